@@ -1,0 +1,19 @@
+# zev_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+# One GoogleTest executable per area; every case is listed to ctest with the
+# given labels (unit, integration, slow). Cases are discovered when ctest runs,
+# so building never runs a test.
+function(zev_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+               ENVIRONMENT "ZEV_DISPLAY=headless;ZEV_AUDIO=null;ZEV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZEV_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
