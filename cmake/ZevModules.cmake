@@ -7,5 +7,9 @@ function(zev_add_module name)
     PREFIX ""
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Every symbol must resolve at link time, except under clang's sanitizers,
+  # whose run time lives in the program and leaves modules with open references.
+  if(NOT (ZEV_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()

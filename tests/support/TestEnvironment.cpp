@@ -1,0 +1,24 @@
+// Linked into every test program: the environment tests run in, set before
+// main unless the caller set it already. Tests run headless with the null
+// sound device, and find the source and build trees.
+#include <cstdlib>
+
+namespace {
+
+struct TestEnvironment {
+  TestEnvironment() {
+    setenv("ZEV_DISPLAY", "headless", 0);
+    setenv("ZEV_AUDIO", "null", 0);
+    setenv("ZEV_SOURCE_DIR", ZEV_TEST_SOURCE_DIR, 0);
+    setenv("ZEV_BINARY_DIR", ZEV_TEST_BINARY_DIR, 0);
+  }
+};
+
+const TestEnvironment environment;
+
+}  // namespace
+
+// Buffers the system libraries keep for the life of the process, not leaks of
+// ours: glibc's dlerror() text of a thread that ended, and the D-Bus client
+// that SDL starts.
+extern "C" const char* __lsan_default_suppressions() { return "leak:_dlerror_run\nleak:libdbus-1.so\n"; }
