@@ -1,0 +1,2 @@
+.section .zevres,"",@progbits
+.incbin "../corpus/plat_resources/blob.zevres"

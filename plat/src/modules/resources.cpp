@@ -1,0 +1,81 @@
+#include <algorithm>
+#include <cstring>
+
+#include "modules/elf_section_reader.h"
+#include "modules/module_record.h"
+#include "plat/module.h"
+#include "plat/resource.h"
+#include "plat/trace.h"
+
+namespace plat {
+namespace detail {
+
+constexpr std::string_view kResourceSection = ".zevres";
+
+std::optional<ResourceBlob> readResourceBlob(const std::string& path) {
+  ElfSectionResult section = readElfSectionFromFile(path, kResourceSection);
+  if (section.status == ElfSectionStatus::Damaged) debugTracef("plat: %s is damaged; its resources are ignored", path.c_str());
+  if (section.status != ElfSectionStatus::Found) return std::nullopt;
+  auto blob = ResourceBlob::parse(std::move(section.bytes));
+  if (!blob) debugTracef("plat: the resources of %s are damaged and ignored", path.c_str());
+  return blob;
+}
+
+const ResourceBlob* moduleResources(ModuleRecord& record) {
+  std::call_once(record.resourcesRead, [&record]() { record.resources = readResourceBlob(record.path); });
+  return record.resources ? &*record.resources : nullptr;
+}
+
+}  // namespace detail
+
+namespace {
+
+// A module named by the caller; the program when the name is empty or that
+// module is not loaded.
+HMODULE namedModuleOrProgram(std::string_view name) { return name.empty() ? nullptr : moduleHandle(name); }
+
+const detail::ResourceEntry* findEntry(HMODULE module, std::string_view type, UINT id) {
+  auto record = detail::findModuleRecord(module);
+  if (!record) return nullptr;
+  const detail::ResourceBlob* blob = detail::moduleResources(*record);
+  return blob ? blob->find(type, id) : nullptr;
+}
+
+}  // namespace
+
+int loadString(HMODULE module, UINT id, char* buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = '\0';
+  const detail::ResourceEntry* entry = findEntry(module, RT_STRING, id);
+  if (!entry) return 0;
+  const size_t length = std::min(entry->size, static_cast<size_t>(size - 1));
+  std::memcpy(buffer, entry->data, length);
+  buffer[length] = '\0';
+  return static_cast<int>(length);
+}
+
+int loadString(std::string_view moduleName, UINT id, char* buffer, int size) {
+  return loadString(namedModuleOrProgram(moduleName), id, buffer, size);
+}
+
+std::string loadString(HMODULE module, UINT id) {
+  const detail::ResourceEntry* entry = findEntry(module, RT_STRING, id);
+  return entry ? std::string(reinterpret_cast<const char*>(entry->data), entry->size) : std::string();
+}
+
+ResourceView findResource(HMODULE module, std::string_view type, UINT id) {
+  const detail::ResourceEntry* entry = findEntry(module, type, id);
+  if (!entry) return {};
+  return {entry->data, entry->size};
+}
+
+ResourceView findResource(std::string_view moduleName, std::string_view type, UINT id) {
+  return findResource(namedModuleOrProgram(moduleName), type, id);
+}
+
+bool moduleHasResources(HMODULE module) {
+  auto record = detail::findModuleRecord(module);
+  return record && detail::moduleResources(*record) != nullptr;
+}
+
+}  // namespace plat
