@@ -1,0 +1,71 @@
+// Backend registry and the headless backend, which presents nothing: tests
+// read the framebuffers directly.
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "plat/display.h"
+#include "plat/trace.h"
+
+namespace plat {
+namespace {
+
+class HeadlessBackend : public DisplayBackend {
+ public:
+  const char* name() const override { return "headless"; }
+};
+
+struct BackendRegistry {
+  std::mutex lock;
+  std::map<std::string, DisplayBackendFactory> factories;
+  std::unique_ptr<DisplayBackend> active;
+  std::vector<std::unique_ptr<DisplayBackend>> retired;
+};
+
+std::atomic<DisplayBackend*> chosen{nullptr};
+
+BackendRegistry& registry() {
+  static BackendRegistry* state = new BackendRegistry();
+  return *state;
+}
+
+}  // namespace
+
+void registerDisplayBackend(const std::string& name, DisplayBackendFactory factory) {
+  auto& state = registry();
+  std::lock_guard guard(state.lock);
+  state.factories[name] = std::move(factory);
+}
+
+DisplayBackend& activeDisplayBackend() {
+  // Asked on every pump pass: once chosen, no lock.
+  if (DisplayBackend* backend = chosen.load(std::memory_order_acquire)) return *backend;
+  auto& state = registry();
+  std::lock_guard guard(state.lock);
+  if (!state.active) {
+    const char* wanted = std::getenv("ZEV_DISPLAY");
+    const std::string name = wanted && *wanted ? wanted : "headless";
+    if (name != "headless") {
+      auto it = state.factories.find(name);
+      if (it != state.factories.end()) state.active = it->second();
+      if (!state.active) debugTracef("plat: display backend '%s' not available, using headless", name.c_str());
+    }
+    if (!state.active) state.active = std::make_unique<HeadlessBackend>();
+    chosen.store(state.active.get(), std::memory_order_release);
+  }
+  return *state.active;
+}
+
+void useDisplayBackend(std::unique_ptr<DisplayBackend> backend) {
+  if (!backend) return;
+  auto& state = registry();
+  std::lock_guard guard(state.lock);
+  if (state.active) state.retired.push_back(std::move(state.active));
+  state.active = std::move(backend);
+  chosen.store(state.active.get(), std::memory_order_release);
+}
+
+}  // namespace plat

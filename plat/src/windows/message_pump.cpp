@@ -1,0 +1,330 @@
+// Posting, retrieval (get, peek, wait) and dispatch.
+
+#include <chrono>
+
+#include "plat/clock.h"
+#include "plat/display.h"
+#include "plat/input.h"
+#include "plat/queue.h"
+#include "plat/thread.h"
+#include "windows/window_system.h"
+
+namespace plat {
+namespace {
+
+using detail::MessageQueue;
+using detail::SentMessage;
+using detail::WindowSystem;
+using Clock = std::chrono::steady_clock;
+
+struct Filter {
+  HWND hwnd = nullptr;
+  UINT min = 0;
+  UINT max = 0;
+
+  bool window(HWND candidate) const {
+    if (!hwnd) return true;
+    if (hwnd == threadMessagesOnly()) return candidate == nullptr;
+    return candidate == hwnd;
+  }
+  bool code(UINT message) const { return (min == 0 && max == 0) || (message >= min && message <= max); }
+};
+
+MSG makeMessage(WindowSystem& system, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG m;
+  m.hwnd = hwnd;
+  m.message = message;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.time = tickCount();
+  m.pt = system.cursor;
+  return m;
+}
+
+// Lock held. Finds the next message by the order documented in queue.h.
+bool takeAvailable(WindowSystem& system, MessageQueue& queue, const Filter& filter, bool remove, MSG* out) {
+  for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
+    if (filter.window(it->hwnd) && filter.code(it->message)) {
+      *out = *it;
+      if (remove) queue.posted.erase(it);
+      return true;
+    }
+  }
+  if (queue.quitPending && (!filter.hwnd || filter.hwnd == threadMessagesOnly())) {
+    *out = makeMessage(system, nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);
+    if (remove) queue.quitPending = false;
+    return true;
+  }
+  if (filter.code(WM_PAINT)) {
+    for (auto& [value, window] : system.windows) {
+      if (window->owner == queue.thread && window->invalid && !window->destroying && filter.window(window->handle) &&
+          system.visibleChain(window.get())) {
+        *out = makeMessage(system, window->handle, WM_PAINT, 0, 0);
+        return true;
+      }
+    }
+  }
+  if (filter.code(WM_TIMER)) {
+    const DWORD now = tickCount();
+    for (auto& timer : queue.timers) {
+      if (detail::tickReached(now, timer.due) && filter.window(timer.hwnd)) {
+        *out = makeMessage(system, timer.hwnd, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.proc));
+        if (remove) timer.due = now + timer.interval;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Lock held. Milliseconds until the next matching timer is due (or `limit`).
+DWORD msUntilNextTimer(MessageQueue& queue, const Filter& filter, DWORD limit) {
+  if (!filter.code(WM_TIMER)) return limit;
+  const DWORD now = tickCount();
+  DWORD best = limit;
+  for (auto& timer : queue.timers) {
+    if (!filter.window(timer.hwnd)) continue;
+    const auto left = static_cast<int32_t>(timer.due - now);
+    const DWORD wait = left <= 0 ? 0 : static_cast<DWORD>(left);
+    if (wait < best) best = wait;
+  }
+  return best;
+}
+
+enum class Mode { peek, get, waitOnly };
+
+// The one loop behind get, peek and waitForMessage: handles sent messages,
+// then looks for a message, then (get/wait) sleeps until something changes.
+bool pump(Mode mode, MSG* out, const Filter& filter, bool remove, DWORD timeoutMs) {
+  const auto& queue = detail::currentQueue();
+  auto& system = WindowSystem::instance();
+  presentDirtyWindows();
+  activeDisplayBackend().pumpEvents();
+  const bool limited = mode == Mode::waitOnly && timeoutMs != 0xFFFFFFFFu;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
+  std::unique_lock lock(system.lock);
+  // While in here (and not in user code) the thread counts as responsive.
+  auto leave = [&](bool result) {
+    queue->waiting = false;
+    return result;
+  };
+  queue->waiting = true;
+  for (;;) {
+    queue->lastPumpTick = tickCount();
+    if (!queue->incoming.empty()) {
+      auto sent = queue->incoming.front();
+      queue->incoming.pop_front();
+      if (sent->state != SentMessage::State::queued) continue;
+      sent->state = SentMessage::State::running;
+      queue->waiting = false;
+      lock.unlock();
+      try {
+        detail::handleSentMessage(sent);
+      } catch (...) {
+        lock.lock();
+        leave(false);
+        throw;
+      }
+      lock.lock();
+      queue->waiting = true;
+      continue;
+    }
+    MSG found;
+    if (takeAvailable(system, *queue, filter, mode != Mode::waitOnly && remove, &found)) {
+      if (mode != Mode::waitOnly) {
+        *out = found;
+        queue->lastMessageTime = found.time;
+      }
+      return leave(true);
+    }
+    if (mode == Mode::peek) return leave(false);
+    if (mode == Mode::waitOnly && queue->wakeRequested) {
+      queue->wakeRequested = false;
+      return leave(false);
+    }
+    DWORD sleepMs = msUntilNextTimer(*queue, filter, 0xFFFFFFFFu);
+    if (limited) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return leave(false);
+      if (static_cast<uint64_t>(left) < sleepMs) sleepMs = static_cast<DWORD>(left);
+    }
+    if (sleepMs == 0xFFFFFFFFu)
+      queue->wake.wait(lock);
+    else
+      queue->wake.wait_for(lock, std::chrono::milliseconds(sleepMs));
+  }
+}
+
+BOOL postTo(const std::shared_ptr<MessageQueue>& queue, WindowSystem& system, HWND hwnd, UINT message,
+            WPARAM wParam, LPARAM lParam) {
+  if (!queue || queue->ended || queue->posted.size() >= kQueueLimit) return 0;
+  queue->posted.push_back(makeMessage(system, hwnd, message, wParam, lParam));
+  queue->notify();
+  return 1;
+}
+
+char characterForKey(UINT key, bool shift, bool control) {
+  if (key >= 'A' && key <= 'Z') {
+    if (control) return static_cast<char>(key - 'A' + 1);
+    return static_cast<char>(shift ? key : key - 'A' + 'a');
+  }
+  if (key >= '0' && key <= '9') return shift ? ")!@#$%^&*("[key - '0'] : static_cast<char>(key);
+  switch (key) {
+    case VK_BACK: return 8;
+    case VK_TAB: return 9;
+    case VK_RETURN: return 13;
+    case VK_ESCAPE: return 27;
+    case VK_SPACE: return ' ';
+    case 0xBA: return shift ? ':' : ';';
+    case 0xBB: return shift ? '+' : '=';
+    case 0xBC: return shift ? '<' : ',';
+    case 0xBD: return shift ? '_' : '-';
+    case 0xBE: return shift ? '>' : '.';
+    case 0xBF: return shift ? '?' : '/';
+    case 0xC0: return shift ? '~' : '`';
+    case 0xDB: return shift ? '{' : '[';
+    case 0xDC: return shift ? '|' : '\\';
+    case 0xDD: return shift ? '}' : ']';
+    case 0xDE: return shift ? '"' : '\'';
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+BOOL postMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto& system = WindowSystem::instance();
+  if (!hwnd) {
+    auto queue = detail::currentQueue();
+    std::lock_guard guard(system.lock);
+    return postTo(queue, system, nullptr, message, wParam, lParam);
+  }
+  std::lock_guard guard(system.lock);
+  auto* window = system.find(hwnd);
+  if (!window) return 0;
+  return postTo(system.queueOf(window->owner), system, hwnd, message, wParam, lParam);
+}
+
+BOOL postThreadMessage(ThreadId thread, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto& system = WindowSystem::instance();
+  std::lock_guard guard(system.lock);
+  return postTo(system.queueOf(thread), system, nullptr, message, wParam, lParam);
+}
+
+void postQuitMessage(int exitCode) {
+  auto queue = detail::currentQueue();
+  auto& system = WindowSystem::instance();
+  std::lock_guard guard(system.lock);
+  queue->quitPending = true;
+  queue->quitCode = exitCode;
+  queue->notify();
+}
+
+BOOL getMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+  if (!msg) return -1;
+  if (hwnd && hwnd != threadMessagesOnly() && !isWindow(hwnd)) return -1;
+  pump(Mode::get, msg, Filter{hwnd, filterMin, filterMax}, true, 0xFFFFFFFFu);
+  return msg->message == WM_QUIT ? 0 : 1;
+}
+
+BOOL peekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+  if (!msg) return 0;
+  return pump(Mode::peek, msg, Filter{hwnd, filterMin, filterMax}, (removeFlags & PM_REMOVE) != 0, 0) ? 1 : 0;
+}
+
+bool waitForMessage(DWORD timeoutMs) { return pump(Mode::waitOnly, nullptr, Filter{}, false, timeoutMs); }
+
+DWORD msgWaitForMultipleObjects(DWORD count, const HANDLE* handles, DWORD timeoutMs) {
+  if (count >= MAXIMUM_WAIT_OBJECTS || (count > 0 && !handles)) return WAIT_FAILED;
+  auto queue = detail::currentQueue();
+  auto& system = WindowSystem::instance();
+  std::vector<HANDLE> all(handles, handles + count);
+  {
+    std::lock_guard guard(system.lock);
+    all.push_back(queue->wakeEvent());
+  }
+  const bool limited = timeoutMs != INFINITE;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
+  for (;;) {
+    // Objects first (a poll), so a signalled object is never starved by a busy queue.
+    if (count > 0) {
+      const DWORD polled = waitForMultipleObjects(count, all.data(), false, 0);
+      if (polled == WAIT_FAILED) return WAIT_FAILED;
+      if (polled < WAIT_OBJECT_0 + count) return polled;
+    }
+    // Serves sent messages and tells whether a message is there.
+    if (pump(Mode::waitOnly, nullptr, Filter{}, false, 0)) return WAIT_OBJECT_0 + count;
+    DWORD sleepMs = INFINITE;
+    {
+      std::lock_guard guard(system.lock);
+      sleepMs = msUntilNextTimer(*queue, Filter{}, INFINITE);
+    }
+    if (limited) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return WAIT_TIMEOUT;
+      if (static_cast<uint64_t>(left) < sleepMs) sleepMs = static_cast<DWORD>(left);
+    }
+    const DWORD woken = waitForMultipleObjects(count + 1, all.data(), false, sleepMs);
+    if (woken == WAIT_FAILED) return WAIT_FAILED;
+    if (woken < WAIT_OBJECT_0 + count) return woken;
+    // The queue's event or a due timer: look again.
+  }
+}
+
+void wakeThread(ThreadId thread) {
+  auto& system = WindowSystem::instance();
+  std::lock_guard guard(system.lock);
+  if (auto queue = system.queueOf(thread)) {
+    queue->wakeRequested = true;
+    queue->notify();
+  }
+}
+
+LRESULT dispatchMessage(const MSG* msg) {
+  if (!msg) return 0;
+  auto& system = WindowSystem::instance();
+  if (msg->message == WM_TIMER && msg->lParam != 0) {
+    TIMERPROC proc = nullptr;
+    {
+      auto queue = detail::currentQueue();
+      std::lock_guard guard(system.lock);
+      for (auto& timer : queue->timers)
+        if (timer.hwnd == msg->hwnd && timer.id == msg->wParam &&
+            reinterpret_cast<LPARAM>(timer.proc) == msg->lParam)
+          proc = timer.proc;
+    }
+    // Only a procedure a live timer of this thread was given is ever called:
+    // a posted WM_TIMER carrying an address of its own must not become a jump.
+    if (proc) proc(msg->hwnd, WM_TIMER, msg->wParam, tickCount());
+    return 0;
+  }
+  if (!msg->hwnd) return 0;
+  {
+    std::lock_guard guard(system.lock);
+    auto* window = system.find(msg->hwnd);
+    if (!window || window->owner != currentThreadId()) return 0;
+  }
+  return detail::callProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL translateMessage(const MSG* msg) {
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return 0;
+  auto& system = WindowSystem::instance();
+  auto queue = detail::currentQueue();
+  std::lock_guard guard(system.lock);
+  const UINT key = static_cast<UINT>(msg->wParam & 0xFF);
+  const char typed = characterForKey(key, system.keyDown[VK_SHIFT], system.keyDown[VK_CONTROL]);
+  if (!typed) return 0;
+  // The character comes next, before anything queued behind the key.
+  queue->posted.push_front(makeMessage(system, msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
+                                       static_cast<BYTE>(typed), msg->lParam));
+  return 1;
+}
+
+DWORD getMessageTime() {
+  auto queue = detail::currentQueue();
+  std::lock_guard guard(WindowSystem::instance().lock);
+  return queue->lastMessageTime;
+}
+
+}  // namespace plat

@@ -1,0 +1,177 @@
+// Sending: direct calls on the owner thread, blocking hand-over across threads.
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+#include "plat/clock.h"
+#include "plat/queue.h"
+#include "windows/window_system.h"
+
+namespace plat {
+namespace detail {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+thread_local int sentMessageDepth = 0;
+
+struct DepthGuard {
+  DepthGuard() { ++sentMessageDepth; }
+  ~DepthGuard() { --sentMessageDepth; }
+};
+
+bool looksHung(const MessageQueue& target) {
+  return !target.waiting && static_cast<int32_t>(tickCount() - target.lastPumpTick) > static_cast<int32_t>(kHungThresholdMs);
+}
+
+void abandon(WindowSystem& system, const std::shared_ptr<SentMessage>& sent, const std::shared_ptr<MessageQueue>& target) {
+  if (sent->state == SentMessage::State::queued) std::erase(target->incoming, sent);
+  if (sent->state != SentMessage::State::done) sent->state = SentMessage::State::abandoned;
+}
+
+// The common path of every send; false when the message was not answered.
+bool send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const std::function<LRESULT()>& task, UINT flags,
+          DWORD timeoutMs, LRESULT* result) {
+  const auto& self = currentQueue();
+  auto& system = WindowSystem::instance();
+  std::unique_lock lock(system.lock);
+  auto* window = system.find(hwnd);
+  if (!window) return false;
+  if (window->owner == self->thread) {
+    lock.unlock();
+    *result = task ? task() : callProcedure(hwnd, message, wParam, lParam);
+    return true;
+  }
+  auto target = system.queueOf(window->owner);
+  if (!target || target->ended) return false;
+  if ((flags & SMTO_ABORTIFHUNG) && looksHung(*target)) return false;
+
+  auto sent = std::make_shared<SentMessage>();
+  sent->hwnd = hwnd;
+  sent->message = message;
+  sent->wParam = wParam;
+  sent->lParam = lParam;
+  sent->task = task;
+  sent->sender = self;
+  target->incoming.push_back(sent);
+  target->notify();
+
+  const bool limited = timeoutMs != 0xFFFFFFFFu;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
+  // While waiting here (not in user code) the thread counts as responsive.
+  auto leave = [&](bool answered) {
+    self->waiting = false;
+    self->lastPumpTick = tickCount();
+    return answered;
+  };
+  self->waiting = true;
+  try {
+    for (;;) {
+      if (sent->state == SentMessage::State::done) {
+        *result = sent->result;
+        return leave(true);
+      }
+      // While waiting, messages sent to this thread are served: two threads
+      // sending to each other both make progress.
+      if (!(flags & SMTO_BLOCK) && !self->incoming.empty()) {
+        auto other = self->incoming.front();
+        self->incoming.pop_front();
+        if (other->state != SentMessage::State::queued) continue;
+        other->state = SentMessage::State::running;
+        self->waiting = false;
+        lock.unlock();
+        handleSentMessage(other);
+        lock.lock();
+        self->waiting = true;
+        self->lastPumpTick = tickCount();
+        continue;
+      }
+      if (limited && Clock::now() >= deadline) {
+        abandon(system, sent, target);
+        return leave(false);
+      }
+      if (limited)
+        self->wake.wait_until(lock, deadline);
+      else
+        self->wake.wait(lock);
+    }
+  } catch (...) {
+    if (!lock.owns_lock()) lock.lock();
+    leave(false);
+    abandon(system, sent, target);
+    throw;
+  }
+}
+
+}  // namespace
+
+LRESULT callProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  WNDPROC proc = nullptr;
+  {
+    auto& system = WindowSystem::instance();
+    std::lock_guard guard(system.lock);
+    auto* window = system.find(hwnd);
+    if (!window) return 0;
+    proc = window->proc;
+  }
+  return proc ? proc(hwnd, message, wParam, lParam) : defWindowProc(hwnd, message, wParam, lParam);
+}
+
+void handleSentMessage(const std::shared_ptr<SentMessage>& sent) {
+  LRESULT result = 0;
+  std::exception_ptr error;
+  {
+    DepthGuard depth;
+    try {
+      result = sent->task ? sent->task() : callProcedure(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+    } catch (...) {
+      // The sender gets 0; the exception goes on through this thread's pump.
+      error = std::current_exception();
+    }
+  }
+  {
+    auto& system = WindowSystem::instance();
+    std::lock_guard guard(system.lock);
+    if (sent->state == SentMessage::State::running) {
+      sent->state = SentMessage::State::done;
+      sent->result = result;
+    }
+    currentQueue()->lastPumpTick = tickCount();
+    if (sent->sender) sent->sender->notify();
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+LRESULT runOnOwnerThread(HWND hwnd, const std::function<LRESULT()>& task) {
+  LRESULT result = 0;
+  return send(hwnd, WM_NULL, 0, 0, task, SMTO_NORMAL, 0xFFFFFFFFu, &result) ? result : 0;
+}
+
+}  // namespace detail
+
+LRESULT sendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  return detail::send(hwnd, message, wParam, lParam, {}, SMTO_NORMAL, 0xFFFFFFFFu, &result) ? result : 0;
+}
+
+BOOL sendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, DWORD timeoutMs,
+                        LRESULT* result) {
+  LRESULT answer = 0;
+  const bool answered = detail::send(hwnd, message, wParam, lParam, {}, flags, timeoutMs, &answer);
+  if (result) *result = answered ? answer : 0;
+  return answered ? 1 : 0;
+}
+
+bool inSendMessage() { return detail::sentMessageDepth > 0; }
+
+bool isHungWindow(HWND hwnd) {
+  auto& system = detail::WindowSystem::instance();
+  std::lock_guard guard(system.lock);
+  auto* window = system.find(hwnd);
+  if (!window) return false;
+  auto queue = system.queueOf(window->owner);
+  return queue && detail::looksHung(*queue);
+}
+
+}  // namespace plat

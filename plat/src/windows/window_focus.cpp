@@ -1,0 +1,139 @@
+// Focus, activation, foreground, capture and hit-testing.
+
+#include "plat/queue.h"
+#include "plat/window.h"
+#include "windows/window_system.h"
+
+namespace plat {
+namespace {
+
+using detail::WindowRecord;
+using detail::WindowSystem;
+
+bool containsPoint(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+// Lock held: the deepest visible, enabled window under p (p in the parent's client coordinates).
+HWND hitTest(WindowSystem& system, HWND hwnd, POINT p) {
+  WindowRecord* window = system.find(hwnd);
+  if (!window || !window->visible || window->destroying || !containsPoint(window->rect, p)) return nullptr;
+  const POINT inner{p.x - window->rect.left, p.y - window->rect.top};
+  for (auto it = window->children.rbegin(); it != window->children.rend(); ++it)
+    if (HWND hit = hitTest(system, *it, inner)) return hit;
+  return window->enabled ? hwnd : nullptr;
+}
+
+}  // namespace
+
+HWND setFocus(HWND hwnd) {
+  auto& system = WindowSystem::instance();
+  HWND previous = nullptr;
+  HWND topLevel = nullptr;
+  {
+    std::lock_guard guard(system.lock);
+    if (hwnd) {
+      WindowRecord* window = system.find(hwnd);
+      if (!window || !window->enabled) return nullptr;
+      topLevel = system.topLevelOf(window)->handle;
+    }
+    previous = system.focus;
+    if (previous == hwnd) return previous;
+    system.focus = hwnd;
+  }
+  if (topLevel && getActiveWindow() != topLevel) setActiveWindow(topLevel);
+  if (previous) sendMessage(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+  if (hwnd) sendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+  return previous;
+}
+
+HWND getFocus() {
+  auto& system = WindowSystem::instance();
+  std::lock_guard guard(system.lock);
+  return system.focus;
+}
+
+HWND setActiveWindow(HWND hwnd) {
+  auto& system = WindowSystem::instance();
+  HWND previous = nullptr;
+  WPARAM previousMinimized = 0;
+  WPARAM nowMinimized = 0;
+  {
+    std::lock_guard guard(system.lock);
+    if (hwnd) {
+      WindowRecord* window = system.find(hwnd);
+      if (!window) return nullptr;
+      window = system.topLevelOf(window);
+      hwnd = window->handle;
+      nowMinimized = window->minimized ? 1 : 0;
+    }
+    previous = system.active;
+    if (previous == hwnd) return previous;
+    if (WindowRecord* old = system.find(previous)) previousMinimized = old->minimized ? 1 : 0;
+    system.active = hwnd;
+  }
+  // The high word of wParam tells whether the window is minimised.
+  if (previous) sendMessage(previous, WM_ACTIVATE, makeLong(WA_INACTIVE, static_cast<WORD>(previousMinimized)), reinterpret_cast<LPARAM>(hwnd));
+  if (hwnd) sendMessage(hwnd, WM_ACTIVATE, makeLong(WA_ACTIVE, static_cast<WORD>(nowMinimized)), reinterpret_cast<LPARAM>(previous));
+  return previous;
+}
+
+HWND getActiveWindow() {
+  auto& system = WindowSystem::instance();
+  std::lock_guard guard(system.lock);
+  return system.active;
+}
+
+BOOL setForegroundWindow(HWND hwnd) {
+  if (!isWindow(hwnd)) return 0;
+  setActiveWindow(hwnd);
+  return 1;
+}
+
+HWND getForegroundWindow() { return getActiveWindow(); }
+
+HWND setCapture(HWND hwnd) {
+  auto& system = WindowSystem::instance();
+  HWND previous = nullptr;
+  {
+    std::lock_guard guard(system.lock);
+    WindowRecord* window = system.find(hwnd);
+    if (!window || !system.visibleChain(window)) return system.capture;
+    previous = system.capture;
+    system.capture = hwnd;
+  }
+  if (previous && previous != hwnd) sendMessage(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+  return previous;
+}
+
+BOOL releaseCapture() {
+  auto& system = WindowSystem::instance();
+  HWND previous = nullptr;
+  {
+    std::lock_guard guard(system.lock);
+    previous = system.capture;
+    system.capture = nullptr;
+  }
+  if (previous) sendMessage(previous, WM_CAPTURECHANGED, 0, 0);
+  return 1;
+}
+
+HWND getCapture() {
+  auto& system = WindowSystem::instance();
+  std::lock_guard guard(system.lock);
+  return system.capture;
+}
+
+HWND windowFromPoint(POINT screenPoint) {
+  auto& system = WindowSystem::instance();
+  std::lock_guard guard(system.lock);
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool wantTopmost = pass == 0;
+    for (auto it = system.topLevels.rbegin(); it != system.topLevels.rend(); ++it) {
+      WindowRecord* window = system.find(*it);
+      if (!window || ((window->exStyle & WS_EX_TOPMOST) != 0) != wantTopmost || window->minimized) continue;
+      if (HWND hit = hitTest(system, *it, screenPoint)) return hit;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace plat

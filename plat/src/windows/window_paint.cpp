@@ -1,0 +1,133 @@
+// Invalid regions (kept as a bounding box) and painting.
+
+#include <algorithm>
+
+#include "plat/display.h"
+#include "plat/queue.h"
+#include "plat/window.h"
+#include "windows/window_system.h"
+
+namespace plat {
+namespace detail {
+namespace {
+
+bool isEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RECT intersect(const RECT& a, const RECT& b) {
+  return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+RECT unite(const RECT& a, const RECT& b) {
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+bool contains(const RECT& outer, const RECT& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right && outer.bottom >= inner.bottom;
+}
+
+}  // namespace
+
+void invalidateLocked(WindowSystem& system, WindowRecord& window, const RECT* rect, bool erase) {
+  const RECT client{0, 0, window.rect.right - window.rect.left, window.rect.bottom - window.rect.top};
+  const RECT area = rect ? intersect(*rect, client) : client;
+  if (isEmpty(area)) return;
+  window.invalidBox = window.invalid ? unite(window.invalidBox, area) : area;
+  window.invalid = true;
+  window.eraseNeeded = window.eraseNeeded || erase;
+  if (!(window.style & WS_CLIPCHILDREN)) {
+    for (HWND childHandle : window.children) {
+      WindowRecord* child = system.find(childHandle);
+      if (!child) continue;
+      RECT part = intersect(area, child->rect);
+      if (isEmpty(part)) continue;
+      part = RECT{part.left - child->rect.left, part.top - child->rect.top, part.right - child->rect.left,
+                  part.bottom - child->rect.top};
+      invalidateLocked(system, *child, &part, erase);
+    }
+  }
+  // A WM_PAINT may now be there for a thread that sleeps in its pump.
+  if (auto queue = system.queueOf(window.owner)) queue->notify();
+}
+
+}  // namespace detail
+
+using detail::WindowRecord;
+using detail::WindowSystem;
+
+BOOL invalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+  auto& system = WindowSystem::instance();
+  std::lock_guard guard(system.lock);
+  WindowRecord* window = system.find(hwnd);
+  if (!window) return 0;
+  detail::invalidateLocked(system, *window, rect, erase != 0);
+  return 1;
+}
+
+BOOL validateRect(HWND hwnd, const RECT* rect) {
+  auto& system = WindowSystem::instance();
+  std::lock_guard guard(system.lock);
+  WindowRecord* window = system.find(hwnd);
+  if (!window) return 0;
+  // With a bounding box, only a rectangle covering all of it makes the window valid.
+  if (!rect || detail::contains(*rect, window->invalidBox)) {
+    window->invalid = false;
+    window->eraseNeeded = false;
+    window->invalidBox = RECT{};
+  }
+  return 1;
+}
+
+BOOL getUpdateRect(HWND hwnd, RECT* rect, BOOL erase) {
+  auto& system = WindowSystem::instance();
+  std::lock_guard guard(system.lock);
+  WindowRecord* window = system.find(hwnd);
+  if (!window || !window->invalid) {
+    if (rect) *rect = RECT{};
+    return 0;
+  }
+  if (rect) *rect = window->invalidBox;
+  return 1;
+}
+
+HDC beginPaint(HWND hwnd, PAINTSTRUCT* ps) {
+  if (!ps) return nullptr;
+  *ps = PAINTSTRUCT{};
+  bool erase = false;
+  {
+    auto& system = WindowSystem::instance();
+    std::lock_guard guard(system.lock);
+    WindowRecord* window = system.find(hwnd);
+    if (!window) return nullptr;
+    if (window->invalid) ps->paint = window->invalidBox;
+    erase = window->eraseNeeded;
+    window->invalid = false;
+    window->eraseNeeded = false;
+    window->invalidBox = RECT{};
+  }
+  const WindowDcHooks hooks = windowDcHooks();
+  ps->hdc = hooks.getDc ? hooks.getDc(hwnd) : nullptr;
+  // erase stays set when nobody erased the background.
+  if (erase) ps->erase = sendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ps->hdc), 0) ? 0 : 1;
+  return ps->hdc;
+}
+
+BOOL endPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+  const WindowDcHooks hooks = windowDcHooks();
+  if (ps && ps->hdc && hooks.releaseDc) hooks.releaseDc(hwnd, ps->hdc);
+  markWindowDirty(hwnd);
+  return 1;
+}
+
+BOOL updateWindow(HWND hwnd) {
+  {
+    auto& system = WindowSystem::instance();
+    std::lock_guard guard(system.lock);
+    WindowRecord* window = system.find(hwnd);
+    if (!window) return 0;
+    if (!window->invalid) return 1;
+  }
+  sendMessage(hwnd, WM_PAINT, 0, 0);
+  return 1;
+}
+
+}  // namespace plat

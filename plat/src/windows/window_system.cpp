@@ -1,0 +1,153 @@
+#include "windows/window_system.h"
+
+#include <algorithm>
+
+#include "plat/clock.h"
+#include "plat/thread.h"
+#include "plat/trace.h"
+
+namespace plat::detail {
+
+MessageQueue::MessageQueue(ThreadId owner) : thread(owner), lastPumpTick(tickCount()) {}
+
+MessageQueue::~MessageQueue() {
+  if (event_) closeHandle(event_);
+}
+
+void MessageQueue::notify() {
+  // Only the owner thread ever waits on its queue.
+  wake.notify_one();
+  if (event_) setEvent(event_);
+}
+
+HANDLE MessageQueue::wakeEvent() {
+  if (!event_) event_ = createEvent(false, false);
+  return event_;
+}
+
+WindowSystem& WindowSystem::instance() {
+  // Never destroyed: detached threads may still post while the process ends.
+  static WindowSystem* system = new WindowSystem();
+  return *system;
+}
+
+WindowRecord* WindowSystem::find(HWND hwnd) {
+  auto it = windows.find(valueFromHandle(hwnd));
+  return it == windows.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<MessageQueue> WindowSystem::queueOf(ThreadId thread) {
+  auto it = queues.find(thread);
+  return it == queues.end() ? nullptr : it->second;
+}
+
+WindowRecord* WindowSystem::topLevelOf(WindowRecord* window) {
+  while (window && window->parent) {
+    WindowRecord* parent = find(window->parent);
+    if (!parent) break;
+    window = parent;
+  }
+  return window;
+}
+
+bool WindowSystem::visibleChain(WindowRecord* window) {
+  while (window) {
+    if (!window->visible) return false;
+    if (!window->parent) return true;
+    window = find(window->parent);
+  }
+  return false;
+}
+
+bool WindowSystem::isSelfOrDescendant(HWND ancestor, HWND hwnd) {
+  WindowRecord* window = find(hwnd);
+  while (window) {
+    if (window->handle == ancestor) return true;
+    window = window->parent ? find(window->parent) : nullptr;
+  }
+  return false;
+}
+
+POINT WindowSystem::screenOrigin(WindowRecord* window) {
+  POINT origin;
+  while (window) {
+    origin.x += window->rect.left;
+    origin.y += window->rect.top;
+    window = window->parent ? find(window->parent) : nullptr;
+  }
+  return origin;
+}
+
+// Removes a window and its descendants without messages.
+void dropWindowSilently(WindowSystem& system, HWND hwnd) {
+  WindowRecord* window = system.find(hwnd);
+  if (!window) return;
+  const std::vector<HWND> children = window->children;
+  for (HWND child : children) dropWindowSilently(system, child);
+  if (system.focus == hwnd) system.focus = nullptr;
+  if (system.active == hwnd) system.active = nullptr;
+  if (system.capture == hwnd) system.capture = nullptr;
+  if (window->parent) {
+    if (WindowRecord* parent = system.find(window->parent)) std::erase(parent->children, hwnd);
+  } else {
+    std::erase(system.topLevels, hwnd);
+  }
+  if (window->windowClass) --window->windowClass->windows;
+  system.windows.erase(valueFromHandle(hwnd));
+}
+
+namespace {
+
+// Owns the thread's queue; retires it when the thread ends.
+struct QueueOwner {
+  std::shared_ptr<MessageQueue> queue;
+  ~QueueOwner() {
+    if (!queue) return;
+    auto& system = WindowSystem::instance();
+    std::lock_guard guard(system.lock);
+    queue->ended = true;
+    system.queues.erase(queue->thread);
+    for (auto& sent : queue->incoming) {
+      sent->state = SentMessage::State::done;
+      sent->result = 0;
+      if (sent->sender) sent->sender->notify();
+    }
+    queue->incoming.clear();
+    std::vector<HWND> owned;
+    for (auto& [value, window] : system.windows)
+      if (window->owner == queue->thread) owned.push_back(window->handle);
+    if (!owned.empty()) debugTracef("plat: thread %u ended with %zu window(s) left", queue->thread, owned.size());
+    for (HWND hwnd : owned) dropWindowSilently(system, hwnd);
+  }
+};
+
+thread_local QueueOwner currentOwner;
+
+}  // namespace
+
+const std::shared_ptr<MessageQueue>& currentQueue() {
+  if (currentOwner.queue) return currentOwner.queue;
+  auto queue = std::make_shared<MessageQueue>(currentThreadId());
+  auto& system = WindowSystem::instance();
+  {
+    std::lock_guard guard(system.lock);
+    system.queues[queue->thread] = queue;
+  }
+  currentOwner.queue = queue;
+  return currentOwner.queue;
+}
+
+void forgetWindowMessages(WindowSystem& system, HWND hwnd, ThreadId owner) {
+  auto queue = system.queueOf(owner);
+  if (!queue) return;
+  std::erase_if(queue->posted, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
+  std::erase_if(queue->timers, [hwnd](const TimerRecord& t) { return t.hwnd == hwnd; });
+}
+
+}  // namespace plat::detail
+
+namespace plat {
+
+void ensureMessageQueue() { detail::currentQueue(); }
+
+}  // namespace plat

@@ -1,0 +1,186 @@
+#pragma once
+// Internal state of the window system: queues, windows, classes, timers.
+//
+// One lock guards all of it (WindowSystem::lock). It is never held while user
+// code runs (window procedures, timer procedures, visitors), so a procedure
+// may call back into any plat function.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "plat/queue.h"
+#include "plat/sync.h"
+#include "plat/types.h"
+#include "plat/window.h"
+
+namespace plat::detail {
+
+class MessageQueue;
+
+// A message sent from one thread to a window of another, waiting for its owner.
+struct SentMessage {
+  enum class State { queued, running, done, abandoned };
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  // When set, the owner runs this instead of the window procedure (work that
+  // must happen on the owner thread, such as destroying its windows).
+  std::function<LRESULT()> task;
+  std::shared_ptr<MessageQueue> sender;
+  State state = State::queued;
+  LRESULT result = 0;
+};
+
+struct TimerRecord {
+  HWND hwnd = nullptr;  // null: thread timer
+  uintptr_t id = 0;
+  DWORD interval = 0;
+  DWORD due = 0;  // tickCount at which it fires, compared wrap-safe
+  TIMERPROC proc = nullptr;
+};
+
+class MessageQueue {
+ public:
+  explicit MessageQueue(ThreadId owner);
+  ~MessageQueue();
+
+  // Wakes the owner wherever it waits (lock held).
+  void notify();
+  // The event set by notify, made on first use (lock held); for waits that
+  // watch other objects too.
+  HANDLE wakeEvent();
+
+  const ThreadId thread;
+  std::condition_variable wake;
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<SentMessage>> incoming;
+  std::vector<TimerRecord> timers;
+  bool quitPending = false;
+  int quitCode = 0;
+  bool ended = false;
+  bool wakeRequested = false;
+  bool waiting = false;    // blocked in a pump wait or a send
+  DWORD lastPumpTick = 0;  // last time the thread looked at its queue
+  DWORD lastMessageTime = 0;
+
+ private:
+  HANDLE event_ = nullptr;
+};
+
+struct ClassRecord {
+  WindowClass info;
+  int windows = 0;
+};
+
+struct Framebuffer;
+
+struct WindowRecord {
+  HWND handle = nullptr;
+  std::shared_ptr<ClassRecord> windowClass;
+  ThreadId owner = 0;
+  HWND parent = nullptr;        // children only
+  std::vector<HWND> children;   // creation order; the last is on top
+  std::string title;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  LONG_PTR id = 0;
+  HINSTANCE instance = nullptr;
+  RECT rect;  // children: parent client coordinates; top-level: screen
+  WNDPROC proc = nullptr;
+  LONG_PTR userData = 0;
+  std::vector<LONG_PTR> extra;
+  bool visible = false;
+  bool enabled = true;
+  bool minimized = false;
+  bool destroying = false;
+  bool invalid = false;
+  bool eraseNeeded = false;
+  RECT invalidBox;  // client coordinates, bounding box
+  bool dirty = false;  // drawn since the last present (top-level only)
+  std::shared_ptr<Framebuffer> framebuffer;  // top-level only
+};
+
+class WindowSystem {
+ public:
+  static WindowSystem& instance();
+
+  std::mutex lock;
+  std::map<uintptr_t, std::shared_ptr<WindowRecord>> windows;  // ordered by creation
+  std::map<std::string, std::shared_ptr<ClassRecord>> classes;  // key: lower-case name
+  std::unordered_map<ThreadId, std::shared_ptr<MessageQueue>> queues;
+  std::vector<HWND> topLevels;  // creation order; the last is on top
+  uintptr_t nextHandle = 0x10000;
+  uintptr_t nextThreadTimerId = 0x1000;
+  ATOM nextAtom = 0xC000;
+  HWND focus = nullptr;
+  HWND active = nullptr;
+  HWND capture = nullptr;
+  std::atomic<bool> anyDirty{false};  // some top-level window waits to be presented
+  POINT cursor;            // screen coordinates, as input left it
+  bool keyDown[256] = {};  // as input left it
+
+  // The following need `lock` held.
+  WindowRecord* find(HWND hwnd);
+  std::shared_ptr<MessageQueue> queueOf(ThreadId thread);
+  // The top-level ancestor (or the window itself).
+  WindowRecord* topLevelOf(WindowRecord* window);
+  // The window and every ancestor are visible.
+  bool visibleChain(WindowRecord* window);
+  // hwnd is window or one of its descendants.
+  bool isSelfOrDescendant(HWND ancestor, HWND hwnd);
+  // Offset of the window's client (0, 0) in screen coordinates.
+  POINT screenOrigin(WindowRecord* window);
+
+ private:
+  WindowSystem() = default;
+};
+
+// The calling thread's queue, made on first use (takes the lock itself).
+// The reference stays valid for the life of the thread.
+const std::shared_ptr<MessageQueue>& currentQueue();
+
+// Calls the window's procedure directly (no lock held); 0 for a stale window.
+LRESULT callProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Runs a sent message on the receiving thread and wakes its sender. The
+// exception of a raising procedure is passed on after the sender was woken.
+void handleSentMessage(const std::shared_ptr<SentMessage>& sent);
+
+// Runs task on the thread that owns hwnd: directly when that is the calling
+// thread, otherwise as a sent message (blocking). Returns 0 for a stale window.
+LRESULT runOnOwnerThread(HWND hwnd, const std::function<LRESULT()>& task);
+
+// Removes a window and its descendants without any message (lock held): for
+// windows whose thread ended, or children that could not be destroyed.
+void dropWindowSilently(WindowSystem& system, HWND hwnd);
+
+// Drops everything posted for a window and its timers (lock held).
+void forgetWindowMessages(WindowSystem& system, HWND hwnd, ThreadId owner);
+
+// Makes, sizes or drops a top-level window's framebuffer (lock held).
+void resizeFramebuffer(WindowRecord& window);
+
+// Adds rect (client coordinates; null: all) to the window's invalid box and,
+// unless the window clips its children, to the children beneath it (lock held).
+void invalidateLocked(WindowSystem& system, WindowRecord& window, const RECT* rect, bool erase);
+
+// The key of a class name in the class table (lower case).
+std::string classKey(const std::string& name);
+
+// Wrap-safe: tick a is at or after tick b.
+inline bool tickReached(DWORD now, DWORD due) { return static_cast<int32_t>(now - due) >= 0; }
+
+inline HWND handleFromValue(uintptr_t value) { return reinterpret_cast<HWND>(value); }
+inline uintptr_t valueFromHandle(HWND hwnd) { return reinterpret_cast<uintptr_t>(hwnd); }
+
+}  // namespace plat::detail

@@ -1,0 +1,201 @@
+// Retrieval order, ranges, removal, quit and translation on one thread.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "../windows/recording_window.h"
+#include "plat/input.h"
+#include "plat/queue.h"
+#include "plat/thread.h"
+
+namespace {
+
+using namespace plat;
+
+class QueueOrder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::ensureClass("QueueOrderWindow");
+    test::MessageLog::instance().clear();
+    window = test::makeTopLevel("QueueOrderWindow");
+    ASSERT_NE(window, nullptr);
+    test::drainQueue();  // the first WM_PAINT
+    test::MessageLog::instance().clear();
+  }
+  void TearDown() override {
+    destroyWindow(window);
+    test::drainQueue();
+  }
+  HWND window = nullptr;
+};
+
+TEST_F(QueueOrder, PeekRangesTakeKeysThenMouseThenAnything) {
+  // Posted out of order: the game's pump asks for keys first, then mouse.
+  postMessage(window, WM_USER + 1, 0, 0);
+  postMessage(window, WM_MOUSEMOVE, 0, 0);
+  postMessage(window, WM_KEYDOWN, 'A', 0);
+  postMessage(window, WM_LBUTTONDOWN, 0, 0);
+  postMessage(window, WM_KEYUP, 'A', 0);
+
+  struct Step {
+    UINT min, max, flags;
+    bool found;
+    UINT expected;
+  };
+  const Step steps[] = {
+      {WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE, true, WM_KEYDOWN},  // looking leaves it
+      {WM_KEYFIRST, WM_KEYLAST, PM_REMOVE, true, WM_KEYDOWN},
+      {WM_KEYFIRST, WM_KEYLAST, PM_REMOVE, true, WM_KEYUP},
+      {WM_KEYFIRST, WM_KEYLAST, PM_REMOVE, false, 0},
+      {WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE, true, WM_MOUSEMOVE},
+      {WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE, true, WM_LBUTTONDOWN},
+      {WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE, false, 0},
+      {0, 0, PM_REMOVE, true, WM_USER + 1},
+      {0, 0, PM_REMOVE, false, 0},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    MSG msg;
+    const bool found = peekMessage(&msg, nullptr, steps[i].min, steps[i].max, steps[i].flags) != 0;
+    EXPECT_EQ(found, steps[i].found) << "step " << i;
+    if (found) {
+      EXPECT_EQ(msg.message, steps[i].expected) << "step " << i;
+    }
+  }
+}
+
+TEST_F(QueueOrder, HwndFilterSeparatesWindowAndThreadMessages) {
+  postThreadMessage(currentThreadId(), WM_USER + 7, 7, 0);
+  postMessage(window, WM_USER + 8, 8, 0);
+  MSG msg;
+  ASSERT_TRUE(peekMessage(&msg, window, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_USER + 8u);
+  EXPECT_FALSE(peekMessage(&msg, window, 0, 0, PM_REMOVE));
+  ASSERT_TRUE(peekMessage(&msg, threadMessagesOnly(), 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_USER + 7u);
+  EXPECT_EQ(msg.hwnd, nullptr);
+}
+
+TEST_F(QueueOrder, GetReturnsZeroForQuitAfterThePostedMessages) {
+  postQuitMessage(42);
+  postMessage(window, WM_USER, 0, 0);
+  MSG msg;
+  EXPECT_EQ(getMessage(&msg, nullptr, 0, 0), 1);
+  EXPECT_EQ(msg.message, WM_USER);
+  EXPECT_EQ(getMessage(&msg, nullptr, 0, 0), 0);
+  EXPECT_EQ(msg.message, WM_QUIT);
+  EXPECT_EQ(msg.wParam, 42u);
+  EXPECT_FALSE(peekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) << "quit is delivered once";
+}
+
+TEST_F(QueueOrder, QuitIsSeenWhateverTheRange) {
+  postQuitMessage(0);
+  MSG msg;
+  ASSERT_TRUE(peekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_QUIT);
+}
+
+TEST_F(QueueOrder, DispatchHandlesOneMessagePerCall) {
+  postMessage(window, WM_USER + 1, 0, 0);
+  postMessage(window, WM_USER + 2, 0, 0);
+  MSG msg;
+  ASSERT_TRUE(peekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  dispatchMessage(&msg);
+  EXPECT_EQ(test::MessageLog::instance().codes(window), std::vector<UINT>{WM_USER + 1});
+}
+
+TEST_F(QueueOrder, PostsToStaleOrUnknownTargetsFail) {
+  HWND doomed = test::makeTopLevel("QueueOrderWindow");
+  destroyWindow(doomed);
+  EXPECT_FALSE(postMessage(doomed, WM_USER, 0, 0));
+  EXPECT_FALSE(postThreadMessage(0x7FFFFFF0u, WM_USER, 0, 0));
+  EXPECT_EQ(getMessage(nullptr, nullptr, 0, 0), -1);
+}
+
+TEST_F(QueueOrder, AFullQueueRefusesFurtherPosts) {
+  size_t accepted = 0;
+  while (accepted <= kQueueLimit && postMessage(window, WM_USER, 0, 0)) ++accepted;
+  EXPECT_EQ(accepted, kQueueLimit);
+  MSG msg;
+  while (peekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  EXPECT_TRUE(postMessage(window, WM_USER, 0, 0));
+}
+
+TEST(Translate, KeyDownsTypeTheirCharacters) {
+  struct Case {
+    UINT key;
+    bool shift;
+    int expected;  // 0: no character
+  };
+  const Case cases[] = {
+      {VK_ESCAPE, false, 27}, {VK_RETURN, false, 13}, {VK_BACK, false, 8}, {VK_SPACE, false, ' '},
+      {'A', false, 'a'},      {'A', true, 'A'},       {'7', false, '7'},   {'7', true, '&'},
+      {VK_LEFT, false, 0},    {VK_F1, false, 0},      {VK_SHIFT, false, 0},
+  };
+  for (const auto& c : cases) {
+    if (c.shift) injectKeyDown(VK_SHIFT);  // no focus window: only the key state changes
+    MSG key;
+    key.message = WM_KEYDOWN;
+    key.wParam = c.key;
+    key.lParam = keyLParam(c.key, false, false);
+    EXPECT_EQ(translateMessage(&key) != 0, c.expected != 0) << "key " << c.key;
+    MSG typed;
+    if (c.expected) {
+      ASSERT_TRUE(peekMessage(&typed, nullptr, 0, 0, PM_REMOVE));
+      EXPECT_EQ(typed.message, WM_CHAR);
+      EXPECT_EQ(static_cast<int>(typed.wParam), c.expected) << "key " << c.key;
+      EXPECT_EQ(typed.lParam & 0x80000000, 0) << "bit 31 clear on press";
+    }
+    EXPECT_FALSE(peekMessage(&typed, nullptr, 0, 0, PM_REMOVE));
+    if (c.shift) injectKeyUp(VK_SHIFT);
+  }
+  MSG up;
+  up.message = WM_KEYUP;
+  up.wParam = 'A';
+  EXPECT_FALSE(translateMessage(&up)) << "only key-down types";
+}
+
+TEST(Translate, InjectedKeysCarryTheirTransitionBit) {
+  test::ensureClass("QueueKeyWindow");
+  HWND window = test::makeTopLevel("QueueKeyWindow");
+  setFocus(window);
+  test::drainQueue();
+  injectKeyPress(VK_ESCAPE);
+  MSG msg;
+  ASSERT_TRUE(peekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_KEYDOWN);
+  EXPECT_EQ(msg.lParam & 0x80000000, 0);
+  translateMessage(&msg);
+  ASSERT_TRUE(peekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_CHAR) << "the character comes before the key-up";
+  EXPECT_EQ(msg.wParam, 27u);
+  ASSERT_TRUE(peekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_KEYUP);
+  EXPECT_NE(static_cast<uint32_t>(msg.lParam) & 0x80000000u, 0u);
+  destroyWindow(window);
+}
+
+// A procedure that raises: the exception must leave dispatch and a same-thread send.
+LRESULT raisingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER + 99) throw std::runtime_error("raised by the procedure");
+  return defWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST(Exceptions, RaisedByAProcedureReachTheCallersHandler) {
+  test::ensureClass("QueueRaisingWindow", raisingProc);
+  HWND window = test::makeTopLevel("QueueRaisingWindow");
+  ASSERT_NE(window, nullptr);
+  test::drainQueue();
+  postMessage(window, WM_USER + 99, 0, 0);
+  MSG msg;
+  ASSERT_TRUE(peekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_THROW(dispatchMessage(&msg), std::runtime_error);
+  EXPECT_THROW(sendMessage(window, WM_USER + 99, 0, 0), std::runtime_error);
+  // Nothing is left locked: the window system still works.
+  EXPECT_TRUE(postMessage(window, WM_USER, 0, 0));
+  EXPECT_TRUE(peekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_TRUE(destroyWindow(window));
+}
+
+}  // namespace
