@@ -1,0 +1,69 @@
+#pragma once
+// One parsed private-profile file and the edits made to it (internal).
+// The rules are those of plat/profile.h. Immutable once built; safe to share
+// between threads.
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace plat {
+
+struct ProfileEntry {
+  std::string key;    // trimmed, as written
+  std::string value;  // trimmed, one pair of quotes removed
+  size_t line = 0;
+};
+
+struct ProfileSection {
+  std::string name;
+  size_t headerLine = 0;
+  size_t lastEntryLine = 0;  // the header line while the section has no entry
+  size_t endLine = 0;        // one past the section's last line
+  std::vector<ProfileEntry> entries;
+  std::unordered_map<std::string, size_t> firstByKey;  // lower-cased key -> entry index
+};
+
+class ProfileDocument {
+ public:
+  static constexpr size_t kMaxLineLength = 32 * 1024;
+  static constexpr size_t kMaxFileSize = 16u << 20;
+
+  // Parses text; text over kMaxFileSize gives a document without sections
+  // that refuses edits.
+  explicit ProfileDocument(std::string text);
+
+  const std::string& text() const { return text_; }
+  bool tooLarge() const { return tooLarge_; }
+  const std::vector<ProfileSection>& sections() const { return sections_; }
+
+  // The first section of that name (case ignored), or null.
+  const ProfileSection* findSection(std::string_view name) const;
+  // The first entry of that key (case ignored) in section, or null.
+  static const ProfileEntry* findEntry(const ProfileSection& section, std::string_view key);
+
+  // The file's new text after setting, deleting a key or deleting a section.
+  // Unchanged text when there is nothing to delete.
+  std::string withValue(std::string_view section, std::string_view key, std::string_view value) const;
+  std::string withoutKey(std::string_view section, std::string_view key) const;
+  std::string withoutSection(std::string_view section) const;
+
+ private:
+  struct Line {
+    size_t begin = 0;
+    size_t contentEnd = 0;  // before CR LF
+    size_t end = 0;         // after the line's terminator
+  };
+
+  void parse();
+  std::string replaced(size_t begin, size_t end, std::string_view with) const;
+
+  std::string text_;
+  bool tooLarge_ = false;
+  std::vector<Line> lines_;
+  std::vector<ProfileSection> sections_;
+  std::unordered_map<std::string, size_t> firstSection_;  // lower-cased name -> index
+};
+
+}  // namespace plat
