@@ -1,0 +1,252 @@
+// Blit pipeline: see Blitter.h.
+#include "gfx/Blitter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace plat::gfx {
+namespace {
+
+enum class Op { Copy, And, Paint, Invert, NotCopy, DstInvert, Pattern, Black, White };
+
+bool opOf(DWORD rop, Op& op) {
+  switch (rop) {
+    case SRCCOPY: op = Op::Copy; return true;
+    case SRCAND: op = Op::And; return true;
+    case SRCPAINT: op = Op::Paint; return true;
+    case SRCINVERT: op = Op::Invert; return true;
+    case NOTSRCCOPY: op = Op::NotCopy; return true;
+    case DSTINVERT: op = Op::DstInvert; return true;
+    case PATCOPY: op = Op::Pattern; return true;
+    case BLACKNESS: op = Op::Black; return true;
+    case WHITENESS: op = Op::White; return true;
+  }
+  return false;
+}
+
+bool usesSource(Op op) { return op != Op::DstInvert && op != Op::Pattern && op != Op::Black && op != Op::White; }
+
+uint32_t valueMask(const Surface& s) {
+  if (s.indexed()) return (1u << s.bpp) - 1;
+  if (s.bpp == 24) return 0xFFFFFF;
+  return s.masks[0] | s.masks[1] | s.masks[2];
+}
+
+// One axis of the mapping from destination to source pixels.
+struct Axis {
+  int destStart = 0;  // surface pixel of the unclipped destination start
+  int destSize = 0;
+  int srcStart = 0;
+  int srcSize = 0;
+  bool mirrored = false;
+  int sourceOf(int d) const {
+    int64_t rel = static_cast<int64_t>(d - destStart) * srcSize / destSize;
+    return static_cast<int>(mirrored ? srcStart + srcSize - 1 - rel : srcStart + rel);
+  }
+};
+
+// Negative sizes mirror; the rectangle itself is the same span either way.
+void normalise(int& start, int& size, bool& mirrored) {
+  if (size < 0) {
+    start += size + 1;
+    size = -size;
+    mirrored = !mirrored;
+  }
+}
+
+}  // namespace
+
+uint32_t rawColour(DeviceContext& dc, Surface& surface, COLORREF colour) {
+  return surface.rgbToRaw(dc.resolve(colour));
+}
+
+void fillSurface(Surface& s, const RECT& r, uint32_t value) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  int w = r.right - r.left;
+  for (int y = r.top; y < r.bottom; ++y) {
+    uint8_t* row = s.row(y);
+    switch (s.bpp) {
+      case 8: std::memset(row + r.left, static_cast<int>(value), w); break;
+      case 32: std::fill_n(reinterpret_cast<uint32_t*>(row) + r.left, w, value); break;
+      default:
+        for (int x = r.left; x < r.right; ++x) s.setRaw(x, y, value);
+    }
+  }
+}
+
+bool runBlit(const BlitRequest& q) {
+  Op op;
+  if (!opOf(q.rop, op)) return false;
+  bool needSource = usesSource(op) || q.keyed;
+  if (needSource && !q.src) return false;
+  DeviceContext& dc = *q.dest;
+  Surface* dest = dc.surface();
+  if (!dest) return true;  // the screen context has nothing to draw on
+
+  int dx = q.x, dw = q.width, dy = q.y, dh = q.height;
+  int sx = q.xSrc, sw = q.srcWidth, sy = q.ySrc, sh = q.srcHeight;
+  if (!needSource) {
+    sw = dw;
+    sh = dh;
+  }
+  if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return true;
+  Axis ax, ay;
+  normalise(dx, dw, ax.mirrored);
+  normalise(dy, dh, ay.mirrored);
+  normalise(sx, sw, ax.mirrored);
+  normalise(sy, sh, ay.mirrored);
+  ax = Axis{dc.toSurfaceX(dx), dw, sx, sw, ax.mirrored};
+  ay = Axis{dc.toSurfaceY(dy), dh, sy, sh, ay.mirrored};
+
+  RECT clip = dc.clipRect();
+  RECT area{std::max<LONG>(clip.left, ax.destStart), std::max<LONG>(clip.top, ay.destStart),
+            std::min<LONG>(clip.right, ax.destStart + dw), std::min<LONG>(clip.bottom, ay.destStart + dh)};
+  if (area.right <= area.left || area.bottom <= area.top) return true;
+  int width = area.right - area.left;
+
+  uint32_t mask = valueMask(*dest);
+  if (!needSource) {
+    uint32_t value = 0;
+    if (op == Op::Pattern) {
+      if (!dc.state.brush || dc.state.brush->hollow) return true;
+      value = rawColour(dc, *dest, dc.state.brush->colour);
+    } else if (op == Op::White) {
+      value = mask;
+    }
+    if (op == Op::DstInvert) {
+      for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) dest->setRaw(x, y, ~dest->raw(x, y) & mask);
+    } else {
+      fillSurface(*dest, area, value);
+    }
+    dc.touched();
+    return true;
+  }
+
+  // Drawing a surface onto itself reads from a copy so rows are not read after being written.
+  Surface copy;
+  const Surface* src = q.src;
+  if (src->bits == dest->bits) {
+    copy = src->borrow();
+    size_t bytes = static_cast<size_t>(src->stride) * src->height;
+    copy.storage.reset(new uint8_t[bytes]);
+    std::memcpy(copy.storage.get(), src->bits, bytes);
+    copy.bits = copy.storage.get();
+    src = &copy;
+  }
+
+  // Source value -> destination value.
+  bool identity = src->sameFormat(*dest);
+  bool monoToColour = src->monochromeDevice && !dest->monochromeDevice;
+  bool colourToMono = dest->monochromeDevice && !src->monochromeDevice;
+  COLORREF srcBk = q.srcDc ? q.srcDc->resolve(q.srcDc->state.bkColour) : rgb(255, 255, 255);
+  std::vector<uint32_t> lut;
+  std::vector<uint8_t> lutKeyed;
+  if (src->indexed()) {
+    int n = 1 << src->bpp;
+    lut.resize(n);
+    lutKeyed.assign(n, 0);
+    for (int i = 0; i < n; ++i) {
+      COLORREF c = src->rawToRgb(i);
+      if (monoToColour) c = dc.resolve(i ? dc.state.bkColour : dc.state.textColour);
+      if (identity)
+        lut[i] = i;
+      else if (colourToMono)
+        lut[i] = c == srcBk ? 1 : 0;
+      else
+        lut[i] = dest->rgbToRaw(c);
+      lutKeyed[i] = q.keyed && src->rawToRgb(i) == (q.key & 0xFFFFFF);
+      lut[i] &= mask;
+    }
+  }
+
+  // The one index that holds the key colour, when there is exactly one.
+  int singleKey = -1;
+  if (q.keyed && src->indexed()) {
+    for (size_t i = 0; i < lutKeyed.size(); ++i)
+      if (lutKeyed[i]) singleKey = singleKey == -1 ? static_cast<int>(i) : -2;
+  }
+  std::vector<int> columns(width);
+  for (int i = 0; i < width; ++i) columns[i] = ax.sourceOf(area.left + i);
+  bool plain = sw == dw && !ax.mirrored;
+  int firstColumn = columns[0];
+  bool columnsInside = firstColumn >= 0 && columns[width - 1] < src->width && columns[width - 1] >= 0 &&
+                       firstColumn < src->width;
+
+  for (int y = area.top; y < area.bottom; ++y) {
+    int srcY = ay.sourceOf(y);
+    if (srcY < 0 || srcY >= src->height) continue;
+    // Whole rows of equal format copy as bytes.
+    if (identity && plain && columnsInside && op == Op::Copy && !q.keyed && (dest->bpp % 8) == 0) {
+      int bytesPerPixel = dest->bpp / 8;
+      std::memmove(dest->row(y) + area.left * bytesPerPixel, src->row(srcY) + firstColumn * bytesPerPixel,
+                   static_cast<size_t>(width) * bytesPerPixel);
+      continue;
+    }
+    if (identity && plain && columnsInside && op == Op::Copy && q.keyed && dest->bpp == 8) {
+      const uint8_t* s = src->row(srcY) + firstColumn;
+      uint8_t* d = dest->row(y) + area.left;
+      if (singleKey >= 0) {
+        // Written as a select so the loop vectorises.
+        const uint8_t k = static_cast<uint8_t>(singleKey);
+        for (int i = 0; i < width; ++i) d[i] = s[i] != k ? s[i] : d[i];
+      } else {
+        for (int i = 0; i < width; ++i)
+          if (!lutKeyed[s[i]]) d[i] = s[i];
+      }
+      continue;
+    }
+    // 8-bit sources copied onto 8- or 32-bit surfaces: one table look-up per pixel.
+    if (src->bpp == 8 && op == Op::Copy && !q.keyed && columnsInside && (dest->bpp == 8 || dest->bpp == 32)) {
+      const uint8_t* s = src->row(srcY);
+      if (dest->bpp == 32) {
+        uint32_t* d = reinterpret_cast<uint32_t*>(dest->row(y)) + area.left;
+        const uint32_t* table = lut.data();
+        if (plain) {
+          const uint8_t* from = s + firstColumn;
+          for (int i = 0; i < width; ++i) d[i] = table[from[i]];
+        } else {
+          for (int i = 0; i < width; ++i) d[i] = table[s[columns[i]]];
+        }
+      } else {
+        uint8_t* d = dest->row(y) + area.left;
+        for (int i = 0; i < width; ++i) d[i] = static_cast<uint8_t>(lut[s[columns[i]]]);
+      }
+      continue;
+    }
+    for (int i = 0; i < width; ++i) {
+      int srcX = columns[i];
+      if (srcX < 0 || srcX >= src->width) continue;
+      uint32_t sv = src->raw(srcX, srcY);
+      uint32_t v;
+      if (src->indexed()) {
+        if (q.keyed && lutKeyed[sv]) continue;
+        v = lut[sv];
+      } else {
+        COLORREF c = src->rawToRgb(sv);
+        if (q.keyed && c == (q.key & 0xFFFFFF)) continue;
+        if (identity)
+          v = sv;
+        else if (colourToMono)
+          v = c == srcBk ? 1 : 0;
+        else
+          v = dest->rgbToRaw(c);
+      }
+      int x = area.left + i;
+      switch (op) {
+        case Op::Copy: break;
+        case Op::And: v &= dest->raw(x, y); break;
+        case Op::Paint: v |= dest->raw(x, y); break;
+        case Op::Invert: v ^= dest->raw(x, y); break;
+        case Op::NotCopy: v = ~v; break;
+        default: break;
+      }
+      dest->setRaw(x, y, v & mask);
+    }
+  }
+  dc.touched();
+  return true;
+}
+
+}  // namespace plat::gfx

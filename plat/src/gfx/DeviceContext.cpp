@@ -1,0 +1,107 @@
+// Device contexts: surface lookup, clipping, colour resolution, handle table.
+#include "gfx/DeviceContext.h"
+
+#include "gfx/SystemPalette.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace plat::gfx {
+
+Surface* DeviceContext::surface() {
+  switch (kind) {
+    case DcKind::Memory: return state.bitmap ? &state.bitmap->surface : nullptr;
+    case DcKind::Screen: return nullptr;
+    case DcKind::Window: {
+      WindowView v;
+      if (!viewOfWindow(window, v) || !v.bits) return nullptr;
+      view_.width = v.width;
+      view_.height = v.height;
+      view_.bpp = 32;
+      view_.stride = v.stride;
+      view_.bottomUp = false;
+      view_.bits = v.bits;
+      view_.setDefaultMasks();
+      view_.quantizeToSystem = screenIsPaletted();
+      view_.tableChanged();
+      viewMemory_ = v.keepAlive;
+      visible_ = v.visible;
+      base_ = v.clientOrigin;
+      return &view_;
+    }
+  }
+  return nullptr;
+}
+
+RECT DeviceContext::clipRect() {
+  Surface* s = surface();
+  RECT r{0, 0, 0, 0};
+  if (!s) return r;
+  r = RECT{0, 0, s->width, s->height};
+  if (kind == DcKind::Window) {
+    r.left = std::max(r.left, visible_.left);
+    r.top = std::max(r.top, visible_.top);
+    r.right = std::min(r.right, visible_.right);
+    r.bottom = std::min(r.bottom, visible_.bottom);
+  }
+  if (state.clipSet) {
+    r.left = std::max(r.left, state.clip.left);
+    r.top = std::max(r.top, state.clip.top);
+    r.right = std::min(r.right, state.clip.right);
+    r.bottom = std::min(r.bottom, state.clip.bottom);
+  }
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
+
+void DeviceContext::touched() {
+  if (kind == DcKind::Window) markWindowDirty(window);
+}
+
+COLORREF DeviceContext::resolve(COLORREF colour) const {
+  if ((colour >> 24) == 0x01) {
+    WORD index = static_cast<WORD>(colour & 0xFFFF);
+    if (state.palette && index < state.palette->entries.size()) {
+      const PALETTEENTRY& e = state.palette->entries[index];
+      return rgb(e.peRed, e.peGreen, e.peBlue);
+    }
+    return 0;
+  }
+  return colour & 0xFFFFFF;
+}
+
+namespace {
+
+struct ContextTable {
+  std::unordered_map<uintptr_t, std::shared_ptr<DeviceContext>> contexts;
+  uintptr_t next = 0x20000;
+};
+
+ContextTable& contexts() {
+  static ContextTable* t = new ContextTable;  // never destroyed, like the object table
+  return *t;
+}
+
+}  // namespace
+
+HDC addContext(std::shared_ptr<DeviceContext> dc) {
+  std::lock_guard lock(gdiLock());
+  uintptr_t id = contexts().next;
+  contexts().next += 16;
+  contexts().contexts.emplace(id, std::move(dc));
+  return reinterpret_cast<HDC>(id);
+}
+
+std::shared_ptr<DeviceContext> findContext(HDC dc) {
+  std::lock_guard lock(gdiLock());
+  auto it = contexts().contexts.find(reinterpret_cast<uintptr_t>(dc));
+  return it == contexts().contexts.end() ? nullptr : it->second;
+}
+
+bool removeContext(HDC dc) {
+  std::lock_guard lock(gdiLock());
+  return contexts().contexts.erase(reinterpret_cast<uintptr_t>(dc)) > 0;
+}
+
+}  // namespace plat::gfx

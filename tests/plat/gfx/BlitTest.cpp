@@ -1,0 +1,353 @@
+// Raster operations, format conversion between the depths in use, stretching,
+// mirroring and clipping of blits and DIB transfers.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "DibFixture.h"
+
+namespace plat {
+namespace {
+
+using test::Dib;
+
+// A 16-colour table holding the primaries, so colours survive 4-bit surfaces.
+std::vector<RGBQUAD> primaries16() {
+  COLORREF c[16] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFFFFFF, 0x808080, 0x404040,
+                    0x000080, 0x008000, 0x800000, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x202020};
+  std::vector<RGBQUAD> t;
+  for (COLORREF x : c) t.push_back(RGBQUAD{getBValue(x), getGValue(x), getRValue(x), 0});
+  return t;
+}
+
+struct OpCase {
+  const char* name;
+  DWORD rop;
+  uint8_t expected8;      // destination 0b1100, source 0b1010
+  uint32_t expected32;    // destination 0xCC00FF, source 0xAA0F0F
+};
+
+class RasterOp : public ::testing::TestWithParam<OpCase> {};
+
+TEST_P(RasterOp, OnIndicesAndOnTrueColour) {
+  const OpCase& c = GetParam();
+  {
+    Dib src(1, 1, 8), dst(1, 1, 8);
+    src.row(0)[0] = 0x0A;
+    dst.row(0)[0] = 0x0C;
+    ASSERT_TRUE(bitBlt(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, c.rop));
+    EXPECT_EQ(dst.at8(0, 0), c.expected8) << c.name << " on 8 bits";
+  }
+  {
+    Dib src(1, 1, 32), dst(1, 1, 32);
+    uint32_t s = 0xAA0F0F, d = 0xCC00FF;
+    std::memcpy(src.row(0), &s, 4);
+    std::memcpy(dst.row(0), &d, 4);
+    ASSERT_TRUE(bitBlt(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, c.rop));
+    EXPECT_EQ(dst.at32(0, 0), c.expected32) << c.name << " on 32 bits";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Classic, RasterOp,
+                         ::testing::Values(OpCase{"SRCCOPY", SRCCOPY, 0x0A, 0xAA0F0F},
+                                           OpCase{"SRCAND", SRCAND, 0x08, 0x88000F},
+                                           OpCase{"SRCPAINT", SRCPAINT, 0x0E, 0xEE0FFF},
+                                           OpCase{"SRCINVERT", SRCINVERT, 0x06, 0x660FF0},
+                                           OpCase{"NOTSRCCOPY", NOTSRCCOPY, 0xF5, 0x55F0F0},
+                                           OpCase{"DSTINVERT", DSTINVERT, 0xF3, 0x33FF00},
+                                           OpCase{"BLACKNESS", BLACKNESS, 0x00, 0x000000},
+                                           OpCase{"WHITENESS", WHITENESS, 0xFF, 0xFFFFFF}));
+
+TEST(RasterOp, UnknownOperationIsRefused) {
+  Dib a(1, 1, 8), b(1, 1, 8);
+  EXPECT_FALSE(bitBlt(b.dc, 0, 0, 1, 1, a.dc, 0, 0, 0x00123456));
+}
+
+struct DepthPair {
+  int from, to;
+};
+
+class BetweenDepths : public ::testing::TestWithParam<DepthPair> {};
+
+TEST_P(BetweenDepths, ColoursArriveUnchanged) {
+  const DepthPair& p = GetParam();
+  std::vector<COLORREF> colours = {rgb(0, 0, 0), rgb(255, 255, 255), rgb(255, 0, 0), rgb(0, 255, 0),
+                                   rgb(0, 0, 255), rgb(255, 255, 0)};
+  if (p.from == 1 || p.to == 1) colours.resize(2);
+  auto table = [](int bpp) { return bpp == 4 ? primaries16() : std::vector<RGBQUAD>{}; };
+  Dib src(static_cast<int>(colours.size()), 2, p.from, true, table(p.from));
+  Dib dst(static_cast<int>(colours.size()) + 2, 3, p.to, false, table(p.to));
+  for (size_t i = 0; i < colours.size(); ++i) {
+    setPixel(src.dc, static_cast<int>(i), 1, colours[i]);
+    ASSERT_EQ(getPixel(src.dc, static_cast<int>(i), 1), colours[i]) << "source holds colour " << i;
+  }
+  ASSERT_TRUE(bitBlt(dst.dc, 1, 1, static_cast<int>(colours.size()), 1, src.dc, 0, 1, SRCCOPY));
+  for (size_t i = 0; i < colours.size(); ++i)
+    EXPECT_EQ(getPixel(dst.dc, static_cast<int>(i) + 1, 1), colours[i])
+        << p.from << " -> " << p.to << " bits, colour " << i;
+  EXPECT_EQ(getPixel(dst.dc, 0, 1), getPixel(dst.dc, 0, 0)) << "outside the rectangle nothing changes";
+}
+
+INSTANTIATE_TEST_SUITE_P(InUse, BetweenDepths,
+                         ::testing::Values(DepthPair{8, 8}, DepthPair{8, 32}, DepthPair{32, 8}, DepthPair{32, 32},
+                                           DepthPair{24, 32}, DepthPair{32, 24}, DepthPair{16, 32},
+                                           DepthPair{32, 16}, DepthPair{4, 8}, DepthPair{8, 4}, DepthPair{1, 8},
+                                           DepthPair{8, 1}, DepthPair{1, 32}, DepthPair{24, 8}));
+
+TEST(BetweenDepths, SameTableCopiesIndicesEvenForDuplicateColours) {
+  auto table = test::gameTable();
+  table[100] = table[200] = RGBQUAD{0x56, 0x34, 0x12, 0};
+  Dib src(1, 1, 8, false, table), same(1, 1, 8, false, table);
+  src.row(0)[0] = 200;
+  bitBlt(same.dc, 0, 0, 1, 1, src.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(same.at8(0, 0), 200);
+  // Another table: through the colour, to its first exact entry.
+  auto other = table;
+  other[5] = RGBQUAD{1, 2, 3, 0};
+  Dib different(1, 1, 8, false, other);
+  bitBlt(different.dc, 0, 0, 1, 1, src.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(different.at8(0, 0), 100);
+}
+
+std::vector<int> row8(const Dib& d, int y) {
+  std::vector<int> v;
+  for (int x = 0; x < d.width; ++x) v.push_back(d.at8(x, y));
+  return v;
+}
+
+TEST(Stretch, NearestPixelShrinkEnlargeAndMirror) {
+  Dib src(5, 1, 8);
+  for (int i = 0; i < 5; ++i) src.row(0)[i] = static_cast<uint8_t>(i + 1);
+  Dib narrow(2, 1, 8);
+  stretchBlt(narrow.dc, 0, 0, 2, 1, src.dc, 0, 0, 5, 1, SRCCOPY);
+  EXPECT_EQ(row8(narrow, 0), (std::vector<int>{1, 3}));
+
+  Dib wide(5, 1, 8);
+  stretchBlt(wide.dc, 0, 0, 5, 1, src.dc, 0, 0, 2, 1, SRCCOPY);
+  EXPECT_EQ(row8(wide, 0), (std::vector<int>{1, 1, 1, 2, 2}));
+
+  Dib mirrored(8, 1, 8);
+  mirrored.fill8(0);
+  stretchBlt(mirrored.dc, 6, 0, -4, 1, src.dc, 0, 0, 4, 1, SRCCOPY);
+  EXPECT_EQ(row8(mirrored, 0), (std::vector<int>{0, 0, 0, 4, 3, 2, 1, 0}));
+
+  Dib tall(1, 4, 8);
+  Dib column(1, 2, 8);
+  column.row(0)[0] = 7;
+  column.row(1)[0] = 9;
+  stretchBlt(tall.dc, 0, 0, 1, 4, column.dc, 0, 0, 1, 2, SRCCOPY);
+  EXPECT_EQ(tall.at8(0, 0), 7);
+  EXPECT_EQ(tall.at8(0, 1), 7);
+  EXPECT_EQ(tall.at8(0, 2), 9);
+  EXPECT_EQ(tall.at8(0, 3), 9);
+}
+
+TEST(Clipping, DestinationAndSourceEdges) {
+  Dib src(4, 4, 8), dst(6, 6, 8);
+  src.fill8(5);
+  dst.fill8(0);
+  // Half outside the destination on the left and top.
+  bitBlt(dst.dc, -2, -2, 4, 4, src.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(dst.at8(0, 0), 5);
+  EXPECT_EQ(dst.at8(1, 1), 5);
+  EXPECT_EQ(dst.at8(2, 2), 0);
+  // A source rectangle running past the source: only the part inside is copied.
+  dst.fill8(0);
+  bitBlt(dst.dc, 0, 0, 6, 6, src.dc, 2, 2, SRCCOPY);
+  EXPECT_EQ(dst.at8(1, 1), 5);
+  EXPECT_EQ(dst.at8(2, 2), 0);
+  // Entirely outside: nothing at all.
+  dst.fill8(0);
+  EXPECT_TRUE(bitBlt(dst.dc, 50, 50, 4, 4, src.dc, 0, 0, SRCCOPY));
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) ASSERT_EQ(dst.at8(x, y), 0);
+  // The clip rectangle and the viewport origin apply to blits.
+  intersectClipRect(dst.dc, 1, 1, 3, 3);
+  bitBlt(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(dst.at8(0, 0), 0);
+  EXPECT_EQ(dst.at8(2, 2), 5);
+  EXPECT_EQ(dst.at8(3, 3), 0);
+}
+
+TEST(Blit, OverlappingCopyWithinOneSurface) {
+  Dib d(6, 1, 8);
+  for (int i = 0; i < 6; ++i) d.row(0)[i] = static_cast<uint8_t>(i + 1);
+  bitBlt(d.dc, 1, 0, 5, 1, d.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(row8(d, 0), (std::vector<int>{1, 1, 2, 3, 4, 5}));
+}
+
+TEST(Blit, MaskAndImageDrawTransparentPictures) {
+  // Mask white where transparent, image black there: SRCAND then SRCPAINT.
+  for (int depth : {8, 32}) {
+    Dib mask(3, 1, 8), image(3, 1, 8), dst(3, 1, depth);
+    mask.row(0)[0] = 255;  // transparent
+    mask.row(0)[1] = 0;
+    mask.row(0)[2] = 0;
+    image.row(0)[0] = 0;
+    image.row(0)[1] = 249;  // red
+    image.row(0)[2] = 252;  // blue
+    HBRUSH green = createSolidBrush(rgb(0, 255, 0));
+    RECT all{0, 0, 3, 1};
+    fillRect(dst.dc, &all, green);
+    deleteObject(green);
+    bitBlt(dst.dc, 0, 0, 3, 1, mask.dc, 0, 0, SRCAND);
+    bitBlt(dst.dc, 0, 0, 3, 1, image.dc, 0, 0, SRCPAINT);
+    EXPECT_EQ(getPixel(dst.dc, 0, 0), rgb(0, 255, 0)) << depth;
+    EXPECT_EQ(getPixel(dst.dc, 1, 0), rgb(255, 0, 0)) << depth;
+    EXPECT_EQ(getPixel(dst.dc, 2, 0), rgb(0, 0, 255)) << depth;
+  }
+}
+
+TEST(Blit, MonochromeBitmapsUseTextAndBackgroundColours) {
+  static const uint8_t rows[2] = {0xA0, 0};  // 1 0 1 0 in 16-bit aligned rows
+  HBITMAP mono = createBitmap(4, 1, 1, 1, rows);
+  HDC monoDc = createCompatibleDC(nullptr);
+  HBITMAP old = selectObject(monoDc, mono);
+  Dib dst(4, 1, 32);
+  setTextColor(dst.dc, rgb(10, 20, 30));
+  setBkColor(dst.dc, rgb(200, 100, 50));
+  bitBlt(dst.dc, 0, 0, 4, 1, monoDc, 0, 0, SRCCOPY);
+  EXPECT_EQ(getPixel(dst.dc, 0, 0), rgb(200, 100, 50));
+  EXPECT_EQ(getPixel(dst.dc, 1, 0), rgb(10, 20, 30));
+  // Colour to monochrome: the source's background colour becomes 1.
+  setBkColor(dst.dc, rgb(10, 20, 30));
+  bitBlt(monoDc, 0, 0, 4, 1, dst.dc, 0, 0, SRCCOPY);
+  BITMAPINFO info;
+  info.bmiHeader.biWidth = 4;
+  info.bmiHeader.biHeight = -1;
+  info.bmiHeader.biBitCount = 8;
+  uint8_t out[4];
+  ASSERT_EQ(getDIBits(monoDc, mono, 0, 1, nullptr, &info, DIB_RGB_COLORS), 1);
+  selectObject(monoDc, old);
+  ASSERT_EQ(getDIBits(monoDc, mono, 0, 1, out, &info, DIB_RGB_COLORS), 1);
+  EXPECT_EQ(info.bmiColors[out[0]].rgbRed, 0);    // was the text colour: 0
+  EXPECT_EQ(info.bmiColors[out[1]].rgbRed, 255);  // was the background colour: 1
+  deleteDC(monoDc);
+  deleteObject(mono);
+}
+
+TEST(Blit, TransparentBltSkipsTheKeyColour) {
+  Dib src(3, 1, 8), dst(3, 1, 8);
+  src.row(0)[0] = 249;
+  src.row(0)[1] = 0;
+  src.row(0)[2] = 252;
+  dst.fill8(7);
+  ASSERT_TRUE(transparentBlt(dst.dc, 0, 0, 3, 1, src.dc, 0, 0, 3, 1, rgb(0, 0, 0)));
+  EXPECT_EQ(row8(dst, 0), (std::vector<int>{249, 7, 252}));
+}
+
+TEST(DibTransfer, SetDibitsToDeviceWithFiveSixFiveFields) {
+  BITMAPINFO info;
+  info.bmiHeader.biWidth = 3;
+  info.bmiHeader.biHeight = 2;  // bottom-up
+  info.bmiHeader.biBitCount = 16;
+  info.bmiHeader.biCompression = BI_BITFIELDS;
+  const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+  std::memcpy(info.bmiColors, masks, sizeof masks);
+  // Two rows of 3 pixels, 8 bytes each; the first row in memory is the bottom one.
+  uint16_t rows[2][4] = {{0xF800, 0x07E0, 0x001F, 0}, {0xFFFF, 0x0000, 0xF81F, 0}};
+  Dib dst(3, 2, 32);
+  EXPECT_EQ(setDIBitsToDevice(dst.dc, 0, 0, 3, 2, 0, 0, 0, 2, rows, &info, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(dst.at32(0, 1), 0xFF0000u);
+  EXPECT_EQ(dst.at32(1, 1), 0x00FF00u);
+  EXPECT_EQ(dst.at32(2, 1), 0x0000FFu);
+  EXPECT_EQ(dst.at32(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(dst.at32(2, 0), 0xFF00FFu);
+
+  // The same rows stretched to twice the size.
+  Dib big(6, 4, 32);
+  EXPECT_GT(stretchDIBits(big.dc, 0, 0, 6, 4, 0, 0, 3, 2, rows, &info, DIB_RGB_COLORS, SRCCOPY), 0);
+  EXPECT_EQ(big.at32(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(big.at32(5, 3), 0x0000FFu);
+  EXPECT_EQ(big.at32(3, 2), 0x00FF00u);
+}
+
+TEST(DibTransfer, GetDibitsAsEightBitsThroughTheContextPalette) {
+  Dib src(2, 2, 32);
+  setPixel(src.dc, 0, 0, rgb(255, 255, 255));
+  setPixel(src.dc, 1, 1, rgb(255, 0, 0));
+  LOGPALETTE lp;
+  lp.palNumEntries = 3;
+  lp.palPalEntry[0] = PALETTEENTRY{0, 0, 0, 0};
+  lp.palPalEntry[1] = PALETTEENTRY{255, 0, 0, 0};
+  lp.palPalEntry[2] = PALETTEENTRY{255, 255, 255, 0};
+  HPALETTE pal = createPalette(&lp);
+  HDC dc = createCompatibleDC(nullptr);
+  selectPalette(dc, pal, 0);
+  BITMAPINFO info;
+  info.bmiHeader.biWidth = 2;
+  info.bmiHeader.biHeight = -2;
+  info.bmiHeader.biBitCount = 8;
+  uint8_t out[8] = {};
+  selectObject(src.dc, src.old);  // a bitmap is read while not selected
+  EXPECT_EQ(getDIBits(dc, src.bitmap, 0, 2, out, &info, DIB_RGB_COLORS), 2);
+  src.old = selectObject(src.dc, src.bitmap);
+  EXPECT_EQ(out[0], 2);
+  EXPECT_EQ(out[1], 0);
+  EXPECT_EQ(out[4 + 1], 1);
+  EXPECT_EQ(info.bmiColors[1].rgbRed, 255);
+  deleteDC(dc);
+  deleteObject(pal);
+}
+
+TEST(DibTransfer, SetDibitsConvertsIntoAnotherDepth) {
+  Dib dst(2, 1, 8);
+  BITMAPINFO info;
+  info.bmiHeader.biWidth = 2;
+  info.bmiHeader.biHeight = 1;
+  info.bmiHeader.biBitCount = 24;
+  uint8_t row[8] = {0, 0, 255, 255, 255, 255, 0, 0};  // red, white (B, G, R)
+  selectObject(dst.dc, dst.old);
+  EXPECT_EQ(setDIBits(dst.dc, dst.bitmap, 0, 1, row, &info, DIB_RGB_COLORS), 1);
+  dst.old = selectObject(dst.dc, dst.bitmap);
+  EXPECT_EQ(dst.at8(0, 0), 249);
+  EXPECT_EQ(dst.at8(1, 0), 255);
+}
+
+}  // namespace
+}  // namespace plat
+
+namespace plat {
+namespace {
+
+// Rows of a 1 x 4 bitmap read and written in either order, part by part.
+TEST(DibTransfer, ScanLinesCountFromTheBottomForPositiveHeights) {
+  struct Case {
+    bool bottomUp;
+    UINT start, lines;
+    std::vector<int> rows;  // indices read, in buffer order
+  } cases[] = {
+      {false, 0, 4, {1, 2, 3, 4}},
+      {true, 0, 4, {4, 3, 2, 1}},
+      {true, 1, 2, {3, 2}},
+      {false, 2, 5, {3, 4}},  // past the end: only what exists
+  };
+  Dib src(1, 4, 8);
+  for (int y = 0; y < 4; ++y) src.row(y)[0] = static_cast<uint8_t>(y + 1);  // top row is 1
+  selectObject(src.dc, src.old);
+  for (const Case& c : cases) {
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = 1;
+    info.bmiHeader.biHeight = c.bottomUp ? 4 : -4;
+    info.bmiHeader.biBitCount = 8;
+    uint8_t out[4 * 8] = {};
+    int got = getDIBits(src.dc, src.bitmap, c.start, c.lines, out, &info, DIB_RGB_COLORS);
+    ASSERT_EQ(got, static_cast<int>(c.rows.size())) << c.bottomUp << " " << c.start;
+    for (size_t k = 0; k < c.rows.size(); ++k) EXPECT_EQ(out[4 * k], c.rows[k]) << c.bottomUp << " " << c.start;
+
+    // Writing the same rows back at the same scan lines restores them.
+    Dib copy(1, 4, 8);
+    copy.fill8(0);
+    selectObject(copy.dc, copy.old);
+    EXPECT_EQ(setDIBits(copy.dc, copy.bitmap, c.start, static_cast<UINT>(got), out, &info, DIB_RGB_COLORS), got);
+    copy.old = selectObject(copy.dc, copy.bitmap);
+    for (size_t k = 0; k < c.rows.size(); ++k) {
+      int row = c.rows[k] - 1;
+      EXPECT_EQ(copy.at8(0, row), c.rows[k]) << "row " << row;
+    }
+  }
+  src.old = selectObject(src.dc, src.bitmap);
+}
+
+}  // namespace
+}  // namespace plat
