@@ -1,0 +1,245 @@
+#include "duvo/core/EventHandler.h"
+
+#include <algorithm>
+#include <new>
+
+#include "duvo/core/EventCodes.h"
+#include "duvo/core/xClock.h"
+#include "duvo/core/xError.h"
+#include "duvo/core/xErrorCodes.h"
+
+EventHandler::EventHandler(EventHandler* parent) : parent_(parent) {
+  queue_ = new (std::nothrow) Msg[kInitialCapacity];
+  capacity_ = queue_ ? kInitialCapacity : 0;
+  if (parent_) parent_->AddChild(this);
+}
+
+EventHandler::~EventHandler() {
+  if (parent_) parent_->RemoveChild(this);
+  delete[] queue_;
+}
+
+void EventHandler::Setup(int16_t active, int16_t visible, xRect bounds) {
+  active_ = active;
+  visible_ = visible;
+  bounds_ = bounds;
+  Invalidate();
+}
+
+void EventHandler::execute() {
+  const uint32_t start = xGetMilliseconds();
+  Msg event;
+  // Elapsed time, not a deadline, so the budget holds across the clock's wrap.
+  while (xGetMilliseconds() - start < kBatchBudgetMs) {
+    int32_t code = RemoveHeadEventQueue(&event);
+    if (code == 0 || code == ET_EndOfBatch) break;
+    HandleEvent(event);
+  }
+  if (GetActive()) {
+    // By index, counting afresh: a child may add or remove children meanwhile.
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+      EventHandler* child = GetChild(i);
+      if (child) child->execute();
+    }
+  }
+}
+
+int EventHandler::ReceiveEvent(Msg& event) {
+  if (event.GetCode() == 0) return 0;
+  AddEventQueue(event);
+  return 1;
+}
+
+int EventHandler::HandleEvent(Msg&) { return 0; }
+
+int16_t EventHandler::SetActive(int16_t active) {
+  int16_t old = active_;
+  active_ = active;
+  Invalidate();
+  return old;
+}
+
+int16_t EventHandler::GetActive() { return active_; }
+
+int16_t EventHandler::IsActive() {
+  for (EventHandler* node = this; node != nullptr; node = node->GetParent())
+    if (!node->GetActive()) return 0;
+  return 1;
+}
+
+int16_t EventHandler::SetVisible(int16_t visible) {
+  int16_t old = visible_;
+  if (visible != visible_) {
+    visible_ = visible;
+    Invalidate();
+  }
+  return old;
+}
+
+int16_t EventHandler::GetVisible() { return visible_; }
+
+int16_t EventHandler::IsVisible() {
+  for (EventHandler* node = this; node != nullptr; node = node->GetParent())
+    if (!node->GetVisible()) return 0;
+  return 1;
+}
+
+xRect EventHandler::MoveBy(xPoint delta) { return SetBounds(GetBounds().OffsetBy(delta)); }
+
+xRect EventHandler::SetBounds(xRect bounds) {
+  xRect old = bounds_;
+  if (!(bounds == bounds_)) {
+    bounds_ = bounds;
+    Invalidate();
+  }
+  return old;
+}
+
+xRect EventHandler::GetBounds() { return bounds_; }
+
+xRect EventHandler::GetScreenBounds() {
+  xRect bounds = GetBounds();
+  EventHandler* parent = GetParent();
+  if (parent == nullptr) return bounds;
+  xRect parentBounds = parent->GetScreenBounds();
+  return bounds.OffsetBy(xPoint(parentBounds.left, parentBounds.top));
+}
+
+void EventHandler::CenterOnScreen(int16_t width, int16_t height) {
+  MoveBy(xPoint(static_cast<int16_t>((640 - width) / 2), static_cast<int16_t>((480 - height) / 2)));
+}
+
+int EventHandler::PostEventCode(EventHandler* target, int32_t code) {
+  Msg event(code);
+  return PostEvent(target, event);
+}
+
+int EventHandler::PostEvent(EventHandler* target, Msg& event) {
+  if (event.GetCode() == 0 || target == nullptr) return 0;
+  event.SetSender(this);
+  return target->ReceiveEvent(event);
+}
+
+int EventHandler::PostEventCodeToChildren(int32_t code) {
+  Msg event(code);
+  return PostEventToChildren(event);
+}
+
+int EventHandler::PostEventToChildren(Msg& event) {
+  if (event.GetCode() == 0) return 0;
+  event.SetSender(this);
+  for (int32_t i = 0; i < GetChildCount(); ++i) {
+    EventHandler* child = GetChild(i);
+    if (child) child->ReceiveEvent(event);
+  }
+  return GetChildCount();
+}
+
+int EventHandler::SendEventCode(EventHandler* target, int32_t code) {
+  Msg event(code);
+  return SendEvent(target, event);
+}
+
+int EventHandler::SendEvent(EventHandler* target, Msg& event) {
+  event.SetSender(this);
+  if (event.GetCode() == 0 || target == nullptr) return 0;
+  return target->HandleEvent(event);
+}
+
+int EventHandler::SendEventCodeToChildren(int32_t code) {
+  Msg event(code);
+  return SendEventToChildren(event);
+}
+
+int EventHandler::SendEventToChildren(Msg& event) {
+  if (event.GetCode() == 0) return 0;
+  event.SetSender(this);
+  for (int32_t i = 0; i < GetChildCount(); ++i) {
+    EventHandler* child = GetChild(i);
+    if (child) child->HandleEvent(event);
+  }
+  return 0;
+}
+
+void EventHandler::Invalidate() {
+  for (int32_t i = 0; i < GetChildCount(); ++i) {
+    EventHandler* child = GetChild(i);
+    if (child) child->Invalidate();
+  }
+}
+
+EventHandler* EventHandler::GetParent() { return parent_; }
+
+void EventHandler::PassToRoot() {
+  if (EventHandler* parent = GetParent()) parent->PassToRoot();
+}
+
+void EventHandler::AddChild(EventHandler* child) { children_.push_back(child); }
+
+void EventHandler::RemoveChild(EventHandler* child) {
+  auto found = std::find(children_.begin(), children_.end(), child);
+  if (found != children_.end()) children_.erase(found);
+}
+
+int32_t EventHandler::GetChildCount() { return static_cast<int32_t>(children_.size()); }
+
+EventHandler* EventHandler::GetChild(int32_t index) const {
+  if (index < 0 || index >= static_cast<int32_t>(children_.size())) return nullptr;
+  return children_[static_cast<size_t>(index)];
+}
+
+void EventHandler::AddEventQueue(const Msg& event) {
+  if (IsEventQueueFull()) GrowEventQueue();
+  if (IsEventQueueFull()) {
+    xThrow(ERR_QUEUE_OVERFLOW_TAIL);
+    return;  // no frame: the event is dropped
+  }
+  tail_ = nextSlot(tail_);
+  ++count_;
+  queue_[tail_] = event;
+}
+
+void EventHandler::InsertHeadEventQueue(const Msg& event) {
+  if (IsEventQueueFull()) GrowEventQueue();
+  if (IsEventQueueFull()) {
+    xThrow(ERR_QUEUE_OVERFLOW_HEAD);
+    return;
+  }
+  head_ = prevSlot(head_);
+  // A fresh queue's tail is -1: the first event at the head is also the tail.
+  if (count_ == 0) tail_ = head_;
+  ++count_;
+  queue_[head_] = event;
+}
+
+int32_t EventHandler::RemoveHeadEventQueue(Msg* event) {
+  if (count_ == 0) return 0;
+  int32_t code = queue_[head_].GetCode();
+  if (event) *event = queue_[head_];
+  --count_;
+  head_ = nextSlot(head_);
+  return code;
+}
+
+void EventHandler::ClearEventQueue() {
+  count_ = 0;
+  head_ = 0;
+  tail_ = -1;
+}
+
+int EventHandler::IsEventQueueFull() { return count_ >= capacity_ ? 1 : 0; }
+
+void EventHandler::GrowEventQueue() {
+  int32_t grown = std::min(capacity_ == 0 ? kInitialCapacity : capacity_ * 3, kMaxCapacity);
+  if (grown <= capacity_) return;
+  Msg* storage = new (std::nothrow) Msg[static_cast<size_t>(grown)];
+  if (storage == nullptr) return;  // the caller finds the queue still full and raises
+  int32_t queued = count_;
+  for (int32_t slot = 0; slot < queued; ++slot) RemoveHeadEventQueue(&storage[slot]);
+  delete[] queue_;
+  queue_ = storage;
+  capacity_ = grown;
+  count_ = queued;
+  head_ = 0;
+  tail_ = queued - 1;
+}

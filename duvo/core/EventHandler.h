@@ -1,0 +1,113 @@
+#pragma once
+// A node of the game's object tree: parent, ordered children (not owned),
+// active and visible flags, bounds relative to the parent, and its own ring
+// queue of events. Once per step the root's execute runs: each object handles
+// its queue for at most 200 ms, then, when active, runs its children.
+//
+// A child registers with its parent in its constructor and unregisters in its
+// destructor; each owner deletes what it created, children before parents.
+// Game thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "duvo/core/Msg.h"
+#include "duvo/core/xPoint.h"
+#include "duvo/core/xRect.h"
+
+class EventHandler {
+ public:
+  static constexpr int32_t kInitialCapacity = 10;
+  static constexpr int32_t kMaxCapacity = 180;
+  // Time an object may spend on its own queue per step.
+  static constexpr uint32_t kBatchBudgetMs = 200;
+
+  explicit EventHandler(EventHandler* parent);
+  EventHandler(const EventHandler&) = delete;
+  EventHandler& operator=(const EventHandler&) = delete;
+
+  // The virtual operations, in slot order.
+  // Sets the active and visible flags and the bounds, then Invalidate.
+  virtual void Setup(int16_t active, int16_t visible, xRect bounds);
+  virtual ~EventHandler();
+  // Handles queued events (200 ms budget, up to a batch end), then runs the
+  // children when this object is active.
+  virtual void execute();
+  // Delivery point of posted events: code 0 is dropped (returns 0), anything
+  // else is queued (returns 1).
+  virtual int ReceiveEvent(Msg& event);
+  // The handler proper; the base ignores the event and returns 0.
+  virtual int HandleEvent(Msg& event);
+  // Stores the flag and always calls Invalidate; returns the old flag.
+  virtual int16_t SetActive(int16_t active);
+  virtual int16_t GetActive();
+  // 1 when this object and every ancestor are active.
+  virtual int16_t IsActive();
+  // Stores the flag and calls Invalidate when it changes; returns the old flag.
+  virtual int16_t SetVisible(int16_t visible);
+  virtual int16_t GetVisible();
+  // 1 when this object and every ancestor are visible.
+  virtual int16_t IsVisible();
+  // SetBounds with the bounds offset by `delta`; returns the old bounds.
+  virtual xRect MoveBy(xPoint delta);
+  // Stores the bounds and calls Invalidate when they change; returns the old bounds.
+  virtual xRect SetBounds(xRect bounds);
+  virtual xRect GetBounds();
+  // Bounds offset by the parent's screen bounds; a root's are its bounds.
+  virtual xRect GetScreenBounds();
+  // Moves by ((640 - width) / 2, (480 - height) / 2).
+  virtual void CenterOnScreen(int16_t width, int16_t height);
+  virtual int PostEventCode(EventHandler* target, int32_t code);
+  // Code 0 returns 0; otherwise stamps this object as the sender into
+  // `event` and returns the target's ReceiveEvent result.
+  virtual int PostEvent(EventHandler* target, Msg& event);
+  virtual int PostEventCodeToChildren(int32_t code);
+  // Posts to every child in order; returns the number of children (0 for code 0).
+  virtual int PostEventToChildren(Msg& event);
+  virtual int SendEventCode(EventHandler* target, int32_t code);
+  // Stamps the sender; code 0 returns 0; otherwise the target's HandleEvent result.
+  virtual int SendEvent(EventHandler* target, Msg& event);
+  virtual int SendEventCodeToChildren(int32_t code);
+  // Calls every child's HandleEvent in order; returns 0.
+  virtual int SendEventToChildren(Msg& event);
+  // Change notice after a flag or the bounds changed; passed to the children.
+  virtual void Invalidate();
+  virtual EventHandler* GetParent();
+  // Passed up the tree; nothing happens at the root.
+  virtual void PassToRoot();
+  virtual void AddChild(EventHandler* child);
+  // Removes the first entry equal to `child`.
+  virtual void RemoveChild(EventHandler* child);
+  virtual int32_t GetChildCount();
+  // Appends a copy at the tail; a queue that cannot grow raises 37.
+  virtual void AddEventQueue(const Msg& event);
+  // Puts a copy at the head, to be handled next; a queue that cannot grow raises 38.
+  virtual void InsertHeadEventQueue(const Msg& event);
+  // Takes the oldest event into `event` (when not null); returns its code, 0 when empty.
+  virtual int32_t RemoveHeadEventQueue(Msg* event);
+  // Empties the queue; the storage stays.
+  virtual void ClearEventQueue();
+  virtual int IsEventQueueFull();
+  // Triples the capacity (at most 180), repacking the events from slot 0.
+  virtual void GrowEventQueue();
+
+  // Not virtual: inspection for owners and tests.
+  EventHandler* GetChild(int32_t index) const;
+  int32_t GetEventQueueCount() const { return count_; }
+  int32_t GetEventQueueCapacity() const { return capacity_; }
+
+ private:
+  int32_t nextSlot(int32_t i) const { return i + 1 >= capacity_ ? 0 : i + 1; }
+  int32_t prevSlot(int32_t i) const { return i - 1 < 0 ? capacity_ - 1 : i - 1; }
+
+  Msg* queue_ = nullptr;
+  int32_t head_ = 0;
+  int32_t tail_ = -1;
+  int32_t capacity_ = 0;
+  int32_t count_ = 0;
+  EventHandler* parent_ = nullptr;
+  std::vector<EventHandler*> children_;
+  int16_t active_ = 1;
+  int16_t visible_ = 1;
+  xRect bounds_ = kScreenRect;
+};

@@ -1,0 +1,94 @@
+#pragma once
+// One event: a code, its sender and six typed parameter slots whose texts and
+// byte blocks live in the message's own 1539-byte pool. A message owns its
+// data: copying one copies the pool, so a copy never refers to the original.
+
+#include <cstddef>
+#include <cstdint>
+
+class EventHandler;
+
+class Msg {
+ public:
+  static constexpr int kSlotCount = 6;
+  static constexpr size_t kPoolSize = 1539;
+
+  // Slot types, as stored.
+  enum ParamType : int32_t {
+    kEmpty = -1,
+    kLong = 0,
+    kShort = 2,   // stored sign-extended
+    kUShort = 3,
+    kPointer = 4,
+    kULong = 5,
+    kString = 6,  // text in the pool
+    kBlock = 7,   // byte block in the pool
+  };
+
+  Msg();
+  explicit Msg(int32_t code);
+  virtual ~Msg() = default;
+  Msg(const Msg&) = default;
+  Msg& operator=(const Msg&) = default;
+
+  // Clears code, sender, every slot and the pool.
+  void Reset();
+  void SetCode(int32_t code) { code_ = code; }
+  int32_t GetCode() const { return code_; }
+  void SetSender(EventHandler* sender) { sender_ = sender; }
+  EventHandler* GetSender() const { return sender_; }
+
+  // Scalar slots; a slot index outside 0..5 is ignored.
+  void SetParamLong(int i, int32_t value);
+  void SetParamShort(int i, int16_t value);
+  void SetParamUShort(int i, uint16_t value);
+  void SetParamULong(int i, uint32_t value);
+  void SetParamPointer(int i, const void* value);
+
+  // Appends `length` bytes of `data` to the pool (0: a text with its
+  // terminator); the last copied byte becomes 0. Data beyond the pool's end
+  // is cut, and a cut text keeps its terminator.
+  void SetParamString(int i, const char* data, size_t length = 0);
+  // Appends `n` bytes unchanged (cut at the pool's end).
+  void SetParamBlock(int i, const void* data, size_t n);
+
+  // Types 0-5: the value; 6 and 7: the address of the data in this
+  // message's pool; empty or out-of-range slot: 0.
+  uintptr_t GetParam(int i) const;
+  int32_t GetParamLong(int i) const { return static_cast<int32_t>(GetParam(i)); }
+  uint32_t GetParamULong(int i) const { return static_cast<uint32_t>(GetParam(i)); }
+  int16_t GetParamShort(int i) const { return static_cast<int16_t>(GetParam(i) & 0xFFFF); }
+  uint16_t GetParamUShort(int i) const { return static_cast<uint16_t>(GetParam(i) & 0xFFFF); }
+  void* GetParamPointer(int i) const { return reinterpret_cast<void*>(GetParam(i)); }
+  // The text of a type-6 or type-7 slot, "" for any other slot.
+  const char* GetParamText(int i) const;
+  // Copies the slot's text into `buffer`: at most size - 1 characters and never
+  // past the slot's stored length; always terminated (size > 0).
+  void GetParamString(int i, char* buffer, size_t size) const;
+  // Copies up to `n` bytes of the slot's pool data, bounded by its stored
+  // length; the rest of the `n` bytes is zeroed. Returns the bytes copied.
+  size_t CopyParamBlock(int i, void* buffer, size_t n) const;
+
+  int32_t GetParamType(int i) const;
+  uint16_t GetParamLength(int i) const;
+  uint16_t GetPoolUsed() const { return poolUsed_; }
+
+ private:
+  struct Slot {
+    int32_t type = kEmpty;
+    uintptr_t value = 0;  // pointer-wide: a slot may carry a pointer
+    uint16_t length = 0;
+  };
+  static bool validSlot(int i) { return i >= 0 && i < kSlotCount; }
+  void setScalar(int i, int32_t type, uintptr_t value);
+  void appendToPool(int i, int32_t type, const void* data, size_t length, bool terminate);
+
+  int32_t code_ = 0;
+  EventHandler* sender_ = nullptr;
+  Slot slots_[kSlotCount];
+  uint16_t poolUsed_ = 0;
+  char pool_[kPoolSize] = {};
+};
+
+// The empty message (code 0), for resetting a message by assignment.
+extern const Msg xEmptyMsg;

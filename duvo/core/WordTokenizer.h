@@ -1,0 +1,33 @@
+#pragma once
+// Splits one line (at most 512 characters) into words: blanks separate words;
+// a word that begins with a double quote runs to the next double quote, and
+// what follows that quote up to the next blank belongs to no word.
+
+#include <cstddef>
+#include <cstdint>
+
+class WordTokenizer {
+ public:
+  static constexpr size_t kMaxLine = 512;
+  static constexpr int kMaxWords = 256;
+
+  WordTokenizer();
+  // Copies at most `length` characters (at most 512, stopping at a terminator)
+  // and splits them; returns the word count.
+  int16_t Tokenize(const char* text, size_t length);
+  int16_t GetWordCount() const { return wordCount_; }
+  // Word i (from 0), or "" when there are not more than i words.
+  const char* GetWord(int i) const;
+  // The untouched line from where word i starts to its end, or "".
+  const char* GetRest(int i) const;
+  // Copy at most size characters; the buffer's last character is always 0.
+  void CopyWord(int i, char* buffer, size_t size) const;
+  void CopyRest(int i, char* buffer, size_t size) const;
+
+ private:
+  char working_[kMaxLine + 1];
+  char untouched_[kMaxLine + 1];
+  uint16_t wordStart_[kMaxWords];
+  int16_t wordCount_ = 0;
+  int16_t copiedLength_ = 0;  // copied length plus one
+};

@@ -1,0 +1,37 @@
+#pragma once
+// Small text and byte helpers of the base library.
+
+#include <cstddef>
+#include <cstdint>
+
+// The character that stands for a double quote inside quoted protocol fields.
+constexpr unsigned char kEscapedQuote = 216;
+
+// Copies `source` replacing each double quote by character 216; returns `destination`.
+char* xEscapeQuotes(const char* source, char* destination);
+// Copies `source` turning each character 216 back into a double quote.
+char* xUnescapeQuotes(const char* source, char* destination);
+// Bounded forms: at most size - 1 characters, always terminated.
+char* xEscapeQuotes(const char* source, char* destination, size_t size);
+char* xUnescapeQuotes(const char* source, char* destination, size_t size);
+
+// Swap the bytes of a 16-bit / 32-bit value in place.
+void xFlipShort(void* value);
+void xFlipLong(void* value);
+// memmove that returns the destination.
+void* MoveBytes(void* destination, const void* source, size_t count);
+
+// "-$1,200,000" style: sign, dollar, digits grouped by three. `buffer` needs
+// 16 characters.
+char* xFormatMoney(int32_t amount, char* buffer);
+
+// Number of runs of characters other than `separator` (empty fields are not
+// counted). With separator 0: the number of texts in a list of terminated
+// texts ending with an empty one.
+int xCountFields(const char* text, char separator);
+// Copies field n (from 1, counted as xCountFields does) into the buffer, at
+// most size - 1 characters, terminated; returns the field's start or null.
+const char* xGetField(int n, const char* text, char* buffer, size_t size, char separator);
+// 1 when `line` reads key = value (blanks and tabs allowed around both); the
+// value is copied trimmed of blanks and tabs, at most size - 1 characters.
+int xParseKeyValue(const char* line, const char* key, char* buffer, size_t size);

@@ -1,0 +1,30 @@
+#pragma once
+// A tick source the test steps by hand, installed for the fixture's lifetime.
+
+#include <cstdint>
+
+#include "duvo/core/xClock.h"
+
+class FakeClock {
+ public:
+  explicit FakeClock(uint32_t start = 1000) {
+    now() = start;
+    xSetTickSource(&FakeClock::read);
+    xResetMilliseconds();
+  }
+  ~FakeClock() {
+    xSetTickSource(nullptr);
+    xResetMilliseconds();
+  }
+  // Sets the raw tick count without moving the library's zero point.
+  static void SetTicks(uint32_t ticks) { now() = ticks; }
+  static void Advance(uint32_t ms) { now() += ms; }
+  static uint32_t Ticks() { return now(); }
+
+ private:
+  static uint32_t& now() {
+    static uint32_t ticks = 0;
+    return ticks;
+  }
+  static uint32_t read() { return now(); }
+};

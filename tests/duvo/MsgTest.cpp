@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "duvo/core/Msg.h"
+
+namespace {
+
+TEST(Msg, NewMessageIsEmpty) {
+  Msg m(42);
+  EXPECT_EQ(m.GetCode(), 42);
+  EXPECT_EQ(m.GetSender(), nullptr);
+  EXPECT_EQ(m.GetPoolUsed(), 0);
+  for (int i = 0; i < Msg::kSlotCount; ++i) {
+    EXPECT_EQ(m.GetParamType(i), Msg::kEmpty);
+    EXPECT_EQ(m.GetParam(i), 0u);
+  }
+}
+
+TEST(Msg, ScalarSlotsKeepTheirTypeAndValue) {
+  Msg m;
+  int marker = 0;
+  m.SetParamLong(0, -7);
+  m.SetParamShort(1, -2);
+  m.SetParamUShort(2, 0xFFFE);
+  m.SetParamULong(3, 0xFFFFFFF0u);
+  m.SetParamPointer(4, &marker);
+  EXPECT_EQ(m.GetParamLong(0), -7);
+  EXPECT_EQ(m.GetParamType(1), Msg::kShort);
+  EXPECT_EQ(static_cast<intptr_t>(m.GetParam(1)), -2);  // stored sign-extended
+  EXPECT_EQ(m.GetParamShort(1), -2);
+  EXPECT_EQ(m.GetParamUShort(2), 0xFFFE);
+  EXPECT_EQ(m.GetParamULong(3), 0xFFFFFFF0u);
+  EXPECT_EQ(m.GetParamPointer(4), &marker);  // a full 64-bit pointer survives
+  m.SetParamLong(9, 1);                      // out of range: ignored
+  EXPECT_EQ(m.GetParam(9), 0u);
+}
+
+TEST(Msg, TextsFollowEachOtherInThePool) {
+  Msg m;
+  m.SetParamString(0, "abc");
+  m.SetParamString(1, "de");
+  EXPECT_EQ(m.GetParamLength(0), 4);
+  EXPECT_EQ(m.GetParamLength(1), 3);
+  EXPECT_EQ(m.GetPoolUsed(), 7);
+  EXPECT_STREQ(m.GetParamText(0), "abc");
+  EXPECT_EQ(reinterpret_cast<const char*>(m.GetParam(1)), reinterpret_cast<const char*>(m.GetParam(0)) + 4);
+  // A given length copies that many bytes and terminates the last one.
+  m.SetParamString(2, "12345", 3);
+  EXPECT_STREQ(m.GetParamText(2), "12");
+  // A block keeps every byte, zeros included.
+  const unsigned char block[4] = {1, 0, 2, 3};
+  m.SetParamBlock(3, block, sizeof block);
+  EXPECT_EQ(m.GetParamType(3), Msg::kBlock);
+  EXPECT_EQ(std::memcmp(reinterpret_cast<const void*>(m.GetParam(3)), block, 4), 0);
+}
+
+TEST(Msg, CopiesOwnTheirPool) {
+  Msg original(5);
+  original.SetParamString(0, "hello");
+  Msg copy = original;
+  EXPECT_NE(copy.GetParam(0), original.GetParam(0));  // points into its own pool
+  char* copied = reinterpret_cast<char*>(copy.GetParam(0));
+  copied[0] = 'J';
+  EXPECT_STREQ(original.GetParamText(0), "hello");
+  EXPECT_STREQ(copy.GetParamText(0), "Jello");
+  Msg assigned;
+  assigned = copy;
+  copy.Reset();
+  EXPECT_STREQ(assigned.GetParamText(0), "Jello");
+  EXPECT_EQ(copy.GetCode(), 0);
+  EXPECT_EQ(copy.GetPoolUsed(), 0);
+}
+
+TEST(Msg, PoolOverflowIsCutAndTextsStayTerminated) {
+  Msg m;
+  std::string big(1500, 'a');
+  m.SetParamString(0, big.c_str());
+  EXPECT_EQ(m.GetPoolUsed(), 1501);
+  std::string tail(100, 'b');
+  m.SetParamString(1, tail.c_str());  // only 38 bytes are left
+  EXPECT_EQ(m.GetParamLength(1), 38);
+  EXPECT_EQ(std::string(m.GetParamText(1)), std::string(37, 'b'));
+  EXPECT_EQ(m.GetPoolUsed(), Msg::kPoolSize);
+  m.SetParamString(2, "x");  // nothing left: an empty text
+  EXPECT_STREQ(m.GetParamText(2), "");
+  char buffer[8] = "zzzzzzz";
+  m.GetParamString(2, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "");
+}
+
+TEST(Msg, ReadsAreBoundedByTheSlotAndTheCaller) {
+  Msg m;
+  const char record[6] = {'r', 'e', 'c', 'o', 'r', 'd'};
+  m.SetParamBlock(0, record, sizeof record);
+  m.SetParamString(1, "after");
+  // A caller copying a larger fixed record gets the slot's bytes and zeros.
+  char larger[10];
+  std::memset(larger, 0x55, sizeof larger);
+  EXPECT_EQ(m.CopyParamBlock(0, larger, sizeof larger), 6u);
+  EXPECT_EQ(std::memcmp(larger, record, 6), 0);
+  for (int i = 6; i < 10; ++i) EXPECT_EQ(larger[i], 0);
+  // A block without a terminator is read as text only up to its length.
+  char text[32];
+  m.GetParamString(0, text, sizeof text);
+  EXPECT_STREQ(text, "record");
+  m.GetParamString(1, text, 3);
+  EXPECT_STREQ(text, "af");
+  // Scalar slots have no pool data.
+  m.SetParamLong(2, 77);
+  EXPECT_EQ(m.CopyParamBlock(2, larger, sizeof larger), 0u);
+  EXPECT_STREQ(m.GetParamText(2), "");
+}
+
+}  // namespace
