@@ -1,0 +1,251 @@
+// Frame timing, layout, actions and the bounds a hostile movie runs into.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/vimbo/movie_fixture.h"
+#include "tools/swf/swf_action_writer.h"
+#include "tools/swf/swf_tag_stream.h"
+#include "vimbo/core/fixed_scalar.h"
+#include "vimbo/core/view_transform.h"
+
+namespace vimbo::test {
+namespace {
+
+int Count(const std::vector<std::string>& events, const std::string& prefix) {
+  int n = 0;
+  for (const auto& e : events) n += e.rfind(prefix, 0) == 0;
+  return n;
+}
+
+TEST(FrameTiming, WaitsForTheFrameDelay) {
+  RunningMovie run;
+  run.Load("movie rate88=3072 frames=3\nshow\nshow\nshow\nend\n");
+  ASSERT_EQ(run.player->frameDelay, 83);
+  run.player->FrameTick(true);  // the first tick after the start is due at once
+  EXPECT_EQ(run.player->frame, 1);
+  run.host.now += 10;
+  run.player->FrameTick(true);
+  EXPECT_EQ(run.player->frame, 1);
+  run.host.now += 73;
+  run.player->FrameTick(true);
+  EXPECT_EQ(run.player->frame, 2);
+  run.player->FrameTick(false);  // not a timer tick: always a step
+  EXPECT_EQ(run.player->frame, 0);
+}
+
+TEST(FrameTiming, ClockWrapsSafely) {
+  RunningMovie run;
+  run.host.now = 0xFFFFFFF0u;
+  run.Load("movie rate88=3072 frames=3\nshow\nshow\nshow\nend\n");
+  run.host.now = 0x00000050u;  // 0x60 later, past the wrap
+  run.player->FrameTick(true);
+  EXPECT_EQ(run.player->frame, 1);
+}
+
+// A stand-in for a streaming sound that runs ahead of the movie.
+class LeadingPlayer : public MoviePlayer {
+ public:
+  using MoviePlayer::MoviePlayer;
+  int StreamSyncLead(Timeline** sync) override {
+    *sync = lead > 0 ? this : nullptr;
+    return lead;
+  }
+  int lead = 0;
+};
+
+TEST(FrameTiming, CatchesUpASoundLeadBoundedPerTick) {
+  TestHost host;
+  LeadingPlayer player(&host);
+  std::vector<uint8_t> bytes = MovieFrom("movie frames=100\nshow 100\nend\n");
+  player.PushData(bytes.data(), static_cast<int32_t>(bytes.size()));
+  player.DataComplete();
+  player.lead = 3;
+  player.FrameTick(true);
+  EXPECT_EQ(player.frame, 3);
+  EXPECT_EQ(Count(host.events, "trace Skipped 3 frames"), 1);
+  player.lead = 1000;
+  player.FrameTick(true);
+  EXPECT_EQ(player.frame, 3 + MoviePlayer::kMaxFramesPerTick);
+}
+
+TEST(Layout, ScaleModes) {
+  FixedRect movie{0, 11000, 0, 8000};
+  FixedMatrix showAll = ComputeViewMatrix(movie, {0, 275, 0, 100}, true, kScaleShowAll);
+  EXPECT_EQ(showAll.a, FixedDiv(400, 8000));  // the vertical factor for both axes
+  EXPECT_EQ(showAll.d, showAll.a);
+  EXPECT_EQ(showAll.tx, 550 - FixedMul(5500, showAll.a));  // centred horizontally
+  EXPECT_EQ(showAll.ty, 0);
+  FixedMatrix noScale = ComputeViewMatrix(movie, {0, 900, 0, 10}, false, kScaleNoScale);
+  EXPECT_EQ(noScale.a, 3276);
+  EXPECT_EQ(noScale.d, 3276);
+  FixedMatrix exact = ComputeViewMatrix(movie, {0, 1100, 0, 200}, false, kScaleExactFit | kAlignLeft | kAlignTop);
+  EXPECT_EQ(exact.a, FixedDiv(1100, 11000));
+  EXPECT_EQ(exact.d, FixedDiv(200, 8000));
+  EXPECT_EQ(exact.tx, 0);
+  FixedMatrix degenerate = ComputeViewMatrix({0, 0, 0, 0}, {0, 0, 0, 0}, true, kScaleNoBorder);
+  EXPECT_EQ(degenerate.a, kFixedOne);  // widths of at least 16 on both sides
+}
+
+TEST(Actions, FirstFrameStopAndGotoTheCurrentFrame) {
+  RunningMovie run;
+  run.Load("movie frames=2\nactions geturl once _self; goto 0\nshow\nshow\nend\n");
+  EXPECT_EQ(Count(run.host.events, "geturl once"), 1);  // going to frame 0 replays nothing
+  EXPECT_EQ(run.host.doneCodes, std::vector<int>{1});
+  EXPECT_FALSE(run.player->playing);
+  run.Tick();
+  EXPECT_EQ(run.player->frame, 0);
+}
+
+TEST(Actions, SetTargetSlashStopsTheMovieFromASprite) {
+  RunningMovie run;
+  run.Load(
+      "movie frames=3\n"
+      "sprite 5 frames=2\nshow\nactions target /; stop\nshow\nend\nendsprite\n"
+      "place2 1 id=5 name=s\nshow 3\nend\n");
+  EXPECT_TRUE(run.player->playing);
+  run.Tick();
+  EXPECT_FALSE(run.player->playing);
+  EXPECT_EQ(run.host.doneCodes, std::vector<int>{1});
+}
+
+TEST(Actions, TargetPaths) {
+  std::string longName(127, 'a'), tail(73, 'b');
+  RunningMovie run;
+  run.Load(
+      "movie frames=1\n"
+      "sprite 6 frames=1\nshow\nend\nendsprite\n"
+      "sprite 5 frames=1\nplace2 1 id=6 name=" + tail + "\nshow\nend\nendsprite\n"
+      "place2 1 id=5 name=" + longName + "\nplace2 2 id=6 name=Clip\nshow\nend\n");
+  MoviePlayer& p = *run.player;
+  PlacedObject* root = p.placedObject;
+  ASSERT_NE(root, nullptr);
+  PlacedObject* longSprite = root->firstChild;
+  PlacedObject* clip = longSprite->nextSibling;
+  EXPECT_EQ(p.ResolveTargetPath(root, "clip"), clip->timeline);
+  EXPECT_EQ(p.ResolveTargetPath(clip, "/"), static_cast<Timeline*>(&p));
+  EXPECT_EQ(p.ResolveTargetPath(clip, "_level0/CLIP"), clip->timeline);
+  EXPECT_EQ(p.ResolveTargetPath(clip, "_LEVEL1/clip"), nullptr);
+  EXPECT_EQ(p.ResolveTargetPath(clip, "../clip"), clip->timeline);
+  EXPECT_EQ(p.ResolveTargetPath(clip, "/../x"), nullptr);
+  EXPECT_EQ(p.ResolveTargetPath(clip, "/_level0"), nullptr);  // an absolute path names no level
+  EXPECT_EQ(p.ResolveTargetPath(root, "missing"), nullptr);
+  // 200 characters: the 128th on begin the next segment.
+  EXPECT_EQ(p.ResolveTargetPath(root, (longName + tail).c_str()), longSprite->firstChild->timeline);
+  EXPECT_EQ(MoviePlayer::LevelNumber("_level", 6), 0);
+  EXPECT_EQ(MoviePlayer::LevelNumber("_level12x", 9), 12);
+  EXPECT_EQ(MoviePlayer::LevelNumber("level1", 6), -1);
+}
+
+TEST(Actions, GetUrlsPerPassAndQueueLimits) {
+  swf::ActionWriter actions;
+  for (int i = 0; i < 40; ++i) actions.GetUrl("u" + std::to_string(i), "_self");
+  swf::TagStream tags;
+  tags.DoAction(actions.Bytes()).ShowFrame().End();
+  RunningMovie run;
+  run.Load(swf::BuildMovie({}, tags));
+  EXPECT_EQ(Count(run.host.events, "geturl "), 32);
+
+  ActionQueue queue;
+  uint8_t list[1] = {0};
+  for (int i = 0; i < 5000; ++i) queue.Push({list, 1}, nullptr);
+  EXPECT_EQ(queue.Pending(), 4096u);
+  EXPECT_EQ(queue.Capacity(), 4096);
+}
+
+// Backward go-tos that each replay many tags: the replayed tags count toward
+// the limit, so the pass ends after bounded work.
+TEST(HostileMovies, BackwardGotoStormEndsWithinTheLimit) {
+  swf::TagStream tags;
+  for (int i = 0; i < 5000; ++i) tags.Tag(200, {1, 2, 3});
+  tags.DoAction(swf::ActionWriter().GotoFrame(1).Bytes()).ShowFrame();
+  tags.DoAction(swf::ActionWriter().GotoFrame(0).Bytes()).ShowFrame();
+  tags.DoAction(swf::ActionWriter().GetUrl("never", "_self").Bytes()).ShowFrame().End();
+  swf::MovieHeader header;
+  header.frameCount = 3;
+  RunningMovie run;
+  run.Load(swf::BuildMovie(header, tags));
+  // Frame 0 jumps to 1 and frame 1 back to 0, replaying the 5000 tags each time.
+  EXPECT_TRUE(run.player->actionLimitReached);
+  EXPECT_LT(run.player->actionWork, MoviePlayer::kActionLimit + 2 * 5010);
+  run.player->Play();
+  for (int i = 0; i < 3; ++i) run.Tick();
+  EXPECT_EQ(Count(run.host.events, "geturl never"), 0);
+}
+
+// A hundred copies of a sprite whose frames hold 50000 tags each: no frame
+// step (nor the start) dispatches more than the tick budget, so the host keeps
+// getting its thread back; the movie simply runs slower.
+TEST(HostileMovies, TagFloodIsCutIntoTicks) {
+  swf::TagStream body;
+  for (int frame = 0; frame < 2; ++frame) {
+    for (int i = 0; i < 50000; ++i) body.Tag(200, {});
+    body.ShowFrame();
+  }
+  body.End();
+  swf::TagStream tags;
+  tags.DefineSprite(1, 2, body);
+  for (int depth = 1; depth <= 100; ++depth) {
+    swf::PlaceSpec place;
+    place.id = 1;
+    place.depth = static_cast<uint16_t>(depth);
+    tags.PlaceObject2(place);
+  }
+  tags.ShowFrame().End();
+  RunningMovie run;
+  run.Load(swf::BuildMovie({}, tags));
+  EXPECT_TRUE(run.player->started);
+  EXPECT_LE(run.player->tickWork, MoviePlayer::kTagsPerTick + 1);
+  for (int tick = 0; tick < 6; ++tick) {
+    run.Tick();
+    EXPECT_LE(run.player->tickWork, MoviePlayer::kTagsPerTick + 1);
+  }
+  PlacedObject* first = run.player->placedObject->firstChild;
+  ASSERT_NE(first, nullptr);
+  EXPECT_GE(first->timeline->frame, 0);
+}
+
+TEST(HostileMovies, DeepAndWideSpriteTreesAreCapped) {
+  // A chain of 100 sprites, each placing the next.
+  swf::TagStream chain;
+  for (int id = 100; id >= 1; --id) {
+    swf::TagStream body;
+    swf::PlaceSpec place;
+    place.id = id + 1;
+    if (id < 100) body.PlaceObject2(place);
+    body.ShowFrame().End();
+    chain.DefineSprite(static_cast<uint16_t>(id), 1, body);
+  }
+  swf::PlaceSpec top;
+  top.id = 1;
+  chain.PlaceObject2(top).ShowFrame().End();
+  RunningMovie deep;
+  deep.Load(swf::BuildMovie({}, chain));
+  int levels = 0;
+  for (PlacedObject* o = deep.player->placedObject; o; o = o->firstChild) ++levels;
+  EXPECT_EQ(levels, DisplayList::kMaxNesting);
+
+  // Six levels of ten copies each would be a million objects.
+  swf::TagStream wide;
+  for (int id = 6; id >= 1; --id) {
+    swf::TagStream body;
+    for (int copy = 1; copy <= 10 && id < 6; ++copy) {
+      swf::PlaceSpec place;
+      place.id = id + 1;
+      place.depth = static_cast<uint16_t>(copy);
+      body.PlaceObject2(place);
+    }
+    body.ShowFrame().End();
+    wide.DefineSprite(static_cast<uint16_t>(id), 1, body);
+  }
+  wide.PlaceObject2(top).ShowFrame().End();
+  RunningMovie broad;
+  broad.Load(swf::BuildMovie({}, wide));
+  EXPECT_EQ(broad.player->scene.ObjectCount(), DisplayList::kMaxObjects);
+  broad.Tick();
+  broad.player->Reset();
+  EXPECT_EQ(broad.player->scene.ObjectCount(), 0);
+}
+
+}  // namespace
+}  // namespace vimbo::test

@@ -1,0 +1,163 @@
+#include "vimbo/core/movie_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "vimbo/core/display_list.h"
+#include "vimbo/core/movie_player.h"
+#include "vimbo/core/player_memory.h"
+#include "vimbo/core/swf_tags.h"
+
+namespace vimbo {
+namespace {
+
+// Up to this declared length the copy is made whole at once, so a movie may
+// arrive in pieces; a larger declaration only gets the bytes actually given
+// with the header, so a false length cannot claim gigabytes.
+constexpr int64_t kWholeCopyLimit = int64_t{16} << 20;
+constexpr int64_t kMaxMovieBytes = 0x7FFFFFF0;
+
+}  // namespace
+
+MovieStream::MovieStream() { owner = this; }
+
+MovieStream::~MovieStream() {
+  Reset();
+  // The timeline part must not reach back into this stream once it is gone.
+  owner = nullptr;
+}
+
+bool MovieStream::TakeHeader(const uint8_t*& data, int32_t& count) {
+  while (headerCount < 8 && count > 0) {
+    headerBytes[headerCount++] = *data++;
+    --count;
+  }
+  return headerCount == 8;
+}
+
+bool MovieStream::Reserve(int64_t total) {
+  total = std::min(total, kMaxMovieBytes);
+  bytes_ = static_cast<uint8_t*>(PlayerAlloc(static_cast<size_t>(total)));
+  if (!bytes_) return false;
+  capacity_ = static_cast<int32_t>(total);
+  return true;
+}
+
+void MovieStream::PushData(const uint8_t* data, int32_t count) {
+  if (streamError || !data || count < 0) return;
+  if (!bytes_) {
+    if (!TakeHeader(data, count)) return;
+    declaredLength = static_cast<uint32_t>(headerBytes[4] | (headerBytes[5] << 8) | (headerBytes[6] << 16)) |
+                     (static_cast<uint32_t>(headerBytes[7]) << 24);
+    if (headerBytes[0] != 'F' || headerBytes[1] != 'W' || headerBytes[2] != 'S' || declaredLength < 8) {
+      streamError = kStreamBadHeader;
+      return;
+    }
+    version = headerBytes[3];
+    int64_t copy = declaredLength <= kWholeCopyLimit ? declaredLength : std::min<int64_t>(declaredLength, 8 + int64_t{count});
+    if (!Reserve(copy)) {
+      streamError = kStreamNoMemory;
+      return;
+    }
+    std::memcpy(bytes_, headerBytes, 8);
+    length = 8;
+    reader.Init(bytes_, 8, 8);
+  }
+  int32_t take = std::min<int32_t>(count, capacity_ - length);
+  if (take > 0) {
+    std::memcpy(bytes_ + length, data, take);
+    length += take;
+  }
+  if (!headerParsed) ParseHeader();
+  if (headerParsed) {
+    if (length >= capacity_) framesLoaded = kAllFramesLoaded;
+    else ScanFrames();
+  }
+}
+
+void MovieStream::ParseHeader() {
+  if (!bytes_ || length <= 8) return;
+  bool allIn = dataCompleted || length >= capacity_;
+  // RECT, rate and count must lie inside the bytes given.
+  int rectBits = bytes_[8] >> 3;
+  int32_t rectBytes = (5 + 4 * rectBits + 7) / 8;
+  int32_t needed = 8 + rectBytes + 4;
+  if (length < needed) {
+    if (allIn) streamError = kStreamBadHeader;
+    return;
+  }
+  TagReader header(bytes_, 8, needed);
+  frameRect = header.ReadRect();
+  header.pos = 8 + rectBytes;
+  uint16_t rate = header.ReadU16();
+  frameCount = header.ReadU16();
+  // A rate of 0 has no delay; such a movie runs at one frame per second.
+  frameRate = (rate ? rate : 256) << 8;
+  frameDelay = 65536000 / frameRate;
+  firstTag = scanPosition = needed;
+  reader.Init(bytes_, firstTag, length);
+  frame = -1;
+  label = MovieSpan{};
+  framesLoaded = 0;
+  headerParsed = true;
+}
+
+void MovieStream::ScanFrames() {
+  TagReader scan(bytes_, scanPosition, length);
+  for (;;) {
+    int code = scan.ReadTagHeader(length);
+    if (code < 0) break;
+    if (code == kTagShowFrame && framesLoaded < kAllFramesLoaded - 1) ++framesLoaded;
+    scan.pos = scan.tagEnd;
+    scanPosition = scan.pos;
+  }
+}
+
+void MovieStream::DataComplete() {
+  dataCompleted = true;
+  if (bytes_ && !headerParsed) ParseHeader();
+  if (headerParsed) framesLoaded = kAllFramesLoaded;
+  if (player && static_cast<MovieStream*>(player) == this) player->StartLayerZero();
+}
+
+void MovieStream::Reset() {
+  StopSounds();
+  if (displayList) {
+    if (placedObject) displayList->RemovePlaced(placedObject);
+    // Queued lists point into the bytes about to be freed.
+    displayList->actionQueue.DropTarget(this);
+  }
+  placedObject = nullptr;
+  dictionary.Clear();
+  jpegTables = MovieSpan{};
+  PlayerFree(bytes_);
+  bytes_ = nullptr;
+  capacity_ = 0;
+  reader = TagReader{};
+  tagCode = -1;
+  firstTag = 0;
+  length = 0;
+  ended = false;
+  frame = -1;
+  seeking = false;
+  streamRestart = true;
+  playing = true;
+  frameCount = 0;
+  streamError = 0;
+  label = MovieSpan{};
+  streamPrebuffer = true;
+  streamEnded = false;
+  streamSound = SoundRecord{};
+  declaredLength = -1;
+  headerCount = 0;
+  headerParsed = false;
+  framesLoaded = -1;
+  scanPosition = 0;
+  frameRect = FixedRect{0, 1440, 0, 1440};
+  frameRate = 0;
+  frameDelay = 0;
+  version = 0;
+  dataCompleted = false;
+}
+
+}  // namespace vimbo

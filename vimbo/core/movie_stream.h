@@ -1,0 +1,66 @@
+#pragma once
+// One loaded movie: a private copy of its bytes, the header values, the
+// character dictionary and the movie's main timeline. UI thread.
+
+#include <cstdint>
+
+#include "vimbo/core/character_dictionary.h"
+#include "vimbo/core/fixed_types.h"
+#include "vimbo/core/timeline.h"
+
+namespace vimbo {
+
+class MoviePlayer;
+
+// Stream errors.
+constexpr int kStreamBadHeader = -1;
+constexpr int kStreamNoMemory = -2;
+// Frames loaded once every byte is in.
+constexpr int kAllFramesLoaded = 16000;
+
+class MovieStream : public Timeline {
+ public:
+  MovieStream();
+  ~MovieStream() override;
+
+  // Takes movie bytes (the whole movie or a piece of it; bytes past the declared length are dropped).
+  void PushData(const uint8_t* bytes, int32_t count);
+  // No more bytes will come; the first frame of layer 0 is shown and the play starts.
+  void DataComplete();
+  // Unloads the movie: objects, characters, bytes and playback state.
+  void Reset();
+
+  CharacterEntry* FindCharacter(uint16_t id) { return dictionary.Find(id); }
+  CharacterEntry* DefineCharacter(uint16_t id) { return dictionary.Define(id, this); }
+  void FreeCharacter(uint16_t id) { dictionary.Free(id); }
+
+  bool HasData() const { return bytes_ != nullptr || headerCount > 0; }
+  const uint8_t* Bytes() const { return bytes_; }
+
+  CharacterDictionary dictionary;
+  int64_t declaredLength = -1;
+  uint8_t headerBytes[8] = {};
+  int headerCount = 0;
+  bool headerParsed = false;
+  int framesLoaded = -1;
+  int32_t scanPosition = 0;
+  FixedRect frameRect{0, 1440, 0, 1440};
+  int32_t frameRate = 0;   // 16.16 frames per second
+  int32_t frameDelay = 0;  // ms
+  uint8_t version = 0;
+  MovieSpan jpegTables;    // the first JPEGTables tag's body, decoded by the bitmap code
+  MoviePlayer* player = nullptr;
+  MovieStream* nextLayer = nullptr;
+  bool dataCompleted = false;
+
+ private:
+  bool TakeHeader(const uint8_t*& bytes, int32_t& count);
+  bool Reserve(int64_t total);
+  void ParseHeader();
+  void ScanFrames();
+
+  uint8_t* bytes_ = nullptr;
+  int32_t capacity_ = 0;
+};
+
+}  // namespace vimbo
