@@ -1,0 +1,46 @@
+#pragma once
+// A page image. The parser makes images through an ImageFactory and sets a
+// size given by the page; the display decodes the fetched bytes into them;
+// document and screen elements draw them. The decoders (JPEG, GIF, BMP) plug
+// in here; StandInImage stands for them until they exist.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "html/HtmlTypes.h"
+
+namespace html {
+
+class PaintContext;
+
+class BaseImage {
+ public:
+  virtual ~BaseImage() = default;
+  // Sets the size while nothing is decoded yet; later calls change nothing.
+  virtual void SetSize(int width, int height) = 0;
+  virtual int GetWidth() const = 0;
+  virtual int GetHeight() const = 0;
+  // Whether a picture exists to draw.
+  virtual bool IsReady() const = 0;
+  // Draws the picture with its top-left corner at (x, y); nothing while not ready.
+  virtual void Draw(PaintContext& dc, int x, int y) = 0;
+  // Decodes fetched bytes; false leaves the image without a picture.
+  virtual bool Decode(const uint8_t* bytes, size_t length) = 0;
+  // Advances an animation by one frame.
+  virtual void NextFrame() {}
+  // Where the image was drawn last and its size.
+  virtual void GetRect(RECT* rectangle) const = 0;
+};
+
+// The decoder class an image URL asks for, by its extension.
+enum class ImageKind { kJPEG, kBMP, kGIF };
+
+class ImageFactory {
+ public:
+  virtual ~ImageFactory() = default;
+  // A new, empty image of that kind; `transparent` matters to BMP images.
+  virtual std::unique_ptr<BaseImage> CreateImage(ImageKind kind, bool transparent) = 0;
+};
+
+}  // namespace html
