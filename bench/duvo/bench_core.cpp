@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RatioMain.h"
+
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -103,31 +105,11 @@ void BM_IstringstreamWords(benchmark::State& state) {
 }
 BENCHMARK(BM_IstringstreamWords);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) nanoseconds_[run.run_name.function_name] = run.GetAdjustedCPUTime();
-  }
-  void printRatio(const char* label, const char* ours, const char* peer) const {
-    auto a = nanoseconds_.find(ours);
-    auto b = nanoseconds_.find(peer);
-    if (a == nanoseconds_.end() || b == nanoseconds_.end() || b->second <= 0) return;
-    std::printf("ratio %s: %.2f\n", label, a->second / b->second);
-  }
-
- private:
-  std::map<std::string, double> nanoseconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("event tree step / plain deque", "BM_EventTreeStep", "BM_PlainDequeStep");
-  reporter.printRatio("word tokenizer / istringstream", "BM_WordTokenizer", "BM_IstringstreamWords");
-  benchmark::Shutdown();
-  return 0;
+  return zevbench::runWithRatios(argc, argv, {
+      {"event tree step / plain deque", "BM_EventTreeStep", "BM_PlainDequeStep"},
+      {"word tokenizer / istringstream", "BM_WordTokenizer", "BM_IstringstreamWords"},
+  });
 }

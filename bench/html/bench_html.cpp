@@ -4,6 +4,8 @@
 // libxml2's includes building and freeing its tree. Prints the ratios.
 
 #include <benchmark/benchmark.h>
+
+#include "RatioMain.h"
 #include <libxml/HTMLparser.h>
 
 #include <cstdio>
@@ -163,42 +165,14 @@ BENCHMARK(BM_LibXml2)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseHostile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibXml2Hostile)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) nanoseconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  void PrintRatios() const {
-    double hostile = Find("BM_ParseHostile"), hostilePeer = Find("BM_LibXml2Hostile");
-    if (hostile > 0 && hostilePeer > 0)
-      std::printf("ratio parse / libxml2 htmlReadMemory, 1 MB hostile page: %.3f\n", hostile / hostilePeer);
-    for (const char* size : {"1", "10"}) {
-      double peer = Find(std::string("BM_LibXml2/") + size);
-      if (peer <= 0) continue;
-      double tokenize = Find(std::string("BM_Tokenize/") + size);
-      double parse = Find(std::string("BM_Parse/") + size);
-      if (tokenize > 0) std::printf("ratio tokenize / libxml2 htmlReadMemory, %s MB page: %.3f\n", size, tokenize / peer);
-      if (parse > 0) std::printf("ratio parse / libxml2 htmlReadMemory, %s MB page: %.3f\n", size, parse / peer);
-    }
-  }
-
- private:
-  double Find(const std::string& name) const {
-    auto it = nanoseconds_.find(name);
-    return it == nanoseconds_.end() ? 0 : it->second;
-  }
-  std::map<std::string, double> nanoseconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return zevbench::runWithRatios(argc, argv, {
+      {"parse / libxml2 htmlReadMemory, 1 MB hostile page", "BM_ParseHostile", "BM_LibXml2Hostile"},
+      {"tokenize / libxml2 htmlReadMemory, 1 MB page", "BM_Tokenize/1", "BM_LibXml2/1"},
+      {"parse / libxml2 htmlReadMemory, 1 MB page", "BM_Parse/1", "BM_LibXml2/1"},
+      {"tokenize / libxml2 htmlReadMemory, 10 MB page", "BM_Tokenize/10", "BM_LibXml2/10"},
+      {"parse / libxml2 htmlReadMemory, 10 MB page", "BM_Parse/10", "BM_LibXml2/10"},
+  });
 }

@@ -3,6 +3,8 @@
 // 32-bit 640 x 480 fill and the 8-bit to 32-bit copy that shows a frame. Each pair prints the ratio plat / SDL (lower is better).
 #include <benchmark/benchmark.h>
 
+#include "RatioMain.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -135,34 +137,12 @@ BENCHMARK(SdlFill32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlatCopy8To32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SdlCopy8To32)->Unit(benchmark::kMicrosecond);
 
-// Collects the real time per iteration of every run so the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto ratio = [&](const char* name, const char* ours, const char* theirs) {
-      if (times_.count(ours) && times_.count(theirs) && times_[theirs] > 0)
-        std::printf("ratio %s plat/SDL2: %.2f\n", name, times_[ours] / times_[theirs]);
-    };
-    ratio("8-bit colour-keyed blit 640x480", "PlatColourKeyedBlit8", "SdlColourKeyedBlit8");
-    ratio("32-bit fill 640x480", "PlatFill32", "SdlFill32");
-    ratio("8-bit to 32-bit copy 640x480", "PlatCopy8To32", "SdlCopy8To32");
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return zevbench::runWithRatios(argc, argv, {
+      {"8-bit colour-keyed blit 640x480 plat/SDL2", "PlatColourKeyedBlit8", "SdlColourKeyedBlit8"},
+      {"32-bit fill 640x480 plat/SDL2", "PlatFill32", "SdlFill32"},
+      {"8-bit to 32-bit copy 640x480 plat/SDL2", "PlatCopy8To32", "SdlCopy8To32"},
+  });
 }

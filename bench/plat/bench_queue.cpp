@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RatioMain.h"
+
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -110,35 +112,11 @@ void BM_PlainQueueRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainQueueRoundTrip)->UseRealTime();
 
-// Keeps the time per iteration of each run to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) nanoseconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
-  }
-  void printRatio() const {
-    auto plat = nanoseconds_.find("BM_PlatQueueRoundTrip");
-    auto plain = nanoseconds_.find("BM_PlainQueueRoundTrip");
-    if (plat == nanoseconds_.end() || plain == nanoseconds_.end() || plain->second <= 0) return;
-    std::printf("ratio plat queue / plain mutex+cv queue (round trip time): %.2f\n", plat->second / plain->second);
-    auto send = nanoseconds_.find("BM_PlatSendRoundTrip");
-    if (send != nanoseconds_.end())
-      std::printf("ratio plat cross-thread send / plain mutex+cv queue (round trip time): %.2f\n",
-                  send->second / plain->second);
-  }
-
- private:
-  std::map<std::string, double> nanoseconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio();
-  benchmark::Shutdown();
-  return 0;
+  return zevbench::runWithRatios(argc, argv, {
+      {"plat queue / plain mutex+cv queue (round trip time)", "BM_PlatQueueRoundTrip", "BM_PlainQueueRoundTrip"},
+      {"plat cross-thread send / plain mutex+cv queue (round trip time)", "BM_PlatSendRoundTrip", "BM_PlainQueueRoundTrip"},
+  });
 }

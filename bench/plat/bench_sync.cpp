@@ -2,6 +2,8 @@
 // plain mutex + condition-variable pair doing the same hand-over. Prints the ratio.
 #include <benchmark/benchmark.h>
 
+#include "RatioMain.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -81,31 +83,10 @@ void BM_PlainEventPingPong(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainEventPingPong)->UseRealTime();
 
-// Keeps the time per iteration of each run to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) nanoseconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
-  }
-  void printRatio() const {
-    auto plat = nanoseconds_.find("BM_PlatEventPingPong");
-    auto plain = nanoseconds_.find("BM_PlainEventPingPong");
-    if (plat == nanoseconds_.end() || plain == nanoseconds_.end() || plain->second <= 0) return;
-    std::printf("ratio plat events / plain mutex+cv events (round trip time): %.2f\n", plat->second / plain->second);
-  }
-
- private:
-  std::map<std::string, double> nanoseconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio();
-  benchmark::Shutdown();
-  return 0;
+  return zevbench::runWithRatios(argc, argv, {
+      {"plat events / plain mutex+cv events (round trip time)", "BM_PlatEventPingPong", "BM_PlainEventPingPong"},
+  });
 }

@@ -6,6 +6,8 @@
 
 #include <INIReader.h>
 #include <benchmark/benchmark.h>
+
+#include "RatioMain.h"
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -103,31 +105,11 @@ void BM_EveryKey_INIReader(benchmark::State& state) {
 }
 BENCHMARK(BM_EveryKey_INIReader);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) nanoseconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
-  }
-  void printRatio(const char* what, const std::string& ours, const std::string& peer) const {
-    const auto a = nanoseconds_.find(ours);
-    const auto b = nanoseconds_.find(peer);
-    if (a == nanoseconds_.end() || b == nanoseconds_.end() || b->second <= 0) return;
-    std::printf("ratio plat / INIReader (%s): %.2f\n", what, a->second / b->second);
-  }
-
- private:
-  std::map<std::string, double> nanoseconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("first read of a 1000-key file", "BM_FirstRead_Plat", "BM_FirstRead_INIReader");
-  reporter.printRatio("reading all 1000 keys", "BM_EveryKey_Plat", "BM_EveryKey_INIReader");
-  benchmark::Shutdown();
-  return 0;
+  return zevbench::runWithRatios(argc, argv, {
+      {"plat / INIReader, first read of a 1000-key file", "BM_FirstRead_Plat", "BM_FirstRead_INIReader"},
+      {"plat / INIReader, reading all 1000 keys", "BM_EveryKey_Plat", "BM_EveryKey_INIReader"},
+  });
 }

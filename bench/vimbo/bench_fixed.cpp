@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RatioMain.h"
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -61,30 +63,10 @@ void BM_LibmGeometry(benchmark::State& state) {
 }
 BENCHMARK(BM_LibmGeometry);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) nanoseconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
-  }
-  void PrintRatio() const {
-    auto fixed = nanoseconds_.find("BM_FixedGeometry");
-    auto libm = nanoseconds_.find("BM_LibmGeometry");
-    if (fixed == nanoseconds_.end() || libm == nanoseconds_.end() || libm->second <= 0) return;
-    std::printf("ratio fixed-point tables / libm doubles (sin, cos, atan2, length): %.2f\n", fixed->second / libm->second);
-  }
-
- private:
-  std::map<std::string, double> nanoseconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
-  benchmark::Shutdown();
-  return 0;
+  return zevbench::runWithRatios(argc, argv, {
+      {"fixed-point tables / libm doubles (sin, cos, atan2, length)", "BM_FixedGeometry", "BM_LibmGeometry"},
+  });
 }
