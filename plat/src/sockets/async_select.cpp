@@ -61,6 +61,12 @@ void handleReadiness(SOCKET id, SocketRecord& r, short revents) {
     }
     return;
   }
+  // A connection that can take data says so before its close shows, even
+  // when the peer closed at once: the owner learns it was writable first.
+  if (r.writeArmed && (revents & POLLOUT) && !r.closePosted) {
+    post(id, r, FD_WRITE, 0);
+    r.writeArmed = false;
+  }
   if (r.inputArmed && (revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR))) {
     int unread = 0;
     ::ioctl(r.fd, FIONREAD, &unread);
@@ -76,10 +82,6 @@ void handleReadiness(SOCKET id, SocketRecord& r, short revents) {
       r.writeArmed = false;
     }
     r.inputArmed = false;
-  }
-  if (r.writeArmed && (revents & POLLOUT)) {
-    post(id, r, FD_WRITE, 0);
-    r.writeArmed = false;
   }
 }
 

@@ -118,6 +118,26 @@ TEST_F(AsyncSockets, ConnectComesOnceBeforeWrite) {
   closeSocket(client);
 }
 
+TEST_F(AsyncSockets, WriteComesBeforeCloseWhenThePeerClosedAtOnce) {
+  Listener listener;
+  SOCKET client = createSocket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to = loopback(listener.port);
+  ASSERT_EQ(connectSocket(client, asAddress(to), sizeof to), 0);  // blocking: done at once
+  SOCKET server = acceptConnection(listener.socket, nullptr, nullptr);
+  closeSocket(server);
+  // The peer's close is in before the notices are asked for, so writable and
+  // closed show in the same pass.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(asyncSelect(client, window, kNotice, kAll), 0);
+  ASSERT_TRUE(pumpUntil([&] { return has(client, FD_CLOSE); }));
+  auto events = eventsOf(client);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0], FD_WRITE);
+  EXPECT_EQ(events[1], FD_CLOSE);
+  EXPECT_EQ(find(client, FD_CLOSE)->error, 0);
+  closeSocket(client);
+}
+
 TEST_F(AsyncSockets, ReadComesBeforeCloseWhenTheServerWritesAndClosesAtOnce) {
   Listener listener;
   SOCKET client = connectedClient(listener, kAll);
