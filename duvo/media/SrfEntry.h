@@ -1,0 +1,20 @@
+#pragma once
+// One file or numbered resource known to the resource manager.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class EventHandler;
+class SrfFileTable;
+
+struct SrfEntry {
+  std::string name;             // "ChatBox.srf", or "<id>" for a resource
+  std::string type;             // "File", "SrfFile", or a resource type name
+  int32_t parent = -1;          // file entry holding a resource; -1 for a file
+  std::vector<EventHandler*> users;  // one occurrence per registration
+  std::string path;             // file entries: relative to the game's folder
+  std::string replacementPath;  // a downloaded copy waiting to replace the file
+  EventHandler* listener = nullptr;  // performs the swap of a file entry
+  SrfFileTable* table = nullptr;     // owned; made at the first open
+};

@@ -1,0 +1,287 @@
+#include "duvo/media/SrfManager.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "duvo/core/EventCodes.h"
+#include "duvo/core/xCurrentFolder.h"
+#include "duvo/core/xError.h"
+#include "duvo/media/FourCharTag.h"
+#include "duvo/media/SrfFileTable.h"
+#include "plat/fileio.h"
+#include "plat/trace.h"
+
+namespace {
+
+SrfManager* gManager = nullptr;
+
+int platRename(const char* from, const char* to) { return plat::renameNoReplace(from, to); }
+SrfManager::RenameFunction gRename = platRename;
+
+bool isAbsolute(const std::string& path) {
+  return (!path.empty() && (path[0] == '/' || path[0] == '\\')) || (path.size() > 1 && path[1] == ':');
+}
+
+// Swap paths are relative to the game's folder.
+std::string resolve(const std::string& path) {
+  if (isAbsolute(path)) return path;
+  char buffer[2048];
+  xPathInCurrentFolder(path.c_str(), buffer, sizeof buffer);
+  return buffer;
+}
+
+Msg indexMessage(int32_t code, int32_t index) {
+  Msg message(code);
+  message.SetParamPointer(0, reinterpret_cast<const void*>(static_cast<intptr_t>(index)));
+  return message;
+}
+
+}  // namespace
+
+SrfManager::SrfManager(EventHandler* parent) : EventHandler(parent) { gManager = this; }
+
+SrfManager::~SrfManager() {
+  for (SrfEntry* entry : entries_) {
+    delete entry->table;
+    delete entry;
+  }
+  entries_.clear();
+  if (gManager == this) gManager = nullptr;
+}
+
+SrfManager* SrfManager::Get() { return gManager; }
+
+void SrfManager::execute() {}
+
+void SrfManager::SetRenameFunction(RenameFunction rename) { gRename = rename ? rename : platRename; }
+
+void SrfManager::Reserve() { entries_.reserve(200); }
+
+SrfEntry* SrfManager::At(int32_t index) const {
+  return index >= 0 && index < static_cast<int32_t>(entries_.size()) ? entries_[static_cast<size_t>(index)] : nullptr;
+}
+
+int32_t SrfManager::AddFile(const char* name, const char* type, const char* path, EventHandler* listener) {
+  auto* entry = new SrfEntry;
+  entry->name = name ? name : "";
+  entry->type = type ? type : "";
+  entry->path = path ? path : "";
+  entry->listener = listener ? listener : this;
+  entries_.push_back(entry);
+  return static_cast<int32_t>(entries_.size()) - 1;
+}
+
+int32_t SrfManager::AddResource(const char* name, const char* type, int32_t parent) {
+  auto* entry = new SrfEntry;
+  entry->name = name ? name : "";
+  entry->type = type ? type : "";
+  entry->parent = parent;
+  entries_.push_back(entry);
+  return static_cast<int32_t>(entries_.size()) - 1;
+}
+
+int32_t SrfManager::AddFontFile(const char* name, const char* path, EventHandler* listener) {
+  return AddFile(name, "File", path, listener);
+}
+
+int32_t SrfManager::AddSrfFile(const char* name, const char* path, EventHandler* listener) {
+  return AddFile(name, "SrfFile", path, listener);
+}
+
+int32_t SrfManager::RegisterId(int32_t id, const char* type, int32_t parent) {
+  return AddResource(NumberedName(id).c_str(), type, parent);
+}
+
+int32_t SrfManager::Find(const char* name, const char* type) const {
+  if (name == nullptr || type == nullptr) return -1;
+  bool caseless = std::strcmp(type, "File") == 0 || std::strcmp(type, "SrfFile") == 0;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const SrfEntry& e = *entries_[i];
+    if (e.type != type) continue;
+    if (caseless ? strcasecmp(e.name.c_str(), name) == 0 : e.name == name) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+int32_t SrfManager::FindSrfFile(const char* name) const { return Find(name, "SrfFile"); }
+int32_t SrfManager::FindFileResource(const char* name) const { return Find(name, "File"); }
+int32_t SrfManager::FindResourceById(int32_t id, const char* type) const {
+  return Find(NumberedName(id).c_str(), type);
+}
+
+int32_t SrfManager::FindType(const char* type) const {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (type != nullptr && entries_[i]->type == type) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+int32_t SrfManager::FindNextOfType(int32_t index) const {
+  const SrfEntry* from = At(index);
+  if (from == nullptr) return -1;
+  for (size_t i = static_cast<size_t>(index) + 1; i < entries_.size(); ++i) {
+    if (entries_[i]->type == from->type) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+std::string SrfManager::GetName(int32_t index) const { return At(index) ? At(index)->name : std::string(); }
+std::string SrfManager::GetType(int32_t index) const { return At(index) ? At(index)->type : std::string(); }
+std::string SrfManager::GetPath(int32_t index) const { return At(index) ? At(index)->path : std::string(); }
+std::string SrfManager::GetReplacementPath(int32_t index) const {
+  return At(index) ? At(index)->replacementPath : std::string();
+}
+int32_t SrfManager::GetParent(int32_t index) const { return At(index) ? At(index)->parent : -1; }
+int32_t SrfManager::GetUserCount(int32_t index) const {
+  return At(index) ? static_cast<int32_t>(At(index)->users.size()) : 0;
+}
+
+void SrfManager::AddUser(int32_t index, EventHandler* user) {
+  if (SrfEntry* e = At(index)) e->users.push_back(user);
+}
+
+void SrfManager::RemoveUser(int32_t index, EventHandler* user) {
+  SrfEntry* e = At(index);
+  if (e == nullptr) return;
+  auto it = std::find(e->users.begin(), e->users.end(), user);
+  if (it != e->users.end()) e->users.erase(it);
+  if (pendingIndex_ == index && pendingUser_ == user) {
+    pendingIndex_ = -1;
+    pendingUser_ = nullptr;
+  }
+}
+
+SrfFileTable* SrfManager::Open(int32_t index, EventHandler* user) {
+  SrfEntry* e = At(index);
+  if (e == nullptr) return nullptr;
+  e->users.push_back(user);
+  if (e->table == nullptr) e->table = new SrfFileTable;
+  const SrfEntry* file = e->parent >= 0 ? At(e->parent) : e;
+  if (file != nullptr && !e->table->IsOpen(0)) {
+    std::string path = file->path;
+    xGuard([&] { e->table->Open(0, path.c_str(), 0); });
+  }
+  return e->table;
+}
+
+void SrfManager::Release(int32_t index, EventHandler* user) {
+  SrfEntry* e = At(index);
+  if (e == nullptr) return;
+  auto it = std::find(e->users.begin(), e->users.end(), user);
+  if (it == e->users.end()) return;
+  e->users.erase(it);
+  if (e->users.empty() && e->table != nullptr && e->table->IsOpen(0)) e->table->Close(0);
+  if (pendingIndex_ == index && pendingUser_ == user) {
+    pendingIndex_ = -1;
+    pendingUser_ = nullptr;
+  }
+}
+
+void SrfManager::SetReplacement(int32_t index, const char* path) {
+  if (SrfEntry* e = At(index)) e->replacementPath = path ? path : "";
+}
+
+void SrfManager::ApplyReplacements() {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (!entries_[i]->replacementPath.empty()) SwapFile(static_cast<int32_t>(i));
+  }
+}
+
+void SrfManager::SwapFile(int32_t f) {
+  SrfEntry* file = At(f);
+  if (file == nullptr) return;
+  struct Pair {
+    EventHandler* user;
+    int32_t index;
+  };
+  std::vector<Pair> pairs;
+  for (size_t i = static_cast<size_t>(f); i < entries_.size(); ++i) {
+    if (static_cast<int32_t>(i) != f && entries_[i]->parent != f) continue;
+    for (EventHandler* user : entries_[i]->users) pairs.push_back({user, static_cast<int32_t>(i)});
+  }
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    pendingIndex_ = pairs[k].index;
+    pendingUser_ = pairs[k].user;
+    Msg release = indexMessage(ET_ResourceRelease, pairs[k].index);
+    SendEvent(pairs[k].user, release);
+    if (pendingUser_ == pairs[k].user && pendingIndex_ == pairs[k].index) {
+      pendingIndex_ = -1;
+      pendingUser_ = nullptr;
+      for (size_t j = 0; j < k; ++j) {
+        Msg restore = indexMessage(ET_ResourceRestore, pairs[j].index);
+        PostEvent(pairs[j].user, restore);
+      }
+      return;
+    }
+  }
+  Msg released = indexMessage(ET_ResourceFileReleased, f);
+  if (SendEvent(file->listener, released) != 0) file->replacementPath.clear();
+  for (const Pair& pair : pairs) {
+    Msg restore = indexMessage(ET_ResourceRestore, pair.index);
+    PostEvent(pair.user, restore);
+  }
+}
+
+std::string SrfManager::TempFilePathBeside(const std::string& path) {
+  size_t cut = path.find_last_of("\\/:");
+  return (cut == std::string::npos ? std::string() : path.substr(0, cut + 1)) + "TempFile.tmp";
+}
+
+int SrfManager::HandleEvent(Msg& event) {
+  if (event.GetCode() != ET_ResourceFileReleased) return EventHandler::HandleEvent(event);
+  auto index = static_cast<int32_t>(reinterpret_cast<intptr_t>(event.GetParamPointer(0)));
+  SrfEntry* e = At(index);
+  if (e == nullptr) return 0;
+  std::string path = resolve(e->path);
+  std::string replacement = resolve(e->replacementPath);
+  std::string backup = TempFilePathBeside(path);
+  // A backup beside a missing file is the original left by a swap whose
+  // rollback failed: put it back instead of deleting the only copy.
+  if (!plat::fileExists(path) && plat::fileExists(backup)) {
+    if (gRename(backup.c_str(), path.c_str()) != 0) {
+      plat::debugTracef("SrfManager: original of %s is kept as %s", e->path.c_str(), backup.c_str());
+      return 0;
+    }
+  }
+  (void)plat::deleteFile(backup);
+  bool moved = false;
+  if (plat::fileExists(path)) {
+    if (gRename(path.c_str(), backup.c_str()) != 0) return 0;
+    moved = true;
+  }
+  auto rollBack = [&] {
+    if (moved && gRename(backup.c_str(), path.c_str()) != 0) {
+      plat::debugTracef("SrfManager: could not restore %s; the original is kept as %s", e->path.c_str(),
+                        backup.c_str());
+    }
+  };
+  if (!plat::fileExists(replacement)) {
+    rollBack();
+    return 0;
+  }
+  if (gRename(replacement.c_str(), path.c_str()) != 0) {
+    rollBack();
+    return 0;
+  }
+  (void)plat::deleteFile(backup);
+  return 1;
+}
+
+uint32_t SrfManager::TypeTag(const char* type) {
+  if (type == nullptr) return 0;
+  static const char* const kTypes[] = {"off4", "Mn01", "snd ", "Text", "Ver "};
+  for (const char* known : kTypes) {
+    if (std::strcmp(type, known) == 0) return MakeFourCharTag(known[0], known[1], known[2], known[3]);
+  }
+  return 0;
+}
+
+std::string SrfManager::NumberedName(int32_t id) { return "<" + std::to_string(id) + ">"; }
+
+int32_t SrfManager::ParseNumberedName(const char* name) {
+  if (name == nullptr || name[0] != '<') return -1;
+  return static_cast<int32_t>(std::strtol(name + 1, nullptr, 10));
+}

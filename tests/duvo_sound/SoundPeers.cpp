@@ -1,0 +1,65 @@
+#include "SoundPeers.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace soundtest {
+
+const std::string& workFolder() {
+  static const std::string folder = [] {
+    const char* binary = std::getenv("ZEV_BINARY_DIR");
+    std::string path = std::string(binary ? binary : "/tmp") + "/test-output/duvo_sound/" + std::to_string(getpid());
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
+bool run(const std::string& command) {
+  const std::string line = "cd '" + workFolder() + "' && " + command + " >>peers.log 2>&1";
+  return std::system(line.c_str()) == 0;
+}
+
+bool ensure(const std::string& name, const std::string& command) {
+  if (std::filesystem::exists(pathOf(name))) return true;
+  return run(command) && std::filesystem::exists(pathOf(name));
+}
+
+bool ensureMusicSource() {
+  return ensure("source.wav", "sox -n -r 22050 -c 1 -b 16 source.wav synth 3 sine 100-6000 synth 3 sine mix 440 vol 0.9");
+}
+
+bool ensureSpeechStream() {
+  // A buzz with a falling pitch, a pause, and a second tone.
+  return ensure("speech.wav",
+                "sox -n -r 8000 -c 1 -b 16 speech.wav synth 1.5 sawtooth 220-110 lowpass 1800 vol 0.7 pad 0 0.3 : "
+                "synth 1 square 180 lowpass 1200 vol 0.5") &&
+         ensure("speech.g723", "ffmpeg -v error -y -i speech.wav -c:a g723_1 -b:a 6300 -ar 8000 -ac 1 -f g723_1 speech.g723");
+}
+
+std::string pathOf(const std::string& name) { return workFolder() + "/" + name; }
+
+soundpack::Bytes readBytes(const std::string& name) {
+  soundpack::Bytes bytes;
+  soundpack::readFile(pathOf(name), bytes);
+  return bytes;
+}
+
+std::vector<int16_t> readWave(const std::string& name) { return soundpack::readWaveSamples(readBytes(name)); }
+
+int maxDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b, size_t count) {
+  int worst = 0;
+  for (size_t i = 0; i < count && i < a.size() && i < b.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  return worst;
+}
+
+double rms(const std::vector<int16_t>& samples) {
+  double sum = 0;
+  for (int16_t s : samples) sum += double(s) * s;
+  return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+}
+
+}  // namespace soundtest
