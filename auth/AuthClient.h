@@ -1,0 +1,189 @@
+#pragma once
+// The one client object of ZEVauth: a connection manager that talks to the
+// directory, authentication and profile servers. An exchange is prepared on
+// the calling thread, pumped by a worker thread of its own while the caller
+// waits, and wound up on the calling thread after the worker has ended; the
+// manager is never driven by two threads at once. Calls must not overlap.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Auth1Certificate.h"
+#include "Auth1PublicKeyBlock.h"
+#include "ServerAddress.h"
+#include "TConnectionMgr.h"
+#include "crypt/BlowfishKey.h"
+#include "crypt/ElGamalPrivateKey.h"
+#include "crypt/ElGamalPublicKey.h"
+
+namespace zevauth {
+
+// Internal codes of the client's operations (the entry points map them).
+enum AuthCode : int {
+  kOk = 0,
+  kNoServer = 1,
+  kWaitTimedOut = 2,
+  kWaitFailed = 3,
+  kNoVerifierKey = 4,
+  kKeyBlockRefused = 5,
+  kLoginFailed = 12,
+  kProfileStatus = 13,
+  kEmptyList = 14,
+  kNoSessionKey = 15,
+  kDirectoryFailed = 16,
+  kKeyBlockStatus = 17,
+  kMessageTooLong = 18,
+  kPeerAuthFailed = 19,
+};
+
+// Detail constants of malformed or refused replies.
+enum AuthDetail : uint32_t {
+  kDetailDirNoAddress = 0x0BAD0B51,
+  kDetailDirNoEntries = 0x0BAD0B52,
+  kDetailKeyBlockUnverified = 0x0BAD0B53,
+  kDetailClearEntryLength = 0x0BAD0B54,
+  kDetailCertificate = 0x0BAD0B55,
+  kDetailKeyBlockEntry = 0x0BAD0B56,
+  kDetailClearEntryType = 0x0BAD0B57,
+  kDetailSecretUndecryptable = 0x0BAD0B58,
+  kDetailSecretEntryLength = 0x0BAD0B59,
+  kDetailPrivateKey = 0x0BAD0B5A,
+  kDetailSessionEcho = 0x0BAD0B5B,
+  kDetailSecretEntryType = 0x0BAD0B5C,
+  kDetailChallenge = 0x0BAD0B5D,
+  kDetailPeerCertificate = 0x0BAD0B5E,
+};
+
+class AuthClient : public connmgr::TConnectionMgr {
+ public:
+  static constexpr int kSendBufferSize = 3072;
+  // Replies longer than this are refused before any byte is kept.
+  static constexpr uint32_t kMaxReplyLength = 64 * 1024;
+  static constexpr size_t kMaxErrorText = 1023;
+  static constexpr int kDirBase = 1000;
+  static constexpr int kAuthBase = 2000;
+  static constexpr int kProfileBase = 3000;
+
+  AuthClient();
+  ~AuthClient() override;
+
+  // Protocol operations; each returns an internal code.
+  int DirectoryQuery(int listSelector);
+  int Login(const std::u16string& member, const std::u16string& password, const std::u16string& community,
+            const std::u16string& newPassword, bool create);
+  // Profile request of type 0, 2, 4 or 6 on fields (field number -> text).
+  int ProfileOperation(int requestType, std::map<int, std::u16string>& fields, int32_t* resultTarget);
+  int EnsureVerifierKey(const std::string& moduleName);
+
+  // Exchange machinery.
+  int RunOnWorkerThread();
+  int ConnectToServer(int base, int index, uint32_t timeout);
+  int FinishMessage(int kind, int bodyLength, bool encrypt);
+  int SendRequest(connmgr::TConnection* conn);
+
+  void AddDirServer(const ServerAddress& address) { dirServers_.push_back(address); }
+  const std::vector<ServerAddress>& AuthServers() const { return authServers_; }
+  const std::vector<ServerAddress>& ProfileServers() const { return profileServers_; }
+  std::vector<ServerAddress>& ListOf(int base);
+
+  // Outputs of the last operations.
+  uint32_t UserId() const { return userId_; }
+  uint32_t CommunityId() const { return communityId_; }
+  uint16_t TrustLevel() const { return trustLevel_; }
+  uint32_t Detail() const { return detail_; }
+  const std::string& ServerErrorText() const { return errorText_; }
+  void ClearServerErrorText() { errorText_.clear(); }
+  const ZEVAuth::Auth1Certificate& MemberCertificate() const { return memberCertificate_; }
+  ZEVCryptMini::ElGamalPrivateKey& MemberPrivateKey() { return memberPrivateKey_; }
+  bool KeyBlockVerified() const { return keyBlockFlag_; }
+  int PassCounter() const { return passCounter_; }
+  // Connects started since construction (tests of the fail-over).
+  int ConnectsStarted() const { return connectsStarted_; }
+  uint32_t LastConnectTimeout() const { return lastConnectTimeout_; }
+
+  // Hands one whole reply to the handlers of `base` as if it had arrived on
+  // the exchange under way (fuzzing and tests); peerAuth picks the
+  // profile server's peer-authentication handlers. Returns the status.
+  int DeliverReply(int base, bool peerAuth, const uint8_t* data, size_t length);
+
+  uint32_t firstTryTimeout = 5000;
+  uint32_t retryTimeout = 10000;
+  uint32_t workerWaitTimeout = 25000;
+  std::string moduleName;
+  // Seconds of the local time; tests move it to expire a certificate.
+  std::function<int64_t()> localTime;
+
+ protected:
+  void OnConnect(connmgr::TConnection* conn) override;
+  void OnData(connmgr::TConnection* conn, const uint8_t* data, int length) override;
+
+ private:
+  plat::DWORD WorkerLoop();
+  void EndExchange(int code) { status_.store(code); }
+  void AppendErrorText(const char* text, size_t length, bool first);
+  void ReleaseClosingSlots();
+  int ReplyFramingCode(int base) const;
+  void HandleReply(int base, const std::vector<uint8_t>& reply);
+  void HandleDirectoryReply(const std::vector<uint8_t>& reply);
+  void HandleAuthReply(const std::vector<uint8_t>& reply);
+  void HandleKeyBlockReply(const std::vector<uint8_t>& reply);
+  void HandleLoginReply(const std::vector<uint8_t>& reply);
+  void HandleProfileServerReply(const std::vector<uint8_t>& reply);
+  void HandlePeerMessage51(const std::vector<uint8_t>& reply);
+  void HandlePeerMessage53(const std::vector<uint8_t>& reply);
+  void HandleProfileReply(const std::vector<uint8_t>& reply);
+  int BuildAndSendLogin();
+  int PeerAuthenticate();
+  int64_t Now() const { return localTime(); }
+
+  std::vector<ServerAddress> dirServers_;
+  std::vector<ServerAddress> authServers_;
+  std::vector<ServerAddress> profileServers_;
+  connmgr::TConnection* current_ = nullptr;
+  int passCounter_ = 0;
+  int currentTag_ = 0;
+  std::vector<uint8_t> sendBuffer_;
+  int messageLength_ = 0;
+  std::vector<uint8_t> reassembly_;
+  uint32_t expected_ = 0;
+  bool replyDone_ = false;
+  int listSelector_ = 2;
+  uint32_t detail_ = 0;
+  std::string errorText_;
+  bool peerAuth_ = false;
+  ZEVCryptMini::BlowfishKey loginSessionKey_;
+  ZEVCryptMini::BlowfishKey profileSessionKey_;
+  std::atomic<int> status_{0};
+  // Set by the caller when the wait ran out: the worker leaves its loop
+  // without touching the status the caller owns.
+  std::atomic<bool> stop_{false};
+  uint32_t userId_ = 0;
+  uint32_t communityId_ = 0;
+  uint16_t trustLevel_ = 0;
+  std::u16string member_, password_, community_, newPassword_;
+  bool create_ = false;
+  int64_t clockOffset_ = 0;
+  std::map<int, std::u16string> fields_;
+  int32_t* resultTarget_ = nullptr;
+  int connectsStarted_ = 0;
+  uint32_t lastConnectTimeout_ = 0;
+
+  // Keys and certificates shared by the protocol steps.
+  ZEVCryptMini::ElGamalPublicKey verifierKey_;
+  ZEVCryptMini::ElGamalPrivateKey memberPrivateKey_;
+  ZEVAuth::Auth1Certificate memberCertificate_;
+  ZEVAuth::Auth1Certificate peerCertificate_;
+  ZEVAuth::Auth1PublicKeyBlock keyBlock_;
+  ZEVCryptMini::BlowfishKey challengeSecret_;
+  bool verifierFlag_ = false;
+  bool keyBlockFlag_ = false;
+};
+
+// Internal code for a server status; otherCode for statuses not in the table.
+int CodeForStatus(int status, int otherCode);
+
+}  // namespace zevauth

@@ -1,0 +1,190 @@
+// AuthClient: the login exchange with an authentication server (service 201).
+#include "AuthClient.h"
+#include "ByteReader.h"
+#include "ByteWriter.h"
+
+namespace zevauth {
+
+namespace {
+constexpr uint32_t kAuthService = 201;
+}  // namespace
+
+int AuthClient::Login(const std::u16string& member, const std::u16string& password, const std::u16string& community,
+                      const std::u16string& newPassword, bool create) {
+  member_ = member;
+  password_ = password;
+  community_ = community;
+  newPassword_ = newPassword;
+  create_ = create;
+  userId_ = communityId_ = 0;
+  trustLevel_ = 0;
+  int code = EnsureVerifierKey("");
+  if (code == kOk) {
+    if (keyBlockFlag_) {
+      code = BuildAndSendLogin();
+      if (code == kOk) code = RunOnWorkerThread();
+    } else {
+      if (authServers_.empty()) code = DirectoryQuery(2);
+      if (code == kOk) {
+        listSelector_ = 2;
+        ByteWriter w(sendBuffer_.data(), sendBuffer_.size(), 4);
+        w.U32(kAuthService);
+        w.U32(1);
+        code = FinishMessage(2, int(w.Length()) - 4, false);
+        if (code == kOk) code = ConnectToServer(kAuthBase, 0, firstTryTimeout);
+        if (code == kOk) code = RunOnWorkerThread();
+      }
+    }
+  }
+  if (code != kOk) {
+    userId_ = communityId_ = 0;
+    trustLevel_ = 0;
+  }
+  return code;
+}
+
+int AuthClient::BuildAndSendLogin() {
+  std::vector<uint8_t> data(kSendBufferSize);
+  ByteWriter d(data.data(), data.size());
+  d.U16(keyBlock_.BlockId());
+  d.U8(1);
+  d.U8(create_ ? 1 : 0);
+  d.Text16(member_);
+  d.Text16(community_);
+  d.U16(0);
+  d.Text16(password_);
+  d.Text16(newPassword_);
+  d.U16(0);
+  if (d.Overflow()) {
+    detail_ = uint32_t(d.Length());
+    return kMessageTooLong;
+  }
+  loginSessionKey_.Create(8);
+  if (!loginSessionKey_.IsValid() || keyBlock_.Keys().empty()) return kNoSessionKey;
+  ZEVCryptMini::ElGamalPublicKey serverKey = keyBlock_.Keys().front();
+  const std::vector<uint8_t> sealedKey = serverKey.Encrypt(loginSessionKey_.Bytes(), loginSessionKey_.Length());
+  const std::vector<uint8_t> sealedData = loginSessionKey_.Encrypt(data.data(), d.Length());
+  // The written login data held the password: wipe it.
+  std::fill(data.begin(), data.end(), 0);
+  if (sealedKey.empty() || sealedData.empty()) return kNoSessionKey;
+  ByteWriter w(sendBuffer_.data(), sendBuffer_.size(), 4);
+  w.U32(kAuthService);
+  w.U32(3);
+  w.U16(keyBlock_.BlockId());
+  w.U16(uint16_t(sealedKey.size()));
+  w.Bytes(sealedKey.data(), sealedKey.size());
+  w.Bytes(sealedData.data(), sealedData.size());
+  if (w.Overflow() || w.Length() >= size_t(kSendBufferSize)) {
+    detail_ = uint32_t(w.Length());
+    return kMessageTooLong;
+  }
+  const int code = FinishMessage(2, int(w.Length()) - 4, false);
+  if (code != kOk) return code;
+  return ConnectToServer(kAuthBase, 0, firstTryTimeout);
+}
+
+void AuthClient::HandleAuthReply(const std::vector<uint8_t>& reply) {
+  ByteReader r(reply.data(), reply.size(), 8);
+  uint32_t message = 0;
+  if (!r.U32(message)) return;
+  if (message == 2) HandleKeyBlockReply(reply);
+  if (message == 4) HandleLoginReply(reply);
+}
+
+void AuthClient::HandleKeyBlockReply(const std::vector<uint8_t>& reply) {
+  ByteReader r(reply.data(), reply.size(), 12);
+  int16_t status = 0;
+  if (!r.I16(status) || !r.Skip(2)) {
+    detail_ = kDetailKeyBlockUnverified;
+    EndExchange(kKeyBlockRefused);
+    return;
+  }
+  if (status < 0) {
+    detail_ = uint32_t(int32_t(status));
+    EndExchange(kKeyBlockStatus);
+    return;
+  }
+  const bool read = keyBlock_.Unpack(reply.data() + 16, reply.size() - 16);
+  if (read && verifierFlag_ && keyBlock_.Verify(verifierKey_)) {
+    keyBlockFlag_ = true;
+    const int code = BuildAndSendLogin();
+    if (code != kOk) EndExchange(code);
+    return;
+  }
+  detail_ = kDetailKeyBlockUnverified;
+  EndExchange(kKeyBlockRefused);
+}
+
+void AuthClient::HandleLoginReply(const std::vector<uint8_t>& reply) {
+  ByteReader r(reply.data(), reply.size(), 12);
+  int16_t status = 0;
+  uint8_t texts = 0;
+  auto fail = [this](uint32_t detail) {
+    detail_ = detail;
+    userId_ = communityId_ = 0;
+    trustLevel_ = 0;
+    EndExchange(kLoginFailed);
+  };
+  if (!r.I16(status) || !r.U8(texts)) return fail(kDetailClearEntryLength);
+  const int code = CodeForStatus(status, kLoginFailed);
+  for (int i = 0; i < texts; ++i) {
+    uint16_t length = 0;
+    const uint8_t* text = nullptr;
+    if (!r.U16(length) || !r.Bytes(length, text)) break;
+    AppendErrorText(reinterpret_cast<const char*>(text), length, i == 0);
+  }
+  if (status != 0) {
+    detail_ = uint32_t(int32_t(status));
+    EndExchange(code);
+    return;
+  }
+  uint8_t clear = 0;
+  if (!r.U8(clear)) return fail(kDetailClearEntryLength);
+  for (int i = 0; i < clear; ++i) {
+    uint8_t type = 0;
+    uint16_t length = 0;
+    const uint8_t* bytes = nullptr;
+    if (!r.U8(type)) return fail(kDetailClearEntryLength);
+    if (type != 1 && type != 3) return fail(kDetailClearEntryType);
+    if (!r.U16(length) || length == 0 || !r.Bytes(length, bytes)) return fail(kDetailClearEntryLength);
+    if (type == 1) {
+      if (!memberCertificate_.Unpack(bytes, length)) return fail(kDetailCertificate);
+      userId_ = memberCertificate_.UserId();
+      communityId_ = memberCertificate_.CommunityId();
+      trustLevel_ = memberCertificate_.TrustLevel();
+      clockOffset_ = int64_t(memberCertificate_.IssueTime()) - Now();
+    } else {
+      ZEVAuth::Auth1PublicKeyBlock block;
+      if (!block.Unpack(bytes, length) || !block.Verify(verifierKey_)) return fail(kDetailKeyBlockEntry);
+      keyBlock_ = block;
+    }
+  }
+  if (r.Left() == 0) return EndExchange(kOk);
+  const uint8_t* rest = nullptr;
+  const size_t restLength = r.Left();
+  r.Bytes(restLength, rest);
+  const ZEVCryptMini::SecureBytes secret = loginSessionKey_.Decrypt(rest, restLength);
+  if (secret.empty()) return fail(kDetailSecretUndecryptable);
+  ByteReader s(secret.data(), secret.size());
+  uint8_t count = 0;
+  s.U8(count);
+  for (int i = 0; i < count; ++i) {
+    uint8_t type = 0;
+    uint16_t length = 0;
+    const uint8_t* bytes = nullptr;
+    if (!s.U8(type)) return fail(kDetailSecretEntryLength);
+    if (type != 2 && type != 4 && type != 5) return fail(kDetailSecretEntryType);
+    if (!s.U16(length) || length == 0 || !s.Bytes(length, bytes)) return fail(kDetailSecretEntryLength);
+    if (type == 2) {
+      memberPrivateKey_.Set(length, bytes);
+      if (!memberPrivateKey_.IsValid()) return fail(kDetailPrivateKey);
+    } else if (type == 4) {
+      const bool same = length >= 2 && size_t(length - 2) == loginSessionKey_.Length() &&
+                        std::equal(bytes + 2, bytes + length, loginSessionKey_.Bytes());
+      if (!same) return fail(kDetailSessionEcho);
+    }
+  }
+  EndExchange(kOk);
+}
+
+}  // namespace zevauth

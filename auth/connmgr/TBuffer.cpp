@@ -1,0 +1,70 @@
+#include "TBuffer.h"
+
+#include <cstring>
+#include <new>
+
+namespace connmgr {
+
+TBuffer::TBuffer(int capacity) : capacity_(capacity <= 0 ? 0 : (capacity + 3) & ~3) {}
+
+bool TBuffer::Init() {
+  if (data_) return true;
+  data_.reset(new (std::nothrow) uint8_t[capacity_ > 0 ? capacity_ : 1]);
+  if (!data_) return false;
+  std::memset(data_.get(), 0, capacity_ > 0 ? capacity_ : 1);
+  return true;
+}
+
+bool TBuffer::Write(const uint8_t* bytes, int n) {
+  if (n < 0 || n > Free() || !data_) return false;
+  for (int i = 0; i < n; ++i) {
+    data_[writePos_] = bytes[i];
+    writePos_ = (writePos_ + 1) % capacity_;
+  }
+  used_ += n;
+  totalWritten_ += uint32_t(n);
+  return true;
+}
+
+bool TBuffer::Peek(uint8_t* dest, int n) const {
+  if (n < 0 || n > used_) return false;
+  int pos = readPos_;
+  for (int i = 0; i < n; ++i) {
+    dest[i] = data_[pos];
+    pos = (pos + 1) % capacity_;
+  }
+  return true;
+}
+
+bool TBuffer::Read(uint8_t* dest, int n) {
+  if (n <= 0 || n > used_) return false;
+  Peek(dest, n);
+  return Skip(n);
+}
+
+bool TBuffer::Skip(int n) {
+  if (n <= 0 || n > used_) return false;
+  readPos_ = (readPos_ + n) % capacity_;
+  used_ -= n;
+  return true;
+}
+
+int TBuffer::FindBlockEnd() const {
+  int run = 0;
+  int pos = readPos_;
+  for (int count = 1; count <= used_; ++count) {
+    const uint8_t b = data_[pos];
+    pos = (pos + 1) % capacity_;
+    run = (b == 13 || b == 10) ? run + 1 : 0;
+    if (run == 4) return count;
+  }
+  return -1;
+}
+
+void TBuffer::Clear() {
+  used_ = 0;
+  writePos_ = 0;
+  readPos_ = 0;
+}
+
+}  // namespace connmgr

@@ -1,0 +1,245 @@
+#include "TConnection.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace connmgr {
+
+namespace {
+constexpr int kTokenNumber = 257;
+constexpr int kTokenWord = 258;
+constexpr int kTokenHttp10 = 259;
+constexpr int kTokenHttp11 = 260;
+constexpr int kTokenEnd = -1;
+
+bool isWordChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '*' || c == ',' || c == '.' || c == '/' || c == ':';
+}
+}  // namespace
+
+TConnection::~TConnection() { ReleaseQueued(); }
+
+void TConnection::ReleaseQueued() {
+  for (TMessageBlock* block : outQueue_) block->Release();
+  outQueue_.clear();
+}
+
+void TConnection::Reset() {
+  TBufferedSocket::Close();
+  ReleaseQueued();
+  state = CS_CLOSED;
+  tag = -1;
+  currentToken_ = -1;
+  lastKeepAlive = 0;
+  lastActivity = 0;
+}
+
+bool TConnection::IsConnected() const { return state == CS_CONNECTED && TSocket::IsConnected(); }
+
+int TConnection::FillReceiveBuffer() {
+  if (!receive_) return -1;
+  const int size = std::min(kMaxIoChunk, receive_->Free());
+  if (size == 0) {
+    lastError_ = plat::WSAEWOULDBLOCK;
+    return -1;
+  }
+  uint8_t chunk[kMaxIoChunk];
+  const int n = Receive(chunk, size);
+  if (n <= 0) return n;
+  receive_->Write(chunk, n);
+  return n;
+}
+
+int TConnection::FlushSendBuffer() {
+  if (!send_) return 0;
+  const int n = std::min(kMaxIoChunk, send_->Used());
+  if (n == 0) return 0;
+  uint8_t chunk[kMaxIoChunk];
+  send_->Peek(chunk, n);
+  const int sent = SendBytes(chunk, n);
+  if (sent > 0) send_->Skip(sent);
+  return sent;
+}
+
+bool TConnection::GetFrame(int* length) {
+  *length = 0;
+  if (!receive_) return false;
+  TBuffer& in = *receive_;
+  int frame = 0;
+  switch (mode) {
+    case kModeQueued:
+    case kModeMessage: {
+      if (in.Used() < 4) return false;
+      uint8_t head[4];
+      in.Peek(head, 4);
+      const int declared = int16_t(head[0] | (head[1] << 8));
+      if (declared <= 4 || declared > kMaxIoChunk) {
+        *length = -1;
+        return true;
+      }
+      if (in.Used() < declared) return false;
+      frame = declared;
+      break;
+    }
+    case kModeBlock:
+      frame = in.FindBlockEnd();
+      if (frame < 0) return false;
+      break;
+    case kModeHttpFile: {
+      auto* request = static_cast<THttpFileRequest*>(userData);
+      if (!request) return false;
+      if (!request->haveHeader) {
+        const int end = in.FindBlockEnd();
+        if (end < 0) return false;
+        std::string header(size_t(end), '\0');
+        in.Read(reinterpret_cast<uint8_t*>(header.data()), end);
+        request->headerText = header;
+        request->haveHeader = true;
+        ParseHttpHeader(*request);
+      }
+      frame = in.Used();
+      if (frame == 0) return false;
+      break;
+    }
+    case kModeStatus:
+      return false;
+    case kModeRaw:
+      frame = in.Used();
+      if (frame == 0) return false;
+      break;
+    default:
+      *length = -1;
+      return true;
+  }
+  // Raw and block frames of 1 to 4 bytes are ordinary data (a reply's last
+  // bytes often arrive alone); only the self-counting modes have a minimum.
+  if (frame > in.Capacity()) {
+    *length = -1;
+    return true;
+  }
+  *length = frame;
+  return true;
+}
+
+void TConnection::CopyFrame(uint8_t* payload, int length) {
+  if (!receive_ || length <= 0) return;
+  switch (mode) {
+    case kModeQueued:
+    case kModeMessage: {
+      uint8_t head[4];
+      if (!receive_->Peek(head, 4)) return;
+      const int declared = int16_t(head[0] | (head[1] << 8));
+      if (receive_->Used() < declared) return;
+      receive_->Read(payload, length);
+      break;
+    }
+    case kModeBlock:
+      payload[0] = uint8_t(length);
+      payload[1] = uint8_t(length >> 8);
+      receive_->Read(payload + 2, length);
+      break;
+    case kModeHttpFile:
+    case kModeRaw:
+      receive_->Read(payload, length);
+      break;
+    default:
+      break;
+  }
+}
+
+bool TConnection::MoveQueuedToSendBuffer() {
+  if (outQueue_.empty() || !send_) return false;
+  TMessageBlock* block = outQueue_.front();
+  uint8_t* payload = block->Payload();
+  const int framed = payload[0] | (payload[1] << 8);
+  if (framed <= 0 || framed > send_->Free()) return false;
+  if (mode == kModeQueued || mode == kModeMessage) {
+    send_->Write(payload, framed);
+  } else if (mode >= kModeBlock && mode <= kModeRaw) {
+    send_->Write(payload + 2, framed - 2);
+  } else {
+    return false;
+  }
+  block->Release();
+  outQueue_.pop_front();
+  return true;
+}
+
+int TConnection::NextHeaderToken(const std::string& text, size_t& cursor) {
+  while (cursor < text.size() && (text[cursor] == ' ' || text[cursor] == '\t')) ++cursor;
+  if (cursor >= text.size() || text[cursor] == 0) return currentToken_ = kTokenEnd;
+  const char c = text[cursor];
+  size_t start = cursor;
+  // Token texts are kept bounded; a longer token is cut, never overruns.
+  auto keep = [&](size_t end) {
+    const size_t n = std::min(end - start, size_t(kTokenSize - 1));
+    std::memcpy(tokenValue_, text.data() + start, n);
+    tokenValue_[n] = 0;
+  };
+  if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
+    while (cursor < text.size() && (std::isdigit(static_cast<unsigned char>(text[cursor])) || text[cursor] == '.'))
+      ++cursor;
+    keep(cursor);
+    if (cursor < text.size()) ++cursor;  // the ending character goes with it
+    return currentToken_ = kTokenNumber;
+  }
+  if (std::isalpha(static_cast<unsigned char>(c))) {
+    while (cursor < text.size() && isWordChar(text[cursor])) ++cursor;
+    keep(cursor);
+    if (cursor < text.size()) ++cursor;
+    if (strcasecmp(tokenValue_, "HTTP/1.0") == 0) return currentToken_ = kTokenHttp10;
+    if (strcasecmp(tokenValue_, "HTTP/1.1") == 0) return currentToken_ = kTokenHttp11;
+    return currentToken_ = kTokenWord;
+  }
+  ++cursor;
+  return currentToken_ = static_cast<unsigned char>(c);
+}
+
+bool TConnection::ParseHttpHeader(THttpFileRequest& request) {
+  const std::string& text = request.headerText;
+  size_t cursor = 0;
+  int token = NextHeaderToken(text, cursor);
+  if (token != kTokenHttp10 && token != kTokenHttp11) return false;
+  if (NextHeaderToken(text, cursor) != kTokenNumber) return false;
+  request.status = std::atoi(tokenValue_);
+  if (request.status != 200) return false;
+  for (;;) {
+    token = NextHeaderToken(text, cursor);
+    if (token == kTokenEnd) return false;
+    if (token == 13 || token == 10) {
+      if (token == 13) token = NextHeaderToken(text, cursor);
+      if (token == 10) {
+        // A line end right after another one ends the header.
+        size_t look = cursor;
+        int next = NextHeaderToken(text, look);
+        if (next == 13) next = NextHeaderToken(text, look);
+        if (next == 10 || next == kTokenEnd) return true;
+      }
+      continue;
+    }
+    if (token == kTokenNumber) continue;
+    if (token == kTokenWord) {
+      bool isLength = strcasecmp(tokenValue_, "Content-Length:") == 0;
+      if (!isLength && strcasecmp(tokenValue_, "Content") == 0) {
+        size_t look = cursor;
+        if (NextHeaderToken(text, look) == kTokenWord && strcasecmp(tokenValue_, "Length:") == 0) {
+          cursor = look;
+          isLength = true;
+        }
+      }
+      if (isLength) {
+        if (NextHeaderToken(text, cursor) == kTokenNumber) request.contentLength = std::atoi(tokenValue_);
+      }
+      // The rest of the line is skipped, whatever it holds.
+      while (cursor < text.size() && text[cursor] != '\n') ++cursor;
+      continue;
+    }
+    // Other characters (such as a '-' starting a word) are skipped with the line.
+    while (cursor < text.size() && text[cursor] != '\n') ++cursor;
+  }
+}
+
+}  // namespace connmgr

@@ -1,0 +1,75 @@
+#pragma once
+// The testbed's directory, authentication and profile servers in one
+// connection manager, each on its own loopback port. A control file, read
+// again before every reply, makes them misbehave for tests.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Auth1Certificate.h"
+#include "Auth1PublicKeyBlock.h"
+#include "MemberStore.h"
+#include "TConnectionMgr.h"
+#include "crypt/BlowfishKey.h"
+#include "crypt/ElGamalPrivateKey.h"
+
+namespace testbed {
+
+struct ServerOptions {
+  uint16_t dirPort = 0, authPort = 0, profilePort = 0;
+  std::vector<std::string> authList, profileList;  // "a.b.c.d:port" answered by the directory
+  std::string keysDir, storePath, controlPath;
+  uint32_t certificateLifetime = 3600;
+};
+
+class TestbedServer : public connmgr::TConnectionMgr {
+ public:
+  static constexpr int kDirTag = 1, kAuthTag = 2, kProfileTag = 3;
+  explicit TestbedServer(ServerOptions options);
+  // Loads keys and store, listens; false with a reason on stderr.
+  bool Start();
+  // Pumps and paces the replies; returns after one round.
+  void RunOnce();
+
+ protected:
+  void OnAccept(connmgr::TConnection* conn) override;
+  void OnData(connmgr::TConnection* conn, const uint8_t* data, int length) override;
+  void OnClose(connmgr::TConnection* conn) override;
+
+ private:
+  struct Peer {
+    std::vector<uint8_t> input;
+    std::vector<uint8_t> pending;  // reply bytes still to go out (paced modes)
+    uint32_t releaseAt = 0;
+    bool stalled = false;
+    ZEVCryptMini::BlowfishKey sessionKey;
+    bool authenticated = false;
+    uint32_t userId = 0;
+    ZEVAuth::Auth1Certificate memberCertificate;
+  };
+  struct Control {
+    std::string target;  // dir, auth, profile or empty for all
+    std::string mode;    // stall, close, oversized, bytewise, delay
+    uint32_t delayMs = 0;
+    std::string malformed;
+  };
+  Control ReadControl(int tag) const;
+  void HandleMessage(connmgr::TConnection* conn, Peer& peer, const std::vector<uint8_t>& message);
+  std::vector<uint8_t> DirectoryReply(const std::vector<uint8_t>& message, const Control& control);
+  std::vector<uint8_t> AuthReply(const std::vector<uint8_t>& message, const Control& control);
+  std::vector<uint8_t> LoginReply(const std::vector<uint8_t>& message, const Control& control);
+  std::vector<uint8_t> ProfileServerReply(Peer& peer, const std::vector<uint8_t>& message, const Control& control);
+  std::vector<uint8_t> ProfileRequestReply(Peer& peer, const std::vector<uint8_t>& message, const Control& control);
+  void Deliver(connmgr::TConnection* conn, Peer& peer, std::vector<uint8_t> reply, const Control& control);
+  void SendChunk(connmgr::TConnection* conn, const uint8_t* bytes, size_t n);
+
+  ServerOptions options_;
+  MemberStore store_;
+  ZEVCryptMini::ElGamalPrivateKey verifierKey_, authKey_, profileKey_, memberKey_;
+  ZEVAuth::Auth1PublicKeyBlock keyBlock_;
+  ZEVAuth::Auth1Certificate profileCertificate_;
+  std::map<int, Peer> peers_;
+};
+
+}  // namespace testbed

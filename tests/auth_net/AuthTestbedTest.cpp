@@ -1,0 +1,317 @@
+// The client's entry points against the testbed's directory, authentication
+// and profile servers on loopback.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "AuthClient.h"
+#include "AuthEntryPoints.h"
+#include "AuthRecords.h"
+#include "TestbedProcess.h"
+
+using namespace authnettest;
+using namespace zevauth;
+
+namespace {
+
+std::string deadAddress() { return "127.0.0.1:" + std::to_string(freeLoopbackPort()); }
+
+class AuthTestbed : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetClientForTests(); }
+  void TearDown() override { ResetClientForTests(); }
+  void Init(uint32_t wait = 20000) {
+    auto record = initRecord("", 2000, 2000, wait);
+    ASSERT_EQ(AuthInit(record.data()), 0);
+  }
+  int Login(const std::u16string& member, const std::u16string& password, const std::u16string& newPassword = u"",
+            uint32_t create = 0) {
+    auto request = loginRequest(member, password, newPassword, create);
+    std::vector<uint8_t> result(16, 0);
+    const int r = AuthLogin(request.data(), result.data());
+    lastUserId = get32(result, 4);
+    return r;
+  }
+  int Detail() {
+    int detail = 0;
+    AuthGetLastError(&detail, nullptr);
+    return detail;
+  }
+  std::string ErrorText() {
+    std::vector<char> text(kErrorTextCapacity);
+    int detail = 0;
+    AuthGetLastError(&detail, text.data());
+    return text.data();
+  }
+  uint32_t lastUserId = 0;
+};
+
+TEST_F(AuthTestbed, AccountsLoginsAndPasswordChanges) {
+  TestbedProcess server;
+  ASSERT_TRUE(server.Running());
+  Init();
+  AuthAddDirServer(server.DirAddress().c_str());
+  EXPECT_EQ(Login(u"ann", u"secret", u"", 1), 0);
+  EXPECT_NE(lastUserId, 0u);
+  EXPECT_TRUE(TheClient().KeyBlockVerified());
+  int size = 0;
+  EXPECT_EQ(AuthGetCertificate(nullptr, &size), 0);
+  EXPECT_GT(size, 0);
+
+  // A second login goes straight to the login request: one connection.
+  const int before = TheClient().ConnectsStarted();
+  EXPECT_EQ(Login(u"ann", u"secret"), 0);
+  EXPECT_EQ(TheClient().ConnectsStarted() - before, 1);
+
+  EXPECT_EQ(Login(u"ann", u"secret", u"", 1), -6);   // name taken
+  EXPECT_EQ(Login(u"ann", u"wrong"), -7);            // wrong password
+  EXPECT_EQ(lastUserId, 0u);
+  EXPECT_EQ(AuthGetCertificate(nullptr, &size), -12);
+  EXPECT_EQ(Login(u"bob", u"x"), -10);
+  EXPECT_EQ(ErrorText(), "Member. not found");
+  EXPECT_EQ(Detail(), -1506);
+
+  EXPECT_EQ(Login(u"ann", u"secret", u"better"), 0);  // change of password
+  EXPECT_EQ(Login(u"ann", u"secret"), -7);
+  EXPECT_EQ(Login(u"ann", u"better"), 0);
+  EXPECT_EQ(Login(u"ann", u"better", u"", 2), 0);  // create flag 2 is a login
+}
+
+TEST_F(AuthTestbed, ProfilesAreCreatedReadUpdatedAndQueried) {
+  TestbedProcess server;
+  ASSERT_TRUE(server.Running());
+  Init();
+  AuthAddDirServer(server.DirAddress().c_str());
+  ASSERT_EQ(Login(u"cleo", u"pw", u"", 1), 0);
+
+  auto record = profileRecord((1u << 2) | (1u << 7) | (1u << 5));
+  putText(record, fieldOffset(2), u"Cleo");
+  putText(record, fieldOffset(7), u"Lyon");
+  putText(record, fieldOffset(5), u"1970-01-01");
+  EXPECT_EQ(AuthCreateProfile(record.data()), 0);
+
+  auto update = profileRecord(1u << 7);
+  putText(update, fieldOffset(7), u"Nantes");
+  int value = -1;
+  EXPECT_EQ(AuthUpdateProfile(update.data(), &value), 0);
+  EXPECT_EQ(value, 1);
+
+  auto read = profileRecord((1u << 2) | (1u << 7) | (1u << 3));
+  putText(read, fieldOffset(11), u"stale");
+  int mask = 0;
+  EXPECT_EQ(AuthReadProfile(read.data(), &mask), 0);
+  EXPECT_EQ(uint32_t(mask), (1u << 2) | (1u << 7));
+  EXPECT_EQ(getText(read, fieldOffset(2), 256), u"Cleo");
+  EXPECT_EQ(getText(read, fieldOffset(7), 256), u"Nantes");
+  EXPECT_EQ(getText(read, fieldOffset(3), 256), u"");
+  EXPECT_EQ(getText(read, fieldOffset(11), 256), u"");  // every slot is written
+
+  int held = 0;
+  EXPECT_EQ(AuthQueryProfile((1 << 5) | (1 << 9), &held), 0);
+  EXPECT_EQ(held, 1 << 5);
+
+  // Nineteen full fields do not fit one request: refused before sending.
+  auto huge = profileRecord((1u << 19) - 1);
+  for (int field = 0; field < 19; ++field) putText(huge, fieldOffset(field), std::u16string(255, u'z'));
+  EXPECT_EQ(AuthUpdateProfile(huge.data(), &value), -20);
+  int detail = 0;
+  AuthGetLastError(&detail, nullptr);
+  EXPECT_GE(detail, 3072);
+  EXPECT_EQ(AuthQueryProfile(1 << 2, &held), 0);
+  EXPECT_EQ(held, 1 << 2);
+}
+
+TEST_F(AuthTestbed, ExpiredCertificateLogsInAgainBeforeProfileCall) {
+  TestbedOptions options;
+  options.certificateLifetime = 60;
+  TestbedProcess server(options);
+  ASSERT_TRUE(server.Running());
+  Init();
+  AuthAddDirServer(server.DirAddress().c_str());
+  ASSERT_EQ(Login(u"dora", u"pw", u"", 1), 0);
+  auto record = profileRecord(1u << 1);
+  putText(record, fieldOffset(1), u"x");
+  ASSERT_EQ(AuthCreateProfile(record.data()), 0);  // directory + peer authentication
+
+  int held = 0;
+  int before = TheClient().ConnectsStarted();
+  ASSERT_EQ(AuthQueryProfile(1 << 1, &held), 0);
+  EXPECT_EQ(TheClient().ConnectsStarted() - before, 1);  // peer authentication only
+
+  const int64_t later = std::time(nullptr) + 120;
+  TheClient().localTime = [later] { return later; };
+  before = TheClient().ConnectsStarted();
+  EXPECT_EQ(AuthQueryProfile(1 << 1, &held), 0);
+  EXPECT_EQ(held, 1 << 1);
+  EXPECT_EQ(TheClient().ConnectsStarted() - before, 2);  // re-login, then peer authentication
+}
+
+TEST_F(AuthTestbed, FailsOverPastRefusingServers) {
+  TestbedOptions options;
+  options.authList = {deadAddress(), "self", deadAddress()};
+  TestbedProcess server(options);
+  ASSERT_TRUE(server.Running());
+  Init();
+  AuthAddDirServer(deadAddress().c_str());
+  AuthAddDirServer(server.DirAddress().c_str());
+  // Whatever order the shuffle gave, the live server is found.
+  EXPECT_EQ(Login(u"eve", u"pw", u"", 1), 0);
+  EXPECT_EQ(TheClient().AuthServers().size(), 3u);
+}
+
+TEST_F(AuthTestbed, AllAuthenticationServersRefusingGivesMinus2) {
+  TestbedOptions options;
+  options.authList = {deadAddress(), deadAddress()};
+  TestbedProcess server(options);
+  ASSERT_TRUE(server.Running());
+  Init();
+  AuthAddDirServer(server.DirAddress().c_str());
+  const int before = TheClient().ConnectsStarted();
+  EXPECT_EQ(Login(u"eve", u"pw", u"", 1), -2);
+  EXPECT_EQ(TheClient().ConnectsStarted() - before, 1 + 4);  // directory, then two passes of two
+  // The next exchange starts again with a first pass.
+  EXPECT_EQ(TheClient().PassCounter(), 0);
+}
+
+TEST_F(AuthTestbed, AllDirectoryServersRefusingGivesMinus2AfterTwoPasses) {
+  Init();
+  AuthAddDirServer(deadAddress().c_str());
+  AuthAddDirServer(deadAddress().c_str());
+  EXPECT_EQ(Login(u"eve", u"pw"), -2);
+  EXPECT_EQ(TheClient().ConnectsStarted(), 4);
+  EXPECT_EQ(TheClient().PassCounter(), 0);
+  // Each failed connect was counted up and down again.
+  EXPECT_EQ(TheClient().CurrentConnections(), 0);
+  EXPECT_EQ(TheClient().PendingConnects(), 0u);
+}
+
+TEST_F(AuthTestbed, FailOverReachesTheThirdDirectoryServer) {
+  TestbedProcess server;
+  ASSERT_TRUE(server.Running());
+  Init();
+  AuthAddDirServer(deadAddress().c_str());
+  AuthAddDirServer(deadAddress().c_str());
+  AuthAddDirServer(server.DirAddress().c_str());
+  EXPECT_EQ(Login(u"fay", u"pw", u"", 1), 0);
+}
+
+TEST_F(AuthTestbed, SilentServerTimesOutWithTheWorkerJoined) {
+  TestbedProcess server;
+  ASSERT_TRUE(server.Running());
+  server.Control("mode=stall\n");
+  Init(300);
+  AuthAddDirServer(server.DirAddress().c_str());
+  EXPECT_EQ(Login(u"gil", u"pw"), -16);
+  // The client is usable again at once: the worker is gone and the slots free.
+  server.Control("");
+  EXPECT_EQ(Login(u"gil", u"pw", u"", 1), 0);
+}
+
+TEST_F(AuthTestbed, RepliesSentOneByteAtATimeStillWork) {
+  TestbedProcess server;
+  ASSERT_TRUE(server.Running());
+  server.Control("mode=bytewise\n");
+  Init();
+  AuthAddDirServer(server.DirAddress().c_str());
+  EXPECT_EQ(Login(u"hal", u"pw", u"", 1), 0);
+}
+
+struct MalformedCase {
+  const char* control;
+  int result;
+  int detail;
+};
+
+class AuthMalformedLogin : public AuthTestbed, public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(AuthMalformedLogin, GivesItsCodeAndDetail) {
+  TestbedProcess server;
+  ASSERT_TRUE(server.Running());
+  server.Control(GetParam().control);
+  Init(5000);
+  AuthAddDirServer(server.DirAddress().c_str());
+  EXPECT_EQ(Login(u"ida", u"pw", u"", 1), GetParam().result);
+  EXPECT_EQ(Detail(), GetParam().detail);
+  EXPECT_EQ(TheClient().UserId(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, AuthMalformedLogin,
+    ::testing::Values(MalformedCase{"malformed=dir-status\n", -18, -1},
+                      MalformedCase{"malformed=dir-noaddr\n", -18, int(0x0BAD0B51)},
+                      MalformedCase{"malformed=dir-empty\n", -18, int(0x0BAD0B52)},
+                      MalformedCase{"malformed=keyblock-status\n", -19, -3},
+                      MalformedCase{"malformed=keyblock-unsigned\n", -5, int(0x0BAD0B53)},
+                      MalformedCase{"malformed=login-status\n", -10, -1506},
+                      MalformedCase{"malformed=login-echo\n", -12, int(0x0BAD0B5B)},
+                      MalformedCase{"malformed=login-entrytype\n", -12, int(0x0BAD0B57)},
+                      MalformedCase{"malformed=login-entrylength\n", -12, int(0x0BAD0B54)},
+                      MalformedCase{"malformed=login-secret\n", -12, int(0x0BAD0B58)},
+                      MalformedCase{"target=auth\nmode=oversized\n", -12, 0x7F7FFFFF}));
+
+TEST_F(AuthTestbed, LoginStatusTextsAreJoined) {
+  TestbedProcess server;
+  ASSERT_TRUE(server.Running());
+  server.Control("malformed=login-status\n");
+  Init();
+  AuthAddDirServer(server.DirAddress().c_str());
+  EXPECT_EQ(Login(u"jo", u"pw"), -10);
+  EXPECT_EQ(ErrorText(), "A. BC");
+  // The text belongs to one call: the next one starts afresh.
+  server.Control("");
+  EXPECT_EQ(Login(u"jo", u"pw", u"", 1), 0);
+  EXPECT_EQ(ErrorText(), "");
+}
+
+class AuthMalformedPeer : public AuthTestbed, public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(AuthMalformedPeer, GivesItsCodeAndDetail) {
+  TestbedProcess server;
+  ASSERT_TRUE(server.Running());
+  Init(5000);
+  AuthAddDirServer(server.DirAddress().c_str());
+  ASSERT_EQ(Login(u"kim", u"pw", u"", 1), 0);
+  auto record = profileRecord(1u << 4);
+  putText(record, fieldOffset(4), u"v");
+  ASSERT_EQ(AuthCreateProfile(record.data()), 0);
+  server.Control(GetParam().control);
+  auto read = profileRecord(1u << 4);
+  int mask = 0;
+  EXPECT_EQ(AuthReadProfile(read.data(), &mask), GetParam().result);
+  EXPECT_EQ(Detail(), GetParam().detail);
+  EXPECT_EQ(getText(read, fieldOffset(4), 256), u"");
+  // A failed profile call leaves the client ready for the next one.
+  server.Control("");
+  EXPECT_EQ(AuthReadProfile(read.data(), &mask), 0);
+  EXPECT_EQ(getText(read, fieldOffset(4), 256), u"v");
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, AuthMalformedPeer,
+                         ::testing::Values(MalformedCase{"malformed=peer-challenge\n", -21, int(0x0BAD0B5D)},
+                                           MalformedCase{"malformed=peer-badcert\n", -21, int(0x0BAD0B5E)},
+                                           MalformedCase{"malformed=peer-positive\n", -21, 5},
+                                           MalformedCase{"malformed=peer-shortkey\n", -21, int(0x0BAD0B5D)},
+                                           MalformedCase{"malformed=profile-status\n", -15, -77}));
+
+TEST_F(AuthTestbed, EntryPointsNeedALoggedInMember) {
+  Init();
+  int size = 0;
+  uint8_t data[16] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(AuthGetCertificate(nullptr, &size), -12);
+  EXPECT_EQ(AuthPrivateDecrypt(data, 16, nullptr, &size), -12);
+  auto record = profileRecord(1u << 3);
+  putText(record, fieldOffset(3), u"left over");
+  int mask = 7;
+  EXPECT_EQ(AuthCreateProfile(record.data()), -12);
+  EXPECT_EQ(AuthReadProfile(record.data(), &mask), -12);
+  EXPECT_EQ(getText(record, fieldOffset(3), 256), u"");
+  EXPECT_EQ(mask, 0);
+  EXPECT_EQ(AuthQueryProfile(1, &mask), -12);
+}
+
+TEST_F(AuthTestbed, EmptyDirectoryListGivesMinus14) {
+  Init();
+  EXPECT_EQ(Login(u"lu", u"pw"), -14);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The shell build of the connection manager: a mode-3 GET into a file,
+// against python3's http.server on loopback.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "TConnectionMgr.h"
+#include "TestbedProcess.h"
+#include "plat/thread.h"
+
+extern char** environ;
+
+namespace {
+
+class FileFetcher : public connmgr::TConnectionMgr {
+ public:
+  FileFetcher() : TConnectionMgr(2, 0) {}
+  void OnClose(connmgr::TConnection* c) override {
+    closed = true;
+    status = GetFileStatus(c);
+    contentLength = GetFileContentLength(c);
+    received = GetFileBytesReceived(c);
+  }
+  bool closed = false;
+  int status = 0, contentLength = 0, received = 0;
+};
+
+class HttpServer {
+ public:
+  HttpServer(const std::filesystem::path& root, uint16_t port) {
+    const std::string portText = std::to_string(port), rootText = root.string();
+    std::vector<std::string> args = {"/usr/bin/python3", "-m", "http.server", portText, "--bind", "127.0.0.1",
+                                     "--directory", rootText};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
+  }
+  ~HttpServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+TEST(ShellBuildGetFile, SendsTheRequestLineAndReadsAnHttp11Reply) {
+  const auto folder = authnettest::privateFolder("auth_net_shell");
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(listener, 1);
+  socklen_t n = sizeof a;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
+  FileFetcher fetcher;
+  ASSERT_EQ(fetcher.Init(), connmgr::E_SUCCESS);
+  const std::string local = (folder / "eleven.bin").string();
+  ASSERT_NE(fetcher.GetFile("127.0.0.1", ntohs(a.sin_port), 1, "/a.txt", local.c_str()), nullptr);
+  int peer = -1;
+  std::string request;
+  for (int i = 0; i < 2000 && request.size() < 22; ++i) {
+    fetcher.Pump();
+    if (peer < 0) {
+      pollfd p{listener, POLLIN, 0};
+      if (::poll(&p, 1, 0) > 0) peer = ::accept(listener, nullptr, nullptr);
+    } else {
+      pollfd p{peer, POLLIN, 0};
+      char b[256];
+      if (::poll(&p, 1, 0) > 0) {
+        const ssize_t got = ::recv(peer, b, sizeof b, 0);
+        if (got > 0) request.append(b, size_t(got));
+      }
+    }
+    plat::sleepMilliseconds(1);
+  }
+  EXPECT_EQ(request, std::string("GET /a.txt HTTP/1.0\n\n\0", 22));
+  const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nabcde";
+  ::send(peer, reply.data(), reply.size(), 0);
+  ::close(peer);
+  for (int i = 0; i < 2000 && !fetcher.closed; ++i) {
+    fetcher.Pump();
+    plat::sleepMilliseconds(1);
+  }
+  EXPECT_EQ(fetcher.status, 200);
+  EXPECT_EQ(fetcher.contentLength, 5);
+  EXPECT_EQ(fetcher.received, 5);
+  EXPECT_EQ(std::filesystem::file_size(local), 5u);
+  ::close(listener);
+}
+
+TEST(ShellBuildGetFile, FetchesA200AndReportsA404) {
+  const auto folder = authnettest::privateFolder("auth_net_shell");
+  std::filesystem::create_directories(folder / "www");
+  std::ofstream(folder / "www" / "a.txt") << "hello";
+  const uint16_t port = authnettest::freeLoopbackPort();
+  HttpServer server(folder / "www", port);
+  struct Case {
+    const char* path;
+    int status;
+    int length;
+  } cases[] = {{"/a.txt", 200, 5}, {"/missing.txt", 404, 0}};
+  for (const Case& c : cases) {
+    FileFetcher fetcher;
+    ASSERT_EQ(fetcher.Init(), connmgr::E_SUCCESS);
+    const std::string local = (folder / "out.bin").string();
+    // The server needs a moment to listen: retry the fetch a few times.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      fetcher.closed = false;
+      ASSERT_NE(fetcher.GetFile("127.0.0.1", port, 1, c.path, local.c_str()), nullptr);
+      for (int i = 0; i < 3000 && !fetcher.closed; ++i) {
+        fetcher.Pump();
+        plat::sleepMilliseconds(1);
+      }
+      if (fetcher.status != 0) break;
+      plat::sleepMilliseconds(50);
+    }
+    EXPECT_EQ(fetcher.status, c.status) << c.path;
+    EXPECT_EQ(fetcher.contentLength, c.length) << c.path;
+    EXPECT_EQ(fetcher.received, c.length) << c.path;
+    EXPECT_EQ(std::filesystem::file_size(local), uintmax_t(c.length)) << c.path;
+  }
+}
+
+}  // namespace
