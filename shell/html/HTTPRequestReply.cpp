@@ -1,0 +1,52 @@
+#include "html/HTTPRequestReply.h"
+
+#include "html/CachePolicy.h"
+
+namespace html {
+namespace {
+
+// The text after "Name: " when the line begins with the name (exact case).
+bool ValueAfter(std::string_view line, std::string_view name, std::string& value) {
+  if (line.substr(0, name.size()) != name) return false;
+  size_t start = name.size() + 2;
+  value = start < line.size() ? std::string(line.substr(start)) : std::string();
+  return true;
+}
+
+}  // namespace
+
+void HTTPRequestReply::SetStatusLine(std::string_view line) {
+  statusLine_ = std::string(line.substr(0, kMaxLineLength));
+  statusCode_ = ReplyStatusCode(statusLine_);
+}
+
+void HTTPRequestReply::AddHeaderLine(std::string_view line) {
+  line = line.substr(0, kMaxLineLength);
+  // Content-Location before Content-Type and -Length: none is a prefix of another.
+  if (ValueAfter(line, "Server", server) || ValueAfter(line, "Content-Location", contentLocation) ||
+      ValueAfter(line, "Date", date) || ValueAfter(line, "Content-Type", contentType) ||
+      ValueAfter(line, "Accept-Ranges", acceptRanges) || ValueAfter(line, "Last-Modified", lastModified) ||
+      ValueAfter(line, "ETag", etag) || ValueAfter(line, "Content-Length", lengthText_))
+    return;
+}
+
+HTTPRequestReply::LengthKind HTTPRequestReply::Length(uint64_t maxBody) const {
+  bodyLength_ = 0;
+  size_t start = lengthText_.find_first_not_of(' ');
+  if (start == std::string::npos) return LengthKind::None;
+  size_t stop = lengthText_.find_last_not_of(' ');
+  std::string_view digits = std::string_view(lengthText_).substr(start, stop - start + 1);
+  // A length we cannot trust (negative, not a number, larger than any body we
+  // keep) is refused rather than read as some other number.
+  uint64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return LengthKind::Refused;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > maxBody) return LengthKind::Refused;
+  }
+  if (value == 0) return LengthKind::None;
+  bodyLength_ = value;
+  return LengthKind::Given;
+}
+
+}  // namespace html
