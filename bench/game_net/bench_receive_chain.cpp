@@ -1,0 +1,170 @@
+// Lines per second through the game's whole receive chain: line assembly,
+// the IRC line parser, the event message, the bot command parser and the
+// delivery to 20 proxies' owners; against a plain line splitter over the same
+// bytes (a std::string scan for line ends that copies each line out).
+// The corpus is a recorded game as the room bot sends it.
+
+#include <benchmark/benchmark.h>
+
+#include "RatioMain.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "duvo/core/EventArgs.h"
+#include "duvo/core/EventHandler.h"
+#include "duvo/core/xError.h"
+#include "game/GameProtocol.h"
+#include "game/GameProtocolShared.h"
+#include "game/IrcClient.h"
+#include "game/LineTransport.h"
+#include "game/PlayerDBService.h"
+
+namespace {
+
+class MemoryTransport : public LineTransport {
+ public:
+  static MemoryTransport* last;
+  MemoryTransport() { last = this; }
+  bool StartLookup(const char*, LineTransportSink* sink) override { return sink_ = sink, true; }
+  uint32_t LookupResult() const override { return 0x7F000001; }
+  bool Open(uint32_t, uint16_t, LineTransportSink* sink) override { return sink_ = sink, true; }
+  int Send(const char*, int length, int32_t*) override { return length; }
+  int Receive(char* data, int length, int32_t* error) override {
+    if (incoming.empty()) return *error = kWouldBlock, -1;
+    int n = std::min<int>(length, static_cast<int>(incoming.size()));
+    incoming.copy(data, static_cast<size_t>(n));
+    incoming.erase(0, static_cast<size_t>(n));
+    return n;
+  }
+  void Close() override {}
+  void Deliver(const std::string& bytes) {
+    incoming += bytes;
+    // A socket notices again while unread data is left.
+    while (!incoming.empty()) sink_->OnSocketEvent(1, LINE_EVENT_READ, 0);
+  }
+  std::string incoming;
+  LineTransportSink* sink_ = nullptr;
+};
+MemoryTransport* MemoryTransport::last = nullptr;
+
+class CountingOwner : public EventHandler {
+ public:
+  using EventHandler::EventHandler;
+  int HandleEvent(Msg&) override { return ++handled, 1; }
+  long handled = 0;
+};
+
+std::string Corpus(int* lines) {
+  const char* const kGame[] = {
+      "start_game 18000 0 2", "start_comp_round 1500 750 1 BGT \"Sports\"", "answer_received 1", "answer_received 2",
+      "start_voting_round 1000 500 1", "start_list answer 2", "list_item answer 0 ip5 \"Big Green Tree\"",
+      "list_item answer 1 ip6 \"Bring Good Tea\"", "end_list answer", "start_list voted_for 1",
+      "list_item voted_for 0 ip5 ip6", "end_list voted_for", "start_scores 300 ip6 3 \"Bring Good Tea\" 1",
+      "start_list score 2", "list_item score 0 ip5 0 0", "list_item score 1 ip6 4 0", "end_list score",
+      "start_categories 600 300 2 ip6", "start_list category 3", "list_item category 0 \"Food\"",
+      "list_item category 1 \"Movies\"", "list_item category 2 \"Animals\"", "end_list category"};
+  std::string bytes;
+  *lines = 0;
+  for (int repeat = 0; repeat < 20; ++repeat) {
+    for (const char* command : kGame) {
+      bytes += std::string(":zbot!zbot@127.0.0.1 PRIVMSG ip0000000000 :") + command + "\r\n";
+      ++*lines;
+    }
+    bytes += ":ip5!u@127.0.0.1 PRIVMSG #room :chat \"nice one, well played\"\r\n";
+    ++*lines;
+  }
+  return bytes;
+}
+
+void BM_ReceiveChain(benchmark::State& state) {
+  SetLineTransportFactory([]() -> LineTransport* { return new MemoryTransport; });
+  EventHandler root(nullptr);
+  auto players = std::make_unique<PlayerDBService>(&root, true);
+  auto master = std::make_unique<GameProtocol>(&root, true);
+  master->Connect();
+  std::vector<std::unique_ptr<CountingOwner>> owners;
+  std::vector<std::unique_ptr<GameProtocol>> proxies;
+  for (int i = 0; i < GameProtocol::kMaxProxies; ++i) {
+    owners.push_back(std::make_unique<CountingOwner>(&root));
+    proxies.push_back(std::make_unique<GameProtocol>(owners.back().get(), false));
+    Msg start(ET_Start);
+    root.PostEvent(proxies.back().get(), start);
+  }
+  IrcClient* irc = master->GetIrcClient();
+  auto step = [&] { xGuard([&] { root.execute(); }); };
+  auto stepUntil = [&](auto done) {
+    for (int i = 0; i < 100 && !done(); ++i) step();
+  };
+  Msg start(ET_Start);
+  root.PostEvent(master.get(), start);
+  stepUntil([&] { return master->GetState() == GameProtocol::kReady; });
+  GameRoomRecord room;
+  room.Clear();
+  CopyRoomText(room.serverName, "127.0.0.1");
+  room.port = 6667;
+  CopyRoomText(room.channelName, "room");
+  CopyRoomText(room.botNick, "zbot");
+  Msg enter = EventArgs::MakeRecord(ET_EnterGameRoom, &room, sizeof room);
+  root.PostEvent(master.get(), enter);
+  stepUntil([&] { return MemoryTransport::last && MemoryTransport::last->sink_; });
+  MemoryTransport::last->sink_->OnSocketEvent(1, LINE_EVENT_CONNECT, 0);
+  stepUntil([&] { return irc->GetState() == IrcClient::kRegistering && irc->GetConnection()->IsConnected(); });
+  step();
+  MemoryTransport::last->Deliver(":irc.test 255 ip2130706433 :hi\r\n");
+  stepUntil([&] { return irc->GetState() == IrcClient::kJoining; });
+  MemoryTransport::last->Deliver(std::string(":") + irc->GetNick() + "!u@h JOIN :#room\r\n");
+  stepUntil([&] { return master->GetState() == GameProtocol::kJoined; });
+  if (master->GetState() != GameProtocol::kJoined) {
+    state.SkipWithError("could not reach the room");
+    return;
+  }
+  ProtocolShared().gameJoined = true;
+
+  int lines = 0;
+  std::string corpus = Corpus(&lines);
+  IrcLineConnection* connection = irc->GetConnection();
+  for (auto _ : state) {
+    MemoryTransport::last->Deliver(corpus);
+    while (connection->PendingReceiveBytes() > 0) step();
+    for (int i = 0; i < 4; ++i) step();  // the last lines reach the owners
+  }
+  state.SetItemsProcessed(state.iterations() * lines);
+  // Every owner must have had every game line: the chain did its work.
+  state.counters["delivered_per_owner"] = static_cast<double>(owners[0]->handled) / static_cast<double>(state.iterations());
+  proxies.clear();
+  master.reset();
+  players.reset();
+  SetLineTransportFactory(nullptr);
+}
+BENCHMARK(BM_ReceiveChain);
+
+void BM_PlainLineSplitter(benchmark::State& state) {
+  int lines = 0;
+  std::string corpus = Corpus(&lines);
+  for (auto _ : state) {
+    size_t start = 0, end, count = 0;
+    std::string line;
+    while ((end = corpus.find_first_of("\r\n", start)) != std::string::npos) {
+      if (end > start) {
+        line.assign(corpus, start, end - start);
+        ++count;
+        benchmark::DoNotOptimize(line.data());
+      }
+      start = end + 1;
+    }
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetItemsProcessed(state.iterations() * lines);
+}
+BENCHMARK(BM_PlainLineSplitter);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zevbench::runWithRatios(argc, argv, {
+      {"receive chain / plain line splitter", "BM_ReceiveChain", "BM_PlainLineSplitter"},
+  });
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The protocol's shared data: one set for the game, held by the master and
+// read by every instance. Internal to the GameProtocol files.
+
+#include <cstdint>
+#include <string>
+
+#include "game/GameRoomRecord.h"
+
+class GameProtocol;
+class IrcClient;
+class PlayerDBService;
+class xTimerService;
+
+struct GameProtocolShared {
+  GameProtocol* master = nullptr;
+  GameProtocol* proxies[20] = {};
+  IrcClient* irc = nullptr;
+  xTimerService* timer = nullptr;
+  PlayerDBService* playerDB = nullptr;
+  int32_t state = 1;
+  bool loggedOn = false;
+  bool gameJoined = false;
+  bool stopPending = false;
+  int16_t privateChat = 0;
+  uint32_t logonNumber = 0;
+  GameRoomRecord room = {};
+  char category[64] = {};
+  char acronym[64] = {};
+  uint16_t roundNumber = 0;
+  int16_t faceoffPlayer = 0;
+  int16_t faceoffValue = 0;
+  uint32_t gameValue = 0;
+  bool hasFaceoffNames = false;
+  std::string faceoffName1;
+  std::string faceoffName2;
+  uint32_t roundTime = 0;
+  uint32_t phaseTime = 0;
+  uint32_t phaseStart = 0;
+};
+
+GameProtocolShared& ProtocolShared();

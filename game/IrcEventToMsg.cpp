@@ -1,0 +1,65 @@
+#include "game/IrcEventToMsg.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "duvo/core/EventArgs.h"
+#include "duvo/core/WordTokenizer.h"
+
+namespace {
+const char* afterHash(const char* word) {
+  const char* hash = std::strchr(word, '#');
+  return hash ? hash + 1 : "";
+}
+}  // namespace
+
+int32_t IrcEventToMsg(const char* text, Msg& msg) {
+  msg.Reset();
+  WordTokenizer words;
+  words.Tokenize(text, WordTokenizer::kMaxLine);
+  const char* kind = words.GetWord(0);
+  const char* sender = words.GetWord(1);
+  struct Kind {
+    const char* word;
+    int16_t kind;
+  };
+  static const Kind kKinds[] = {
+      {"IRC_PRIVATE_MSG", EventArgs::IRC_PRIVATE}, {"IRC_PUBLIC_MSG", EventArgs::IRC_CHANNEL_TEXT},
+      {"IRC_REPLY", EventArgs::IRC_REPLY},         {"IRC_ERROR_REPLY", EventArgs::IRC_ERROR_REPLY},
+      {"IRC_JOIN", EventArgs::IRC_JOIN},           {"IRC_PART", EventArgs::IRC_PART},
+      {"IRC_KICK", EventArgs::IRC_KICK},           {"IRC_QUIT", EventArgs::IRC_QUIT},
+  };
+  const Kind* found = nullptr;
+  for (const Kind& k : kKinds)
+    if (strcasecmp(kind, k.word) == 0) found = &k;
+  if (!found) return 0;
+  msg = EventArgs::MakeIrcEvent(sender, found->kind);
+  switch (found->kind) {
+    case EventArgs::IRC_PRIVATE:
+    case EventArgs::IRC_CHANNEL_TEXT:
+    case EventArgs::IRC_QUIT:
+      msg.SetParamString(2, words.GetRest(2));
+      break;
+    case EventArgs::IRC_REPLY:
+      msg.SetParamLong(2, std::atoi(words.GetWord(2)));
+      break;
+    case EventArgs::IRC_ERROR_REPLY:
+      msg.SetParamLong(2, std::atoi(words.GetWord(2)));
+      msg.SetParamString(3, words.GetRest(3));
+      break;
+    case EventArgs::IRC_JOIN:
+    case EventArgs::IRC_PART:
+      msg.SetParamString(2, afterHash(words.GetWord(2)));
+      break;
+    case EventArgs::IRC_KICK:
+      msg.SetParamString(2, words.GetWord(3));
+      msg.SetParamString(3, afterHash(words.GetWord(2)));
+      msg.SetParamString(4, words.GetRest(4));
+      break;
+    default:
+      break;
+  }
+  return ET_IrcEvent;
+}

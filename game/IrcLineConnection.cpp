@@ -1,0 +1,113 @@
+#include "game/IrcLineConnection.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "duvo/core/WordTokenizer.h"
+
+namespace {
+
+void removeFirst(char* text, char c) {
+  char* p = std::strchr(text, c);
+  if (p) std::memmove(p, p + 1, std::strlen(p + 1) + 1);
+}
+
+void appendRest(char* out, int size, const WordTokenizer& words, int from) {
+  size_t used = std::strlen(out);
+  if (used + 1 >= static_cast<size_t>(size)) return;
+  std::snprintf(out + used, static_cast<size_t>(size) - used, "%s", words.GetRest(from));
+}
+
+// The CTCP form shared by PRIVMSG and NOTICE; false when the text is not CTCP.
+bool formatCtcp(char* out, int size, const char* sender, const WordTokenizer& words) {
+  const char* text = words.GetWord(3);
+  if (std::strlen(text) < 2 || text[1] != '\x01') return false;
+  std::snprintf(out, static_cast<size_t>(size), "%s %s %s ", "IRC_CTCP", text + 2, sender);
+  appendRest(out, size, words, 4);
+  removeFirst(out, '\x01');
+  return true;
+}
+
+void formatSimple(char* out, int size, const char* kind, const char* sender, const WordTokenizer& words) {
+  std::snprintf(out, static_cast<size_t>(size), "%s %s ", kind, sender);
+  appendRest(out, size, words, 2);
+}
+
+}  // namespace
+
+void IrcParseLine(IrcLineConnection* f, const char* line, char* out, int size) {
+  if (size <= 0) return;
+  out[0] = '\0';
+  WordTokenizer words;
+  words.Tokenize(line, WordTokenizer::kMaxLine);
+  if (std::strncmp(words.GetWord(0), "PING", 4) == 0) return;
+  char sender[WordTokenizer::kMaxLine + 1];
+  const char* first = words.GetWord(0);
+  std::snprintf(sender, sizeof sender, "%s", first[0] ? first + 1 : "");
+  if (char* bang = std::strchr(sender, '!')) *bang = '\0';
+  const char* command = words.GetWord(1);
+  if (std::atoi(command) != 0) {
+    f->FormatReply(out, size, sender, words);
+  } else if (std::strncmp(command, "PRIVMSG", 7) == 0) {
+    f->FormatPrivmsg(out, size, sender, words);
+  } else if (std::strncmp(command, "NOTICE", 6) == 0) {
+    f->FormatNotice(out, size, sender, words);
+  } else if (std::strncmp(command, "PART", 4) == 0) {
+    f->FormatPart(out, size, sender, words);
+  } else if (std::strncmp(command, "JOIN", 4) == 0) {
+    f->FormatJoin(out, size, sender, words);
+  } else if (std::strncmp(command, "NICK", 4) == 0) {
+    f->FormatNick(out, size, sender, words);
+  } else if (std::strncmp(command, "KICK", 4) == 0) {
+    f->FormatKick(out, size, sender, words);
+  } else if (std::strncmp(command, "QUIT", 4) == 0) {
+    f->FormatQuit(out, size, sender, words);
+  }
+  out[size - 1] = '\0';
+}
+
+bool IrcLineConnection::ProcessLine(const char* line, char* buffer, int size) {
+  LineConnection::ProcessLine(line, buffer, size);
+  IrcParseLine(this, line, buffer, size);
+  return true;
+}
+
+void IrcLineConnection::FormatReply(char* out, int size, const char* sender, const WordTokenizer& words) {
+  int number = std::atoi(words.GetWord(1));
+  bool error = (number >= 400 && number <= 599) || number >= 900;
+  std::snprintf(out, static_cast<size_t>(size), "%s %s %d ", error ? "IRC_ERROR_REPLY" : "IRC_REPLY", sender,
+                number);
+  appendRest(out, size, words, 3);
+  removeFirst(out, ':');
+}
+
+void IrcLineConnection::FormatPrivmsg(char* out, int size, const char* sender, const WordTokenizer& words) {
+  if (formatCtcp(out, size, sender, words)) return;
+  const char* kind = words.GetWord(2)[0] == '#' ? "IRC_PUBLIC_MSG" : "IRC_PRIVATE_MSG";
+  std::snprintf(out, static_cast<size_t>(size), "%s %s ", kind, sender);
+  appendRest(out, size, words, 3);
+  removeFirst(out, ':');
+}
+
+void IrcLineConnection::FormatNotice(char* out, int size, const char* sender, const WordTokenizer& words) {
+  if (formatCtcp(out, size, sender, words)) return;
+  std::snprintf(out, static_cast<size_t>(size), "%s %s ", "IRC_NOTICE", sender);
+  appendRest(out, size, words, 3);
+}
+
+void IrcLineConnection::FormatPart(char* out, int size, const char* sender, const WordTokenizer& words) {
+  formatSimple(out, size, "IRC_PART", sender, words);
+}
+void IrcLineConnection::FormatJoin(char* out, int size, const char* sender, const WordTokenizer& words) {
+  formatSimple(out, size, "IRC_JOIN", sender, words);
+}
+void IrcLineConnection::FormatNick(char* out, int size, const char* sender, const WordTokenizer& words) {
+  formatSimple(out, size, "IRC_NICK", sender, words);
+}
+void IrcLineConnection::FormatKick(char* out, int size, const char* sender, const WordTokenizer& words) {
+  formatSimple(out, size, "IRC_KICK", sender, words);
+}
+void IrcLineConnection::FormatQuit(char* out, int size, const char* sender, const WordTokenizer& words) {
+  formatSimple(out, size, "IRC_QUIT", sender, words);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// A line connection that turns every received IRC line into a short event
+// text: a kind word ("IRC_REPLY", "IRC_PRIVATE_MSG", ...), the sender, then
+// the rest of the line. Lines the game has no use for give an empty text.
+
+#include "game/LineConnection.h"
+
+class WordTokenizer;
+
+class IrcLineConnection : public LineConnection {
+ public:
+  static constexpr int kEventSize = 513;
+
+  // IrcParseLine: the base copy and PING answer, then the event text.
+  bool ProcessLine(const char* line, char* buffer, int size) override;
+
+  // The formatters, one per IRC command the game reads.
+  virtual void FormatReply(char* out, int size, const char* sender, const WordTokenizer& words);
+  virtual void FormatPrivmsg(char* out, int size, const char* sender, const WordTokenizer& words);
+  virtual void FormatNotice(char* out, int size, const char* sender, const WordTokenizer& words);
+  virtual void FormatPart(char* out, int size, const char* sender, const WordTokenizer& words);
+  virtual void FormatJoin(char* out, int size, const char* sender, const WordTokenizer& words);
+  virtual void FormatNick(char* out, int size, const char* sender, const WordTokenizer& words);
+  virtual void FormatKick(char* out, int size, const char* sender, const WordTokenizer& words);
+  virtual void FormatQuit(char* out, int size, const char* sender, const WordTokenizer& words);
+};
+
+// The event text of one IRC line into `out` (empty for no event); the PING
+// answer is the connection's business, so this is pure.
+void IrcParseLine(IrcLineConnection* formatter, const char* line, char* out, int size);

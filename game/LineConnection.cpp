@@ -1,0 +1,214 @@
+#include "game/LineConnection.h"
+
+#include <arpa/inet.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "duvo/core/WordTokenizer.h"
+#include "duvo/core/xError.h"
+#include "duvo/core/xErrorCodes.h"
+
+int16_t PendingSocketError = 0;
+
+namespace {
+LineTransportFactory& factory() {
+  static LineTransportFactory f;
+  return f;
+}
+
+bool parseDotted(const char* host, uint32_t* address) {
+  in_addr a;
+  if (inet_pton(AF_INET, host, &a) != 1) return false;
+  *address = ntohl(a.s_addr);
+  return true;
+}
+}  // namespace
+
+void SetLineTransportFactory(LineTransportFactory f) { factory() = std::move(f); }
+LineTransport* MakeLineTransport() { return factory() ? factory()() : nullptr; }
+
+LineConnection::LineConnection() = default;
+
+LineConnection::~LineConnection() { Close(); }
+
+void LineConnection::Startup() {
+  state_ = kIdle;
+  transport_.reset(MakeLineTransport());
+}
+
+void LineConnection::Connect(const char* host, uint16_t port) {
+  Close();
+  port_ = port;
+  std::snprintf(host_, sizeof host_, "%s", host ? host : "");
+  uint32_t address = 0;
+  if (parseDotted(host_, &address)) {
+    OpenSocket(address);
+    return;
+  }
+  state_ = kLookingUp;
+  if (!transport_ || !transport_->StartLookup(host_, this)) {
+    state_ = kIdle;
+    xThrow(ERR_IRC_UNREACHABLE);
+  }
+}
+
+void LineConnection::OpenSocket(uint32_t address) {
+  state_ = kConnecting;
+  if (!transport_ || !transport_->Open(address, port_, this)) {
+    state_ = kIdle;
+    xThrow(ERR_IRC_UNREACHABLE);
+  }
+}
+
+void LineConnection::Close() {
+  if (state_ == kClosing) return;
+  state_ = kClosing;
+  if (transport_) transport_->Close();
+  state_ = kIdle;
+}
+
+void LineConnection::SendFormatted(const char* format, ...) {
+  char text[kMaxLine + 1];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, kMaxLine, format, args);  // at most 511 characters
+  va_end(args);
+  size_t n = std::strlen(text);
+  text[n] = '\n';
+  text[n + 1] = '\0';
+  SendText(text);
+}
+
+void LineConnection::SendText(const char* text) {
+  for (const char* p = text; *p; ++p) sendQueue_.push_back(*p);
+  Flush();
+}
+
+void LineConnection::Flush() {
+  if (sendQueue_.empty() || !transport_ || state_ != kConnected) return;
+  int n = static_cast<int>(std::min<size_t>(sendQueue_.size(), kBufferSize));
+  std::copy(sendQueue_.begin(), sendQueue_.begin() + n, ioBuffer_);
+  int32_t error = 0;
+  int sent = transport_->Send(ioBuffer_, n, &error);
+  if (sent < 0) {
+    if (error != kWouldBlock) xThrow(ERR_IRC_UNREACHABLE);
+    return;  // nothing left the queue
+  }
+  sendQueue_.erase(sendQueue_.begin(), sendQueue_.begin() + sent);
+}
+
+void LineConnection::Receive() {
+  if (!transport_) return;
+  int32_t error = 0;
+  int n = transport_->Receive(ioBuffer_, kBufferSize, &error);
+  if (n < 0) {
+    if (error != kWouldBlock) xThrow(ERR_IRC_UNREACHABLE);
+    return;
+  }
+  receiveQueue_.insert(receiveQueue_.end(), ioBuffer_, ioBuffer_ + n);
+}
+
+void LineConnection::InjectReceived(const char* data, size_t length) {
+  receiveQueue_.insert(receiveQueue_.end(), data, data + length);
+}
+
+bool LineConnection::GetLine(const char** line) {
+  while (!receiveQueue_.empty()) {
+    char c = receiveQueue_.front();
+    receiveQueue_.pop_front();
+    bool end = c == '\r' || c == '\n';
+    if (!lineStarted_) {
+      if (end) continue;
+      lineStarted_ = true;
+    }
+    if (end) {
+      lineStarted_ = false;
+      if (lineLength_ > 0) {
+        line_[lineLength_] = '\0';
+        lineLength_ = 0;
+        *line = line_;
+        return true;
+      }
+      continue;
+    }
+    line_[lineLength_++] = c;
+    if (lineLength_ > kMaxLine) {
+      // The rest of an overlong line is not a line of its own.
+      lineLength_ = 0;
+      lineStarted_ = false;
+      xThrow(ERR_IRC_UNREACHABLE);
+      return false;
+    }
+  }
+  return false;
+}
+
+bool LineConnection::ReadLine(char* buffer, int size) {
+  const char* line = nullptr;
+  if (!GetLine(&line)) return false;
+  return ProcessLine(line, buffer, size) && buffer[0] != '\0';
+}
+
+bool LineConnection::ProcessLine(const char* line, char* buffer, int size) {
+  if (size > 0) std::snprintf(buffer, static_cast<size_t>(size), "%s", line);
+  WordTokenizer words;
+  words.Tokenize(line, WordTokenizer::kMaxLine);
+  if (std::strncmp(words.GetWord(0), "PING", 4) == 0) {
+    // A PING without a second word still gets its PONG, with nothing after it.
+    SendFormatted("PONG %s", words.GetWord(1));
+  }
+  return true;
+}
+
+void LineConnection::TakeError() {
+  if (PendingSocketError == 0) return;
+  int16_t code = PendingSocketError;
+  PendingSocketError = 0;
+  xThrow(code);
+}
+
+void LineConnection::OnSocketEvent(int32_t value, int32_t event, int32_t error) {
+  // Receive and flush raise; the notice comes from the socket layer, which
+  // must not be unwound, so a raise is kept for the next poll.
+  int16_t code = xGuard([&] { onSocketEventUnguarded(value, event, error); });
+  if (code != 0) PendingSocketError = code;
+}
+
+void LineConnection::onSocketEventUnguarded(int32_t value, int32_t event, int32_t error) {
+  if (error != 0 || value != 1) {
+    PendingSocketError = ERR_IRC_UNREACHABLE;
+    return;
+  }
+  switch (state_) {
+    case kLookingUp:
+      state_ = kHostFound;
+      OpenSocket(transport_ ? transport_->LookupResult() : 0);
+      break;
+    case kConnecting:
+      if (event == LINE_EVENT_CONNECT) {
+        state_ = kConnected;
+        Flush();
+      }
+      break;
+    case kConnected:
+      if (event == LINE_EVENT_READ) {
+        Receive();
+      } else if (event == LINE_EVENT_WRITE) {
+        Flush();
+      } else if (event == LINE_EVENT_CLOSE) {
+        // Whatever arrived before the close is still read.
+        Receive();
+        Close();
+      } else {
+        PendingSocketError = ERR_IRC_UNREACHABLE;
+      }
+      break;
+    case kClosing:
+      break;
+    default:
+      PendingSocketError = ERR_IRC_UNREACHABLE;
+      break;
+  }
+}

@@ -1,0 +1,499 @@
+#include "RoomBot.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "BotLogon.h"
+
+namespace bot {
+
+namespace {
+const char* const kCategories[] = {"Sports", "Food", "Movies", "Animals", "Music"};
+const char* const kWords[26] = {"Apples", "Bring", "Cats",  "Dance", "Every", "Friday", "Give", "Happy", "Ideas",
+                                "Jump",   "Kind",  "Light", "More",  "Night", "Over",   "Play", "Quiet", "Run",
+                                "Sing",   "Today", "Under", "Very",  "Warm",  "Xtra",   "Yes",  "Zoom"};
+
+std::string quoted(const std::string& text) {
+  std::string out = text;
+  std::replace(out.begin(), out.end(), '"', '\'');
+  return "\"" + out + "\"";
+}
+}  // namespace
+
+std::vector<std::string> SplitCommand(const std::string& text) {
+  std::vector<std::string> words;
+  size_t p = 0;
+  while (p < text.size()) {
+    while (p < text.size() && text[p] == ' ') ++p;
+    if (p >= text.size()) break;
+    if (text[p] == '"') {
+      size_t close = text.find('"', p + 1);
+      words.push_back(text.substr(p + 1, close == std::string::npos ? std::string::npos : close - p - 1));
+      if (close == std::string::npos) break;
+      p = text.find(' ', close);
+      if (p == std::string::npos) break;
+    } else {
+      size_t end = text.find(' ', p);
+      words.push_back(text.substr(p, end == std::string::npos ? std::string::npos : end - p));
+      if (end == std::string::npos) break;
+      p = end;
+    }
+  }
+  return words;
+}
+
+RoomBot::RoomBot(RoomBotOptions options) : options_(std::move(options)) {
+  if (!options_.housePlayer.empty()) {
+    BotPlayer& house = players_["house1"];
+    house.nick = "house1";
+    house.name = options_.housePlayer;
+    house.channel = options_.room;
+    house.loggedOn = house.started = house.house = true;
+  }
+}
+
+bool RoomBot::Start() {
+  for (int attempt = 0; attempt < 50 && !irc_.Connect(options_.server, options_.port); ++attempt) {
+    irc_.Close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  irc_.Send("NICK " + options_.nick);
+  irc_.Send("USER zbot * * :Zantor room bot");
+  return true;
+}
+
+void RoomBot::Run() {
+  std::vector<std::string> lines;
+  for (;;) {
+    int wait = 50;
+    if (gameRunning_) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+      wait = static_cast<int>(std::clamp<long long>(left, 0, 50));
+    }
+    lines.clear();
+    if (!irc_.Poll(wait, &lines)) return;
+    for (const std::string& line : lines) onLine(ParseIrcLine(line));
+    if (gameRunning_ && Clock::now() >= deadline_) runSteps();
+  }
+}
+
+void RoomBot::onLine(const IrcLine& line) {
+  const std::string& c = line.command;
+  if (c == "001" && !registered_) {
+    registered_ = true;
+    irc_.Send("JOIN #" + options_.lobby);
+    irc_.Send("JOIN #" + options_.room);
+    std::cout << "zev_room_bot: registered as " << options_.nick << std::endl;
+  } else if (c == "433") {
+    std::cerr << "zev_room_bot: nickname in use" << std::endl;
+    irc_.Close();
+  } else if (c == "JOIN" && !line.params.empty()) {
+    std::string channel = line.params[0];
+    if (!channel.empty() && channel[0] == '#') channel.erase(0, 1);
+    if (strcasecmp(line.prefixNick.c_str(), options_.nick.c_str()) == 0) {
+      if (channel == options_.room) std::cout << "zev_room_bot: ready" << std::endl;
+      return;
+    }
+    onJoin(line.prefixNick, channel);
+  } else if ((c == "PART" || c == "QUIT") && !line.prefixNick.empty()) {
+    onGone(line.prefixNick);
+  } else if (c == "PRIVMSG" && line.params.size() >= 2 &&
+             strcasecmp(line.params[0].c_str(), options_.nick.c_str()) == 0) {
+    onCommand(line.prefixNick, line.params[1]);
+  }
+}
+
+BotPlayer* RoomBot::find(const std::string& nick) {
+  auto it = players_.find(nick);
+  return it == players_.end() ? nullptr : &it->second;
+}
+
+std::vector<BotPlayer*> RoomBot::players(bool startedOnly) {
+  std::vector<BotPlayer*> list;
+  for (auto& [nick, p] : players_)
+    if (p.channel == options_.room && p.loggedOn && (!startedOnly || p.started)) list.push_back(&p);
+  return list;
+}
+
+void RoomBot::tell(const std::string& nick, const std::string& text) {
+  BotPlayer* p = find(nick);
+  if (p && p->house) return;
+  irc_.Send("PRIVMSG " + nick + " :" + text);
+}
+
+void RoomBot::tellPlayers(const std::string& text) {
+  for (BotPlayer* p : players(true)) tell(p->nick, text);
+}
+
+void RoomBot::onJoin(const std::string& nick, const std::string& channel) {
+  if (channel != options_.lobby && channel != options_.room) return;
+  BotPlayer& p = players_[nick];
+  p = BotPlayer();
+  p.nick = nick;
+  p.channel = channel;
+  p.challenge = MakeChallenge();
+  tell(nick, "logon_now " + std::to_string(p.challenge) + " " + quoted("Welcome to " + options_.roomName));
+}
+
+void RoomBot::onGone(const std::string& nick) {
+  BotPlayer* p = find(nick);
+  if (!p) return;
+  bool wasInRoom = p->loggedOn && p->channel == options_.room;
+  players_.erase(nick);
+  if (wasInRoom) tellPlayers("player remove " + nick + " \"left\"");
+}
+
+void RoomBot::onCommand(const std::string& nick, const std::string& text) {
+  std::vector<std::string> w = SplitCommand(text);
+  if (w.empty()) return;
+  BotPlayer* p = find(nick);
+  if (!p) return;
+  const std::string& c = w[0];
+  if (c == "logon") return onLogon(*p, w);
+  if (!p->loggedOn) return;
+  if (c == "start_play") return onStartPlay(*p);
+  if (c == "logoff") return onLogoff(*p);
+  if (c == "command" && w.size() >= 3 && w[1] == "find_player") {
+    for (auto& [n, other] : players_) {
+      if (other.loggedOn && strcasecmp(other.name.c_str(), w[2].c_str()) == 0) {
+        bool inLobby = other.channel == options_.lobby;
+        tell(nick, "player_found " + quoted(other.name) + " " + roomFields(inLobby));
+        return;
+      }
+    }
+    tell(nick, "player_not_found " + quoted(w[2]));
+    return;
+  }
+  if (c == "chat" && w.size() >= 2) {
+    irc_.Send("PRIVMSG #" + options_.room + " :chat " + quoted(p->name + ": " + w[1]));
+    return;
+  }
+  if (c == "response" && w.size() >= 4) {
+    if (w[1] == "answer" && w.size() >= 6 && (stateName_ == "start_comp_round" || stateName_ == "start_faceoff_comp_round")) {
+      p->answer = w[5];
+      p->answerOrder = ++answerCounter_;
+      int count = 0;
+      for (BotPlayer* q : players(true)) count += !q->answer.empty();
+      tellPlayers("answer_received " + std::to_string(count));
+    } else if (w[1] == "vote") {
+      p->votedFor = w[2];
+    } else if (w[1] == "category" && nick == roundWinner_) {
+      int choice = std::atoi(w[2].c_str());
+      if (choice >= 0 && choice < 3) category_ = kCategories[(round_ + choice) % 5];
+    }
+  }
+}
+
+void RoomBot::onLogon(BotPlayer& p, const std::vector<std::string>& w) {
+  if (w.size() < 3 || !LogonAnswerIsRight(p.challenge, w[2].c_str())) {
+    tell(p.nick, "command leave_game_room \"Logon refused\"");
+    std::cout << "zev_room_bot: refused " << p.nick << std::endl;
+    return;
+  }
+  p.name = w[1];
+  p.loggedOn = true;
+  tell(p.nick, "logon_accepted " + quoted(options_.roomName) + " \"ok\" " + std::to_string(p.challenge % 1000) + " 1");
+  if (p.channel == options_.lobby) {
+    tell(p.nick, "start_list bot 1");
+    tell(p.nick, "list_item bot 0 " + roomFields(false) + " 0");
+    tell(p.nick, "end_list bot");
+  }
+  std::cout << "zev_room_bot: accepted " << p.nick << " in #" << p.channel << std::endl;
+}
+
+std::string RoomBot::roomFields(bool choosing) const {
+  int count = 0;
+  for (const auto& [n, p] : players_) count += p.loggedOn && p.channel == options_.room;
+  return quoted(options_.roomName) + " \"\" " + options_.server + " " + std::to_string(options_.port) + " \"\" " +
+         options_.room + " \"\" " + options_.nick + " 0 " + (gameRunning_ ? "RUNNING" : "WAITING") + " " +
+         std::to_string(count) + " 0 " + (choosing ? "1" : "0");
+}
+
+void RoomBot::sendPlayerList(const std::string& nick) {
+  std::vector<BotPlayer*> list = players(true);
+  tell(nick, "start_list player " + std::to_string(list.size()));
+  for (size_t i = 0; i < list.size(); ++i)
+    tell(nick, "list_item player " + std::to_string(i) + " " + list[i]->nick + " " + std::to_string(list[i]->score) +
+                   " " + quoted(list[i]->name));
+  tell(nick, "end_list player");
+}
+
+void RoomBot::onStartPlay(BotPlayer& p) {
+  if (p.channel != options_.room) return;
+  p.started = true;
+  tell(p.nick, "current_state " + stateName_ + " " + std::to_string(round_) + " 5000 " + quoted(category_) + " 0 0");
+  sendPlayerList(p.nick);
+  for (BotPlayer* other : players(true))
+    if (other != &p) tell(other->nick, "player add " + p.nick + " 0 " + quoted(p.name));
+  if (!gameRunning_) scheduleGame();
+}
+
+void RoomBot::onLogoff(BotPlayer& p) {
+  std::string nick = p.nick;
+  bool inRoom = p.channel == options_.room;
+  // Only a player in the game waits for its removal; one that never joined
+  // the game has left already when its logoff arrives.
+  if (inRoom && p.started) tellPlayers("player remove " + nick + " \"bye\"");
+  p.loggedOn = p.started = false;
+}
+
+void RoomBot::sendScores() {
+  std::vector<BotPlayer*> list = players(true);
+  tellPlayers("start_list score " + std::to_string(list.size()));
+  for (size_t i = 0; i < list.size(); ++i)
+    tellPlayers("list_item score " + std::to_string(i) + " " + list[i]->nick + " " + std::to_string(list[i]->score) +
+                " 0");
+  tellPlayers("end_list score");
+}
+
+std::string RoomBot::pickAcronym() {
+  static const char* const kAcronyms[] = {"BGT", "SAM", "LOP", "HID", "RW", "TEN", "CAB"};
+  return kAcronyms[acronymSeed_++ % 7];
+}
+
+void RoomBot::houseAnswers() {
+  for (auto& [n, p] : players_) {
+    if (!p.house) continue;
+    std::string answer;
+    for (char letter : acronym_) {
+      if (!answer.empty()) answer += ' ';
+      answer += kWords[(std::toupper(static_cast<unsigned char>(letter)) - 'A') % 26];
+    }
+    p.answer = answer;
+    p.answerOrder = ++answerCounter_;
+  }
+}
+
+void RoomBot::houseVotes() {
+  for (auto& [n, p] : players_) {
+    if (!p.house) continue;
+    for (BotPlayer* other : players(true))
+      if (other != &p && !other->answer.empty()) {
+        p.votedFor = other->nick;
+        break;
+      }
+  }
+}
+
+void RoomBot::scheduleGame() {
+  gameRunning_ = true;
+  buildGame();
+  nextStep_ = 0;
+  deadline_ = Clock::now() + std::chrono::milliseconds(options_.startDelayMs);
+}
+
+void RoomBot::runSteps() {
+  if (nextStep_ >= steps_.size()) {
+    gameRunning_ = false;
+    stateName_ = "prestart_game";
+    std::cout << "zev_room_bot: game over" << std::endl;
+    return;
+  }
+  Step& step = steps_[nextStep_++];
+  step.action();
+  deadline_ = Clock::now() + std::chrono::milliseconds(step.ms);
+}
+
+void RoomBot::beginRound(int round, bool faceoff, int faceoffRound) {
+  round_ = round;
+  acronym_ = pickAcronym();
+  answerCounter_ = 0;
+  for (auto& [n, p] : players_) p.answer.clear(), p.votedFor.clear();
+  if (faceoff) {
+    stateName_ = "start_faceoff_comp_round";
+    faceoffAcronyms_[faceoffRound - 1] = acronym_;
+    tellPlayers("start_faceoff_comp_round " + std::to_string(options_.faceoffCompMs) + " " +
+                std::to_string(options_.faceoffCompMs / 2) + " " + std::to_string(faceoffRound) + " " + acronym_);
+  } else {
+    stateName_ = "start_comp_round";
+    tellPlayers("start_comp_round " + std::to_string(options_.compMs) + " " + std::to_string(options_.compMs / 2) +
+                " " + std::to_string(round) + " " + acronym_ + " " + quoted(category_));
+  }
+  houseAnswers();
+}
+
+void RoomBot::beginVoting(int round, bool faceoff, int faceoffRound) {
+  std::vector<BotPlayer*> answered;
+  for (BotPlayer* p : players(true))
+    if (!p->answer.empty() && (!faceoff || p->nick == faceoff_[0] || p->nick == faceoff_[1])) answered.push_back(p);
+  std::sort(answered.begin(), answered.end(), [](BotPlayer* a, BotPlayer* b) { return a->answerOrder < b->answerOrder; });
+  if (faceoff) {
+    stateName_ = "start_faceoff_voting_round";
+    tellPlayers("start_faceoff_voting_round " + std::to_string(options_.faceoffVoteMs) + " " +
+                std::to_string(options_.faceoffVoteMs / 2) + " " + std::to_string(faceoffRound) + " " + acronym_);
+    tellPlayers("start_list answer 2");
+    for (int i = 0; i < 2; ++i) {
+      BotPlayer* p = find(faceoff_[i]);
+      tellPlayers("list_item answer " + std::to_string(i) + " " + faceoff_[i] + " " + quoted(p ? p->answer : ""));
+    }
+    tellPlayers("end_list answer");
+  } else {
+    stateName_ = "start_voting_round";
+    tellPlayers("start_voting_round " + std::to_string(options_.voteMs) + " " + std::to_string(options_.voteMs / 2) +
+                " " + std::to_string(round));
+    tellPlayers("start_list answer " + std::to_string(answered.size()));
+    for (size_t i = 0; i < answered.size(); ++i)
+      tellPlayers("list_item answer " + std::to_string(i) + " " + answered[i]->nick + " " + quoted(answered[i]->answer));
+    tellPlayers("end_list answer");
+  }
+  houseVotes();
+}
+
+void RoomBot::finishRound(int round) {
+  stateName_ = "start_scores";
+  std::vector<BotPlayer*> list = players(true);
+  std::map<std::string, int> votes;
+  std::vector<std::pair<std::string, std::string>> votedFor;
+  for (BotPlayer* p : list)
+    if (!p->votedFor.empty() && p->votedFor != p->nick && find(p->votedFor)) {
+      ++votes[p->votedFor];
+      votedFor.emplace_back(p->nick, p->votedFor);
+    }
+  tellPlayers("start_list voted_for " + std::to_string(votedFor.size()));
+  for (size_t i = 0; i < votedFor.size(); ++i)
+    tellPlayers("list_item voted_for " + std::to_string(i) + " " + votedFor[i].first + " " + votedFor[i].second);
+  tellPlayers("end_list voted_for");
+  BotPlayer* winner = nullptr;
+  for (BotPlayer* p : list) {
+    if (p->answer.empty()) continue;
+    p->score += votes[p->nick];
+    if (!winner || votes[p->nick] > votes[winner->nick] ||
+        (votes[p->nick] == votes[winner->nick] && p->answerOrder < winner->answerOrder))
+      winner = p;
+  }
+  int bonus = static_cast<int>(acronym_.size());
+  if (winner) winner->score += bonus;
+  roundWinner_ = winner ? winner->nick : (list.empty() ? "" : list[0]->nick);
+  tellPlayers("start_scores " + std::to_string(options_.scoresMs) + " " + (winner ? winner->nick : "ip0") + " " +
+              std::to_string(bonus) + " " + quoted(winner ? winner->answer : "") + " " +
+              std::to_string(winner ? votes[winner->nick] : 0));
+  sendScores();
+  (void)round;
+}
+
+void RoomBot::finishFaceoffRound(int faceoffRound) {
+  stateName_ = "start_face_scores";
+  int votes[2] = {0, 0};
+  bool anyVoter = false;
+  for (BotPlayer* p : players(true)) {
+    if (p->nick == faceoff_[0] || p->nick == faceoff_[1]) continue;
+    anyVoter = true;
+    for (int i = 0; i < 2; ++i) votes[i] += p->votedFor == faceoff_[i];
+  }
+  for (int i = 0; i < 2; ++i) {
+    BotPlayer* p = find(faceoff_[i]);
+    faceoffAnswers_[i][faceoffRound - 1] = p ? p->answer : "";
+    if (!anyVoter) votes[i] = p && !p->answer.empty() ? 1 : 0;
+    faceoffVotes_[i][faceoffRound - 1] = votes[i];
+  }
+  tellPlayers("start_face_scores " + std::to_string(options_.scoresMs) + " \"Face-off round " +
+              std::to_string(faceoffRound) + "\"");
+  tellPlayers("start_list faceoff_score 2");
+  for (int i = 0; i < 2; ++i)
+    tellPlayers("list_item faceoff_score " + std::to_string(i) + " " + faceoff_[i] + " " + std::to_string(votes[i]));
+  tellPlayers("end_list faceoff_score");
+}
+
+void RoomBot::buildGame() {
+  steps_.clear();
+  for (auto& [n, p] : players_) p.score = 0;
+  acronymSeed_ = 0;
+  category_ = kCategories[0];
+  int total = options_.rounds * (options_.compMs + options_.voteMs + options_.scoresMs);
+  steps_.push_back({300, [this, total] {
+                      stateName_ = "start_game";
+                      round_ = 0;
+                      tellPlayers("start_game " + std::to_string(total) + " 0 " + std::to_string(options_.rounds));
+                    }});
+  for (int r = 1; r <= options_.rounds; ++r) {
+    if (r > 1)
+      steps_.push_back({options_.categoryMs, [this, r] {
+                          stateName_ = "start_categories";
+                          tellPlayers("start_categories " + std::to_string(options_.categoryMs) + " " +
+                                      std::to_string(options_.categoryMs / 2) + " " + std::to_string(r) + " " +
+                                      roundWinner_);
+                          tellPlayers("start_list category 3");
+                          for (int i = 0; i < 3; ++i)
+                            tellPlayers("list_item category " + std::to_string(i) + " " +
+                                        quoted(kCategories[(r - 1 + i) % 5]));
+                          tellPlayers("end_list category");
+                          round_ = r - 1;
+                        }});
+    steps_.push_back({options_.compMs, [this, r] { beginRound(r, false, 0); }});
+    steps_.push_back({options_.voteMs, [this, r] { beginVoting(r, false, 0); }});
+    steps_.push_back({options_.scoresMs, [this, r] { finishRound(r); }});
+  }
+  // The face-off, when two players are there by then.
+  steps_.push_back({options_.scoresMs, [this] {
+                      std::vector<BotPlayer*> list = players(true);
+                      if (list.size() < 2) {
+                        faceoff_[0].clear();
+                        return;
+                      }
+                      std::stable_sort(list.begin(), list.end(),
+                                       [](BotPlayer* a, BotPlayer* b) { return a->score > b->score; });
+                      faceoff_[0] = list[0]->nick;
+                      faceoff_[1] = list[1]->nick;
+                      stateName_ = "start_faceoff_wait";
+                      tellPlayers("start_faceoff_wait " + std::to_string(options_.scoresMs) + " " +
+                                  quoted(list[0]->name) + " " + quoted(list[1]->name) + " \"Face-off\"");
+                    }});
+  steps_.push_back({options_.scoresMs, [this] {
+                      if (faceoff_[0].empty()) return;
+                      stateName_ = "start_rules";
+                      for (BotPlayer* p : players(true)) {
+                        bool playing = p->nick == faceoff_[0] || p->nick == faceoff_[1];
+                        tell(p->nick, std::string("start_faceoff ") + (playing ? "faceoff_player" : "faceoff_voter") +
+                                          " " + std::to_string(options_.scoresMs) + " 100 " + faceoff_[0] + " " +
+                                          faceoff_[1]);
+                        tell(p->nick, std::string("start_rules ") + (playing ? "faceoff_player" : "faceoff_voter") +
+                                          " " + std::to_string(options_.scoresMs));
+                      }
+                    }});
+  for (int fr = 1; fr <= 3; ++fr) {
+    steps_.push_back({options_.faceoffCompMs, [this, fr] {
+                        if (!faceoff_[0].empty()) beginRound(fr, true, fr);
+                      }});
+    steps_.push_back({options_.faceoffVoteMs, [this, fr] {
+                        if (!faceoff_[0].empty()) beginVoting(fr, true, fr);
+                      }});
+    steps_.push_back({options_.scoresMs, [this, fr] {
+                        if (!faceoff_[0].empty()) finishFaceoffRound(fr);
+                      }});
+  }
+  steps_.push_back({options_.scoresMs, [this] {
+                      if (faceoff_[0].empty()) return;
+                      int totals[2] = {0, 0};
+                      for (int fr = 1; fr <= 3; ++fr) {
+                        tellPlayers("start_faceoff_summary " + std::to_string(fr) + " " + faceoffAcronyms_[fr - 1] +
+                                    " \"summary\"");
+                        tellPlayers("start_list faceoff_summary 2");
+                        for (int i = 0; i < 2; ++i) {
+                          totals[i] += faceoffVotes_[i][fr - 1];
+                          tellPlayers("list_item faceoff_summary " + std::to_string(i) + " " + faceoff_[i] + " " +
+                                      quoted(faceoffAnswers_[i][fr - 1]) + " " +
+                                      std::to_string(faceoffVotes_[i][fr - 1]) + " " + std::to_string(totals[i]));
+                        }
+                        tellPlayers("end_list faceoff_summary");
+                      }
+                      int winner = totals[1] > totals[0] ? 1 : 0;
+                      if (BotPlayer* p = find(faceoff_[winner])) p->score += 10;
+                    }});
+  steps_.push_back({options_.finalMs, [this] {
+                      stateName_ = "start_final_scores";
+                      std::vector<BotPlayer*> list = players(true);
+                      std::string best;
+                      int bestScore = -1;
+                      for (BotPlayer* p : list)
+                        if (p->score > bestScore) bestScore = p->score, best = p->name;
+                      tellPlayers("start_final_scores " + std::to_string(options_.finalMs) + " " + quoted(best));
+                      sendScores();
+                    }});
+}
+
+}  // namespace bot

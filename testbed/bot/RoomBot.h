@@ -1,0 +1,132 @@
+#pragma once
+// The testbed's room bot: the game's server side of the protocol, for one
+// lobby channel and one game room channel on one IRC server.
+//
+// Its own rules, where the client says nothing:
+// - Logon: every JOIN of a channel the bot serves gets logon_now with a fresh
+//   challenge; a right answer gets logon_accepted (private chat allowed), a
+//   wrong one "command leave_game_room". In the lobby the logon is followed
+//   by the room list (one room: this bot's).
+// - A game starts start-delay ms after the first start_play and runs
+//   `rounds` rounds: composition, voting, scores, then categories (chosen by
+//   the round's winner, else the first player) before every round but the
+//   first. A vote is one point for the player voted for; the round's winner
+//   (most votes, the earlier answer on a tie) gets the acronym's length on top.
+// - With two players or more (the optional house player counts) a face-off of
+//   three rounds between the two best follows; its votes come from the other
+//   players, or one "audience" vote per answer when there are none.
+// - The house player lives inside the bot: it answers every round with words
+//   of the acronym's letters and votes for the first other answer.
+// - Private "chat" texts to the bot are relayed to the room channel.
+// Every phase lasts what the command line says, so tests run fast.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BotIrcConnection.h"
+
+namespace bot {
+
+struct RoomBotOptions {
+  std::string server = "127.0.0.1";
+  uint16_t port = 6667;
+  std::string nick = "zbot";
+  std::string lobby = "lobby";
+  std::string room = "room";
+  std::string roomName = "Test Room";
+  int rounds = 2;
+  int startDelayMs = 500;
+  int compMs = 3000;
+  int voteMs = 2000;
+  int scoresMs = 1000;
+  int categoryMs = 1500;
+  int faceoffCompMs = 2000;
+  int faceoffVoteMs = 1500;
+  int finalMs = 1000;
+  std::string housePlayer;  // empty: none
+};
+
+struct BotPlayer {
+  std::string nick;
+  std::string name;
+  std::string channel;
+  uint32_t challenge = 0;
+  bool loggedOn = false;
+  bool started = false;
+  int score = 0;
+  std::string answer;
+  uint32_t answerOrder = 0;
+  std::string votedFor;
+  bool house = false;
+};
+
+class RoomBot {
+ public:
+  explicit RoomBot(RoomBotOptions options);
+  // Connects, registers and joins; false when the server is not there.
+  bool Start();
+  // Runs until the connection ends.
+  void Run();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Step {
+    int ms;
+    std::function<void()> action;
+  };
+
+  void onLine(const IrcLine& line);
+  void onJoin(const std::string& nick, const std::string& channel);
+  void onGone(const std::string& nick);
+  void onCommand(const std::string& nick, const std::string& text);
+  void onLogon(BotPlayer& player, const std::vector<std::string>& words);
+  void onStartPlay(BotPlayer& player);
+  void onLogoff(BotPlayer& player);
+  void tell(const std::string& nick, const std::string& text);
+  void tellPlayers(const std::string& text);
+  void sendPlayerList(const std::string& nick);
+  void sendScores();
+  std::string roomFields(bool choosing) const;
+  std::vector<BotPlayer*> players(bool startedOnly);
+  BotPlayer* find(const std::string& nick);
+
+  void scheduleGame();
+  void buildGame();
+  void runSteps();
+  void beginRound(int round, bool faceoff, int faceoffRound);
+  void beginVoting(int round, bool faceoff, int faceoffRound);
+  void finishRound(int round);
+  void finishFaceoffRound(int faceoffRound);
+  std::string pickAcronym();
+  void houseAnswers();
+  void houseVotes();
+
+  RoomBotOptions options_;
+  BotIrcConnection irc_;
+  std::map<std::string, BotPlayer> players_;
+  std::vector<Step> steps_;
+  size_t nextStep_ = 0;
+  bool gameRunning_ = false;
+  Clock::time_point deadline_;
+  std::string stateName_ = "prestart_game";
+  int round_ = 0;
+  std::string acronym_;
+  std::string category_ = "General";
+  uint32_t answerCounter_ = 0;
+  int acronymSeed_ = 0;
+  std::string roundWinner_;
+  std::string faceoff_[2];
+  std::string faceoffAcronyms_[3];
+  std::string faceoffAnswers_[2][3];
+  int faceoffVotes_[2][3] = {};
+  bool registered_ = false;
+};
+
+// Splits a command text: blanks separate words, a double-quoted text is one word.
+std::vector<std::string> SplitCommand(const std::string& text);
+
+}  // namespace bot

@@ -1,0 +1,51 @@
+// zev_room_bot: the testbed's room bot (see RoomBot.h for its rules).
+//   zev_room_bot --port N [--server 127.0.0.1] [--nick zbot] [--lobby lobby]
+//                [--room room] [--room-name "Test Room"] [--rounds 2]
+//                [--start-delay ms] [--comp ms] [--vote ms] [--scores ms]
+//                [--category ms] [--faceoff-comp ms] [--faceoff-vote ms]
+//                [--final ms] [--house-player NAME]
+// Runs until its IRC connection ends; stop it with SIGTERM.
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "RoomBot.h"
+
+int main(int argc, char** argv) {
+  bot::RoomBotOptions o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string key = argv[i];
+    std::string value = argv[i + 1];
+    int n = std::atoi(value.c_str());
+    if (key == "--server") o.server = value;
+    else if (key == "--port") o.port = static_cast<uint16_t>(n);
+    else if (key == "--nick") o.nick = value;
+    else if (key == "--lobby") o.lobby = value;
+    else if (key == "--room") o.room = value;
+    else if (key == "--room-name") o.roomName = value;
+    else if (key == "--rounds") o.rounds = n;
+    else if (key == "--start-delay") o.startDelayMs = n;
+    else if (key == "--comp") o.compMs = n;
+    else if (key == "--vote") o.voteMs = n;
+    else if (key == "--scores") o.scoresMs = n;
+    else if (key == "--category") o.categoryMs = n;
+    else if (key == "--faceoff-comp") o.faceoffCompMs = n;
+    else if (key == "--faceoff-vote") o.faceoffVoteMs = n;
+    else if (key == "--final") o.finalMs = n;
+    else if (key == "--house-player") o.housePlayer = value;
+    else {
+      std::cerr << "zev_room_bot: unknown option " << key << "\n";
+      return 2;
+    }
+  }
+  // The bot talks to loopback servers only.
+  if (o.server.rfind("127.", 0) != 0) {
+    std::cerr << "zev_room_bot: the server must be a loopback address\n";
+    return 2;
+  }
+  bot::RoomBot roomBot(o);
+  if (!roomBot.Start()) return 1;
+  roomBot.Run();
+  return 0;
+}

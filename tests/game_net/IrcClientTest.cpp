@@ -1,0 +1,260 @@
+// The IRC client's states over a scripted server: registration, join, part,
+// quit, requeueing across servers, and the errors that end the connection.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "NetTestSupport.h"
+#include "duvo/core/EventArgs.h"
+#include "duvo/core/xClock.h"
+#include "duvo/core/xErrorCodes.h"
+#include "game/IrcClient.h"
+#include "plat/socket.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class IrcClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallScriptedTransport();
+    IrcLoginRecord login = {};
+    std::strcpy(login.nickname, "ip42");
+    std::strcpy(login.userName, "UnknownUser");
+    std::strcpy(login.realName, "UnknownReal");
+    client = new IrcClient(&parent);
+    client->Open(login);
+  }
+  void TearDown() override {
+    delete client;
+    SetLineTransportFactory(nullptr);
+    PendingSocketError = 0;
+  }
+  // One main-loop step; returns the code raised.
+  int16_t Step() { return Raised([&] { parent.execute(); }); }
+  void Post(Msg m) { parent.PostEvent(client, m); }
+  ScriptedTransport* Socket() { return ScriptedTransport::last; }
+
+  // Start, connect and register on host:port; leaves the client in state 5.
+  void Register(const char* host, uint16_t port) {
+    Post(EventArgs::MakeIrcConnect(host, static_cast<int16_t>(port)));
+    ASSERT_EQ(Step(), 0);
+    Socket()->Connected();
+    ASSERT_EQ(Step(), 0);
+    EXPECT_EQ(Socket()->TakeLines(), (Lines{"NICK ip42", "USER UnknownUser * * UnknownReal"}));
+    Socket()->Deliver(":irc.test 001 ip42 :Welcome\r\n:irc.test 255 ip42 :I have 1 clients\r\n");
+    ASSERT_EQ(Step(), 0);
+    ASSERT_EQ(client->GetState(), IrcClient::kRegistered);
+  }
+  void JoinSeen(const char* channel) {
+    Socket()->Deliver(std::string(":ip42!u@127.0.0.1 JOIN :#") + channel + "\r\n");
+    ASSERT_EQ(Step(), 0);
+  }
+  void Start() {
+    Post(Msg(ET_Start));
+    ASSERT_EQ(Step(), 0);
+  }
+
+  Recorder parent;
+  IrcClient* client = nullptr;
+};
+
+TEST_F(IrcClientTest, JoinFromIdleConnectsRegistersAndJoins) {
+  Start();
+  Post(EventArgs::MakeIrcJoin("127.0.0.1", 6667, "room"));
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(client->GetState(), IrcClient::kRegistering);
+  EXPECT_EQ(Socket()->openedPort, 6667);
+  Socket()->Connected();
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(Socket()->TakeLines(), (Lines{"NICK ip42", "USER UnknownUser * * UnknownReal"}));
+  Socket()->Deliver(":irc.test 255 ip42 :I have 1 clients\r\n");
+  ASSERT_EQ(Step(), 0);  // registered; the requeued join runs
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(Socket()->TakeLines(), Lines{"JOIN #room"});
+  JoinSeen("room");
+  EXPECT_EQ(client->GetState(), IrcClient::kInChannel);
+  ASSERT_EQ(Step(), 0);
+  EXPECT_TRUE(parent.Has(ET_IrcRegistered));
+  EXPECT_TRUE(parent.Has(ET_IrcJoined));
+
+  // Texts go to the channel and to one nickname; a join of the same channel
+  // answers at once.
+  Post(EventArgs::MakeIrcSay("chat \"hi\""));
+  Post(EventArgs::MakeIrcWhisper("bot", "start_play"));
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(Socket()->TakeLines(), (Lines{"PRIVMSG #room :chat \"hi\"", "PRIVMSG bot :start_play"}));
+
+  // The channel already joined answers at once; another one of the same
+  // server is parted and joined without reconnecting.
+  size_t seen = parent.received.size();
+  Post(EventArgs::MakeIrcJoin("127.0.0.1", 6667, "ROOM"));
+  ASSERT_EQ(Step(), 0);
+  ASSERT_EQ(Step(), 0);
+  EXPECT_TRUE(Socket()->TakeLines().empty());
+  EXPECT_EQ(parent.received.back().GetCode(), ET_IrcJoined);
+  EXPECT_GT(parent.received.size(), seen);
+  Post(EventArgs::MakeIrcJoin("127.0.0.1", 6667, "other"));
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(Socket()->TakeLines(), Lines{"PART #room"});
+  Socket()->Deliver(":ip42!u@h PART #room\r\n");
+  ASSERT_EQ(Step(), 0);
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(Socket()->TakeLines(), Lines{"JOIN #other"});
+  EXPECT_EQ(Socket()->opens, 1);
+}
+
+TEST_F(IrcClientTest, SayAndWhisperOutsideAChannelAreDropped) {
+  Start();
+  Register("127.0.0.1", 6667);
+  Post(EventArgs::MakeIrcSay("hello"));
+  Post(EventArgs::MakeIrcWhisper("bot", "hello"));
+  ASSERT_EQ(Step(), 0);
+  EXPECT_TRUE(Socket()->TakeLines().empty());
+}
+
+TEST_F(IrcClientTest, JoinOnAnotherServerPartsQuitsAndReconnects) {
+  Start();
+  Register("127.0.0.1", 6667);
+  Post(EventArgs::MakeIrcJoin("127.0.0.1", 6667, "lobby"));
+  ASSERT_EQ(Step(), 0);
+  JoinSeen("lobby");
+  Socket()->TakeLines();
+
+  Post(EventArgs::MakeIrcJoin("127.0.0.2", 7000, "room"));
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(Socket()->TakeLines(), Lines{"PART #lobby"});
+  Socket()->Deliver(":ip42!u@h PART #lobby\r\n");
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(client->GetState(), IrcClient::kRegistered);
+  ASSERT_EQ(Step(), 0);  // the requeued join now asks for the quit
+  EXPECT_EQ(Socket()->TakeLines(), Lines{"QUIT"});
+  EXPECT_EQ(client->GetState(), IrcClient::kQuitting);
+  Socket()->PeerClosed();
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(client->GetState(), IrcClient::kIdle);
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(client->GetState(), IrcClient::kRegistering);
+  EXPECT_EQ(Socket()->openedAddress, 0x7F000002u);
+  EXPECT_EQ(Socket()->openedPort, 7000);
+  EXPECT_TRUE(parent.Has(ET_IrcParted));
+  EXPECT_TRUE(parent.Has(ET_IrcClosed));
+}
+
+TEST_F(IrcClientTest, StopFromAChannelPartsQuitsAndStops) {
+  Start();
+  Register("127.0.0.1", 6667);
+  Post(EventArgs::MakeIrcJoin("127.0.0.1", 6667, "room"));
+  ASSERT_EQ(Step(), 0);
+  JoinSeen("room");
+  Socket()->TakeLines();
+  Post(Msg(ET_Stop));
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(Socket()->TakeLines(), Lines{"PART #room"});
+  Socket()->Deliver(":ip42!u@h PART #room\r\n");
+  ASSERT_EQ(Step(), 0);
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(Socket()->TakeLines(), Lines{"QUIT"});
+  Socket()->PeerClosed();
+  ASSERT_EQ(Step(), 0);
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(client->GetState(), IrcClient::kStopped);
+  ASSERT_EQ(Step(), 0);
+  EXPECT_TRUE(parent.Has(ET_Stopped));
+}
+
+TEST_F(IrcClientTest, ErrorRepliesRaiseIrcLostInAnyState) {
+  for (const char* reply : {":irc.test 433 * ip42 :Nickname is already in use",
+                            ":irc.test 401 ip42 bot :No such nick", ":irc.test 422 ip42 :MOTD File is missing"}) {
+    TearDown();
+    SetUp();
+    Start();
+    Post(EventArgs::MakeIrcConnect("127.0.0.1", 6667));
+    ASSERT_EQ(Step(), 0);
+    Socket()->Connected();
+    ASSERT_EQ(Step(), 0);
+    Socket()->Deliver(std::string(reply) + "\r\n");
+    EXPECT_EQ(Step(), ERR_IRC_LOST) << reply;
+  }
+}
+
+TEST_F(IrcClientTest, OwnKickRaisesWhileAnotherUsersKickIsPassedOn) {
+  Start();
+  Register("127.0.0.1", 6667);
+  Post(EventArgs::MakeIrcJoin("127.0.0.1", 6667, "room"));
+  ASSERT_EQ(Step(), 0);
+  JoinSeen("room");
+  Socket()->Deliver(":op!u@h KICK #room other :bye\r\n");
+  ASSERT_EQ(Step(), 0);
+  ASSERT_EQ(Step(), 0);
+  const Msg* kick = parent.Last(ET_IrcEvent);
+  ASSERT_NE(kick, nullptr);
+  EXPECT_EQ(EventArgs::IrcEventKindOf(*kick), EventArgs::IRC_KICK);
+  Socket()->Deliver(":op!u@h KICK #room ip42 :bye\r\n");
+  EXPECT_EQ(Step(), ERR_IRC_LOST);
+}
+
+TEST_F(IrcClientTest, SocketClosingOutsideAQuitRaisesIrcLost) {
+  Start();
+  Register("127.0.0.1", 6667);
+  Socket()->PeerClosed();
+  EXPECT_EQ(Step(), ERR_IRC_LOST);
+}
+
+TEST_F(IrcClientTest, AStalledTransitionTimesOutAfterSixtySeconds) {
+  static uint32_t now = 1000;
+  xSetTickSource([] { return now; });
+  Start();
+  Post(EventArgs::MakeIrcConnect("127.0.0.1", 6667));
+  ASSERT_EQ(Step(), 0);
+  now += 59000;
+  EXPECT_EQ(Step(), 0);
+  now += 2000;
+  EXPECT_EQ(Step(), ERR_IRC_LOST);
+  xSetTickSource(nullptr);
+}
+
+TEST_F(IrcClientTest, APingAnswersAndEndsTheStepsReading) {
+  Start();
+  Register("127.0.0.1", 6667);
+  Post(EventArgs::MakeIrcJoin("127.0.0.1", 6667, "room"));
+  ASSERT_EQ(Step(), 0);
+  JoinSeen("room");
+  Socket()->TakeLines();
+  size_t before = parent.received.size();
+  Socket()->Deliver("PING :irc.test\r\n:bob!u@h PRIVMSG #room :hi\r\n");
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(Socket()->TakeLines(), Lines{"PONG :irc.test"});
+  ASSERT_EQ(Step(), 0);
+  ASSERT_EQ(Step(), 0);
+  EXPECT_GT(parent.received.size(), before);
+  EXPECT_EQ(EventArgs::IrcEventKindOf(*parent.Last(ET_IrcEvent)), EventArgs::IRC_CHANNEL_TEXT);
+}
+
+TEST_F(IrcClientTest, ABurstOfLinesNeverOverflowsTheParentsQueue) {
+  Start();
+  Register("127.0.0.1", 6667);
+  Post(EventArgs::MakeIrcJoin("127.0.0.1", 6667, "room"));
+  ASSERT_EQ(Step(), 0);
+  JoinSeen("room");
+  ASSERT_EQ(Step(), 0);
+  std::string burst;
+  for (int i = 0; i < 400; ++i) burst += ":bob!u@h PRIVMSG #room :line " + std::to_string(i) + "\r\n";
+  Socket()->Deliver(burst);
+  size_t before = parent.received.size();
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(parent.received.size() - before, 400u);
+  EXPECT_STREQ(parent.received.back().GetParamText(2), "line 399");
+}
+
+TEST(IrcClientNick, DefaultNickIsIpAndTheAddressNumber) {
+  plat::setLocalIPv4Override((192u << 24) | (168u << 16) | (1u << 8) | 2u);
+  char nick[64];
+  IrcClient::MakeDefaultNick(nick, sizeof nick);
+  // 3232235778 has 10 digits: the whole number fits the 12 characters.
+  EXPECT_STREQ(nick, "ip3232235778");
+  plat::setLocalIPv4Override(0);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// IRC lines to event texts and event texts to ET_IrcEvent messages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "duvo/core/EventArgs.h"
+#include "game/IrcEventToMsg.h"
+#include "game/IrcLineConnection.h"
+
+namespace {
+
+std::string EventText(const char* line) {
+  IrcLineConnection formatter;
+  char out[IrcLineConnection::kEventSize];
+  IrcParseLine(&formatter, line, out, sizeof out);
+  return out;
+}
+
+TEST(IrcParseLine, LinesBecomeEventTexts) {
+  struct Case {
+    const char* line;
+    const char* text;
+  } cases[] = {
+      {":irc.test 255 ip1 :I have 3 clients", "IRC_REPLY irc.test 255 I have 3 clients"},
+      {":irc.test 433 * ip1 :Nickname is already in use", "IRC_ERROR_REPLY irc.test 433 ip1 Nickname is already in use"},
+      {":irc.test 401 ip1 bot :No such nick", "IRC_ERROR_REPLY irc.test 401 bot No such nick"},
+      {":irc.test 422 ip1 :MOTD File is missing", "IRC_ERROR_REPLY irc.test 422 MOTD File is missing"},
+      {":irc.test 902 ip1 :odd", "IRC_ERROR_REPLY irc.test 902 odd"},
+      {":bot!b@h PRIVMSG ip1 :logon_now 77 \"hi there\"", "IRC_PRIVATE_MSG bot logon_now 77 \"hi there\""},
+      {":bob!b@h PRIVMSG #room :chat \"hello\"", "IRC_PUBLIC_MSG bob chat \"hello\""},
+      {":bob!b@h PRIVMSG ip1 :\x01VERSION\x01", "IRC_CTCP VERSION bob "},
+      {":irc.test NOTICE ip1 :*** Looking up", "IRC_NOTICE irc.test :*** Looking up"},
+      {":ip1!u@h JOIN :#room", "IRC_JOIN ip1 :#room"},
+      {":ip1!u@h PART #room :bye", "IRC_PART ip1 #room :bye"},
+      {":op!u@h KICK #room ip2 :out", "IRC_KICK op #room ip2 :out"},
+      {":bot!u@h QUIT :Quit: gone", "IRC_QUIT bot :Quit: gone"},
+      {":a!u@h NICK b", "IRC_NICK a b"},
+      {"PING :irc.test", ""},
+      {":irc.test MODE ip1 +i", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EventText(c.line), c.text) << c.line;
+}
+
+TEST(IrcEventToMsg, TextsBecomeMessagesWithTheirParameters) {
+  Msg m;
+  ASSERT_EQ(IrcEventToMsg("IRC_PRIVATE_MSG bot logon_now 77 \"hi there\"", m), ET_IrcEvent);
+  EXPECT_STREQ(m.GetParamText(0), "bot");
+  EXPECT_EQ(EventArgs::IrcEventKindOf(m), EventArgs::IRC_PRIVATE);
+  EXPECT_STREQ(m.GetParamText(2), "logon_now 77 \"hi there\"");
+
+  ASSERT_EQ(IrcEventToMsg("IRC_ERROR_REPLY irc.test 433 ip1 Nickname is already in use", m), ET_IrcEvent);
+  EXPECT_EQ(EventArgs::IrcEventKindOf(m), EventArgs::IRC_ERROR_REPLY);
+  EXPECT_EQ(m.GetParamLong(2), 433);
+  EXPECT_STREQ(m.GetParamText(3), "ip1 Nickname is already in use");
+
+  ASSERT_EQ(IrcEventToMsg("irc_join ip1 :#room", m), ET_IrcEvent);
+  EXPECT_EQ(EventArgs::IrcEventKindOf(m), EventArgs::IRC_JOIN);
+  EXPECT_STREQ(m.GetParamText(2), "room");
+
+  ASSERT_EQ(IrcEventToMsg("IRC_KICK op #room ip2 :out", m), ET_IrcEvent);
+  EXPECT_STREQ(m.GetParamText(2), "ip2");
+  EXPECT_STREQ(m.GetParamText(3), "room");
+  EXPECT_STREQ(m.GetParamText(4), ":out");
+
+  for (const char* none : {"IRC_NICK a b", "IRC_CTCP VERSION bob", "IRC_NOTICE irc.test hi", "", "OTHER x"})
+    EXPECT_EQ(IrcEventToMsg(none, m), 0) << none;
+}
+
+}  // namespace

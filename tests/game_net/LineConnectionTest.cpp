@@ -1,0 +1,113 @@
+// Line assembly, the PING answer and the send queue of LineConnection over a
+// scripted socket.
+#include <string>
+#include <vector>
+
+#include "NetTestSupport.h"
+#include "duvo/core/xErrorCodes.h"
+#include "game/IrcLineConnection.h"
+#include "game/LineConnection.h"
+
+namespace {
+
+class LineConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallScriptedTransport();
+    connection.Startup();
+    connection.Connect("127.0.0.1", 6667);
+    socket = ScriptedTransport::last;
+    socket->Connected();
+  }
+  void TearDown() override {
+    SetLineTransportFactory(nullptr);
+    PendingSocketError = 0;
+  }
+  std::vector<std::string> ReadAll() {
+    std::vector<std::string> lines;
+    char buffer[600];
+    while (connection.ReadLine(buffer, sizeof buffer)) lines.emplace_back(buffer);
+    return lines;
+  }
+  LineConnection connection;
+  ScriptedTransport* socket = nullptr;
+};
+
+TEST_F(LineConnectionTest, EveryLineEndingEndsALineAndNoEmptyLinesAppear) {
+  struct Case {
+    const char* bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\n\rb\n\r", {"a", "b"}},
+      {"\r\n\r\n\n\ra\r\n\r\n", {"a"}},
+      {"partial", {}},
+  };
+  for (const Case& c : cases) {
+    socket->Deliver(c.bytes);
+    EXPECT_EQ(ReadAll(), c.lines) << c.bytes;
+  }
+  // The partial line above completes with the next bytes.
+  socket->Deliver(" end\n");
+  EXPECT_EQ(ReadAll(), std::vector<std::string>{"partial end"});
+}
+
+TEST_F(LineConnectionTest, LineSplitAcrossReceivesIsJoined) {
+  std::string line = ":server 001 nick :Welcome\r\n";
+  for (char c : line) socket->Deliver(std::string(1, c));
+  EXPECT_EQ(ReadAll(), std::vector<std::string>{":server 001 nick :Welcome"});
+}
+
+TEST_F(LineConnectionTest, A512CharacterLineIsAcceptedAnd513RaisesUnreachable) {
+  std::string longest(512, 'x');
+  socket->Deliver(longest + "\n");
+  char buffer[600];
+  EXPECT_EQ(Raised([&] { EXPECT_TRUE(connection.ReadLine(buffer, sizeof buffer)); }), 0);
+  EXPECT_EQ(std::string(buffer), longest);
+
+  socket->Deliver(std::string(513, 'y') + "\nnext\n");
+  EXPECT_EQ(Raised([&] { connection.ReadLine(buffer, sizeof buffer); }), ERR_IRC_UNREACHABLE);
+}
+
+TEST_F(LineConnectionTest, PingIsAnsweredWithItsSecondWordAndWithoutOne) {
+  socket->Deliver("PING :irc.test\r\nPING\r\n");
+  ReadAll();
+  EXPECT_EQ(socket->TakeLines(), (std::vector<std::string>{"PONG :irc.test", "PONG "}));
+}
+
+TEST_F(LineConnectionTest, SentLinesEndWithOneLineFeedAndAreCutTo511) {
+  connection.SendFormatted("NICK %s", "abc");
+  connection.SendFormatted("%s", std::string(600, 'z').c_str());
+  EXPECT_EQ(socket->sent.substr(0, 9), "NICK abc\n");
+  EXPECT_EQ(socket->sent.size(), 9u + 512u);
+  EXPECT_EQ(socket->sent.back(), '\n');
+}
+
+TEST_F(LineConnectionTest, PartialSendsKeepTheRestInOrderForTheNextWritableNotice) {
+  socket->sendLimit = 3;
+  connection.SendText("abcdefgh");
+  EXPECT_EQ(socket->sent, "abc");
+  socket->sendLimit = 0;  // would block
+  socket->sink_->OnSocketEvent(1, LINE_EVENT_WRITE, 0);
+  EXPECT_EQ(socket->sent, "abc");
+  socket->sendLimit = -1;
+  socket->sink_->OnSocketEvent(1, LINE_EVENT_WRITE, 0);
+  EXPECT_EQ(socket->sent, "abcdefgh");
+}
+
+TEST_F(LineConnectionTest, FailedNoticesWaitAsPendingErrorForThePoll) {
+  socket->sink_->OnSocketEvent(1, LINE_EVENT_READ, 10054);
+  EXPECT_EQ(PendingSocketError, ERR_IRC_UNREACHABLE);
+  EXPECT_EQ(Raised([&] { connection.TakeError(); }), ERR_IRC_UNREACHABLE);
+  EXPECT_EQ(PendingSocketError, 0);
+}
+
+TEST_F(LineConnectionTest, PeerCloseDropsTheConnection) {
+  socket->PeerClosed();
+  EXPECT_FALSE(connection.IsConnected());
+  EXPECT_FALSE(socket->open);
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "NetTestSupport.h"
+
+ScriptedTransport* ScriptedTransport::last = nullptr;
