@@ -4,7 +4,7 @@
 #include "duvo/core/xMemory.h"
 #include "duvo/media/decoders/Layer2Decoder.h"
 #include "duvo/media/xMixer.h"
-#include "duvo/media/xMixerInspect.h"
+#include "duvo/media/xMixerView.h"
 #include "duvo/media/xMixerState.h"
 #include "plat/mmtimer.h"
 

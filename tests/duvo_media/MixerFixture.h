@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "duvo/media/xMixer.h"
-#include "duvo/media/xMixerInspect.h"
+#include "duvo/media/xMixerView.h"
 #include "plat/mmtimer.h"
 #include "plat/waveout.h"
 

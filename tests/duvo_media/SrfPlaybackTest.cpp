@@ -17,7 +17,7 @@
 #include "duvo/media/SrfManager.h"
 #include "duvo/media/VersionNumber.h"
 #include "duvo/media/xMixer.h"
-#include "duvo/media/xMixerInspect.h"
+#include "duvo/media/xMixerView.h"
 #include "duvo/media/xResource.h"
 #include "plat/waveout.h"
 
