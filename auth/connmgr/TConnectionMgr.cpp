@@ -240,10 +240,12 @@ void TConnectionMgr::CloseConnection(TConnection* conn) {
 }
 
 void TConnectionMgr::CheckTimeouts() {
-  const uint32_t now = clock_();
   for (int i = 0; i < clientCount_; ++i) {
     TConnection* c = &clients_[i];
-    const uint32_t idle = now - c->lastActivity;
+    // The clock is read per connection: a hook run for an earlier slot may
+    // have connected this one just now, and an older reading would make its
+    // idle time wrap to a huge value and fail it at once.
+    const uint32_t idle = clock_() - c->lastActivity;
     switch (c->state) {
       case CS_PENDING:
         if (idle > connectTimeout) {
@@ -473,10 +475,10 @@ void TConnectionMgr::WritePass() {
 
 void TConnectionMgr::KeepAlivePass() {
   if (!keepAliveOn) return;
-  const uint32_t now = clock_();
   for (int i = 0; i < clientCount_; ++i) {
     TConnection* c = &clients_[i];
     if (c->state != CS_CONNECTED || !c->keepAlive) continue;
+    const uint32_t now = clock_();  // per connection, as in CheckTimeouts
     const uint32_t idle = now - c->lastActivity;
     if (idleCloseOn && idle > idleCloseTime) {
       c->state = CS_ABOUT_TO_CLOSE;

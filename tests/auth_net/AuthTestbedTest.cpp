@@ -14,7 +14,7 @@ using namespace zevauth;
 
 namespace {
 
-std::string deadAddress() { return "127.0.0.1:" + std::to_string(freeLoopbackPort()); }
+std::string deadAddress() { return "127.0.0.1:" + std::to_string(refusingLoopbackPort()); }
 
 class AuthTestbed : public ::testing::Test {
  protected:

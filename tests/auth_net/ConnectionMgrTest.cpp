@@ -183,13 +183,40 @@ TEST(ConnectionMgrTest, OutgoingFramingPutsTheLengthOnTheWire) {
 TEST(ConnectionMgrTest, RefusedConnectGivesConnectThenCloseInOnePass) {
   RecordingMgr mgr;
   ASSERT_EQ(mgr.Init(), E_SUCCESS);
-  TConnection* c = mgr.Connect("127.0.0.1", authnettest::freeLoopbackPort(), 1, nullptr, kModeRaw);
+  TConnection* c = mgr.Connect("127.0.0.1", authnettest::refusingLoopbackPort(), 1, nullptr, kModeRaw);
   ASSERT_NE(c, nullptr);
   ASSERT_TRUE(mgr.PumpUntil([&] { return !mgr.events.empty(); }));
   EXPECT_EQ(mgr.Joined(), "connect:3 close:5");
   EXPECT_EQ(mgr.GetState(c), CS_CLOSED);
   EXPECT_EQ(mgr.CurrentConnections(), 0);
   EXPECT_EQ(mgr.PendingConnects(), 0u);
+}
+
+// A hook that fails over to the next server connects from inside the pass;
+// the new connection must not be timed out by that same pass, even though the
+// clock moved since the pass began.
+TEST(ConnectionMgrTest, AConnectMadeInsideAHookIsNotTimedOutByTheSamePass) {
+  class FailingOverMgr : public RecordingMgr {
+   public:
+    void OnConnect(TConnection* c) override {
+      RecordingMgr::OnConnect(c);
+      if (GetState(c) == CS_CONNECT_FAILED && !second) {
+        clock += 5;  // time passes while the hook works
+        second = Connect("127.0.0.1", livePort, 2, nullptr, kModeRaw);
+      }
+    }
+    uint16_t livePort = 0;
+    TConnection* second = nullptr;
+  } mgr;
+  ASSERT_EQ(mgr.Init(), E_SUCCESS);
+  mgr.connectTimeout = 2000;
+  uint16_t port = 0;
+  const int listener = listenPlain(&port);
+  mgr.livePort = port;
+  ASSERT_NE(mgr.Connect("127.0.0.1", authnettest::refusingLoopbackPort(), 1, nullptr, kModeRaw), nullptr);
+  ASSERT_TRUE(mgr.PumpUntil([&] { return mgr.second && mgr.GetState(mgr.second) != CS_PENDING; }));
+  EXPECT_EQ(mgr.GetState(mgr.second), CS_CONNECTED);
+  ::close(listener);
 }
 
 TEST(ConnectionMgrTest, UnansweredConnectFailsAtTheTimeOut) {

@@ -33,6 +33,20 @@ inline uint16_t freeLoopbackPort() {
   return ntohs(a.sin_port);
 }
 
+// A loopback port that refuses every connection for the rest of this process:
+// a socket bound to it and never listening holds it, so no test running
+// beside this one can start a server there.
+inline uint16_t refusingLoopbackPort() {
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+  return ntohs(a.sin_port);  // the socket stays open on purpose
+}
+
 // A folder of this process's own under the build tree.
 inline std::filesystem::path privateFolder(const std::string& area) {
   const char* bin = std::getenv("ZEV_BINARY_DIR");
@@ -55,6 +69,29 @@ class TestbedProcess {
     folder_ = privateFolder("auth_net") / ("testbed-" + std::to_string(++serial));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
+    // The ports are chosen here and bound by the server a moment later; a test
+    // running beside this one may take one in between, so a server that
+    // could not start is tried again on new ports.
+    for (int attempt = 0; attempt < 5 && !started(); ++attempt) spawn(options);
+  }
+  ~TestbedProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  bool Running() const { return pid_ > 0 && started(); }
+  // Rewrites the control file: lines key=value.
+  void Control(const std::string& text) const { std::ofstream(control_, std::ios::trunc) << text; }
+  std::string DirAddress() const { return "127.0.0.1:" + std::to_string(dirPort); }
+
+  uint16_t dirPort = 0, authPort = 0, profilePort = 0;
+
+ private:
+  bool started() const { return std::filesystem::exists(folder_ / "ready"); }
+
+  void spawn(const TestbedOptions& options) {
     dirPort = freeLoopbackPort();
     authPort = freeLoopbackPort();
     profilePort = freeLoopbackPort();
@@ -80,25 +117,26 @@ class TestbedProcess {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
-    for (int i = 0; i < 1000 && pid_ && !std::filesystem::exists(ready); ++i)
+    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+      pid_ = 0;
+      return;
+    }
+    for (int i = 0; i < 1000 && !started(); ++i) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {  // it gave up (a port was taken)
+        pid_ = 0;
+        return;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ~TestbedProcess() {
-    if (pid_ > 0) {
+    }
+    if (!started()) {  // never became ready: stop it before another try
       ::kill(pid_, SIGTERM);
       int status = 0;
       ::waitpid(pid_, &status, 0);
+      pid_ = 0;
     }
   }
-  bool Running() const { return pid_ > 0 && std::filesystem::exists(folder_ / "ready"); }
-  // Rewrites the control file: lines key=value.
-  void Control(const std::string& text) const { std::ofstream(control_, std::ios::trunc) << text; }
-  std::string DirAddress() const { return "127.0.0.1:" + std::to_string(dirPort); }
 
-  uint16_t dirPort = 0, authPort = 0, profilePort = 0;
-
- private:
   std::filesystem::path folder_;
   std::string control_;
   pid_t pid_ = 0;
