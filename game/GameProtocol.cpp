@@ -1,4 +1,5 @@
 #include "game/GameProtocol.h"
+#include "game/ProxyStartStop.h"
 
 #include <strings.h>
 
@@ -267,18 +268,7 @@ void GameProtocol::say(const char* text) {
 }
 
 int GameProtocol::HandleEvent(Msg& event) {
-  if (!master_) {
-    if (event.GetCode() == ET_Start) {
-      active_ = true;
-      PostEventCode(GetParent(), ET_Started);
-      return 1;
-    }
-    if (event.GetCode() == ET_Stop) {
-      PostEventCode(GetParent(), ET_Stopped);
-      active_ = false;
-      return 1;
-    }
-  }
+  if (!master_ && HandleProxyStartStop(*this, event, active_)) return 1;
   return HandleMessage(event);
 }
 

@@ -7,6 +7,7 @@
 
 #include "duvo/core/EventArgs.h"
 #include "game/GameProtocol.h"
+#include "game/ProxyStartStop.h"
 
 namespace {
 struct Shared {
@@ -80,16 +81,7 @@ int PlayerDBService::PostEventCode(EventHandler* target, int32_t code) {
 
 int PlayerDBService::HandleEvent(Msg& event) {
   if (master_) return HandleGameMessage(event);
-  if (event.GetCode() == ET_Start) {
-    active_ = true;
-    PostEventCode(GetParent(), ET_Started);
-    return 1;
-  }
-  if (event.GetCode() == ET_Stop) {
-    PostEventCode(GetParent(), ET_Stopped);
-    active_ = false;
-    return 1;
-  }
+  if (HandleProxyStartStop(*this, event, active_)) return 1;
   if (active_ && gDB.master) return gDB.master->HandleGameMessage(event);
   return 0;
 }
