@@ -45,7 +45,7 @@ bool IrcClient::IsBusy() const {
 }
 
 const char* IrcClient::MakeDefaultNick(char* buffer, int size) {
-  static char nick[32];
+  static char nick[48];
   char number[32];
   std::snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(plat::localIPv4Address()));
   // "ip" and at most the last 10 digits: nicknames of 12 characters.

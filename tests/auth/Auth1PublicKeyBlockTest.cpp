@@ -82,7 +82,9 @@ TEST_F(KeyBlocks, UnpackTable) {
     Auth1PublicKeyBlock block;
     EXPECT_EQ(block.Unpack(c.bytes.data(), c.bytes.size()), c.ok) << c.what;
     EXPECT_EQ(block.NumKeys(), c.keys) << c.what;
-    if (c.ok) EXPECT_EQ(block.BlockId(), 42u) << c.what;
+    if (c.ok) {
+      EXPECT_EQ(block.BlockId(), 42u) << c.what;
+    }
   }
 }
 

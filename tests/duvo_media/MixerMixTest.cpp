@@ -70,7 +70,9 @@ std::vector<std::vector<int16_t>> mixSpeech(bool withMusic) {
   voice = soundOf(speech);
   tune = soundOf(music);
   EXPECT_EQ(xMixerQueueSound(2, &voice), 0);
-  if (withMusic) EXPECT_EQ(xMixerQueueSound(0, &tune), 0);
+  if (withMusic) {
+    EXPECT_EQ(xMixerQueueSound(0, &tune), 0);
+  }
   xMixerFill(92);  // buffers 0 to 3
   std::vector<std::vector<int16_t>> out;
   for (int16_t b = 0; b < 4; ++b) out.push_back(MixerFixture::samples(b));
@@ -89,7 +91,9 @@ TEST_F(MixerMix, MusicIsHalvedWhileTheHostSpeaks) {
     int music = both[1][k] - voiceOnly[1][k];
     ASSERT_TRUE(music == 500 || music == 250) << k << " " << music;
     if (music == 250) ducked = true;
-    if (ducked) ASSERT_EQ(music, 250) << k;
+    if (ducked) {
+      ASSERT_EQ(music, 250) << k;
+    }
   }
   EXPECT_TRUE(ducked);
   // Buffer 2: the speech ends after 476 samples; ducking stops there.

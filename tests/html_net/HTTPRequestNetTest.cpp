@@ -239,7 +239,9 @@ TEST_F(RequestNet, FaultsEndInTheirErrorsAndAreNeverCached) {
     EXPECT_EQ(request->ErrorText(), c.error) << c.mode;
     EXPECT_EQ(request->Attempts(), c.attempts) << c.mode;
     EXPECT_EQ(server.Count("HIT"), c.attempts) << c.mode;
-    if (c.mode == "reset") EXPECT_LE(request->Size(), 5000u);
+    if (c.mode == "reset") {
+      EXPECT_LE(request->Size(), 5000u);
+    }
     manager_.ReleaseRequest(request);
     EXPECT_TRUE(CacheFiles().empty()) << c.mode;
   }

@@ -123,14 +123,18 @@ TEST(BigInteger, ModularPowerAndInverseMatchGmp) {
       BigInteger plain, secret;
       BigInteger::modPow(plain, base, e, m);
       BigInteger::modPowSecret(secret, base, e, m, 160);
-      if (!e.isZero()) EXPECT_EQ(text(plain), want.text());
+      if (!e.isZero()) {
+        EXPECT_EQ(text(plain), want.text());
+      }
       EXPECT_EQ(secret, plain);
     }
     const BigInteger a = randomNumber(rng, lm, false) % m;
     BigInteger inverse;
     BigInteger::inverseModN(inverse, a, m);
     Mpz ma(a), mm(m), want;
-    if (mpz_invert(want.v, ma.v, mm.v) != 0) EXPECT_EQ(text(inverse), want.text());
+    if (mpz_invert(want.v, ma.v, mm.v) != 0) {
+      EXPECT_EQ(text(inverse), want.text());
+    }
   }
 }
 

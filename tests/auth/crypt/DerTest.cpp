@@ -104,7 +104,9 @@ TEST(Der, ReaderAcceptsAndRefuses) {
     BigInteger value;
     const bool ok = reader.Start(c.der, true) && reader.ReadInteger(value);
     EXPECT_EQ(ok, c.ok) << c.what;
-    if (c.ok) EXPECT_EQ(value, BigInteger(int64_t(5))) << c.what;
+    if (c.ok) {
+      EXPECT_EQ(value, BigInteger(int64_t(5))) << c.what;
+    }
   }
 }
 

@@ -127,7 +127,9 @@ TEST_F(ElGamal2048, TamperedBlockDoesNotGiveTheData) {
     Bytes tampered = cipher;
     tampered[at] ^= 0x01;
     SecureBytes plain;
-    if (engine.Decrypt(tampered, plain)) EXPECT_NE(plainOf(plain), data) << at;
+    if (engine.Decrypt(tampered, plain)) {
+      EXPECT_NE(plainOf(plain), data) << at;
+    }
   }
 }
 

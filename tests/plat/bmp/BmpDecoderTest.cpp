@@ -127,7 +127,9 @@ TEST_P(ImageMagickFiles, EveryTruncationIsSafeAndUncompressedOnesAreRefused) {
     // An exact-size copy, so reading past n is caught.
     std::vector<uint8_t> prefix(file.begin(), file.begin() + static_cast<long>(n));
     BmpDecodeResult r = decodeBmp(prefix.data(), prefix.size());
-    if (c.compression != BI_RLE8) EXPECT_FALSE(r.ok()) << c.name << " cut at " << n;
+    if (c.compression != BI_RLE8) {
+      EXPECT_FALSE(r.ok()) << c.name << " cut at " << n;
+    }
   }
 }
 

@@ -42,7 +42,9 @@ TEST(SocketStartup, VersionsAndCounting) {
   for (const auto& c : cases) {
     WSADATA data;
     EXPECT_EQ(socketStartup(c.version, &data), c.result) << std::hex << c.version;
-    if (c.result == 0) EXPECT_EQ(data.highVersion, 0x0202);
+    if (c.result == 0) {
+      EXPECT_EQ(data.highVersion, 0x0202);
+    }
   }
   EXPECT_EQ(socketStartupCount(), before + 2);
   EXPECT_EQ(socketCleanup(), 0);
@@ -73,7 +75,9 @@ TEST(SocketSelect, ConnectAcceptTransferAndPeerClose) {
   ASSERT_EQ(setNonBlocking(client, true), 0);
   sockaddr_in to = loopback(listener.port);
   int rc = connectSocket(client, asAddress(to), sizeof to);
-  if (rc != 0) EXPECT_EQ(lastSocketError(), WSAEWOULDBLOCK);
+  if (rc != 0) {
+    EXPECT_EQ(lastSocketError(), WSAEWOULDBLOCK);
+  }
 
   SocketSet written, failed;
   ASSERT_EQ(selectOne(client, false, true, true, nullptr, &written, &failed), 1);
