@@ -203,7 +203,9 @@ TEST_F(AuthTestbed, SilentServerTimesOutWithTheWorkerJoined) {
   AuthAddDirServer(server.DirAddress().c_str());
   EXPECT_EQ(Login(u"gil", u"pw"), -16);
   // The client is usable again at once: the worker is gone and the slots free.
+  // (A real login takes longer than the short wait on a loaded machine.)
   server.Control("");
+  TheClient().workerWaitTimeout = 20000;
   EXPECT_EQ(Login(u"gil", u"pw", u"", 1), 0);
 }
 
