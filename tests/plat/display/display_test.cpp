@@ -14,9 +14,12 @@ namespace {
 
 using namespace plat;
 
-// The golden images beside this file.
+// The golden images beside this file, found from the source root (a compiler
+// cache may record __FILE__ relative to the build folder).
 std::string goldenPath(const std::string& name) {
-  return (std::filesystem::path(__FILE__).parent_path() / "golden" / name).string();
+  const char* root = std::getenv("ZEV_SOURCE_DIR");
+  return (std::filesystem::path(root ? root : ".") / "tests" / "plat" / "display" / "golden" / name)
+      .string();
 }
 
 // Output goes to the build tree (beside bin/), wherever the test is started from.
