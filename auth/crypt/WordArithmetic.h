@@ -5,6 +5,7 @@
 // CT: every routine runs in time that depends only on the lengths.
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 
 #include "crypt/WordArithmeticPortable.h"
@@ -40,51 +41,33 @@ inline Word subtract(Word* r, const Word* a, const Word* b, std::size_t n) {
 // the time of a modular power is spent here.
 inline Word addMultiple(Word* r, const Word* a, std::size_t n, Word b) {
 #if defined(__x86_64__)
-  const std::size_t done = n & ~std::size_t(3);
-  const Word carry = x86::addMultipleBlocks(r, a, n, b);
-  return portable::addMultiple(r + done, a + done, n - done, b, carry);
+  return x86::addMultiple(r, a, n, b);
 #else
   return portable::addMultiple(r, a, n, b);
 #endif
 }
 
 // r = a << 1 over n words; returns the bit shifted out. r may alias a.
+// Top down, each word from the original ones, so the loop vectorises.
 inline Word shiftLeftOne(Word* r, const Word* a, std::size_t n) {
-  Word out = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Word w = a[i];
-    r[i] = (w << 1) | out;
-    out = w >> 63;
-  }
+  if (n == 0) return 0;
+  const Word out = a[n - 1] >> 63;
+  for (std::size_t i = n - 1; i > 0; --i) r[i] = (a[i] << 1) | (a[i - 1] >> 63);
+  r[0] = a[0] << 1;
   return out;
-}
-
-// r[0..n) = a[0..n) * b; returns the high word.
-inline Word multiplyWord(Word* r, const Word* a, std::size_t n, Word b) {
-  Word carry = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide p = Wide(a[i]) * b + carry;
-    r[i] = Word(p);
-    carry = Word(p >> 64);
-  }
-  return carry;
 }
 
 // r[0..2n) = a * b, schoolbook; n >= 1.
 inline void multiply(Word* r, const Word* a, const Word* b, std::size_t n) {
-  r[n] = multiplyWord(r, a, n, b[0]);
-  for (std::size_t i = 1; i < n; ++i) r[n + i] = addMultiple(r + i, a, n, b[i]);
+  std::fill(r, r + n, 0);
+  for (std::size_t i = 0; i < n; ++i) r[n + i] = addMultiple(r + i, a, n, b[i]);
 }
 
 // r[0..2n) = a * a: each cross product a[i] a[j] (i < j) once, doubled, then
 // the squares a[i]^2 added from `squares` (2n words of scratch); n >= 1.
 inline void square(Word* r, const Word* a, std::size_t n, Word* squares) {
-  r[0] = 0;
-  r[2 * n - 1] = 0;
-  if (n > 1) {
-    r[n] = multiplyWord(r + 1, a + 1, n - 1, a[0]);
-    for (std::size_t i = 1; i + 1 < n; ++i) r[n + i] = addMultiple(r + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
-  }
+  std::fill(r, r + 2 * n, 0);
+  for (std::size_t i = 0; i + 1 < n; ++i) r[n + i] = addMultiple(r + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
   // The cross products are below 2^(128n - 1), so doubling them loses no bit.
   shiftLeftOne(r, r, 2 * n);
   for (std::size_t i = 0; i < n; ++i) {

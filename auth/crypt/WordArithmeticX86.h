@@ -3,8 +3,7 @@
 // portable loops into about twice the instructions they need (the carry of
 // each 128-bit sum is rebuilt from a zeroed register), which made these
 // loops half the speed of a modular power; here each carry stays in the
-// flags. Each routine handles whole blocks of four words and returns the carry
-// or borrow for the portable loop to finish the rest. Only plain x86-64
+// flags. Only plain x86-64
 // instructions are used (mul, adc, sbb), so every x86-64 processor runs them.
 // CT: no branch or address depends on the values, only on the lengths.
 
@@ -15,7 +14,8 @@ namespace ZEVCryptMini::words::x86 {
 
 using Word = uint64_t;
 
-// r[0..4k) = a + b, k = n / 4 blocks; returns the carry. r may alias a or b.
+// r[0..4k) = a + b, k = n / 4 blocks; returns the carry for the portable
+// loop to finish the rest. r may alias a or b.
 inline Word addBlocks(Word* r, const Word* a, const Word* b, std::size_t n) {
   std::size_t blocks = n / 4;
   if (blocks == 0) return 0;
@@ -46,7 +46,8 @@ inline Word addBlocks(Word* r, const Word* a, const Word* b, std::size_t n) {
   return carry;
 }
 
-// r[0..4k) = a - b, k = n / 4 blocks; returns the borrow. r may alias a or b.
+// r[0..4k) = a - b, k = n / 4 blocks; returns the borrow for the portable
+// loop to finish the rest. r may alias a or b.
 inline Word subtractBlocks(Word* r, const Word* a, const Word* b, std::size_t n) {
   std::size_t blocks = n / 4;
   if (blocks == 0) return 0;
@@ -77,16 +78,17 @@ inline Word subtractBlocks(Word* r, const Word* a, const Word* b, std::size_t n)
   return borrow;
 }
 
-// r[0..4k) += a[0..4k) * b, k = n / 4 blocks; returns the carry word. Two
-// words per step: their products summed into three words with the carry in,
-// then added to r in one carry chain. The top word cannot overflow, as
-// r + a b + carry over two words fits in three.
-inline Word addMultipleBlocks(Word* r, const Word* a, std::size_t n, Word b) {
-  const std::size_t end = n & ~std::size_t(3);
-  if (end == 0) return 0;
+// r[0..n) += a[0..n) * b; returns the carry word. Blocks of four words take
+// two words per step: their products summed into three words with the carry
+// in, then added to r in one carry chain (the top word cannot overflow, as
+// r + a b + carry over two words fits in three). The last n mod 4 words go
+// one at a time.
+inline Word addMultiple(Word* r, const Word* a, std::size_t n, Word b) {
   Word carry = 0, lo, hi, rax, rdx;
   std::size_t i = 0;
-  asm("1:\n\t"
+  asm("cmpq %[end], %[i]\n\t"
+      "jae 2f\n\t"
+      "1:\n\t"
       "movq (%[a],%[i],8), %%rax\n\t"
       "mulq %[b]\n\t"
       "movq %%rax, %[lo]\n\t"
@@ -115,9 +117,24 @@ inline Word addMultipleBlocks(Word* r, const Word* a, std::size_t n, Word b) {
       "movq %%rdx, %[carry]\n\t"
       "addq $4, %[i]\n\t"
       "cmpq %[end], %[i]\n\t"
-      "jb 1b"
+      "jb 1b\n\t"
+      "2:\n\t"
+      "cmpq %[n], %[i]\n\t"
+      "jae 4f\n\t"
+      "3:\n\t"
+      "movq (%[a],%[i],8), %%rax\n\t"
+      "mulq %[b]\n\t"
+      "addq %[carry], %%rax\n\t"
+      "adcq $0, %%rdx\n\t"
+      "addq %%rax, (%[r],%[i],8)\n\t"
+      "adcq $0, %%rdx\n\t"
+      "movq %%rdx, %[carry]\n\t"
+      "addq $1, %[i]\n\t"
+      "cmpq %[n], %[i]\n\t"
+      "jb 3b\n\t"
+      "4:"
       : [carry] "+r"(carry), [i] "+r"(i), [lo] "=&r"(lo), [hi] "=&r"(hi), "=&a"(rax), "=&d"(rdx)
-      : [a] "r"(a), [r] "r"(r), [b] "r"(b), [end] "r"(end)
+      : [a] "r"(a), [r] "r"(r), [b] "r"(b), [end] "r"(n & ~std::size_t(3)), [n] "r"(n)
       : "cc", "memory");
   return carry;
 }
