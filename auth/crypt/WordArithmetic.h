@@ -4,8 +4,8 @@
 // inputs unless a routine says so.
 // CT: every routine runs in time that depends only on the lengths.
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "crypt/WordArithmeticPortable.h"

@@ -42,7 +42,9 @@ public:
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) {
-        failed_.push_back(run.benchmark_name() + ": " + run.error_message);
+        // Once per case, not once per repetition.
+        const std::string failure = run.benchmark_name() + ": " + run.error_message;
+        if (failed_.empty() || failed_.back() != failure) failed_.push_back(failure);
         continue;
       }
       if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;

@@ -56,7 +56,8 @@ void ModPowSecret(benchmark::State& state) {
 
 // The public-exponent path (signature verification). The reciprocal of the
 // modulus is computed once per key, as the ElGamal engine does, so it stays
-// outside the timed loop; mpz_powm needs nothing precomputed.
+// outside the timed loop (odd moduli do not use it); the Montgomery
+// constants are computed inside, per call, as mpz_powm computes its own.
 void ModPowPublic(benchmark::State& state) {
   const Operands o(2, state);
   BigInteger recip;
@@ -89,6 +90,7 @@ BENCHMARK(ModPowPublic)->Apply(Sizes);
 int main(int argc, char** argv) {
   return authbench::runWithMedianSummary(
       argc, argv,
-      "bench_auth_modpow: exponent 0 means as long as the modulus. ModPowPublic reuses the "
-      "modulus's reciprocal computed once outside the timed loop, as the ElGamal engine does per key.");
+      "bench_auth_modpow: exponent 0 means as long as the modulus. ModPowPublic is given the "
+      "modulus's reciprocal computed once outside the timed loop, as the ElGamal engine reuses it per "
+      "key; everything else is computed per call on both sides.");
 }
