@@ -9,7 +9,7 @@
 // lengths and values of its operands. Only modPowSecret is meant for secret
 // exponents.
 //
-// Where this departs from the documented algorithms, on purpose:
+// Departures made for speed, with the results unchanged:
 // - modPow with an odd modulus uses Montgomery products and a sliding window
 //   instead of left-to-right square-and-multiply through the reciprocal;
 //   modPowSecret uses Montgomery products with a fixed window. The residues

@@ -3,8 +3,8 @@
 // portable loops into about twice the instructions they need (the carry of
 // each 128-bit sum is rebuilt from a zeroed register), which made these
 // loops half the speed of a modular power; here each carry stays in the
-// flags. Only plain x86-64
-// instructions are used (mul, adc, sbb), so every x86-64 processor runs them.
+// flags. Only plain x86-64 instructions are used (mul, adc, sbb), so every
+// x86-64 processor runs them.
 // CT: no branch or address depends on the values, only on the lengths.
 
 #include <cstddef>
