@@ -439,35 +439,6 @@ void BigInteger::modMulRecip(BigInteger& r, const BigInteger& a, const BigIntege
   r.setMagnitude(t.data(), lt, false);
 }
 
-void BigInteger::modPow(BigInteger& r, const BigInteger& base, const BigInteger& e,
-                        const BigInteger& m) {
-  BigInteger recip;
-  int shift = 0;
-  reciprocal(recip, shift, m);
-  modPow(r, base, e, m, recip, shift);
-}
-
-void BigInteger::modPow(BigInteger& r, const BigInteger& base, const BigInteger& e,
-                        const BigInteger& m, const BigInteger& recip, int shift) {
-  if (e.isZero()) {
-    r = one();
-    return;
-  }
-  BigInteger acc;
-  mod(acc, base, m);
-  BigInteger result = e.testBit(0) ? acc : one();
-  const unsigned bits = e.bitLength();
-  for (unsigned i = 1; i < bits; ++i) {
-    modMulRecip(acc, acc, acc, m, recip, shift);
-    if (e.testBit(i)) modMulRecip(result, result, acc, m, recip, shift);
-  }
-  if (e.isNegative()) {
-    inverseModN(r, result, m);
-  } else {
-    r = std::move(result);
-  }
-}
-
 void BigInteger::inverseModN(BigInteger& r, const BigInteger& a, const BigInteger& m) {
   if (a.isNegative() || m.isNegative()) throw ArithmeticException("inverseModN");
   BigInteger oldR(a), rr(m), oldS(one()), s, quotient, remainder, product, next;

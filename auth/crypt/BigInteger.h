@@ -8,6 +8,15 @@
 // Leakage: unless a routine says otherwise, its running time depends on the
 // lengths and values of its operands. Only modPowSecret is meant for secret
 // exponents.
+//
+// Departures made for speed, with the results unchanged:
+// - modPow with an odd modulus uses Montgomery products and a sliding window
+//   instead of left-to-right square-and-multiply through the reciprocal;
+//   modPowSecret uses Montgomery products with a fixed window. The residues
+//   are the same; the reciprocal stays for other moduli and modMulRecip.
+// - The Montgomery kernel works on 64-bit words (two limbs each) and, on
+//   x86-64, its inner loops are written in assembly (MontgomeryKernel.h,
+//   WordArithmeticX86.h); numbers are still stored in 32-bit limbs.
 
 #include <cstddef>
 #include <cstdint>
@@ -97,13 +106,18 @@ public:
   // Leaks: lengths and the number of final subtractions.
   static void modMulRecip(BigInteger& r, const BigInteger& a, const BigInteger& b,
                           const BigInteger& m, const BigInteger& recip, int shift);
-  // r = base^e mod m, left to right over e's bits; a negative e gives the
-  // inverse. e = 0 gives 1. For public exponents: timing follows e's bits.
+  // r = base^e mod m; a negative e gives the inverse. e = 0 gives 1.
+  // An odd m > 1 takes a sliding window over e's bits with Montgomery
+  // products (the reciprocal is then not needed); other moduli take
+  // square-and-multiply with every product reduced through the reciprocal.
+  // Both give the same residues. For public exponents: timing follows e's bits.
   static void modPow(BigInteger& r, const BigInteger& base, const BigInteger& e,
                      const BigInteger& m);
   static void modPow(BigInteger& r, const BigInteger& base, const BigInteger& e,
                      const BigInteger& m, const BigInteger& recip, int shift);
-  // r = base^e mod m for a secret e >= 0; same result as modPow.
+  // r = base^e mod m for a secret e >= 0; same result as modPow. A fixed
+  // window over max(exponentBits, 32 * limbs of e) bits, its width chosen
+  // from that count and the size of m.
   // CT: the bits of e do not leak; only its limb count beyond exponentBits
   // does. Needs an odd m > 1 (else it falls back to modPow).
   static void modPowSecret(BigInteger& r, const BigInteger& base, const BigInteger& e,

@@ -3,11 +3,12 @@
 // exponents, mpz_powm for verification). One 253-byte block per encryption.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include "GmpPeer.h"
+#include "PeerReport.h"
 #include "crypt/DerReader.h"
 #include "crypt/ElGamalEngine.h"
 #include "crypt/MD5Digest.h"
@@ -46,12 +47,12 @@ struct GmpKey {
   Mpz p, q, g, y, x;
 };
 
-void report(benchmark::State& state, const Stopwatch& ours, const Stopwatch& peer) {
-  const double n = double(state.iterations());
-  state.counters["ours_ms"] = ours.seconds() / n * 1e3;
-  state.counters["gmp_ms"] = peer.seconds() / n * 1e3;
-  state.counters["ratio"] = ours.seconds() / peer.seconds();
-}
+// Verification is the public-exponent path; the secret-exponent operations
+// are reported without goals of their own (their exponentiations have one in
+// bench_auth_modpow).
+constexpr double kVerifyGoal = 2.0;
+using authbench::kNoGoal;
+using authbench::report;
 
 const std::vector<uint8_t> kData(253, 0x5A);
 
@@ -80,7 +81,7 @@ void Encrypt(benchmark::State& state) {
     });
   }
   gmp_randclear(rs);
-  report(state, ours, peer);
+  report(state, ours, peer, kNoGoal);
 }
 
 void Decrypt(benchmark::State& state) {
@@ -101,8 +102,12 @@ void Decrypt(benchmark::State& state) {
       mpz_mod(m.v, m.v, k.p.v);
     });
   }
-  if (plain.size() != kData.size()) state.SkipWithError("decrypt failed");
-  report(state, ours, peer);
+  // The block's plain number is the data followed by its count byte.
+  std::vector<uint8_t> block(kData);
+  block.push_back(uint8_t(kData.size()));
+  if (!std::equal(plain.begin(), plain.end(), kData.begin(), kData.end())) state.SkipWithError("decrypt failed");
+  if (mpz_cmp(m.v, Mpz(BigInteger::fromBytes(block)).v) != 0) state.SkipWithError("GMP's plain number differs");
+  report(state, ours, peer, kNoGoal);
 }
 
 Mpz& digestNumber(Mpz& h) {
@@ -139,7 +144,7 @@ void Sign(benchmark::State& state) {
     });
   }
   gmp_randclear(rs);
-  report(state, ours, peer);
+  report(state, ours, peer, kNoGoal);
 }
 
 void Verify(benchmark::State& state) {
@@ -166,13 +171,17 @@ void Verify(benchmark::State& state) {
     });
   }
   if (!ok || !peerOk) state.SkipWithError("verification failed");
-  report(state, ours, peer);
+  report(state, ours, peer, kVerifyGoal);
 }
 
 }  // namespace
 
-BENCHMARK(Encrypt)->Unit(benchmark::kMillisecond);
-BENCHMARK(Decrypt)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sign)->Unit(benchmark::kMillisecond);
-BENCHMARK(Verify)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(Encrypt)->Apply(authbench::repeated);
+BENCHMARK(Decrypt)->Apply(authbench::repeated);
+BENCHMARK(Sign)->Apply(authbench::repeated);
+BENCHMARK(Verify)->Apply(authbench::repeated);
+
+int main(int argc, char** argv) {
+  return authbench::runWithMedianSummary(
+      argc, argv, "bench_auth_elgamal: the 2048/224 fixture key; each side reads the key once, outside the timed loop.");
+}

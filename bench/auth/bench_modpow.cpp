@@ -1,9 +1,10 @@
-// Modular exponentiation against GMP's mpz_powm_sec on the same numbers:
-// moduli of 1024, 2048 and 3072 bits, exponents of 160, 224 and full length.
-// Counters: microseconds per call of each side and ours / GMP.
+// Modular exponentiation against GMP on the same numbers: moduli of 1024, 2048
+// and 3072 bits, exponents of 160, 224, 256 bits and as long as the modulus.
+// The secret-exponent path runs against mpz_powm_sec, the public one against
+// mpz_powm. Both sides' results are compared after every repetition.
 #include <benchmark/benchmark.h>
 
-#include "GmpPeer.h"
+#include "PeerReport.h"
 #include "crypt/BigInteger.h"
 #include "crypt/RandomGenerator.h"
 
@@ -13,6 +14,9 @@ using ZEVCryptMini::BigInteger;
 
 namespace {
 
+constexpr double kSecretGoal = 1.5;
+constexpr double kPublicGoal = 2.0;
+
 BigInteger exactBits(ZEVCryptMini::RandomGenerator& generator, unsigned bits) {
   for (;;) {
     BigInteger n = BigInteger::random(generator, bits);
@@ -20,65 +24,73 @@ BigInteger exactBits(ZEVCryptMini::RandomGenerator& generator, unsigned bits) {
   }
 }
 
-void report(benchmark::State& state, const Stopwatch& ours, const Stopwatch& peer, const char* oursName) {
-  const double n = double(state.iterations());
-  state.counters[oursName] = ours.seconds() / n * 1e6;
-  state.counters["gmp_us"] = peer.seconds() / n * 1e6;
-  state.counters["ratio"] = ours.seconds() / peer.seconds();
-}
+struct Operands {
+  Operands(uint8_t seed, const benchmark::State& state) : generator(std::vector<uint8_t>{seed}) {
+    const unsigned bits = unsigned(state.range(0));
+    exponentBits = state.range(1) ? unsigned(state.range(1)) : bits;
+    m = exactBits(generator, bits);
+    m.setBit(0);
+    base = BigInteger::random(generator, bits - 1);
+    e = exactBits(generator, exponentBits);
+  }
+  ZEVCryptMini::RandomGenerator generator;
+  unsigned exponentBits = 0;
+  BigInteger m, base, e;
+};
+
+bool same(const BigInteger& ours, const Mpz& peer) { return mpz_cmp(Mpz(ours).v, peer.v) == 0; }
 
 // args: modulus bits, exponent bits (0: as long as the modulus)
 void ModPowSecret(benchmark::State& state) {
-  ZEVCryptMini::RandomGenerator generator(std::vector<uint8_t>{1});
-  const unsigned bits = unsigned(state.range(0));
-  const unsigned exponentBits = state.range(1) ? unsigned(state.range(1)) : bits;
-  BigInteger m = exactBits(generator, bits);
-  m.setBit(0);
-  const BigInteger base = BigInteger::random(generator, bits - 1);
-  const BigInteger e = exactBits(generator, exponentBits);
-  Mpz gm(m), gb(base), ge(e), gr;
+  const Operands o(1, state);
+  Mpz gm(o.m), gb(o.base), ge(o.e), gr;
   Stopwatch ours, peer;
   BigInteger r;
   for (auto _ : state) {
-    ours.time([&] { BigInteger::modPowSecret(r, base, e, m, exponentBits); });
+    ours.time([&] { BigInteger::modPowSecret(r, o.base, o.e, o.m, o.exponentBits); });
     peer.time([&] { mpz_powm_sec(gr.v, gb.v, ge.v, gm.v); });
   }
-  if (mpz_cmp(Mpz(r).v, gr.v) != 0) state.SkipWithError("results differ");
-  report(state, ours, peer, "ours_us");
+  if (!same(r, gr)) state.SkipWithError("results differ");
+  authbench::report(state, ours, peer, kSecretGoal);
 }
 
-// The public-exponent path (Barrett reduction, verification) against the same peer.
+// The public-exponent path (signature verification). The reciprocal of the
+// modulus is computed once per key, as the ElGamal engine does, so it stays
+// outside the timed loop (odd moduli do not use it); the Montgomery
+// constants are computed inside, per call, as mpz_powm computes its own.
 void ModPowPublic(benchmark::State& state) {
-  ZEVCryptMini::RandomGenerator generator(std::vector<uint8_t>{2});
-  const unsigned bits = unsigned(state.range(0));
-  const unsigned exponentBits = state.range(1) ? unsigned(state.range(1)) : bits;
-  BigInteger m = exactBits(generator, bits);
-  m.setBit(0);
+  const Operands o(2, state);
   BigInteger recip;
   int shift = 0;
-  BigInteger::reciprocal(recip, shift, m);
-  const BigInteger base = BigInteger::random(generator, bits - 1);
-  const BigInteger e = exactBits(generator, exponentBits);
-  Mpz gm(m), gb(base), ge(e), gr;
+  BigInteger::reciprocal(recip, shift, o.m);
+  Mpz gm(o.m), gb(o.base), ge(o.e), gr;
   Stopwatch ours, peer;
   BigInteger r;
   for (auto _ : state) {
-    ours.time([&] { BigInteger::modPow(r, base, e, m, recip, shift); });
-    peer.time([&] { mpz_powm_sec(gr.v, gb.v, ge.v, gm.v); });
+    ours.time([&] { BigInteger::modPow(r, o.base, o.e, o.m, recip, shift); });
+    peer.time([&] { mpz_powm(gr.v, gb.v, ge.v, gm.v); });
   }
-  if (mpz_cmp(Mpz(r).v, gr.v) != 0) state.SkipWithError("results differ");
-  report(state, ours, peer, "ours_us");
+  if (!same(r, gr)) state.SkipWithError("results differ");
+  authbench::report(state, ours, peer, kPublicGoal);
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int bits : {1024, 2048, 3072}) {
-    for (int exponent : {160, 224, 0}) b->Args({bits, exponent});
+    for (int exponent : {160, 224, 256, 0}) b->Args({bits, exponent});
   }
-  b->ArgNames({"modulus", "exponent"})->Unit(benchmark::kMillisecond);
+  b->ArgNames({"modulus", "exponent"});
+  authbench::repeated(b);
 }
 
 }  // namespace
 
 BENCHMARK(ModPowSecret)->Apply(Sizes);
 BENCHMARK(ModPowPublic)->Apply(Sizes);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  return authbench::runWithMedianSummary(
+      argc, argv,
+      "bench_auth_modpow: exponent 0 means as long as the modulus. ModPowPublic is given the "
+      "modulus's reciprocal computed once outside the timed loop, as the ElGamal engine reuses it per "
+      "key; everything else is computed per call on both sides.");
+}

@@ -7,47 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "BigNumberOracle.h"
 #include "crypt/ArithmeticException.h"
 #include "crypt/BigInteger.h"
 #include "crypt/RandomGenerator.h"
 
 using ZEVCryptMini::ArithmeticException;
 using ZEVCryptMini::BigInteger;
+using bignumtest::Mpz;
+using bignumtest::randomNumber;
+using bignumtest::text;
 
 namespace {
-
-class Mpz {
-public:
-  Mpz() { mpz_init(v); }
-  explicit Mpz(const BigInteger& b) : Mpz() {
-    const std::vector<uint8_t> bytes = b.toBytes();
-    mpz_import(v, bytes.size(), 1, 1, 1, 0, bytes.data());
-    if (b.isNegative()) mpz_neg(v, v);
-  }
-  ~Mpz() { mpz_clear(v); }
-  Mpz(const Mpz&) = delete;
-  Mpz& operator=(const Mpz&) = delete;
-  std::string text() const {
-    char* s = mpz_get_str(nullptr, 16, v);
-    std::string out(s);
-    free(s);
-    return out;
-  }
-  mpz_t v;
-};
-
-std::string text(const BigInteger& b) { return Mpz(b).text(); }
-
-// A number of exactly `limbs` limbs (top limb non-zero), with the given sign.
-BigInteger randomNumber(std::mt19937_64& rng, std::size_t limbs, bool negative) {
-  std::vector<uint8_t> bytes(limbs * 4);
-  for (auto& b : bytes) b = uint8_t(rng());
-  if (limbs > 0 && bytes[0] == 0) bytes[0] = 1;
-  // Sparse and dense patterns find carry faults that uniform limbs miss.
-  if (limbs > 1 && rng() % 4 == 0) std::fill(bytes.begin() + 1, bytes.end() - 1, 0xFF);
-  BigInteger r = BigInteger::fromBytes(bytes);
-  return negative ? r.negated() : r;
-}
 
 const std::size_t kLimbCounts[] = {0, 1, 4, 5, 16, 17, 33, 64, 65};
 
