@@ -1,12 +1,16 @@
 #include "duvo/gfx/DirtyRectList.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "duvo/gfx/xRectOps.h"
 
 namespace {
 
-int32_t areaOf(const xRect& r) { return static_cast<int32_t>(r.Width()) * r.Height(); }
+// Areas are worked out in 64 bits: a rectangle from resource data may span
+// all of 16 bits both ways. Stored areas stop at the 32-bit limit.
+int64_t areaOf(const xRect& r) { return static_cast<int64_t>(RectW(r)) * RectH(r); }
+int32_t storedArea(const xRect& r) { return static_cast<int32_t>(std::min<int64_t>(areaOf(r), INT32_MAX)); }
 
 xRect bbox(const xRect& a, const xRect& b) {
   return xRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
@@ -30,7 +34,7 @@ void DirtyRectList::Init(int16_t capacity) {
 void DirtyRectList::Append(const xRect& r) {
   if (count_ >= capacity_) return;
   entries_[count_].rect = r;
-  entries_[count_].area = areaOf(r);
+  entries_[count_].area = storedArea(r);
   ++count_;
 }
 
@@ -52,18 +56,18 @@ void DirtyRectList::Add(const xRect& input, int32_t wasteLimit, int16_t depth) {
 void DirtyRectList::MergeAdd(xRect r, int32_t limit, int16_t depth) {
   if (r.IsEmpty()) return;
   if (depth < 1) limit = -1;
-  const int32_t areaR = areaOf(r);
+  const int64_t areaR = areaOf(r);
   int best = -1;
-  int32_t bestSaving = -2000000000;
-  int32_t waste = 2000000000;
+  int64_t bestSaving = -2000000000;
+  int64_t waste = 2000000000;
   for (int i = 0; i < count_; ++i) {
     DirtyRect& e = entries_[i];
     const xRect box = bbox(e.rect, r);
-    const int32_t areaBox = areaOf(box);
-    const int32_t saving = e.area + areaR - areaBox;
+    const int64_t areaBox = areaOf(box);
+    const int64_t saving = e.area + areaR - areaBox;
     if (saving >= areaR || saving >= e.area) {
       e.rect = box;
-      e.area = areaBox;
+      e.area = storedArea(box);
       return;
     }
     if (saving > bestSaving) {
@@ -71,7 +75,7 @@ void DirtyRectList::MergeAdd(xRect r, int32_t limit, int16_t depth) {
       bestSaving = saving;
       xRect inter(std::max(e.rect.left, r.left), std::max(e.rect.top, r.top), std::min(e.rect.right, r.right),
                   std::min(e.rect.bottom, r.bottom));
-      const int32_t overlap = (inter.Width() >= 0 && inter.Height() >= 0) ? areaOf(inter) : 0;
+      const int64_t overlap = (RectW(inter) >= 0 && RectH(inter) >= 0) ? areaOf(inter) : 0;
       waste = areaBox - (e.area + areaR - overlap);
     }
   }
@@ -81,7 +85,7 @@ void DirtyRectList::MergeAdd(xRect r, int32_t limit, int16_t depth) {
     const xRect u = bbox(entries_[best].rect, r);
     if (depth <= 1 && limit != 0) {
       entries_[best].rect = u;
-      entries_[best].area = areaOf(u);
+      entries_[best].area = storedArea(u);
     } else {
       RemoveAt(best);
       MergeAdd(u, limit, static_cast<int16_t>(depth - 1));
@@ -127,11 +131,11 @@ void DirtyRectList::MergeAdd(xRect r, int32_t limit, int16_t depth) {
   xRect lower = X;
   lower.top = M.bottom;
   const int16_t next = static_cast<int16_t>(depth - 1);
-  if (upper.Height() <= 0) {
+  if (RectH(upper) <= 0) {
     RemoveAt(o);
     MergeAdd(M, limit, next);
     MergeAdd(lower, limit, next);
-  } else if (lower.Height() <= 0) {
+  } else if (RectH(lower) <= 0) {
     RemoveAt(o);
     MergeAdd(upper, limit, next);
     MergeAdd(M, limit, next);
@@ -218,7 +222,7 @@ void DirtyRectList::Trim() {
     }
     if (!(C == entries_[c].rect)) {
       entries_[c].rect = C;
-      entries_[c].area = areaOf(C);
+      entries_[c].area = storedArea(C);
     }
     ++c;
   }

@@ -135,7 +135,7 @@ const SpritePartList* SpriteImage::FramePartList(int16_t frame, xPoint at, int f
     if (from < 0) count = 0;
   }
   list.count = static_cast<int16_t>(count);
-  const int frameWidth = stored.Width(), frameHeight = stored.Height();
+  const int frameWidth = RectW(stored), frameHeight = RectH(stored);
   RectSet(&list.frame, at.x, at.y, at.x + frameWidth, at.y + frameHeight);
   for (int i = 0; i < count; ++i) {
     const int32_t base = from + kRecordHeaderWords + kPartEntryWords * i;
@@ -299,7 +299,7 @@ void SpriteImage::DrawPart(WinOffscreenCanvas* canvas, const xRect* dst, int16_t
   Off4Decoder& decoder = xOff4Decoder();
   decoder.Start(data_ + offset, data_ + size_, width);
 
-  if ((flags & 3) == 0 && dst->Width() == width && dst->Height() == height) {
+  if ((flags & 3) == 0 && RectW(*dst) == width && RectH(*dst) == height) {
     const uint8_t* table = translucent ? xAdditiveBlendTable(canvas->PaletteCanvas()) : nullptr;
     decoder.RefillBeforeRow();
     decoder.Skip(visible.left - dst->left);
@@ -307,7 +307,7 @@ void SpriteImage::DrawPart(WinOffscreenCanvas* canvas, const xRect* dst, int16_t
       decoder.RefillBeforeRow();
       decoder.Skip(width);
     }
-    const int span = visible.Width();
+    const int span = RectW(visible);
     for (int y = visible.top; y < visible.bottom; ++y) {
       decoder.RefillBeforeRow();
       uint8_t* out = canvas->Row(y) + visible.left;
@@ -344,7 +344,7 @@ void SpriteImage::DrawPartClipped(WinOffscreenCanvas* canvas, const xRect* dst, 
                                   int32_t param, const DirtyRectList* dirty) {
   xRect pieces[2];
   int found = 0;
-  int32_t area = 0;
+  int64_t area = 0;
   for (int i = 0; i < dirty->Count() && found <= 2; ++i) {
     xRect overlap;
     if (!RectIntersect(dirty->Entry(i).rect, *dst, &overlap)) continue;

@@ -44,8 +44,8 @@ int16_t StyledTextFields::Layout(int16_t i, xCanvas* canvas, const xRect* rect, 
   TextField* f = FieldAt(i);
   if (!f || f->text.empty()) return 0;
   const int16_t style = italic ? 2 : 0;
-  if (f->wrapped && f->wrappedItalic == italic && f->cachedRect.Width() == rect->Width() &&
-      f->cachedRect.Height() == rect->Height()) {
+  if (f->wrapped && f->wrappedItalic == italic && RectW(f->cachedRect) == RectW(*rect) &&
+      RectH(f->cachedRect) == RectH(*rect)) {
     canvas->SetFont(f->family, f->sizeInUse, style);
     return 1;
   }
@@ -206,7 +206,7 @@ bool StyledTextFields::WrapText(int16_t i, xCanvas* canvas, const xRect* given) 
     const size_t n = f.lines.size();
     if (tries < 0 || n < 2 || f.lines[n - 1].words * 2 >= f.lines[n - 2].words) break;
     RectInset(&r, kNarrowStep, 0);
-    if (r.Width() >= kNarrowestWidth && tries != 0) {
+    if (RectW(r) >= kNarrowestWidth && tries != 0) {
       --tries;
       continue;
     }
@@ -232,7 +232,7 @@ bool StyledTextFields::WrapText(int16_t i, xCanvas* canvas, const xRect* given) 
 void StyledTextFields::DrawLines(xCanvas* canvas, int16_t i, const xRect* rect) {
   TextField& f = fields_[static_cast<size_t>(i)];
   const Metrics m = LineMetrics(canvas, f);
-  const int textHeight = f.textBounds.Height();
+  const int textHeight = RectH(f.textBounds);
   int baseline;
   switch (f.alignment) {
     case 3:

@@ -60,7 +60,7 @@ void WinOffscreenCanvas::Blit(const xRect* dstRect, WinOffscreenCanvas* src, con
   if (!src || !src->IsCreated() || !IsCreated() || srcRect->IsEmpty() || dstRect->IsEmpty()) return;
   if (mode != kBlitModeMask && mode != kBlitModeTransparent && !(mode == kBlitModeBlend && table)) return;
   xRect P = *srcRect, Q = *dstRect;
-  const int sw = P.Width(), sh = P.Height(), dw = Q.Width(), dh = Q.Height();
+  const int sw = RectW(P), sh = RectH(P), dw = RectW(Q), dh = RectH(Q);
   xRect S = src->Bounds();
   if (clip && !RectIntersect(S, *clip, &S)) return;
   if (!clipPair(P, Q, S, sw, sh, dw, dh, flags)) return;
@@ -79,12 +79,12 @@ void WinOffscreenCanvas::Blit(const xRect* dstRect, WinOffscreenCanvas* src, con
   a.rem = dw ? sw % dw : 0;
   a.colour = colour;
   a.table = table;
-  a.len = fitSpan(scale, Q.Width(), dw, sw, sb.right - P.left);
+  a.len = fitSpan(scale, RectW(Q), dw, sw, sb.right - P.left);
   if (a.len <= 0) return;
   const SpanRoutine span = xSpanRoutine(kind);
   const int x = (flags & kMirrorHorizontal) ? Q.right - 1 : Q.left;
 
-  int rows = Q.Height();
+  int rows = RectH(Q);
   // Source row of destination row r: P.top + floor(r * sh / dh).
   while (rows > 0 && P.top + static_cast<int64_t>(rows - 1) * sh / dh >= sb.bottom) --rows;
   const bool mirrorY = flags & kMirrorVertical;
@@ -121,7 +121,7 @@ int16_t WinOffscreenCanvas::BeginScaledRows(const xRect* dstRect, const xRect* c
   xRect V = bounds_;
   if (clip && !RectIntersect(V, *clip, &V)) return 0;
   if (V.IsEmpty()) return 0;
-  const int dw = Q.Width(), dh = Q.Height();
+  const int dw = RectW(Q), dh = RectH(Q);
   if (!clipPair(Q, P, V, dw, dh, srcWidth, srcHeight, flags)) return 0;
   if (!RectWithin(P, xRect(0, 0, srcWidth, srcHeight)) && !RectIntersectWith(&P, xRect(0, 0, srcWidth, srcHeight)))
     return 0;
@@ -133,9 +133,9 @@ int16_t WinOffscreenCanvas::BeginScaledRows(const xRect* dstRect, const xRect* c
   st->step = srcWidth / dw;
   st->rem = srcWidth % dw;
   st->sw = srcWidth;
-  st->len = fitSpan(scale, Q.Width(), dw, srcWidth, srcWidth - P.left);
+  st->len = fitSpan(scale, RectW(Q), dw, srcWidth, srcWidth - P.left);
   if (st->len <= 0) return 0;
-  st->rowsLeft = Q.Height();
+  st->rowsLeft = RectH(Q);
   st->vstep = srcHeight / dh;
   st->vrem = srcHeight % dh;
   st->acc = dh;

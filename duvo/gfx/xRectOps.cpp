@@ -79,4 +79,4 @@ void RectCentreOn(xRect* r, xPoint p) {
   RectOffset(r, dx, dy);
 }
 
-int32_t RectArea(const xRect& r) { return r.IsEmpty() ? 0 : static_cast<int32_t>(r.Width()) * r.Height(); }
+int64_t RectArea(const xRect& r) { return r.IsEmpty() ? 0 : static_cast<int64_t>(RectW(r)) * RectH(r); }

@@ -5,6 +5,11 @@
 #include "duvo/core/xPoint.h"
 #include "duvo/core/xRect.h"
 
+// Width and height in int: a rectangle from resource data may span more than
+// 16 bits, where xRect's own Width() and Height() would wrap.
+inline int RectW(const xRect& r) { return static_cast<int>(r.right) - r.left; }
+inline int RectH(const xRect& r) { return static_cast<int>(r.bottom) - r.top; }
+
 // The one all-zero rectangle, handed out where an operation has no area.
 extern const xRect xEmptyRect;
 
@@ -35,5 +40,5 @@ bool RectIntersectWith(xRect* r, const xRect& with);
 void RectCentreIn(xRect* r, const xRect& in);
 // Offsets so the centre lands on p: horizontally the half sum rounds up, vertically down.
 void RectCentreOn(xRect* r, xPoint p);
-// Width x height as a 32-bit area (0 for an empty rectangle).
-int32_t RectArea(const xRect& r);
+// Width x height as a 64-bit area (0 for an empty rectangle).
+int64_t RectArea(const xRect& r);

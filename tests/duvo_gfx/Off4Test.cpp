@@ -3,6 +3,8 @@
 // aliases, layers, and damaged resources.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <vector>
 
@@ -225,6 +227,33 @@ TEST(Off4Damage, NumbersOutsideTheResourceDrawNothing) {
     sprite->Draw(canvas.get(), &at, 1, 0, 0);
     sprite->Draw(canvas.get(), &big, 1, 3, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every input a fuzz run once failed on, drawn the way the fuzz target draws.
+TEST(Off4Regressions, FormerFuzzFailuresDrawCleanly) {
+  const std::string folder = gfxtest::sourceDir() + "/tests/duvo_gfx/regressions";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto sprite = gfxtest::spriteOf(bytes);
+    auto canvas = gfxtest::makeCanvas(96, 64);
+    for (int16_t f = 0; f <= std::min<int16_t>(sprite->ItemCount(), 40) + 1; ++f) {
+      xRect r;
+      sprite->FrameRect(&r, f);
+      const xRect scaled(-7, -5, 50, 70);
+      for (int flags = 0; flags < 4; ++flags) {
+        sprite->Draw(canvas.get(), &r, f, flags, 0);
+        sprite->Draw(canvas.get(), &scaled, f, flags, 0);
+      }
+    }
+    ++files;
+  }
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace
