@@ -233,13 +233,17 @@ void SpriteScene::RestrictToReveal() {
 }
 
 void SpriteScene::CopyToScreen() {
-  if (!target_) return;
+  if (!target_ || update_.Count() == 0) return;
+  // One lock of the window around all copies: each copy then finds its
+  // device context open instead of taking and releasing it.
+  target_->BeginDraw(nullptr);
   for (int i = 0; i < update_.Count(); ++i) {
     const xRect& r = update_.Entry(i).rect;
     xRect at = r;
     RectOffset(&at, targetArea_.left, targetArea_.top);
     target_->CopyFrom(&at, &back_, &r);
   }
+  target_->EndDraw(nullptr);
 }
 
 void SpriteScene::ClearUpdateList() { update_.Clear(); }
