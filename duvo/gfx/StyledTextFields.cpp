@@ -24,6 +24,17 @@ const char* const kFontCaption = "Failed to Load Fonts";
 
 StyledTextFields* theFields = nullptr;
 
+void applyStyle(TextField& f, const FieldStyle& style) {
+  f.family = style.family;
+  std::copy(std::begin(style.sizes), std::end(style.sizes), f.sizes);
+  f.alignment = style.alignment;
+  f.spacing = style.spacing;
+  f.maxLines = style.maxLines;
+  f.maxLength = style.maxLength;
+  f.slot = style.slot;
+  std::copy(std::begin(style.colors), std::end(style.colors), f.colors);
+}
+
 }  // namespace
 
 StyledTextFields* GetStyledTextFields() { return theFields; }
@@ -46,15 +57,7 @@ void StyledTextFields::BuildStyles(int, WinOffscreenCanvas* paletteSource, int) 
   fields_.reserve(kReservedFields);
   for (const FieldStyle& style : kFieldStyles) {
     const int16_t i = AddStyle(style.id);
-    TextField& f = fields_[static_cast<size_t>(i)];
-    f.family = style.family;
-    std::copy(std::begin(style.sizes), std::end(style.sizes), f.sizes);
-    f.alignment = style.alignment;
-    f.spacing = style.spacing;
-    f.maxLines = style.maxLines;
-    f.maxLength = style.maxLength;
-    f.slot = style.slot;
-    std::copy(std::begin(style.colors), std::end(style.colors), f.colors);
+    applyStyle(fields_[static_cast<size_t>(i)], style);
     SelectTextColor(i, 0);
     SelectSecondColor(i, 0);
   }
@@ -69,17 +72,9 @@ void StyledTextFields::BuildStyles(int, WinOffscreenCanvas* paletteSource, int) 
 }
 
 int16_t StyledTextFields::AddStyle(int16_t id) {
-  const FieldStyle& d = kFieldStyles[0];
   TextField f;
   f.id = id;
-  f.family = d.family;
-  std::copy(std::begin(d.sizes), std::end(d.sizes), f.sizes);
-  f.alignment = d.alignment;
-  f.spacing = d.spacing;
-  f.maxLines = d.maxLines;
-  f.maxLength = d.maxLength;
-  f.slot = d.slot;
-  std::copy(std::begin(d.colors), std::end(d.colors), f.colors);
+  applyStyle(f, kFieldStyles[0]);
   fields_.push_back(std::move(f));
   return static_cast<int16_t>(fields_.size() - 1);
 }

@@ -135,3 +135,13 @@ int16_t WinCanvas::TextWidth(const char* text) {
   }
   return static_cast<int16_t>(width);
 }
+
+void WinCanvas::StretchCopy(xCanvas* dst, const xRect* dstRect, xCanvas* src, const xRect* srcRect) {
+  src->BeginDraw(nullptr);
+  dst->BeginDraw(nullptr);
+  plat::stretchBlt(dst->GetDC(), dstRect->left, dstRect->top, dstRect->Width(), dstRect->Height(), src->GetDC(),
+                   srcRect->left, srcRect->top, srcRect->Width(), srcRect->Height(), plat::SRCCOPY);
+  dst->EndDraw(nullptr);
+  src->EndDraw(nullptr);
+  xCanvasFlush();
+}

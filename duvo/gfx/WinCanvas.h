@@ -33,6 +33,8 @@ class WinCanvas : public xCanvas {
   // Deletes the pen, brush and font (at destruction of the derived class,
   // after its device context is gone).
   void DeleteObjects();
+  // Locks both canvases and stretches srcRect of src onto dstRect of dst.
+  static void StretchCopy(xCanvas* dst, const xRect* dstRect, xCanvas* src, const xRect* srcRect);
 
   plat::HPEN pen_ = nullptr;
   plat::HBRUSH brush_ = nullptr;

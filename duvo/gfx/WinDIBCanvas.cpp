@@ -86,24 +86,12 @@ uint32_t WinDIBCanvas::ColourOf(uint8_t index) const {
 
 void WinDIBCanvas::CopyTo(const xRect* srcRect, xCanvas* dst, const xRect* dstRect) {
   if (!(dst->Kind() & (kCanvasMemory | kCanvasWindow))) return;
-  BeginDraw(nullptr);
-  dst->BeginDraw(nullptr);
-  plat::stretchBlt(dst->GetDC(), dstRect->left, dstRect->top, dstRect->Width(), dstRect->Height(), dc_, srcRect->left,
-                   srcRect->top, srcRect->Width(), srcRect->Height(), plat::SRCCOPY);
-  dst->EndDraw(nullptr);
-  EndDraw(nullptr);
-  xCanvasFlush();
+  StretchCopy(dst, dstRect, this, srcRect);
 }
 
 void WinDIBCanvas::CopyFrom(const xRect* dstRect, xCanvas* src, const xRect* srcRect) {
   if (src->Kind() & kCanvasMemory) {
-    BeginDraw(nullptr);
-    src->BeginDraw(nullptr);
-    plat::stretchBlt(dc_, dstRect->left, dstRect->top, dstRect->Width(), dstRect->Height(), src->GetDC(),
-                     srcRect->left, srcRect->top, srcRect->Width(), srcRect->Height(), plat::SRCCOPY);
-    src->EndDraw(nullptr);
-    EndDraw(nullptr);
-    xCanvasFlush();
+    StretchCopy(this, dstRect, src, srcRect);
   } else if (src->Kind() & kCanvasWindow) {
     src->CopyTo(srcRect, this, dstRect);
   }

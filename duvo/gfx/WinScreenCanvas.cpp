@@ -66,13 +66,7 @@ void WinScreenCanvas::CopyTo(const xRect* srcRect, xCanvas* dst, const xRect* ds
 
 void WinScreenCanvas::CopyFrom(const xRect* dstRect, xCanvas* src, const xRect* srcRect) {
   if (src->Kind() & kCanvasWindow) {
-    BeginDraw(nullptr);
-    src->BeginDraw(nullptr);
-    plat::stretchBlt(dc_, dstRect->left, dstRect->top, dstRect->Width(), dstRect->Height(), src->GetDC(),
-                     srcRect->left, srcRect->top, srcRect->Width(), srcRect->Height(), plat::SRCCOPY);
-    src->EndDraw(nullptr);
-    EndDraw(nullptr);
-    xCanvasFlush();
+    StretchCopy(this, dstRect, src, srcRect);
   } else if (src->Kind() & kCanvasMemory) {
     // Only a memory canvas is asked back: two canvases of no kind would hand
     // the copy to each other for ever.
