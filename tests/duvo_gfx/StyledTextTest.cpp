@@ -3,6 +3,9 @@
 // each alignment on 8-bit surfaces with the game's test faces.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -249,10 +252,18 @@ TEST_F(StyledText, LaidOutOnceAndDroppedWhenTheStyleChanges) {
 }
 
 TEST_F(StyledText, FontFilesFromTheSearchPath) {
+  // Copies of the faces in a folder of this test: unloading removes the
+  // files it installed, and the other tests keep theirs.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("duvo-gfx-fonts-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  for (const char* face : {"Zant____.ttf", "Zantsb__.ttf"})
+    std::filesystem::copy_file(std::string(ZEV_ZANT_FONTS_DIR) + "/" + face, folder / face,
+                               std::filesystem::copy_options::overwrite_existing);
   StyledTextFields own;
   xFileStartup(10);
   xFileResetSearchPath();
-  xGuard([&] { xFileAddToSearchPath(xFileSpec((std::string(ZEV_ZANT_FONTS_DIR) + "/").c_str())); });
+  xGuard([&] { xFileAddToSearchPath(xFileSpec((folder.string() + "/").c_str())); });
   EXPECT_EQ(xGuard([&] { own.LoadFontFile("Zant____.ttf"); }), 0);
   EXPECT_EQ(own.FontFileCount(), 1);
   plat::resetMessageBoxAutomation();
@@ -268,6 +279,8 @@ TEST_F(StyledText, FontFilesFromTheSearchPath) {
   plat::resetMessageBoxAutomation();
   xFileResetSearchPath();
   xFileCleanup();
+  own.Unload();
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(StyledText, GoldenAlignmentsWithWrapDotsAndBalance) {
