@@ -23,7 +23,7 @@
 // use and worked out in int, and the pixel decoder never reads outside its
 // stream or writes outside its window.
 //
-// Deliberate departures from the original design, in one place:
+// Deliberate departures from the design the layer was built from, in one place:
 // - The screen canvas's destructor detaches the window from the object
 //   (window word 0), since the window lives on until WM_CLOSE; two canvases
 //   of no kind no longer hand a copy to each other for ever.
