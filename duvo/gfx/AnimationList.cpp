@@ -47,14 +47,14 @@ int16_t AnimationList::IsValid(int16_t index) {
 
 void AnimationList::SetDepth(int16_t index, int16_t depth) {
   if (!IsValid(index)) return;
-  for (int16_t e = animations_[index].current, n = 0; EntryInUse(e) && n < kMaxEntries; e = entries_[e].next, ++n)
+  for (int16_t e = animations_[index].current, n = 0; OwnedBy(e, index) && n < kMaxEntries; e = entries_[e].next, ++n)
     entries_[e].depth = depth;
   Advance(index, 0);
 }
 
 void AnimationList::MoveBy(int16_t index, int16_t dx, int16_t dy) {
   if (!IsValid(index) || (dx == 0 && dy == 0)) return;
-  for (int16_t e = animations_[index].current, n = 0; EntryInUse(e) && n < kMaxEntries; e = entries_[e].next, ++n) {
+  for (int16_t e = animations_[index].current, n = 0; OwnedBy(e, index) && n < kMaxEntries; e = entries_[e].next, ++n) {
     entries_[e].offset.x = static_cast<int16_t>(entries_[e].offset.x + dx);
     entries_[e].offset.y = static_cast<int16_t>(entries_[e].offset.y + dy);
   }
@@ -74,7 +74,7 @@ int16_t AnimationList::AddEntry(int16_t index, xDrawable* drawable, int16_t firs
     a.queued = e;
   } else {
     int16_t tail = a.queued;
-    for (int n = 0; EntryInUse(entries_[tail].next) && n < kMaxEntries; ++n) tail = entries_[tail].next;
+    for (int n = 0; OwnedBy(entries_[tail].next, index) && n < kMaxEntries; ++n) tail = entries_[tail].next;
     entries_[tail].next = e;
   }
   AnimationEntry& entry = entries_[e];
@@ -94,6 +94,7 @@ int16_t AnimationList::AddEntry(int16_t index, xDrawable* drawable, int16_t firs
   entry.param = param;
   entry.offset = offset;
   entry.frameTime = rate ? static_cast<int32_t>(100000 / rate) : 0;
+  entry.owner = index;
   return index;
 }
 
@@ -197,7 +198,7 @@ int16_t AnimationList::Advance(int16_t index, int16_t frames) {
     } else {
       int16_t next = entries_[cur].next;
       const bool keep = a.loopStart >= 0;
-      if (!EntryInUse(next)) next = -1;
+      if (!OwnedBy(next, index)) next = -1;
       if (next < 0) {
         next = a.queued;
         a.queued = -1;
@@ -293,7 +294,7 @@ int16_t AnimationList::IsDone(int16_t index) {
   const AnimationRecord& a = animations_[index];
   if (a.current < 0) return a.queued < 0 ? 1 : 0;
   const AnimationEntry& e = entries_[a.current];
-  return a.queued < 0 && !EntryInUse(e.next) && FramesLeft(index) == 0 && Count(a.current) <= 1 && a.hold == 0 ? 1
+  return a.queued < 0 && !OwnedBy(e.next, index) && FramesLeft(index) == 0 && Count(a.current) <= 1 && a.hold == 0 ? 1
                                                                                                               : 0;
 }
 
@@ -459,7 +460,8 @@ void AnimationList::FreeEntry(int16_t entry) {
 }
 
 void AnimationList::FreeChain(int16_t from, int16_t to) {
-  for (int n = 0; from != to && EntryInUse(from) && n < kMaxEntries; ++n) {
+  const int16_t owner = EntryInUse(from) ? entries_[from].owner : -1;
+  for (int n = 0; from != to && EntryInUse(from) && entries_[from].owner == owner && n < kMaxEntries; ++n) {
     const int16_t next = entries_[from].next;
     FreeEntry(from);
     from = next;

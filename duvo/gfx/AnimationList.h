@@ -50,6 +50,9 @@ struct AnimationEntry {
   // slowest rates (1 to 3 hundredths of a frame per second) still fit.
   int32_t frameTime = 0;
   uint16_t countAndFlags = 0;
+  // The animation the entry was added to: a chain is never followed into
+  // another animation's entries through a link left behind.
+  int16_t owner = -1;
 };
 
 class AnimationList {
@@ -106,6 +109,7 @@ class AnimationList {
   bool EntryInUse(int16_t entry) const {
     return entry >= 0 && entry < entryMark_ && (entries_[entry].countAndFlags & kEntryCountMask) != 0;
   }
+  bool OwnedBy(int16_t entry, int16_t index) const { return EntryInUse(entry) && entries_[entry].owner == index; }
   int Count(int16_t entry) const { return entries_[entry].countAndFlags & kEntryCountMask; }
   void RefreshSceneRecord(int16_t index);
   void FreeChains(AnimationRecord& a);

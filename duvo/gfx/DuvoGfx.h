@@ -42,7 +42,9 @@
 //   makes the decoder move its window and decompress more instead of reading
 //   stale bytes; an LZ distance before the window's start ends the part.
 // - Animation frame times are 32-bit, so rates of 1 to 3 (hundredths of a
-//   frame per second) work; Alloc refuses indices outside 0-99.
+//   frame per second) work; Alloc refuses indices outside 0-99; entries
+//   remember their animation, so no chain walk follows a stale link into
+//   another animation's entries.
 // - MouseInput: a first registration into an empty list goes to position 0;
 //   the destructor releases the capture when this object holds it.
 // - Styled text: texts live in buffers sized from the text (a run-time field
