@@ -17,7 +17,10 @@
 //   silence equals ffmpeg's decoding of a SID carrying that code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -155,6 +158,8 @@ struct DamageCase {
   Frame (*damage)(const Frame&);
   int count;  // lost frames in a row (at most two here; see below for more)
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 class G7231Damage : public ::testing::TestWithParam<DamageCase> {};
 

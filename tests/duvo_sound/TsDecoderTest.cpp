@@ -3,7 +3,9 @@
 // in G7231DecoderTest.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,8 @@ Bytes lowRate() {
   f[0] = uint8_t((f[0] & ~3) | 1);
   return f;
 }
+
+void PrintTo(const ErasureCase& c, std::ostream* os) { *os << c.name; }
 
 class TsErasures : public ::testing::TestWithParam<ErasureCase> {};
 
@@ -109,6 +113,8 @@ struct ResampleCase {
   int expectedTotal;  // samples out over all frames
   int16_t settled;    // output once the filter has settled
 };
+
+void PrintTo(const ResampleCase& c, std::ostream* os) { *os << c.name; }
 
 class TsResampler : public ::testing::TestWithParam<ResampleCase> {};
 

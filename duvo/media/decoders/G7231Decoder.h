@@ -62,12 +62,12 @@ class G7231Decoder {
   // seed 12345, previous frame speech (of no energy).
   static void reset(G7231State& state);
 
-  // Bytes the frame starting with `firstByte` occupies, from its low two bits:
-  // 0 -> 24, 1 -> 24, 2 -> 4, 3 -> 1.
+  // The length of a frame by its type (the first byte's low two bits): 24
+  // bytes for speech at either rate, 4 for a SID, 1 for an untransmitted frame.
   static uint32_t frameBytes(uint8_t firstByte);
 
-  // Decodes one frame of `bytes` bytes (bytes past that read as zero) into
-  // 240 samples at 8000 Hz, updating `state`.
+  // One 30 ms frame: `bytes` bytes in (a shorter frame than its type has
+  // reads zeros for the rest), 240 samples at 8000 Hz out; `state` moves on.
   static void decodeFrame(G7231State& state, const uint8_t* frame, uint32_t bytes,
                           int16_t out[kG7231FrameSamples]);
 };
