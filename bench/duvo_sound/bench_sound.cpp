@@ -1,7 +1,9 @@
 // Each sound decoder against ffmpeg's decoder of the same stream, in one run:
 // - XMP: Layer II frames (ffmpeg's mp2 encoder, 64 kbit/s) against its mp2 decoder;
 // - TS: G.723.1 frames (ffmpeg's encoder) decoded and resampled to 22050 Hz,
-//   against its g723_1 decoder (8000 Hz out, no resampling);
+//   against its g723_1 decoder (8000 Hz out, no resampling); and the 8000 Hz
+//   decoding alone, the same work as its decoder, checked to give the same
+//   samples;
 // - XIMA: blocks made by soundpack against ffmpeg's QuickTime IMA decoder,
 //   which takes the same 34-byte block layout.
 // Counters give each decoder's speed as a multiple of real time; the ratio
@@ -23,6 +25,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "duvo/media/decoders/G7231Decoder.h"
 #include "duvo/media/decoders/SoundFormat.h"
 #include "duvo/media/decoders/TsSound.h"
 #include "duvo/media/decoders/XimaSound.h"
@@ -151,12 +154,19 @@ class FfmpegDecoder {
     avcodec_free_context(&context_);
   }
   bool ok() const { return context_ != nullptr; }
-  int64_t decode(const uint8_t* data, int size) {
+  // Appends the 16-bit samples (of the first channel) to `keep` when given.
+  int64_t decode(const uint8_t* data, int size, std::vector<int16_t>* keep = nullptr) {
     packet_->data = const_cast<uint8_t*>(data);
     packet_->size = size;
     int64_t samples = 0;
     if (avcodec_send_packet(context_, packet_) < 0) return 0;
-    while (avcodec_receive_frame(context_, frame_) == 0) samples += frame_->nb_samples;
+    while (avcodec_receive_frame(context_, frame_) == 0) {
+      samples += frame_->nb_samples;
+      if (keep && (frame_->format == AV_SAMPLE_FMT_S16 || frame_->format == AV_SAMPLE_FMT_S16P)) {
+        const int16_t* pcm = reinterpret_cast<const int16_t*>(frame_->data[0]);
+        keep->insert(keep->end(), pcm, pcm + frame_->nb_samples);
+      }
+    }
     return samples;
   }
 
@@ -200,6 +210,31 @@ void BM_FfmpegTs(benchmark::State& state) {
   setRealtime(state, double(samples) / 8000.0);
 }
 
+// The 8000 Hz decoding alone: the same frames and work as BM_FfmpegTs,
+// after checking that both give the same samples.
+void BM_OursG7231(benchmark::State& state) {
+  const Streams& s = streams();
+  if (!s.ok) return state.SkipWithError("no streams (sox, ffmpeg)");
+  auto decodeAll = [&](std::vector<int16_t>* keep) {
+    G7231State decoder;
+    G7231Decoder::reset(decoder);
+    int16_t pcm[kG7231FrameSamples];
+    for (size_t at = 0; at + 24 <= s.g723.size(); at += 24) {
+      G7231Decoder::decodeFrame(decoder, s.g723.data() + at, 24, pcm);
+      if (keep) keep->insert(keep->end(), pcm, pcm + kG7231FrameSamples);
+    }
+    benchmark::DoNotOptimize(pcm[0]);
+  };
+  std::vector<int16_t> ours, theirs;
+  decodeAll(&ours);
+  FfmpegDecoder peer(AV_CODEC_ID_G723_1, 8000, 0, "postfilter", "0");
+  if (!peer.ok()) return state.SkipWithError("no g723_1 decoder");
+  for (size_t at = 0; at + 24 <= s.g723.size(); at += 24) peer.decode(s.g723.data() + at, 24, &theirs);
+  if (ours != theirs) return state.SkipWithError("the samples differ from ffmpeg's");
+  for (auto _ : state) decodeAll(nullptr);
+  setRealtime(state, double(ours.size()) / 8000.0);
+}
+
 void BM_FfmpegXima(benchmark::State& state) {
   const Streams& s = streams();
   if (!s.ok) return state.SkipWithError("no streams (sox, ffmpeg)");
@@ -220,6 +255,7 @@ BENCHMARK(BM_OursXmp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FfmpegXmp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursTs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FfmpegTs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursG7231)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursXima)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FfmpegXima)->Unit(benchmark::kMillisecond);
 
@@ -227,5 +263,6 @@ int main(int argc, char** argv) {
   return zevbench::runWithRatios(argc, argv,
                                  {{"xmp_vs_ffmpeg_mp2", "BM_OursXmp", "BM_FfmpegXmp"},
                                   {"ts_vs_ffmpeg_g723_1", "BM_OursTs", "BM_FfmpegTs"},
+                                  {"g723_1_decoder_vs_ffmpeg", "BM_OursG7231", "BM_FfmpegTs"},
                                   {"xima_vs_ffmpeg_ima_qt", "BM_OursXima", "BM_FfmpegXima"}});
 }
