@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-
 #include "duvo/core/WordTokenizer.h"
 #include "duvo/core/xClock.h"
+#include "duvo/core/xCurrentFolder.h"
+#include "plat/fileio.h"
 #include "plat/profile.h"
 #include "plat/registry.h"
 
@@ -14,10 +14,8 @@ namespace {
 GameClientServices gDefaultServices;
 GameClientServices* gServices = nullptr;
 
-bool fileExists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+// Relative INI names are the library's: they resolve against its current folder.
+bool fileExists(const std::string& path) { return plat::fileExists(xResolvePath(path.c_str())); }
 
 bool hasIniExtension(const char* word) {
   size_t n = std::strlen(word);
@@ -104,7 +102,7 @@ void GameClientServices::ChooseClientIni(const char* commandLine, const char* li
 
 std::string GameClientServices::ReadIniString(const char* section, const char* key, const char* defaultText) const {
   char buffer[255];
-  plat::getPrivateProfileString(section, key, defaultText, buffer, sizeof buffer, iniPath_.c_str());
+  plat::getPrivateProfileString(section, key, defaultText, buffer, sizeof buffer, xResolvePath(iniPath_.c_str()).c_str());
   return buffer;
 }
 
@@ -115,7 +113,7 @@ int32_t GameClientServices::ReadIniInt(const char* section, const char* key, int
 }
 
 void GameClientServices::WriteIniString(const char* section, const char* key, const char* text) const {
-  plat::writePrivateProfileString(section, key, text, iniPath_.c_str());
+  plat::writePrivateProfileString(section, key, text, xResolvePath(iniPath_.c_str()).c_str());
 }
 
 void GameClientServices::WriteIniInt(const char* section, const char* key, int32_t number) const {

@@ -35,7 +35,16 @@ void xFolderOfPath(const char* path, char* buffer, size_t size) {
   buffer[n] = '\0';
 }
 
-void xPathInCurrentFolder(const char* name, char* buffer, size_t size) {
-  if (!buffer || size == 0) return;
-  std::snprintf(buffer, size, "%s/%s", xGetCurrentFolder(), name ? name : "");
+
+bool xIsRootedPath(const char* path) {
+  if (!path || !path[0]) return false;
+  return path[0] == '\\' || path[0] == '/' || path[1] == ':';
+}
+
+std::string xResolvePath(const char* path) {
+  if (!path || !path[0]) return std::string();
+  if (xIsRootedPath(path)) return path;
+  std::string resolved = xGetCurrentFolder();
+  if (resolved.empty() || (resolved.back() != '/' && resolved.back() != '\\')) resolved += '/';
+  return resolved + path;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "duvo/core/xCurrentFolder.h"
 #include "plat/fileio.h"
 
 namespace {
@@ -12,6 +13,9 @@ namespace {
 constexpr size_t kPathLimit = 255;
 
 std::string bounded(const char* path) { return std::string(path ? path : "", path ? strnlen(path, kPathLimit) : 0); }
+
+// The file a path names, resolved like every relative name of the library.
+std::string onDisk(const char* path) { return xResolvePath(bounded(path).c_str()); }
 
 // Length of the folder part, separator included: the last "\" or "/", or
 // else the last ":"; 0 when there is none.
@@ -23,12 +27,12 @@ size_t folderLength(const std::string& path) {
 
 }  // namespace
 
-int FileExists(const char* path) { return plat::fileExists(bounded(path)) ? 1 : 0; }
+int FileExists(const char* path) { return plat::fileExists(onDisk(path)) ? 1 : 0; }
 
-int FileRemove(const char* path) { return plat::deleteFile(bounded(path)) == 0 ? 1 : 0; }
+int FileRemove(const char* path) { return plat::deleteFile(onDisk(path)) == 0 ? 1 : 0; }
 
 int FileRename(const char* oldPath, const char* newPath) {
-  return plat::renameNoReplace(bounded(oldPath), bounded(newPath)) == 0 ? 1 : 0;
+  return plat::renameNoReplace(onDisk(oldPath), onDisk(newPath)) == 0 ? 1 : 0;
 }
 
 int SameFolder(const char* a, const char* b) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "duvo/core/xCurrentFolder.h"
 #include "duvo/core/xDEQList.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
@@ -43,7 +44,7 @@ int16_t bufferHintFor(const char* path) {
   return fixed ? 512 : 1024;
 }
 
-plat::FileError openExisting(plat::File& file, const char* path, short mode) {
+plat::FileError openExisting(plat::File& file, const std::string& path, short mode) {
   // Bit 4 without bit 2 asks for write only; the platform file is opened for
   // reading too, which changes nothing the layer offers.
   return file.open(path, (mode & 4) ? plat::FileMode::readWrite : plat::FileMode::read);
@@ -57,12 +58,15 @@ unsigned short openSpec(const xFileSpec& spec, short mode) {
     if (!record->tableHandle) xThrow(ERR_NO_MEMORY);
     record->mode = mode;
     record->bufferHint = bufferHintFor(spec.path);
-    if (!(mode & 1)) (void)openExisting(record->file, spec.path, mode);
+    // Relative names (".\" of the search path included) are the library's
+    // own: they resolve against its current folder, never the process's.
+    const std::string path = xResolvePath(spec.path);
+    if (!(mode & 1)) (void)openExisting(record->file, path, mode);
     if (!record->file.isOpen()) {
       if (mode & 4) {
         // Mode 5 creates anew (emptied); mode 4 only gets here for a missing file.
         plat::FileMode create = (mode & 1) ? plat::FileMode::createAlways : plat::FileMode::openOrCreate;
-        plat::FileError error = record->file.open(spec.path, create);
+        plat::FileError error = record->file.open(path, create);
         xSetErrorSubject(spec.path);
         if (error) xThrow(ERR_FILE_CREATE);
       } else {
@@ -296,10 +300,10 @@ int32_t xFileGetSize(unsigned short handle) {
 
 short xFileGetAttr(unsigned short handle) { return recordOf(handle)->mode; }
 
-short xFileExists(const xFileSpec& spec) { return plat::fileExists(spec.path) ? 1 : 0; }
+short xFileExists(const xFileSpec& spec) { return plat::fileExists(xResolvePath(spec.path)) ? 1 : 0; }
 
 void xFileDelete(const xFileSpec& spec) {
-  if (plat::deleteFile(spec.path)) {
+  if (plat::deleteFile(xResolvePath(spec.path))) {
     xSetErrorSubject(spec.path);
     xThrow(ERR_FILE_WRITE_DELETE);
   }
@@ -308,7 +312,7 @@ void xFileDelete(const xFileSpec& spec) {
 short xFileRename(const xFileSpec& from, const xFileSpec& to) {
   // A failed move used to look like success; it is told through the result
   // and the last error, never raised, so callers that ignore it still work.
-  if (plat::renameNoReplace(from.path, to.path)) {
+  if (plat::renameNoReplace(xResolvePath(from.path), xResolvePath(to.path))) {
     lastError = ERR_FILE_WRITE_DELETE;
     return 0;
   }
@@ -322,7 +326,7 @@ void xFileRenameInFolder(const xFileSpec& from, char* name) {
     target = from;
     xFileChangeFileSpec(target, name);
   }
-  if (plat::renameNoReplace(from.path, target.path)) xThrow(ERR_NO_MEMORY);
+  if (plat::renameNoReplace(xResolvePath(from.path), xResolvePath(target.path))) xThrow(ERR_NO_MEMORY);
   target.CopyTo(name, kFileSpecSize);
 }
 
@@ -366,8 +370,10 @@ namespace {
 // Tests the folder without changing the process's current folder, then makes
 // it (one level: a missing parent makes the creation fail silently).
 void makeFolderUnlessPresent(const char* folder) {
-  if (!folder[0] || plat::folderExists(folder)) return;
-  (void)plat::createFolder(folder);
+  if (!folder[0]) return;
+  std::string path = xResolvePath(folder);
+  if (plat::folderExists(path)) return;
+  (void)plat::createFolder(path);
 }
 }  // namespace
 
@@ -434,8 +440,7 @@ namespace {
 std::string rootFolderOf(const xFileSpec& rootSpec) {
   xFileSpec folder = rootSpec;
   xFileChangeFileSpec(folder, "");
-  std::string root = folder.path;
-  return root.empty() ? std::string(".") : root;
+  return folder.path[0] ? xResolvePath(folder.path) : std::string(xGetCurrentFolder());
 }
 }  // namespace
 

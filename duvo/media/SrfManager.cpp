@@ -21,17 +21,8 @@ SrfManager* gManager = nullptr;
 int platRename(const char* from, const char* to) { return plat::renameNoReplace(from, to); }
 SrfManager::RenameFunction gRename = platRename;
 
-bool isAbsolute(const std::string& path) {
-  return (!path.empty() && (path[0] == '/' || path[0] == '\\')) || (path.size() > 1 && path[1] == ':');
-}
-
-// Swap paths are relative to the game's folder.
-std::string resolve(const std::string& path) {
-  if (isAbsolute(path)) return path;
-  char buffer[2048];
-  xPathInCurrentFolder(path.c_str(), buffer, sizeof buffer);
-  return buffer;
-}
+// Swap paths are relative to the library's current folder.
+std::string resolve(const std::string& path) { return xResolvePath(path.c_str()); }
 
 Msg indexMessage(int32_t code, int32_t index) {
   Msg message(code);
