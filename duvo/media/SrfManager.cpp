@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,14 @@ SrfManager::RenameFunction gRename = platRename;
 
 // Swap paths are relative to the library's current folder.
 std::string resolve(const std::string& path) { return xResolvePath(path.c_str()); }
+
+// One spelling per folder: the platform matches names without regard to case
+// and takes "\" and "/" alike.
+std::string folderKey(const std::string& backup) {
+  std::string key = backup;
+  for (char& c : key) c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
 
 Msg indexMessage(int32_t code, int32_t index) {
   Msg message(code);
@@ -229,25 +238,24 @@ int SrfManager::HandleEvent(Msg& event) {
   std::string path = resolve(e->path);
   std::string replacement = resolve(e->replacementPath);
   std::string backup = TempFilePathBeside(path);
-  // A backup beside a missing file is the original left by a swap whose
-  // rollback failed: put it back instead of deleting the only copy.
-  if (!plat::fileExists(path) && plat::fileExists(backup)) {
-    if (gRename(backup.c_str(), path.c_str()) != 0) {
-      plat::debugTracef("SrfManager: original of %s is kept as %s", e->path.c_str(), backup.c_str());
-      return 0;
-    }
-  }
+  // The backup may still be the only copy of an original (this file's or a
+  // neighbour's) whose rollback failed or whose swap a crash cut short.
+  if (!PutBackOriginal(backup)) return 0;
   (void)plat::deleteFile(backup);
   bool moved = false;
   if (plat::fileExists(path)) {
     if (gRename(path.c_str(), backup.c_str()) != 0) return 0;
     moved = true;
+    backupOwners_[folderKey(backup)] = index;
   }
   auto rollBack = [&] {
-    if (moved && gRename(backup.c_str(), path.c_str()) != 0) {
+    if (!moved) return;
+    if (gRename(backup.c_str(), path.c_str()) != 0) {
       plat::debugTracef("SrfManager: could not restore %s; the original is kept as %s", e->path.c_str(),
                         backup.c_str());
+      return;
     }
+    backupOwners_.erase(folderKey(backup));
   };
   if (!plat::fileExists(replacement)) {
     rollBack();
@@ -258,7 +266,62 @@ int SrfManager::HandleEvent(Msg& event) {
     return 0;
   }
   (void)plat::deleteFile(backup);
+  backupOwners_.erase(folderKey(backup));
   return 1;
+}
+
+int32_t SrfManager::OwnerOfBackup(const std::string& backup) const {
+  const std::string key = folderKey(backup);
+  auto recorded = backupOwners_.find(key);
+  if (recorded != backupOwners_.end()) {
+    const SrfEntry* e = At(recorded->second);
+    return e != nullptr && !plat::fileExists(resolve(e->path)) ? recorded->second : -1;
+  }
+  // Nothing recorded in this run: the original belongs to the one file of
+  // that folder that is missing.
+  int32_t owner = -1;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const SrfEntry* e = entries_[i];
+    if (e->parent >= 0 || e->path.empty()) continue;
+    std::string path = resolve(e->path);
+    if (folderKey(TempFilePathBeside(path)) != key || plat::fileExists(path)) continue;
+    if (owner >= 0) return kOwnerUnknown;
+    owner = static_cast<int32_t>(i);
+  }
+  return owner;
+}
+
+bool SrfManager::PutBackOriginal(const std::string& backup) {
+  if (!plat::fileExists(backup)) {
+    backupOwners_.erase(folderKey(backup));
+    return true;
+  }
+  int32_t owner = OwnerOfBackup(backup);
+  if (owner == kOwnerUnknown) {
+    plat::debugTracef("SrfManager: %s may be the original of one of several missing files; kept", backup.c_str());
+    return false;
+  }
+  if (owner >= 0) {
+    std::string path = resolve(entries_[static_cast<size_t>(owner)]->path);
+    if (gRename(backup.c_str(), path.c_str()) != 0) {
+      plat::debugTracef("SrfManager: original of %s is kept as %s", path.c_str(), backup.c_str());
+      return false;
+    }
+  }
+  backupOwners_.erase(folderKey(backup));
+  return true;
+}
+
+void SrfManager::RecoverSwapBackups() {
+  std::vector<std::string> done;
+  for (const SrfEntry* e : entries_) {
+    if (e->parent >= 0 || e->path.empty()) continue;
+    std::string backup = TempFilePathBeside(resolve(e->path));
+    std::string key = folderKey(backup);
+    if (std::find(done.begin(), done.end(), key) != done.end()) continue;
+    done.push_back(key);
+    (void)PutBackOriginal(backup);
+  }
 }
 
 uint32_t SrfManager::TypeTag(const char* type) {

@@ -5,6 +5,7 @@
 // screens choose. One manager per process (SrfManager::Get). Game thread only.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,11 @@ class SrfManager : public EventHandler {
   // Swaps every file entry that has a replacement.
   void ApplyReplacements();
   void SwapFile(int32_t fileIndex);
+  // Puts back, under its own name, every original that a swap left as a
+  // folder's TempFile.tmp (a crash between the moves, or a failed rollback).
+  // Run at start-up once the files are registered; every swap does the same
+  // for its own folder before it reuses the name.
+  void RecoverSwapBackups();
 
   static uint32_t TypeTag(const char* type);
   static std::string NumberedName(int32_t id);
@@ -77,8 +83,17 @@ class SrfManager : public EventHandler {
 
  private:
   SrfEntry* At(int32_t index) const;
+  static constexpr int32_t kOwnerUnknown = -2;
+  // The entry whose original the backup holds: the one recorded when this
+  // run moved it there, else the only file of that folder that is missing;
+  // -1 for none (a stale copy), kOwnerUnknown when several are missing.
+  int32_t OwnerOfBackup(const std::string& backup) const;
+  // Moves an original held as `backup` back under its own name; false while
+  // the backup must stay (its owner is unknown or the move failed).
+  bool PutBackOriginal(const std::string& backup);
 
   std::vector<SrfEntry*> entries_;
+  std::map<std::string, int32_t> backupOwners_;  // folder's backup -> entry
   int32_t pendingIndex_ = -1;
   EventHandler* pendingUser_ = nullptr;
 };
