@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "duvo/core/xAllocator.h"
 #include "game/GameRoomRecord.h"
 
 class GameProtocol;
@@ -32,8 +33,8 @@ struct GameProtocolShared {
   int16_t faceoffValue = 0;
   uint32_t gameValue = 0;
   bool hasFaceoffNames = false;
-  std::string faceoffName1;
-  std::string faceoffName2;
+  xString faceoffName1;
+  xString faceoffName2;
   uint32_t roundTime = 0;
   uint32_t phaseTime = 0;
   uint32_t phaseStart = 0;

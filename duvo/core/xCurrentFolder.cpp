@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "duvo/core/xAllocator.h"
 #include "plat/path.h"
 
 namespace {
@@ -41,10 +42,10 @@ bool xIsRootedPath(const char* path) {
   return path[0] == '\\' || path[0] == '/' || path[1] == ':';
 }
 
-std::string xResolvePath(const char* path) {
-  if (!path || !path[0]) return std::string();
+xString xResolvePath(const char* path) {
+  if (!path || !path[0]) return xString();
   if (xIsRootedPath(path)) return path;
-  std::string resolved = xGetCurrentFolder();
+  xString resolved = xGetCurrentFolder();
   if (resolved.empty() || (resolved.back() != '/' && resolved.back() != '\\')) resolved += '/';
   return resolved + path;
 }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+#include "duvo/core/xAllocator.h"
+
 constexpr size_t kMaxFolderPath = 1024;
 
 // Sets the folder (a "/" or "\" path without the file name); cut to 1023 bytes.
@@ -23,4 +25,4 @@ bool xIsRootedPath(const char* path);
 // `path` as the library reaches it: a rooted path as it stands, a relative one
 // below the current folder (".\" and "." components are dropped later by
 // the platform's path translation). An empty or null path stays empty.
-std::string xResolvePath(const char* path);
+xString xResolvePath(const char* path);

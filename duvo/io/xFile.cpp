@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "duvo/core/xAllocator.h"
 #include "duvo/core/xCurrentFolder.h"
 #include "duvo/core/xDEQList.h"
 #include "duvo/core/xError.h"
@@ -44,7 +45,7 @@ int16_t bufferHintFor(const char* path) {
   return fixed ? 512 : 1024;
 }
 
-plat::FileError openExisting(plat::File& file, const std::string& path, short mode) {
+plat::FileError openExisting(plat::File& file, const xString& path, short mode) {
   // Bit 4 without bit 2 asks for write only; the platform file is opened for
   // reading too, which changes nothing the layer offers.
   return file.open(path, (mode & 4) ? plat::FileMode::readWrite : plat::FileMode::read);
@@ -60,7 +61,7 @@ unsigned short openSpec(const xFileSpec& spec, short mode) {
     record->bufferHint = bufferHintFor(spec.path);
     // Relative names (".\" of the search path included) are the library's
     // own: they resolve against its current folder, never the process's.
-    const std::string path = xResolvePath(spec.path);
+    const xString path = xResolvePath(spec.path);
     if (!(mode & 1)) (void)openExisting(record->file, path, mode);
     if (!record->file.isOpen()) {
       if (mode & 4) {
@@ -331,8 +332,9 @@ void xFileRenameInFolder(const xFileSpec& from, char* name) {
 }
 
 xFileSpec xFileGetApplicationFileSpec() {
-  std::string path = moduleInstance ? plat::moduleFileName(moduleInstance)
-                                    : plat::fileNameOfAddress(reinterpret_cast<const void*>(&xFileStartup));
+  // The platform's own string, copied into the spec at once.
+  auto path = moduleInstance ? plat::moduleFileName(moduleInstance)
+                             : plat::fileNameOfAddress(reinterpret_cast<const void*>(&xFileStartup));
   if (path.empty() || path.size() >= kFileSpecSize) xThrow(ERR_FILE_MODULE_PATH);
   return xFileSpec(path.c_str());
 }
@@ -371,7 +373,7 @@ namespace {
 // it (one level: a missing parent makes the creation fail silently).
 void makeFolderUnlessPresent(const char* folder) {
   if (!folder[0]) return;
-  std::string path = xResolvePath(folder);
+  xString path = xResolvePath(folder);
   if (plat::folderExists(path)) return;
   (void)plat::createFolder(path);
 }
@@ -384,7 +386,7 @@ void xFileMakeDirectory(const char* name) {
 }
 
 void xFileMakeDirectoryAbsolute(const char* path) {
-  std::string folder(plat::directoryPart(path ? path : ""));
+  xString folder(plat::directoryPart(path ? path : ""));
   makeFolderUnlessPresent(folder.c_str());
 }
 
@@ -437,16 +439,16 @@ short xFileFindOnPath(const char* name, xFileSpec* found) {
 }
 
 namespace {
-std::string rootFolderOf(const xFileSpec& rootSpec) {
+xString rootFolderOf(const xFileSpec& rootSpec) {
   xFileSpec folder = rootSpec;
   xFileChangeFileSpec(folder, "");
-  return folder.path[0] ? xResolvePath(folder.path) : std::string(xGetCurrentFolder());
+  return folder.path[0] ? xResolvePath(folder.path) : xString(xGetCurrentFolder());
 }
 }  // namespace
 
 short xFileConfineSpec(const xFileSpec& rootSpec, const char* relative, xFileSpec& out) {
   if (!relative) return 0;
-  std::optional<std::string> path = plat::confinePath(rootFolderOf(rootSpec), relative);
+  auto path = plat::confinePath(rootFolderOf(rootSpec), relative);
   if (!path || path->size() >= kFileSpecSize) return 0;
   out.Set(path->c_str());
   return 1;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "duvo/core/xAllocator.h"
 #include "duvo/core/xClock.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
@@ -481,7 +482,7 @@ void xSockQStartup(short queues, const char* proxy, long timeout, short) {
     deadlineSet = false;
     notifyTimeout = timeout;
     if (proxy && proxy[0]) {
-      std::string url = std::string("//") + std::string(proxy, strnlen(proxy, 1024));
+      xString url = xString("//") + xString(proxy, strnlen(proxy, 1024));
       unsigned short port = 0;
       xSockURLSplit(url.c_str(), proxyHost, nullptr, &port, sizeof proxyHost, 0);
       proxyPort = port ? port : htons(8080);
@@ -554,8 +555,8 @@ int32_t xSockQServiceAdd(short queue, const char* hostAndPort, const char* userA
   if (!q) xThrow(ERR_NO_MEMORY);
   auto* s = new xSockQService;
   if (!s) xThrow(ERR_NO_MEMORY);
-  std::string text = hostAndPort ? std::string(hostAndPort, strnlen(hostAndPort, 1024)) : std::string();
-  std::string url = "//" + text;
+  xString text = hostAndPort ? xString(hostAndPort, strnlen(hostAndPort, 1024)) : xString();
+  xString url = "//" + text;
   unsigned short port = 0;
   xSockURLSplit(url.c_str(), s->host, s->prefix, &port, sizeof s->host, sizeof s->prefix);
   s->port = port ? port : htons(80);

@@ -1,7 +1,9 @@
 #include "duvo/io/xSockQRequestText.h"
 
-std::string xSockQBuildRequestText(const xSockQRequestTextInput& in) {
-  std::string block;
+#include "duvo/core/xAllocator.h"
+
+xString xSockQBuildRequestText(const xSockQRequestTextInput& in) {
+  xString block;
   if (!in.headers.empty()) {
     block = in.headers;
   } else {
@@ -9,16 +11,16 @@ std::string xSockQBuildRequestText(const xSockQRequestTextInput& in) {
             "\r\nAccept: ";
     block += (!in.post && !in.proxy) ? "*/*" : "text/plain";
     block += "\r\n";
-    if (in.post) block += "Content-length: " + std::to_string(in.body.size()) + "\r\n";
+    if (in.post) block += "Content-length: " + xToString(in.body.size()) + "\r\n";
     if (in.proxy) block += "CacheControl: max-age=0\r\n";
     block += "\r\n";
   }
-  std::string text = in.post ? "POST" : "GET";
+  xString text = in.post ? "POST" : "GET";
   text += " ";
   if (in.proxy) {
     // The absolute form carries the service's own port (it used to say 80
     // whatever the service's port was).
-    text += "http://" + in.host + ":" + std::to_string(in.port);
+    text += "http://" + in.host + ":" + xToString(in.port);
   }
   text += "/";
   if (!in.prefix.empty()) text += in.prefix + "/";
@@ -27,4 +29,4 @@ std::string xSockQBuildRequestText(const xSockQRequestTextInput& in) {
   return text;
 }
 
-bool xSockQHasLineBreak(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
+bool xSockQHasLineBreak(const xString& text) { return text.find_first_of(xString("\r\n\0", 3)) != xString::npos; }

@@ -11,6 +11,7 @@
 #include "duvo/core/EventCodes.h"
 #include "duvo/core/xCurrentFolder.h"
 #include "duvo/core/xErrorCodes.h"
+#include "duvo/core/xMemory.h"
 #include "duvo/media/FourCharTag.h"
 #include "duvo/media/SrfFileTable.h"
 #include "duvo/media/SrfManager.h"
@@ -257,6 +258,15 @@ TEST_F(SrfManagerTest, AtStartUpTheBackupGoesBackToTheOnlyMissingFile) {
   manager_->ApplyReplacements();
   EXPECT_EQ(manager_->GetReplacementPath(lost), "lost-new.srf");
   EXPECT_NE(slurp(folder_.file("TempFile.tmp")).find("old"), std::string::npos);
+}
+
+TEST_F(SrfManagerTest, RunningOutOfMemoryRaisesOneAndAddsNothing) {
+  int32_t before = manager_->GetEntryCount();
+  xMemFailAfter(0);
+  EXPECT_EQ(xGuard([&] { manager_->AddSrfFile("A file name too long to fit a short string.srf", "x.srf", nullptr); }),
+            ERR_NO_MEMORY);
+  xMemFailAfter(-1);
+  EXPECT_EQ(manager_->GetEntryCount(), before);
 }
 
 TEST_F(SrfManagerTest, VersionStamps) {

@@ -92,12 +92,12 @@ TEST_F(LibraryFolder, ADataFileTheIniAndASwapReachTheSameFile) {
 }
 
 TEST_F(LibraryFolder, RootedPathsStandAsTheyAre) {
-  EXPECT_EQ(xResolvePath("Srf\\Main.srf"), folder.string() + "/Srf\\Main.srf");
-  EXPECT_EQ(xResolvePath("/tmp/x"), "/tmp/x");
-  EXPECT_EQ(xResolvePath("\\Zantor\\x"), "\\Zantor\\x");
-  EXPECT_EQ(xResolvePath("C:\\Zantor\\x"), "C:\\Zantor\\x");
-  EXPECT_EQ(xResolvePath(""), "");
-  EXPECT_EQ(xResolvePath(nullptr), "");
+  EXPECT_EQ(std::string(xResolvePath("Srf\\Main.srf")), folder.string() + "/Srf\\Main.srf");
+  EXPECT_EQ(std::string(xResolvePath("/tmp/x")), "/tmp/x");
+  EXPECT_EQ(std::string(xResolvePath("\\Zantor\\x")), "\\Zantor\\x");
+  EXPECT_EQ(std::string(xResolvePath("C:\\Zantor\\x")), "C:\\Zantor\\x");
+  EXPECT_EQ(std::string(xResolvePath("")), "");
+  EXPECT_EQ(std::string(xResolvePath(nullptr)), "");
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ TEST_F(LiveGameTest, AFullGameFromTheLobbyToTheLogoff) {
   GameStatistics::Report report;
   stats->GetReport(report, false);
   std::string text;
-  for (const std::string& line : report) text += line + "\n";
+  for (const auto& line : report) text += std::string(line) + "\n";
   EXPECT_NE(text.find("Round winners"), std::string::npos) << text;
   EXPECT_NE(text.find("Face-Off Results"), std::string::npos) << text;
   EXPECT_NE(text.find("Tester"), std::string::npos) << text;
