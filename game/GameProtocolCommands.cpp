@@ -130,7 +130,7 @@ bool GameProtocol::parseCurrentState(const WordTokenizer& w, Msg& out) {
   SetRoundTime(unum(w, 3));
   SetPhaseTime(0);
   copy64(gShared.category, w.GetWord(4));
-  gShared.gameValue = unum(w, 6);
+  gShared.gameValue = num(w, 6);
   gShared.gameJoined = true;
   Msg joined(ET_GameJoined);
   EventHandler::PostEvent(GetParent(), joined);
@@ -202,7 +202,7 @@ bool GameProtocol::parseAfterJoined(const WordTokenizer& w, const char* sender, 
   auto keepRound = [&](int i) { gShared.roundNumber = static_cast<uint16_t>(num(w, i)); };
   if (is(c, "start_game")) {
     keepTimes(1, 0);
-    gShared.gameValue = unum(w, 2);
+    gShared.gameValue = num(w, 2);
     gShared.faceoffPlayer = 0;
     out.SetCode(ET_StartGame);
     out.SetParamULong(0, unum(w, 1));
