@@ -412,6 +412,9 @@ void idleQueue(xSockQQueue* q) {
   }
   for (int16_t h = q->services.GetInUseTail(); h; h = q->services.GetPrev(h)) {
     auto* s = reinterpret_cast<xSockQService*>(q->services.GetDataItem(h));
+    // A dead service (a bad host from the start, or one that failed for
+    // good) never asks for a name.
+    if (s->connectionState == 5) continue;
     if (s->lookupState == 0) startLookup(s);
     if (s->lookupState != 2) continue;
     switch (s->connectionState) {
@@ -456,9 +459,10 @@ int32_t queueRequest(short queue, int16_t method, const char* path, const char* 
   r->headers = headers ? headers : "";
   r->customHeaders = r->headers.empty() ? 0 : 1;
   r->body = body ? body : "";
-  if (xSockQHasLineBreak(r->path)) {
-    // A line break in the path would let outside text add its own request
-    // lines: the request is refused and nothing is sent.
+  if (xSockQHasLineBreak(r->path) || !xSockQHeaderBlockIsWellFormed(r->headers)) {
+    // A line break in the path, or a header block that is not only header
+    // lines, would let outside text add its own header or request lines:
+    // the request is refused and nothing is sent.
     r->refused = true;
     r->status.state = kSockQFailed;
     r->status.error = ERR_HTTP_NO_RETRY;
@@ -555,17 +559,17 @@ int32_t xSockQServiceAdd(short queue, const char* hostAndPort, const char* userA
   if (!q) xThrow(ERR_NO_MEMORY);
   auto* s = new xSockQService;
   if (!s) xThrow(ERR_NO_MEMORY);
-  xString text = hostAndPort ? xString(hostAndPort, strnlen(hostAndPort, 1024)) : xString();
-  xString url = "//" + text;
-  unsigned short port = 0;
-  xSockURLSplit(url.c_str(), s->host, s->prefix, &port, sizeof s->host, sizeof s->prefix);
-  s->port = port ? port : htons(80);
-  copyBounded(s->userAgent, sizeof s->userAgent, userAgent);
-  // A host, prefix or agent with a line break would be sent as request
-  // lines of its own: such a service never connects.
-  if (!s->host[0] || xSockQHasLineBreak(text) || xSockQHasLineBreak(s->userAgent)) s->connectionState = 5;
   int16_t item = 0;
   int16_t code = xGuard([&] {
+    xString text = hostAndPort ? xString(hostAndPort, strnlen(hostAndPort, 1024)) : xString();
+    xString url = "//" + text;
+    unsigned short port = 0;
+    xSockURLSplit(url.c_str(), s->host, s->prefix, &port, sizeof s->host, sizeof s->prefix);
+    s->port = port ? port : htons(80);
+    copyBounded(s->userAgent, sizeof s->userAgent, userAgent);
+    // A host, prefix or agent with a line break would be sent as request
+    // lines of its own: such a service never connects.
+    if (!s->host[0] || xSockQHasLineBreak(text) || xSockQHasLineBreak(s->userAgent)) s->connectionState = 5;
     item = q->services.ReserveRef(reinterpret_cast<uintptr_t>(s), 0, 1);
     if (!item) xThrow(ERR_NO_MEMORY);
   });

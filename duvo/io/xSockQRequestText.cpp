@@ -30,3 +30,22 @@ xString xSockQBuildRequestText(const xSockQRequestTextInput& in) {
 }
 
 bool xSockQHasLineBreak(const xString& text) { return text.find_first_of(xString("\r\n\0", 3)) != xString::npos; }
+
+bool xSockQHeaderBlockIsWellFormed(const xString& block) {
+  if (block.empty()) return true;
+  const size_t size = block.size();
+  if (size < 4 || block.compare(size - 4, 4, "\r\n\r\n") != 0) return false;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < size; ++i) {
+    char c = block[i];
+    if (c == '\0') return false;
+    if (c == '\n') return false;  // an LF that no CR leads
+    if (c != '\r') continue;
+    if (i + 1 >= size || block[i + 1] != '\n') return false;
+    // An empty line ends the header: only the block's last line may be one.
+    if (i == lineStart && i + 2 != size) return false;
+    lineStart = i + 2;
+    ++i;
+  }
+  return true;
+}

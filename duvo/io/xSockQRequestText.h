@@ -23,3 +23,7 @@ struct xSockQRequestTextInput {
 xString xSockQBuildRequestText(const xSockQRequestTextInput& in);
 // True when text holds CR, LF or NUL: such a path or host is never sent.
 bool xSockQHasLineBreak(const xString& text);
+// True for a caller's header block that can only be its own header: empty
+// (the standard block is sent), or lines each ended by CR LF, without NUL or
+// any other CR or LF, and ended by the one empty line.
+bool xSockQHeaderBlockIsWellFormed(const xString& block);

@@ -297,13 +297,36 @@ TEST_F(RequestQueue, LineBreaksFromOutsideAreNeverSent) {
   get("a HTTP/1.0\r\nX-Injected: 1\r\n\r\nGET /b", t);
   ASSERT_TRUE(run(t));
   EXPECT_EQ(t.lastError(), ERR_HTTP_NO_RETRY);
+  // A caller's header block may hold its own lines only.
+  for (const char* block : {"HTTP/1.0\r\n\r\nGET /b HTTP/1.0\r\n\r\n", "HTTP/1.0\r\nX: a\nGET /b HTTP/1.0\r\n\r\n",
+                            "HTTP/1.0\r\nX: a\r\n"}) {
+    Transfer h;
+    xSockQHTTPGet(queue, "x", block, nullptr, onEvent, &h);
+    ASSERT_TRUE(run(h));
+    EXPECT_EQ(h.lastError(), ERR_HTTP_NO_RETRY) << block;
+  }
+  EXPECT_EQ(peer.requestCount(), 0);
+  // A dead service's bad name is never looked up either.
+  std::vector<std::string> looked;
+  plat::setResolver([&](const std::string& name, std::vector<uint32_t>&) {
+    looked.push_back(name);
+    return plat::WSAHOST_NOT_FOUND;
+  });
   short other = xSockQCreate(4, 1);
   xSockQServiceAdd(other, ("127.0.0.1\r\nX: y:" + std::to_string(peer.port())).c_str(), "Zantor");
   Transfer u;
   xSockQHTTPGet(other, "x", "", nullptr, onEvent, &u);
   ASSERT_TRUE(run(u));
+  plat::setResolver({});
   EXPECT_EQ(u.lastError(), ERR_HTTP_NO_SERVICE);
+  EXPECT_TRUE(looked.empty()) << looked.front();
   EXPECT_EQ(peer.requestCount(), 0);
+  // A well-formed block goes out as it stands.
+  Transfer w;
+  xSockQHTTPGet(queue, "y", "HTTP/1.0\r\nX-Test: 1\r\n\r\n", nullptr, onEvent, &w);
+  ASSERT_TRUE(run(w));
+  EXPECT_TRUE(w.done());
+  EXPECT_EQ(peer.request(1), "GET /y HTTP/1.0\r\nX-Test: 1\r\n\r\n");
 }
 
 TEST_F(RequestQueue, FullQueueRaisesAndDeadServicesFail) {
