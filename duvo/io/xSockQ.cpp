@@ -348,14 +348,9 @@ long serviceNotice(long value, unsigned short event, void* user, unsigned short 
       s->connectionState = 4;
       s->closeTime = xGetMilliseconds();
       xSockQRequest* r = s->current;
-      if (r && r->status.state == kSockQReceiving) {
-        if (r->headerRead && r->status.expectedLength < 0) {
-          // Without Content-Length the body ends with the connection.
-          r->status.state = kSockQComplete;
-        } else if (r->status.received == 0) {
-          failOther(r, ERR_HTTP_CLOSED);
-        }
-      }
+      // A body without Content-Length is never complete: its close is the
+      // close rule's failure, so a cut file is never taken for a whole one.
+      if (r && r->status.state == kSockQReceiving && r->status.received == 0) failOther(r, ERR_HTTP_CLOSED);
       break;
     }
     default:

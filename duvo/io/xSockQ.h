@@ -41,7 +41,9 @@ enum : int16_t {
 
 struct xSockQStatus {
   int32_t state = 0;
-  int32_t expectedLength = -1;  // Content-Length, -1 until read (or when absent)
+  int32_t expectedLength = -1;  // Content-Length, -1 until read; a response
+                                // without one never completes (it fails by
+                                // the close rule)
   int32_t received = 0;         // body bytes so far
   int16_t error = 0;            // 0 or 15001 to 15008
 };

@@ -199,7 +199,7 @@ TEST_F(RequestQueue, ResponseFormsThatComplete) {
   struct Case {
     const char* mode;
     int requests;
-  } cases[] = {{"split", 1}, {"lf", 1}, {"lfcr", 1}, {"bigheader", 1}, {"nolength", 2}, {"extra", 2}, {"zero", 1}};
+  } cases[] = {{"split", 1}, {"lf", 1}, {"lfcr", 1}, {"bigheader", 1}, {"extra", 2}, {"zero", 1}};
   start();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -405,6 +405,32 @@ TEST_F(RequestQueue, PeerCloseDuringBodyWaitsTheGraceThenRetries) {
   EXPECT_TRUE(t.done());
   EXPECT_EQ(t.firstError(), ERR_HTTP_CLOSED);
   EXPECT_EQ(t.body, std::string(10, 'c') + "hello") << "the retry's body follows the cut piece";
+}
+
+// Without Content-Length a body cannot be told complete: the close that ends
+// it is the close rule's failure, so a cut file is never taken for a whole one.
+TEST_F(RequestQueue, AResponseWithoutContentLengthNeverCompletes) {
+  ScriptedServer peer("nolength", "nolength");
+  ASSERT_TRUE(peer.ready());
+  start();
+  fakeNow = 1000;
+  xSetTickSource(fakeTicks);
+  xSockQServiceAdd(queue, peer.hostAndPort().c_str(), "Zantor");
+  Transfer t;
+  get("x", t);
+  ASSERT_TRUE(pump::until([&] { return t.body == "hello"; }, 10000, idle));
+  // Each close waits out its grace on the stepped clock, then the retries run.
+  bool finished = pump::until(
+      [&] {
+        fakeNow += kSockQCloseGraceMs + 1;
+        return t.finished();
+      },
+      60000, idle);
+  xSetTickSource(nullptr);
+  ASSERT_TRUE(finished);
+  for (const Seen& seen : t.events) EXPECT_NE(seen.event, kSockQEventDone);
+  EXPECT_EQ(t.firstError(), ERR_HTTP_CLOSED);
+  EXPECT_EQ(t.lastError(), ERR_HTTP_NO_RETRY);
 }
 
 TEST_F(RequestQueue, NotificationDeadlineRaises15006) {
