@@ -1,5 +1,6 @@
 #include "game/IrcClient.h"
 
+#include <arpa/inet.h>
 #include <strings.h>
 
 #include <cstdio>
@@ -47,7 +48,9 @@ bool IrcClient::IsBusy() const {
 const char* IrcClient::MakeDefaultNick(char* buffer, int size) {
   static char nick[48];
   char number[32];
-  std::snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(plat::localIPv4Address()));
+  // The platform gives the address in network order; the number reads it
+  // with its first byte the most significant (192.0.2.2 is 3221225986).
+  std::snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(ntohl(plat::localIPv4Address())));
   // "ip" and at most the last 10 digits: nicknames of 12 characters.
   size_t n = std::strlen(number);
   std::snprintf(nick, sizeof nick, "ip%s", n > 10 ? number + n - 10 : number);

@@ -1,5 +1,9 @@
 // The IRC client's states over a scripted server: registration, join, part,
 // quit, requeueing across servers, and the errors that end the connection.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -248,8 +252,36 @@ TEST_F(IrcClientTest, ABurstOfLinesNeverOverflowsTheParentsQueue) {
   EXPECT_STREQ(parent.received.back().GetParamText(2), "line 399");
 }
 
-TEST(IrcClientNick, DefaultNickIsIpAndTheAddressNumber) {
-  plat::setLocalIPv4Override((192u << 24) | (168u << 16) | (1u << 8) | 2u);
+// The default nickname is "ip" and the local IPv4 address read as one number,
+// its first byte the most significant: what a user sets in ZEV_LOCAL_IPV4 is
+// what the nickname says. Each row runs in a fresh process, since the
+// platform reads the variable once.
+TEST(IrcClientNick, DefaultNickIsIpAndTheAddressAsOneNumber) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* address;
+    const char* nick;
+  } cases[] = {
+      {"127.0.0.1", "ip2130706433"}, {"192.0.2.2", "ip3221225986"}, {"10.0.0.1", "ip167772161"},
+      {"1.2.3.4", "ip16909060"},     {"0.0.0.9", "ip9"},           {"255.255.255.254", "ip4294967294"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          setenv("ZEV_LOCAL_IPV4", c.address, 1);
+          char nick[64];
+          IrcClient::MakeDefaultNick(nick, sizeof nick);
+          std::fprintf(stderr, "nick %s\n", nick);
+          std::fflush(stderr);
+          _exit(std::strcmp(nick, c.nick) == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << c.address << " should give " << c.nick;
+  }
+}
+
+TEST(IrcClientNick, TheOverrideIsAnAddressInNetworkOrder) {
+  plat::setLocalIPv4Override(plat::inetAddress("192.168.1.2"));
   char nick[64];
   IrcClient::MakeDefaultNick(nick, sizeof nick);
   // 3232235778 has 10 digits: the whole number fits the 12 characters.

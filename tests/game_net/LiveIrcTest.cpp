@@ -14,7 +14,7 @@ namespace {
 class LiveIrcTest : public ::testing::TestWithParam<IrcServer::Kind> {
  protected:
   void SetUp() override {
-    plat::setLocalIPv4Override(0x7F000001);
+    plat::setLocalIPv4Override(plat::inetAddress("127.0.0.1"));
     std::string error;
     if (!first.Start(GetParam(), PrivateFolder(Name() + "-a"), &error)) GTEST_SKIP() << error;
     ASSERT_TRUE(second.Start(GetParam(), PrivateFolder(Name() + "-b"), &error)) << error;
