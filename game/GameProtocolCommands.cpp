@@ -429,7 +429,7 @@ bool GameProtocol::handleRequest(Msg& event) {
         say(quotedCommand("chat \"", event.GetParamText(3), channel.c_str()).c_str());
       } else if (kind == 1) {
         const char* nick = event.GetParamText(1);
-        Msg m = EventArgs::MakeIrcWhisper(nick, quotedCommand("chat \"", event.GetParamText(3), nick).c_str());
+        Msg m = EventArgs::MakeIrcChatWhisper(nick, quotedCommand("chat \"", event.GetParamText(3), nick).c_str());
         postToIrc(m);
       }
       return true;

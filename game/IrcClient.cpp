@@ -12,6 +12,7 @@
 #include "duvo/core/xTimerService.h"
 #include "game/IrcEventToMsg.h"
 #include "plat/socket.h"
+#include "plat/trace.h"
 
 namespace {
 void copyText(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text ? text : ""); }
@@ -111,7 +112,25 @@ void IrcClient::execute() {
       SendEventCode(this, connected ? ET_IrcSocketUp : ET_IrcSocketDown);
     }
   }
+  flushChat();
   readLines();
+}
+
+void IrcClient::sendChat(const char* prefix, const char* target, const char* text) {
+  char line[IrcLineConnection::kEventSize];
+  std::snprintf(line, sizeof line, "PRIVMSG %s%s :%s", prefix, target, text);
+  if (!chat_.Push(line)) plat::debugTracef("IrcClient: %zu chat lines wait already; one dropped", chat_.Waiting());
+  flushChat();
+}
+
+void IrcClient::flushChat() {
+  // Chat waits only for the channel it was typed in.
+  if (state_ != kInChannel) {
+    chat_.Clear();
+    return;
+  }
+  xString line;
+  while (chat_.PopReady(&line)) connection_->SendFormatted("%s", line.c_str());
 }
 
 void IrcClient::readLines() {
@@ -227,11 +246,16 @@ int IrcClient::HandleMessage(Msg& event) {
       armTimer();
       return 1;
     case ET_IrcSay:
-      if (state_ == kInChannel) connection_->SendFormatted("PRIVMSG #%s :%s", login_.channelName, event.GetParamText(0));
+      if (state_ == kInChannel) sendChat("#", login_.channelName, event.GetParamText(0));
       return 1;
     case ET_IrcWhisper:
-      if (state_ == kInChannel)
+      if (state_ != kInChannel) return 1;
+      if (EventArgs::IrcWhisperIsChat(event)) {
+        sendChat("", event.GetParamText(0), event.GetParamText(1));
+      } else {
+        // Game commands go out at once, ahead of any chat that waits.
         connection_->SendFormatted("PRIVMSG %s :%s", event.GetParamText(0), event.GetParamText(1));
+      }
       return 1;
     case ET_IrcEvent: {
       int16_t kind = EventArgs::IrcEventKindOf(event);

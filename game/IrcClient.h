@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "duvo/core/EventHandler.h"
+#include "game/ChatPacer.h"
 #include "game/IrcLineConnection.h"
 #include "game/IrcLoginRecord.h"
 
@@ -60,6 +61,10 @@ class IrcClient : public EventHandler {
   void armTimer();
   void clearTimer();
   void readLines();
+  // Chat lines (to prefix + target: "#" and the channel, or "" and a
+  // nickname) go through the pacer.
+  void sendChat(const char* prefix, const char* target, const char* text);
+  void flushChat();
   bool sameServer(const Msg& event) const;
   bool isOwnNick(const char* nick) const;
 
@@ -69,4 +74,5 @@ class IrcClient : public EventHandler {
   State state_ = kStopped;
   int16_t lastConnected_ = 0;
   bool timedOut_ = false;
+  ChatPacer chat_;
 };
