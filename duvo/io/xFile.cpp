@@ -220,10 +220,15 @@ uint32_t xFileReadLine(unsigned short handle, char* buffer, short size) {
     if (consumed < n) {
       if (buffer[consumed] == pair) ++consumed;
     } else if (takeNext([&](char c) { return c == pair; })) {
-      // The pair was cut by the buffer end: it still belongs to this line.
+      // A terminator that is the last byte read: its pair is the next byte
+      // of the file, read here, so that the pair's second half never comes
+      // back as an empty line of its own.
       ++consumed;
     }
   };
+  // A line that fills the buffer exactly has not shown its terminator: it is
+  // returned cut, and the next call starts at that terminator (an empty
+  // line), so a caller can tell a cut line from a whole one.
   if (i < n) {
     // A NUL in the data ends the line like a terminator and is consumed, so
     // the next call moves on instead of returning the same empty line forever.
@@ -231,15 +236,6 @@ uint32_t xFileReadLine(unsigned short handle, char* buffer, short size) {
     buffer[i] = '\0';
     consumed = i + 1;
     if (first == '\r' || first == '\n') completePair(first);
-  } else if (n == static_cast<uint32_t>(size - 1) && n > 0) {
-    // A line that fills the buffer exactly: its terminator is taken with it
-    // rather than coming back as an empty line.
-    if (char first = takeNext([](char c) { return c == '\r' || c == '\n'; })) {
-      ++consumed;
-      completePair(first);
-      // The bytes counted past n were read here, not into the buffer.
-      n = consumed;
-    }
   }
   if (consumed < n && record->file.seek(-static_cast<int64_t>(n - consumed), SEEK_CUR) < 0) {
     xSetErrorSubject(nullptr);
