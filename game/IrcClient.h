@@ -4,7 +4,9 @@
 // lines into ET_IrcEvent messages for its parent (the protocol master).
 // Requests that need another state are requeued behind the step that leads
 // there, so a join from a channel on another server runs part, quit,
-// connect, registration and join. Game thread only.
+// connect, registration and join. Game thread only. Where it differs from
+// the original client on purpose (replies about one target, chat pacing, cut
+// answers, the escaped logon name) is listed in game/DEPARTURES.md.
 
 #include <cstdint>
 #include <memory>
