@@ -1,5 +1,7 @@
 #include "game/ChatPacer.h"
 
+#include <utility>
+
 #include "duvo/core/xClock.h"
 
 ChatPacer::ChatPacer() : refilledAt_(xGetMilliseconds()) {}
@@ -15,7 +17,6 @@ bool ChatPacer::PopReady(xString* line) {
   if (waiting_.empty() || allowance_ == 0) return false;
   *line = std::move(waiting_.front());
   waiting_.pop_front();
-  if (allowance_ == kBurst) refilledAt_ = xGetMilliseconds();  // the interval runs from the first line spent
   --allowance_;
   return true;
 }
@@ -24,6 +25,7 @@ void ChatPacer::Clear() { waiting_.clear(); }
 
 void ChatPacer::refill() {
   uint32_t now = xGetMilliseconds();
+  // A full allowance earns nothing: the interval runs from the first line spent.
   if (allowance_ >= kBurst) {
     refilledAt_ = now;
     return;

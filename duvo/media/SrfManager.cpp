@@ -254,11 +254,17 @@ int SrfManager::HandleEvent(Msg& event) {
   // neighbour's) whose rollback failed or whose swap a crash cut short.
   if (!PutBackOriginal(backup)) return 0;
   (void)plat::deleteFile(backup);
+  const xString key = folderKey(backup);
   bool moved = false;
   if (plat::fileExists(path)) {
-    if (gRename(path.c_str(), backup.c_str()) != 0) return 0;
+    // Recorded before the move, so that running out of memory here leaves
+    // nothing moved.
+    backupOwners_[key] = index;
+    if (gRename(path.c_str(), backup.c_str()) != 0) {
+      backupOwners_.erase(key);
+      return 0;
+    }
     moved = true;
-    backupOwners_[folderKey(backup)] = index;
   }
   auto rollBack = [&] {
     if (!moved) return;
@@ -267,7 +273,7 @@ int SrfManager::HandleEvent(Msg& event) {
                         backup.c_str());
       return;
     }
-    backupOwners_.erase(folderKey(backup));
+    backupOwners_.erase(key);
   };
   if (!plat::fileExists(replacement)) {
     rollBack();
@@ -278,7 +284,7 @@ int SrfManager::HandleEvent(Msg& event) {
     return 0;
   }
   (void)plat::deleteFile(backup);
-  backupOwners_.erase(folderKey(backup));
+  backupOwners_.erase(key);
   return 1;
 }
 
