@@ -81,10 +81,12 @@ void GameProtocol::Connect() {
   gShared.loggedOn = false;
   gShared.gameJoined = false;
   gShared.stopPending = false;
-  gShared.privateChat = 0;
+  // The private-chat flag keeps what the last logon said: it is set at load.
   gShared.room.Clear();
-  gShared.category[0] = gShared.acronym[0] = '\0';
+  std::snprintf(gShared.category, sizeof gShared.category, "%s", kUnknownCategory);
+  std::snprintf(gShared.acronym, sizeof gShared.acronym, "%s", kUnknownAcronym);
   gShared.roundNumber = 0;
+  gShared.gameValue = -1;
   gShared.faceoffPlayer = gShared.faceoffValue = 0;
   gShared.hasFaceoffNames = false;
   gShared.roundTime = gShared.phaseTime = 0;

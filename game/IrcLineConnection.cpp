@@ -75,7 +75,11 @@ bool IrcLineConnection::ProcessLine(const char* line, char* buffer, int size) {
 
 void IrcLineConnection::FormatReply(char* out, int size, const char* sender, const WordTokenizer& words) {
   int number = std::atoi(words.GetWord(1));
-  bool error = (number >= 400 && number <= 599) || number >= 900;
+  // Replies about one target of a message (no such nick, cannot send to the
+  // channel, there was no such nick) concern that message only: a private
+  // chat to a player who just left must not end the connection.
+  bool aboutOneTarget = number == 401 || number == 404 || number == 406;
+  bool error = ((number >= 400 && number <= 599) || number >= 900) && !aboutOneTarget;
   std::snprintf(out, static_cast<size_t>(size), "%s %s %d ", error ? "IRC_ERROR_REPLY" : "IRC_REPLY", sender,
                 number);
   appendRest(out, size, words, 3);

@@ -9,12 +9,15 @@
 #include "duvo/core/WordTokenizer.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
+#include "game/XSockLineTransport.h"
 
 int16_t PendingSocketError = 0;
 
 namespace {
+LineTransport* makeSocketTransport() { return new XSockLineTransport; }
+
 LineTransportFactory& factory() {
-  static LineTransportFactory f;
+  static LineTransportFactory f = makeSocketTransport;
   return f;
 }
 
@@ -26,7 +29,9 @@ bool parseDotted(const char* host, uint32_t* address) {
 }
 }  // namespace
 
-void SetLineTransportFactory(LineTransportFactory f) { factory() = std::move(f); }
+void SetLineTransportFactory(LineTransportFactory f) {
+  factory() = f ? std::move(f) : LineTransportFactory(makeSocketTransport);
+}
 LineTransport* MakeLineTransport() { return factory() ? factory()() : nullptr; }
 
 LineConnection::LineConnection() = default;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 
+#include "duvo/core/xAllocator.h"
 #include "game/LineTransport.h"
 
 // Socket errors found inside a notice wait here for the next poll, which
@@ -68,8 +69,8 @@ class LineConnection : public LineTransportSink {
   std::unique_ptr<LineTransport> transport_;
   char host_[64] = {};
   uint16_t port_ = 0;
-  std::deque<char> receiveQueue_;
-  std::deque<char> sendQueue_;
+  xDeque<char> receiveQueue_;
+  xDeque<char> sendQueue_;
   bool lineStarted_ = true;
   char line_[kMaxLine + 2] = {};
   int32_t lineLength_ = 0;

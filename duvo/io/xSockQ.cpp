@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "duvo/core/xAllocator.h"
 #include "duvo/core/xClock.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
@@ -347,14 +348,9 @@ long serviceNotice(long value, unsigned short event, void* user, unsigned short 
       s->connectionState = 4;
       s->closeTime = xGetMilliseconds();
       xSockQRequest* r = s->current;
-      if (r && r->status.state == kSockQReceiving) {
-        if (r->headerRead && r->status.expectedLength < 0) {
-          // Without Content-Length the body ends with the connection.
-          r->status.state = kSockQComplete;
-        } else if (r->status.received == 0) {
-          failOther(r, ERR_HTTP_CLOSED);
-        }
-      }
+      // A body without Content-Length is never complete: its close is the
+      // close rule's failure, so a cut file is never taken for a whole one.
+      if (r && r->status.state == kSockQReceiving && r->status.received == 0) failOther(r, ERR_HTTP_CLOSED);
       break;
     }
     default:
@@ -411,6 +407,9 @@ void idleQueue(xSockQQueue* q) {
   }
   for (int16_t h = q->services.GetInUseTail(); h; h = q->services.GetPrev(h)) {
     auto* s = reinterpret_cast<xSockQService*>(q->services.GetDataItem(h));
+    // A dead service (a bad host from the start, or one that failed for
+    // good) never asks for a name.
+    if (s->connectionState == 5) continue;
     if (s->lookupState == 0) startLookup(s);
     if (s->lookupState != 2) continue;
     switch (s->connectionState) {
@@ -455,9 +454,10 @@ int32_t queueRequest(short queue, int16_t method, const char* path, const char* 
   r->headers = headers ? headers : "";
   r->customHeaders = r->headers.empty() ? 0 : 1;
   r->body = body ? body : "";
-  if (xSockQHasLineBreak(r->path)) {
-    // A line break in the path would let outside text add its own request
-    // lines: the request is refused and nothing is sent.
+  if (xSockQHasLineBreak(r->path) || !xSockQHeaderBlockIsWellFormed(r->headers)) {
+    // A line break in the path, or a header block that is not only header
+    // lines, would let outside text add its own header or request lines:
+    // the request is refused and nothing is sent.
     r->refused = true;
     r->status.state = kSockQFailed;
     r->status.error = ERR_HTTP_NO_RETRY;
@@ -481,7 +481,7 @@ void xSockQStartup(short queues, const char* proxy, long timeout, short) {
     deadlineSet = false;
     notifyTimeout = timeout;
     if (proxy && proxy[0]) {
-      std::string url = std::string("//") + std::string(proxy, strnlen(proxy, 1024));
+      xString url = xString("//") + xString(proxy, strnlen(proxy, 1024));
       unsigned short port = 0;
       xSockURLSplit(url.c_str(), proxyHost, nullptr, &port, sizeof proxyHost, 0);
       proxyPort = port ? port : htons(8080);
@@ -554,17 +554,17 @@ int32_t xSockQServiceAdd(short queue, const char* hostAndPort, const char* userA
   if (!q) xThrow(ERR_NO_MEMORY);
   auto* s = new xSockQService;
   if (!s) xThrow(ERR_NO_MEMORY);
-  std::string text = hostAndPort ? std::string(hostAndPort, strnlen(hostAndPort, 1024)) : std::string();
-  std::string url = "//" + text;
-  unsigned short port = 0;
-  xSockURLSplit(url.c_str(), s->host, s->prefix, &port, sizeof s->host, sizeof s->prefix);
-  s->port = port ? port : htons(80);
-  copyBounded(s->userAgent, sizeof s->userAgent, userAgent);
-  // A host, prefix or agent with a line break would be sent as request
-  // lines of its own: such a service never connects.
-  if (!s->host[0] || xSockQHasLineBreak(text) || xSockQHasLineBreak(s->userAgent)) s->connectionState = 5;
   int16_t item = 0;
   int16_t code = xGuard([&] {
+    xString text = hostAndPort ? xString(hostAndPort, strnlen(hostAndPort, 1024)) : xString();
+    xString url = "//" + text;
+    unsigned short port = 0;
+    xSockURLSplit(url.c_str(), s->host, s->prefix, &port, sizeof s->host, sizeof s->prefix);
+    s->port = port ? port : htons(80);
+    copyBounded(s->userAgent, sizeof s->userAgent, userAgent);
+    // A host, prefix or agent with a line break would be sent as request
+    // lines of its own: such a service never connects.
+    if (!s->host[0] || xSockQHasLineBreak(text) || xSockQHasLineBreak(s->userAgent)) s->connectionState = 5;
     item = q->services.ReserveRef(reinterpret_cast<uintptr_t>(s), 0, 1);
     if (!item) xThrow(ERR_NO_MEMORY);
   });

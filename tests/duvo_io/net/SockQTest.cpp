@@ -199,7 +199,7 @@ TEST_F(RequestQueue, ResponseFormsThatComplete) {
   struct Case {
     const char* mode;
     int requests;
-  } cases[] = {{"split", 1}, {"lf", 1}, {"lfcr", 1}, {"bigheader", 1}, {"nolength", 2}, {"extra", 2}, {"zero", 1}};
+  } cases[] = {{"split", 1}, {"lf", 1}, {"lfcr", 1}, {"bigheader", 1}, {"extra", 2}, {"zero", 1}};
   start();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -297,13 +297,36 @@ TEST_F(RequestQueue, LineBreaksFromOutsideAreNeverSent) {
   get("a HTTP/1.0\r\nX-Injected: 1\r\n\r\nGET /b", t);
   ASSERT_TRUE(run(t));
   EXPECT_EQ(t.lastError(), ERR_HTTP_NO_RETRY);
+  // A caller's header block may hold its own lines only.
+  for (const char* block : {"HTTP/1.0\r\n\r\nGET /b HTTP/1.0\r\n\r\n", "HTTP/1.0\r\nX: a\nGET /b HTTP/1.0\r\n\r\n",
+                            "HTTP/1.0\r\nX: a\r\n"}) {
+    Transfer h;
+    xSockQHTTPGet(queue, "x", block, nullptr, onEvent, &h);
+    ASSERT_TRUE(run(h));
+    EXPECT_EQ(h.lastError(), ERR_HTTP_NO_RETRY) << block;
+  }
+  EXPECT_EQ(peer.requestCount(), 0);
+  // A dead service's bad name is never looked up either.
+  std::vector<std::string> looked;
+  plat::setResolver([&](const std::string& name, std::vector<uint32_t>&) {
+    looked.push_back(name);
+    return plat::WSAHOST_NOT_FOUND;
+  });
   short other = xSockQCreate(4, 1);
   xSockQServiceAdd(other, ("127.0.0.1\r\nX: y:" + std::to_string(peer.port())).c_str(), "Zantor");
   Transfer u;
   xSockQHTTPGet(other, "x", "", nullptr, onEvent, &u);
   ASSERT_TRUE(run(u));
+  plat::setResolver({});
   EXPECT_EQ(u.lastError(), ERR_HTTP_NO_SERVICE);
+  EXPECT_TRUE(looked.empty()) << looked.front();
   EXPECT_EQ(peer.requestCount(), 0);
+  // A well-formed block goes out as it stands.
+  Transfer w;
+  xSockQHTTPGet(queue, "y", "HTTP/1.0\r\nX-Test: 1\r\n\r\n", nullptr, onEvent, &w);
+  ASSERT_TRUE(run(w));
+  EXPECT_TRUE(w.done());
+  EXPECT_EQ(peer.request(1), "GET /y HTTP/1.0\r\nX-Test: 1\r\n\r\n");
 }
 
 TEST_F(RequestQueue, FullQueueRaisesAndDeadServicesFail) {
@@ -382,6 +405,32 @@ TEST_F(RequestQueue, PeerCloseDuringBodyWaitsTheGraceThenRetries) {
   EXPECT_TRUE(t.done());
   EXPECT_EQ(t.firstError(), ERR_HTTP_CLOSED);
   EXPECT_EQ(t.body, std::string(10, 'c') + "hello") << "the retry's body follows the cut piece";
+}
+
+// Without Content-Length a body cannot be told complete: the close that ends
+// it is the close rule's failure, so a cut file is never taken for a whole one.
+TEST_F(RequestQueue, AResponseWithoutContentLengthNeverCompletes) {
+  ScriptedServer peer("nolength", "nolength");
+  ASSERT_TRUE(peer.ready());
+  start();
+  fakeNow = 1000;
+  xSetTickSource(fakeTicks);
+  xSockQServiceAdd(queue, peer.hostAndPort().c_str(), "Zantor");
+  Transfer t;
+  get("x", t);
+  ASSERT_TRUE(pump::until([&] { return t.body == "hello"; }, 10000, idle));
+  // Each close waits out its grace on the stepped clock, then the retries run.
+  bool finished = pump::until(
+      [&] {
+        fakeNow += kSockQCloseGraceMs + 1;
+        return t.finished();
+      },
+      60000, idle);
+  xSetTickSource(nullptr);
+  ASSERT_TRUE(finished);
+  for (const Seen& seen : t.events) EXPECT_NE(seen.event, kSockQEventDone);
+  EXPECT_EQ(t.firstError(), ERR_HTTP_CLOSED);
+  EXPECT_EQ(t.lastError(), ERR_HTTP_NO_RETRY);
 }
 
 TEST_F(RequestQueue, NotificationDeadlineRaises15006) {
