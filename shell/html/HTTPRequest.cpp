@@ -8,6 +8,7 @@
 #include "html/CacheTransaction.h"
 #include "html/HTTPRequestMgr.h"
 #include "html/HTTPRequestTarget.h"
+#include "html/UrlText.h"
 #include "plat/clock.h"
 #include "plat/thread.h"
 #include "plat/trace.h"
@@ -107,7 +108,7 @@ void HTTPRequest::SetError(const std::string& text, bool retry) {
   SetState(retry ? kRetrying : kFailed);
 }
 
-std::string HTTPRequest::TracePath() const { return requestPath_.empty() ? "(refused path)" : PathWithoutQuery(requestPath_); }
+std::string HTTPRequest::TracePath() const { return requestPath_.empty() ? "(refused path)" : WithoutQuery(requestPath_); }
 
 void HTTPRequest::Trace(const char* prefix) const {
   plat::debugTrace(std::string(prefix) + TracePath() + " Tick: " + std::to_string(plat::tickCount()));
