@@ -15,9 +15,11 @@ class StandInImage : public BaseImage {
   int GetWidth() const override { return width_; }
   int GetHeight() const override { return height_; }
   bool IsReady() const override { return ready_; }
+  void Redraw(PaintContext& dc) override { Draw(dc, lastX_, lastY_); }
   void Draw(PaintContext& dc, int x, int y) override;
   // Any non-empty byte string counts as a picture (the size stays as it is).
-  bool Decode(const uint8_t* bytes, size_t length) override;
+  bool Decode(plat::HWND window, plat::HPALETTE palette, const uint8_t* bytes, size_t length) override;
+  bool LoadFile(plat::HWND, plat::HPALETTE, const std::string&) override { return false; }
   void GetRect(RECT* rectangle) const override;
 
   // Makes the image ready with a picture of this size (unless the page set one).
