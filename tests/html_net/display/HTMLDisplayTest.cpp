@@ -216,9 +216,12 @@ TEST_F(DisplayTest, ImagesSharedByUrlAndSizedByThePageNeedNoRelayout) {
   display->Navigate(Url("sized.html").c_str());
   ASSERT_TRUE(host_.WaitForPages(2));
   ASSERT_EQ(display->PendingImages(), 1u);
-  const ScreenElement* before = display->ScreenElements().Elements().front().get();
+  // A mark that only this screen element carries; a new layout would make new ones.
+  display->ScreenElements().Elements().front()->SetDown(true);
   ASSERT_TRUE(host_.PumpUntil([&] { return display->PendingImages() == 0; }));
-  EXPECT_EQ(display->ScreenElements().Elements().front().get(), before);
+  auto* first = dynamic_cast<const ScreenImageElement*>(display->ScreenElements().Elements().front().get());
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->IsDown());
 }
 
 TEST_F(DisplayTest, FramesLoadAndOnlyTheTopPageReportsToTheHost) {
