@@ -5,7 +5,7 @@
 // fills it from scratch each time (HTMLDisplay::ClearScreenElements, then
 // HTMLDisplay::AddScreenElement for each piece).
 
-#include <list>
+#include <vector>
 #include <memory>
 
 #include "html/ScreenElement.h"
@@ -28,12 +28,12 @@ class ScreenElementList {
   // The link map entry of an element that looks different over its link (link may be null).
   void AddLinkElement(LinkInfo* link, ScreenElement* element);
 
-  const std::list<std::unique_ptr<ScreenElement>>& Elements() const { return elements_; }
+  const std::vector<std::unique_ptr<ScreenElement>>& Elements() const { return elements_; }
   size_t Size() const { return elements_.size(); }
 
  private:
   PointerTracker* tracker_;
-  std::list<std::unique_ptr<ScreenElement>> elements_;
+  std::vector<std::unique_ptr<ScreenElement>> elements_;
 };
 
 }  // namespace html
