@@ -122,6 +122,11 @@ class HTMLDisplay : public DocumentOwner, public PointerHost, public AnimationHo
   const WebPalette& Palette() const { return palette_; }
   size_t PendingImages() const { return pendingImages_.size(); }
   size_t RunningAnimations() const { return animations_.size(); }
+  // The timer id of an image's animation, 0 when it has none.
+  uintptr_t AnimationTimer(const BaseImage* image) const {
+    auto it = animationIds_.find(const_cast<BaseImage*>(image));
+    return it == animationIds_.end() ? 0 : it->second;
+  }
 
  private:
   static plat::LRESULT WindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

@@ -8,6 +8,7 @@
 #include "DisplayHost.h"
 #include "html/DocumentTextElement.h"
 #include "html/HTTPRequestMgr.h"
+#include "html/StandInImage.h"
 #include "html/ScreenImageElement.h"
 #include "html/ScreenTextElement.h"
 #include "plat/input.h"
@@ -274,6 +275,31 @@ TEST_F(DisplayTest, AClickedLinkOpensThroughTheLinkOpener) {
   EXPECT_TRUE(host_.PumpUntil([&] { return html_net::ReadFile(opened).find('\n') != std::string::npos; }));
   EXPECT_EQ(html_net::ReadFile(opened), "http://" + server_->Host() + "/next.html?x=1\n");
   plat::setLinkOpener("");
+}
+
+class CountingImage : public StandInImage {
+ public:
+  CountingImage() : StandInImage(ImageKind::kGIF, false) {}
+  void NextFrame() override { ++frames; }
+  int frames = 0;
+};
+
+TEST_F(DisplayTest, AnAnimationNeverInheritsAnotherImagesTimer) {
+  auto display = MakeDisplay();
+  CountingImage first, second;
+  display->StartAnimation(&first, 100000);
+  uintptr_t old = display->AnimationTimer(&first);
+  display->StopAnimation(&first);
+  EXPECT_EQ(display->AnimationTimer(&first), 0u);
+  display->StartAnimation(&second, 100000);
+  EXPECT_NE(display->AnimationTimer(&second), 0u);
+  EXPECT_NE(display->AnimationTimer(&second), old);
+  // A late tick of the old timer advances nothing; the new one's advances its image.
+  plat::sendMessage(display->GetHwnd(), plat::WM_TIMER, old, 0);
+  EXPECT_EQ(second.frames, 0);
+  plat::sendMessage(display->GetHwnd(), plat::WM_TIMER, display->AnimationTimer(&second), 0);
+  EXPECT_EQ(second.frames, 1);
+  display->StopAnimation(&second);
 }
 
 TEST_F(DisplayTest, EveryResizeLaysOutAsAFreshDisplayOfThatWidth) {
