@@ -11,12 +11,9 @@
 #include <string>
 
 #include "RatioMain.h"
-#include "html/DocumentOwner.h"
+#include "html/DetachedDocumentOwner.h"
 #include "html/FixedFontMetrics.h"
-#include "html/HTMLDocument.h"
-#include "html/HTMLParser.h"
 #include "html/PageLayout.h"
-#include "html/StandInImage.h"
 
 namespace {
 
@@ -55,28 +52,6 @@ std::string MakePage(int kb) {
   return page + "</body></html>";
 }
 
-class Owner : public html::DocumentOwner {
- public:
-  Owner() : document_(metrics_) {}
-  const std::array<int, 8>& FontHeights() const override { return heights_; }
-  html::Hook* FindHook(const std::string&) override { return nullptr; }
-  std::string PageLocation() const override { return "HTTP://bench/page.html"; }
-  void Clear() override { document_.Discard(); }
-  void SetScrolling(bool) override {}
-  int FrameDepth() const override { return 0; }
-  std::unique_ptr<html::Display> CreateFrameDisplay(const std::string&, const std::string&, bool, int) override {
-    return nullptr;
-  }
-  void RequestImage(const std::string&, const std::string&, html::BaseImage*) override {}
-  void Parse(const std::string& text) { html::HTMLParser::ParseHTML(text, document_, *this, factory_); }
-  const html::HTMLDocument& Document() const { return document_; }
-
- private:
-  std::array<int, 8> heights_ = MakeFontHeights(96);
-  html::FixedFontMetrics metrics_;
-  html::StandInImageFactory factory_;
-  html::HTMLDocument document_;
-};
 
 // The same advances as the test metrics, for litehtml's container.
 int Advance(int pixels, bool bold, unsigned char c) {
@@ -161,7 +136,9 @@ const char* kMasterCss =
 
 struct Pages {
   std::string text[3];
-  Owner owners[3];
+  html::FixedFontMetrics metrics;
+  html::DetachedDocumentOwner owners[3] = {html::DetachedDocumentOwner(metrics), html::DetachedDocumentOwner(metrics),
+                                           html::DetachedDocumentOwner(metrics)};
   FixedContainer container;
   litehtml::context context;
   litehtml::document::ptr documents[3];

@@ -19,13 +19,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "html/DocumentOwner.h"
+#include "html/DetachedDocumentOwner.h"
 #include "html/GdiFontMetrics.h"
-#include "html/HTMLDocument.h"
-#include "html/HTMLParser.h"
 #include "html/PageLayout.h"
 #include "html/ScreenTextElement.h"
-#include "html/StandInImage.h"
 #include "html/TextStyle.h"
 
 namespace html::test {
@@ -93,32 +90,9 @@ std::vector<Word> BrowserWords(const std::string& page, int width, const std::st
   return words;
 }
 
-class Owner : public DocumentOwner {
- public:
-  Owner() : document_(GdiFontMetrics::Shared()) {}
-  const std::array<int, 8>& FontHeights() const override { return heights_; }
-  Hook* FindHook(const std::string&) override { return nullptr; }
-  std::string PageLocation() const override { return "HTTP://test/page.html"; }
-  void Clear() override { document_.Discard(); }
-  void SetScrolling(bool) override {}
-  int FrameDepth() const override { return 0; }
-  std::unique_ptr<Display> CreateFrameDisplay(const std::string&, const std::string&, bool, int) override {
-    return nullptr;
-  }
-  void RequestImage(const std::string&, const std::string&, BaseImage*) override {}
-  HTMLDocument& Parse(const std::string& text) {
-    HTMLParser::ParseHTML(text, document_, *this, factory_);
-    return document_;
-  }
-
- private:
-  std::array<int, 8> heights_ = MakeFontHeights(96);
-  StandInImageFactory factory_;
-  HTMLDocument document_;
-};
 
 std::vector<Word> ControlWords(const std::string& page, int width) {
-  Owner owner;
+  DetachedDocumentOwner owner(GdiFontMetrics::Shared(), "HTTP://test/page.html");
   HTMLDocument& document = owner.Parse(page);
   ScreenElementList screen;
   LayoutPage(document, width, screen);
