@@ -1,6 +1,7 @@
 #include "html/ControlWindowPort.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "html/WebPalette.h"
 
@@ -13,6 +14,10 @@ bool StandInWindowPort::GetScrollInfo(plat::HWND window, int bar, ScrollInfo* in
 }
 
 int StandInWindowPort::SetScrollInfo(plat::HWND window, int bar, const ScrollInfo& info, unsigned mask, bool) {
+  // The bars of windows that are gone are forgotten now and then.
+  if (bars_.size() > 256) {
+    for (auto it = bars_.begin(); it != bars_.end();) it = plat::isWindow(it->first.first) ? std::next(it) : bars_.erase(it);
+  }
   ScrollBarState& state = bars_[{window, bar}];
   if (mask & SIF_RANGE) {
     state.info.min = info.min;
