@@ -7,10 +7,13 @@
 #include "../NetPeers.h"
 #include "DisplayHost.h"
 #include "html/DocumentTextElement.h"
+#include "html/GIFImage.h"
 #include "html/HTTPRequestMgr.h"
 #include "html/StandInImage.h"
 #include "html/ScreenImageElement.h"
 #include "html/ScreenTextElement.h"
+#include "plat/cursor.h"
+#include "plat/display.h"
 #include "plat/input.h"
 #include "plat/spawn.h"
 
@@ -270,11 +273,60 @@ TEST_F(DisplayTest, AClickedLinkOpensThroughTheLinkOpener) {
     }
   ASSERT_GT(at.x, 0);
   plat::injectMouseMove(display->GetHwnd(), at.x, at.y);
+  host_.Pump();
+  EXPECT_EQ(plat::currentCursorShape(), plat::CursorShape::Hand) << "the finger over a link";
   plat::injectMouseButton(display->GetHwnd(), at.x, at.y, true, true);
   plat::injectMouseButton(display->GetHwnd(), at.x, at.y, true, false);
   EXPECT_TRUE(host_.PumpUntil([&] { return html_net::ReadFile(opened).find('\n') != std::string::npos; }));
   EXPECT_EQ(html_net::ReadFile(opened), "http://" + server_->Host() + "/next.html?x=1\n");
   plat::setLinkOpener("");
+}
+
+TEST_F(DisplayTest, AnimatedImagesAdvanceOnTheControlsTimers) {
+  html_net::PeerProcess make({"/bin/sh", "-c",
+                              "cd '" + root_ + "' && /usr/bin/convert -size 20x10 xc:red a.gif && "
+                              "/usr/bin/convert -size 20x10 xc:blue b.gif && "
+                              "/usr/bin/gifsicle -d 5 a.gif b.gif -o anim.gif && touch made"},
+                             folder_ + "/make");
+  ASSERT_TRUE(html_net::Eventually([&] { return html_net::fs::exists(root_ + "/made"); }));
+  Page("anim.html", "<img src=anim.gif> moving");
+  StartServer();
+  auto display = MakeDisplay();
+  display->Navigate(Url("anim.html").c_str());
+  ASSERT_TRUE(host_.WaitForPages(1));
+  ASSERT_TRUE(host_.PumpUntil([&] { return display->PendingImages() == 0; }));
+  auto* gif = dynamic_cast<GIFImage*>(display->Document().images.front().get());
+  ASSERT_NE(gif, nullptr);
+  ASSERT_EQ(gif->Frames().size(), 2u);
+  EXPECT_EQ(display->RunningAnimations(), 1u);
+  // Frames of 50 ms: the timer turns them over and over.
+  int seen = 0, last = gif->CurrentFrame();
+  EXPECT_TRUE(host_.PumpUntil([&] {
+    if (gif->CurrentFrame() != last) {
+      ++seen;
+      last = gif->CurrentFrame();
+    }
+    return seen >= 3;
+  }, 10));
+  // A new page stops them.
+  Page("still.html", "still");
+  display->Navigate(Url("still.html").c_str());
+  EXPECT_EQ(display->RunningAnimations(), 0u);
+}
+
+TEST_F(DisplayTest, ThePaletteIsRealizedOnA256ColourScreen) {
+  plat::setVirtualDisplay({1024, 768, 8});
+  {
+    auto display = MakeDisplay();
+    plat::LRESULT first = plat::sendMessage(display->GetHwnd(), plat::WM_QUERYNEWPALETTE, 0, 0);
+    EXPECT_GT(first, 0);  // the web palette's colours entered the system palette
+    EXPECT_EQ(plat::sendMessage(display->GetHwnd(), plat::WM_QUERYNEWPALETTE, 0, 0), 0);
+    // A change made by this window itself is left alone.
+    EXPECT_EQ(plat::sendMessage(display->GetHwnd(), plat::WM_PALETTECHANGED,
+                                reinterpret_cast<plat::WPARAM>(display->GetHwnd()), 0),
+              0);
+  }
+  plat::setVirtualDisplay({1024, 768, 32});
 }
 
 class CountingImage : public StandInImage {
