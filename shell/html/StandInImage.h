@@ -1,7 +1,8 @@
 #pragma once
 // A page image without a decoder: it takes its size from the page (SetSize)
 // or from SetPicture, becomes ready when bytes arrive, and draws itself as a
-// call on the paint context. Used until the image decoders exist, and by tests.
+// call on the paint context. Used where no picture matters: tests of the
+// document side, layout of pages parsed on their own, fuzz targets.
 
 #include "html/BaseImage.h"
 
