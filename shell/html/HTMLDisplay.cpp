@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "html/GdiFontMetrics.h"
 #include "html/FrameLayout.h"
+#include "html/GdiFontMetrics.h"
 #include "html/HTMLParser.h"
 #include "html/HTTPRequestMgr.h"
 #include "html/UrlResolver.h"
@@ -11,7 +11,6 @@
 #include "plat/queue.h"
 #include "plat/spawn.h"
 #include "plat/timer.h"
-#include "plat/trace.h"
 
 namespace html {
 namespace {
