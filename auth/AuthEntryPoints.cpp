@@ -46,7 +46,10 @@ uint8_t* fieldSlot(uint8_t* record, int field) { return record + 8 + 512 * field
 
 int crypt(bool encrypt, const uint8_t* key, int keyLength, const uint8_t* data, int dataLength, uint8_t* out,
           int* size) {
-  if (!key || !data || !size || keyLength < 1 || dataLength < 1 || keyLength > 0xFFFF) return -1;
+  if (!key || !data || !size || keyLength < 1 || dataLength < 1) return -1;
+  // A key too long to hold is a key Blowfish cannot use: no result, like any
+  // other length outside 5 to 56.
+  if (keyLength > 0xFFFF) return -13;
   ZEVCryptMini::BlowfishKey blowfish;
   blowfish.Set(uint16_t(keyLength), key);
   std::vector<uint8_t> result;

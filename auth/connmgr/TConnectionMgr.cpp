@@ -636,6 +636,13 @@ int TConnectionMgr::CloseAll() {
 #ifdef ZEV_CONNMGR_SHELL_BUILD
 TConnection* TConnectionMgr::GetFile(const char* host, uint16_t port, int tag, const char* path,
                                      const char* localFileName) {
+  // The request line has room for 240 characters of path; a longer path
+  // would be cut and fetch another file, so it is refused before anything
+  // starts.
+  if (!path || !localFileName || std::strlen(path) > kMaxGetPath) {
+    lastResult_ = E_BADVAL;
+    return nullptr;
+  }
   TConnection* conn = Connect(host, port, tag, nullptr, kModeHttpFile);
   if (!conn) {
     lastResult_ = E_NOFREE;

@@ -74,7 +74,10 @@ class TConnectionMgr {
   void SetUserData(TConnection* conn, void* data) { conn->userData = data; }
   void* GetUserData(const TConnection* conn) const { return conn->userData; }
 #ifdef ZEV_CONNMGR_SHELL_BUILD
+  // Longest path a GET request line holds.
+  static constexpr size_t kMaxGetPath = 240;
   // Fetches path from host:port over HTTP/1.0 into localFileName (mode 3).
+  // A path longer than kMaxGetPath is refused with E_BADVAL.
   TConnection* GetFile(const char* host, uint16_t port, int tag, const char* path, const char* localFileName);
   int GetFileContentLength(const TConnection* conn) const;
   int GetFileStatus(const TConnection* conn) const;
