@@ -15,6 +15,8 @@ constexpr uint32_t kErrorResourceTypeNotFound = 1813;
 // How long the caller waits for a worker told to stop; a pass never waits,
 // so this is only reached when a handler is stuck.
 constexpr plat::DWORD kWorkerStopGraceMs = 10000;
+// Longest wait on the sockets between two passes of the worker.
+constexpr uint32_t kWorkerWaitSliceMs = 20;
 }  // namespace
 
 int CodeForStatus(int status, int otherCode) {
@@ -110,9 +112,10 @@ int AuthClient::SendRequest(connmgr::TConnection* conn) {
 plat::DWORD AuthClient::WorkerLoop() {
   while (status_.load() == -1 && !stop_.load()) {
     Pump();
-    // A short rest between passes: the exchange waits on the network, and
-    // a worker that spun would burn a processor for the whole wait.
-    if (status_.load() == -1) plat::sleepMilliseconds(1);
+    // Between passes the worker waits on its sockets rather than spinning or
+    // sleeping: a reply is handled as soon as it arrives, and the slice
+    // bounds how late connect time-outs and a stop are noticed.
+    if (status_.load() == -1 && !stop_.load()) WaitForActivity(kWorkerWaitSliceMs);
   }
   return plat::DWORD(status_.load());
 }

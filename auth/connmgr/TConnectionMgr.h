@@ -1,6 +1,7 @@
 #pragma once
 // The select()-driven TCP engine: a fixed pool of client connections and of
-// listening slots, moved in passes that never wait. Compiled from this one
+// listening slots, moved in passes that never wait; between passes an owner
+// may wait on the sockets (WaitForActivity) instead of sleeping. Compiled from this one
 // source into the authentication library and, with ZEV_CONNMGR_SHELL_BUILD,
 // into the shell (other time-out defaults, file transfers).
 //
@@ -39,6 +40,10 @@ class TConnectionMgr {
   virtual void Pump();
   // Sleeps the rest of the pass period.
   virtual void Sleep();
+  // Waits up to maxWaitMs for something the next pass acts on: a socket to
+  // read or accept, a connect that finished, room for queued output. Returns
+  // at once when a connection's state already needs the next pass.
+  void WaitForActivity(uint32_t maxWaitMs);
   virtual int Reserved1(int32_t) { return -1; }
   virtual int Reserved2(int32_t) { return -1; }
   virtual bool ListenOptionFlag() { return false; }

@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "crypt/RandomGenerator.h"
-#include "plat/thread.h"
 
 namespace testbed {
 
@@ -16,6 +15,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t kBlockId = 7;
 constexpr uint32_t kMaxRequest = 16 * 1024;
+// Longest wait on the sockets between two rounds.
+constexpr uint32_t kIdleWaitMs = 20;
 
 void put16(Bytes& b, uint16_t v) {
   b.push_back(uint8_t(v));
@@ -222,19 +223,29 @@ void TestbedServer::Deliver(connmgr::TConnection* conn, Peer& peer, Bytes reply,
 
 void TestbedServer::RunOnce() {
   Pump();
+  // Wait on the sockets until the next paced reply is due (a byte-wise
+  // reply goes out one byte per millisecond).
+  uint32_t wait = kIdleWaitMs;
   for (auto& [index, peer] : peers_) {
     if (peer.pending.empty()) continue;
     connmgr::TConnection* conn = Client(index);
-    if (conn->state != connmgr::CS_CONNECTED || int32_t(Now() - peer.releaseAt) < 0) continue;
+    if (conn->state != connmgr::CS_CONNECTED) continue;
+    const int32_t due = int32_t(peer.releaseAt - Now());
+    if (due > 0) {
+      wait = std::min(wait, uint32_t(due));
+      continue;
+    }
     if (peer.stalled) {
       SendChunk(conn, peer.pending.data(), 1);
       peer.pending.erase(peer.pending.begin());
+      wait = std::min(wait, 1u);
     } else {
       SendChunk(conn, peer.pending.data(), peer.pending.size());
       peer.pending.clear();
+      wait = 0;
     }
   }
-  plat::sleepMilliseconds(1);
+  WaitForActivity(wait);
 }
 
 Bytes TestbedServer::DirectoryReply(const Bytes& message, const Control& control) {

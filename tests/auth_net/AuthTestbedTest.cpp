@@ -218,6 +218,19 @@ TEST_F(AuthTestbed, RepliesSentOneByteAtATimeStillWork) {
   EXPECT_EQ(Login(u"hal", u"pw", u"", 1), 0);
 }
 
+TEST_F(AuthTestbed, WorkerWaitsOnTheSocketsInsteadOfPolling) {
+  TestbedProcess server;
+  ASSERT_TRUE(server.Running());
+  // Three replies held back 300 ms each: a worker that polled would make
+  // hundreds of passes; one that waits on its sockets wakes a few dozen times.
+  server.Control("mode=delay\ndelay=300\n");
+  Init();
+  AuthAddDirServer(server.DirAddress().c_str());
+  const uint32_t before = TheClient().PassCount();
+  EXPECT_EQ(Login(u"ivo", u"pw", u"", 1), 0);
+  EXPECT_LT(TheClient().PassCount() - before, 150u);
+}
+
 struct MalformedCase {
   const char* control;
   int result;
