@@ -12,9 +12,6 @@ namespace zevauth {
 namespace {
 // The system's number for a resource type that a module does not carry.
 constexpr uint32_t kErrorResourceTypeNotFound = 1813;
-// How long the caller waits for a worker told to stop; a pass never waits,
-// so this is only reached when a handler is stuck.
-constexpr plat::DWORD kWorkerStopGraceMs = 10000;
 // Longest wait on the sockets between two passes of the worker.
 constexpr uint32_t kWorkerWaitSliceMs = 20;
 }  // namespace
@@ -145,12 +142,13 @@ int AuthClient::RunOnWorkerThread() {
     result = plat::threadExitCode(worker.handle, &code) ? int(code) : kWaitFailed;
     plat::closeHandle(worker.handle);
   } else {
+    // The manager has no lock: nothing here may touch it while the worker
+    // still runs, so the caller waits for the worker's real end. The worker
+    // notices the stop between passes and between the steps of a handler,
+    // and no step is long (server keys are bounded), so this wait is short.
     stop_.store(true);
-    if (plat::joinThread(worker.handle, kWorkerStopGraceMs)) {
-      plat::closeHandle(worker.handle);
-    } else {
-      plat::abandonThread(worker.handle, "authentication worker");
-    }
+    (void)plat::joinThread(worker.handle, plat::INFINITE);
+    plat::closeHandle(worker.handle);
     result = kWaitTimedOut;
   }
   if (!(peerAuth_ && result == kOk)) {
@@ -162,7 +160,7 @@ int AuthClient::RunOnWorkerThread() {
 }
 
 void AuthClient::OnConnect(connmgr::TConnection* conn) {
-  if (conn != current_) return;
+  if (conn != current_ || Stopping()) return;
   if (GetState(conn) == connmgr::CS_CONNECTED) {
     const int code = SendRequest(conn);
     if (code != kOk) EndExchange(code);
@@ -247,6 +245,18 @@ void AuthClient::AppendErrorText(const char* text, size_t length, bool first) {
   errorText_.append(text, length);
   // The text is bounded, so callers can size their buffer once.
   if (errorText_.size() > kMaxErrorText) errorText_.resize(kMaxErrorText);
+}
+
+int AuthClient::RefuseOversizedKey(const ZEVCryptMini::ElGamalEngine& engine) {
+  if (!engine.HasPublicKey() || engine.P().bitLength() <= kMaxServerKeyBits) return kOk;
+  detail_ = engine.P().bitLength();
+  return kNoSessionKey;
+}
+
+int AuthClient::RefuseOversizedKeys(const ZEVAuth::Auth1PublicKeyBlock& block) {
+  for (const auto& key : block.Keys())
+    if (const int code = RefuseOversizedKey(key.Engine())) return code;
+  return kOk;
 }
 
 int AuthClient::EnsureVerifierKey(const std::string& module) {

@@ -67,6 +67,10 @@ class AuthClient : public connmgr::TConnectionMgr {
   static constexpr int kDirBase = 1000;
   static constexpr int kAuthBase = 2000;
   static constexpr int kProfileBase = 3000;
+  // Longest modulus of a key a server hands over (key block, certificates,
+  // the member's private key): every operation with a longer one would hold
+  // the worker for seconds.
+  static constexpr unsigned kMaxServerKeyBits = 4096;
 
   AuthClient();
   ~AuthClient() override;
@@ -116,6 +120,11 @@ class AuthClient : public connmgr::TConnectionMgr {
   std::string moduleName;
   // Seconds of the local time; tests move it to expire a certificate.
   std::function<int64_t()> localTime;
+  // Called on the worker between the steps of a reply handler, where a stop
+  // is noticed (tests hold a handler there).
+  std::function<void()> onWorkerStep;
+  // True once the caller has told the worker to stop (its wait ran out).
+  bool StopRequested() const { return stop_.load(); }
 
  protected:
   void OnConnect(connmgr::TConnection* conn) override;
@@ -139,6 +148,16 @@ class AuthClient : public connmgr::TConnectionMgr {
   int BuildAndSendLogin();
   int PeerAuthenticate();
   int64_t Now() const { return localTime(); }
+  // Checked by the handlers before each costly step: a stopped worker leaves
+  // the handler without touching the status the caller owns.
+  bool Stopping() const {
+    if (onWorkerStep) onWorkerStep();
+    return stop_.load();
+  }
+  // Code 15 with the modulus size as detail when a key from a server is
+  // longer than kMaxServerKeyBits; else 0.
+  int RefuseOversizedKey(const ZEVCryptMini::ElGamalEngine& engine);
+  int RefuseOversizedKeys(const ZEVAuth::Auth1PublicKeyBlock& block);
 
   std::vector<ServerAddress> dirServers_;
   std::vector<ServerAddress> authServers_;

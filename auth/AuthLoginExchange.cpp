@@ -104,9 +104,12 @@ void AuthClient::HandleKeyBlockReply(const std::vector<uint8_t>& reply) {
     EndExchange(kKeyBlockStatus);
     return;
   }
+  if (Stopping()) return;
   const bool read = keyBlock_.Unpack(reply.data() + 16, reply.size() - 16);
   if (read && verifierFlag_ && keyBlock_.Verify(verifierKey_)) {
+    if (const int refused = RefuseOversizedKeys(keyBlock_)) return EndExchange(refused);
     keyBlockFlag_ = true;
+    if (Stopping()) return;
     const int code = BuildAndSendLogin();
     if (code != kOk) EndExchange(code);
     return;
@@ -124,6 +127,12 @@ void AuthClient::HandleLoginReply(const std::vector<uint8_t>& reply) {
     userId_ = communityId_ = 0;
     trustLevel_ = 0;
     EndExchange(kLoginFailed);
+  };
+  // A refusal with a code of its own; the detail was set with it.
+  auto refuse = [this](int code) {
+    userId_ = communityId_ = 0;
+    trustLevel_ = 0;
+    EndExchange(code);
   };
   if (!r.I16(status) || !r.U8(texts)) return fail(kDetailClearEntryLength);
   const int code = CodeForStatus(status, kLoginFailed);
@@ -154,12 +163,15 @@ void AuthClient::HandleLoginReply(const std::vector<uint8_t>& reply) {
       trustLevel_ = memberCertificate_.TrustLevel();
       clockOffset_ = int64_t(memberCertificate_.IssueTime()) - Now();
     } else {
+      if (Stopping()) return;
       ZEVAuth::Auth1PublicKeyBlock block;
       if (!block.Unpack(bytes, length) || !block.Verify(verifierKey_)) return fail(kDetailKeyBlockEntry);
+      if (const int refused = RefuseOversizedKeys(block)) return refuse(refused);
       keyBlock_ = block;
     }
   }
   if (r.Left() == 0) return EndExchange(kOk);
+  if (Stopping()) return;
   const uint8_t* rest = nullptr;
   const size_t restLength = r.Left();
   r.Bytes(restLength, rest);
@@ -176,8 +188,13 @@ void AuthClient::HandleLoginReply(const std::vector<uint8_t>& reply) {
     if (type != 2 && type != 4 && type != 5) return fail(kDetailSecretEntryType);
     if (!s.U16(length) || length == 0 || !s.Bytes(length, bytes)) return fail(kDetailSecretEntryLength);
     if (type == 2) {
+      if (Stopping()) return;
       memberPrivateKey_.Set(length, bytes);
       if (!memberPrivateKey_.IsValid()) return fail(kDetailPrivateKey);
+      if (const int refused = RefuseOversizedKey(memberPrivateKey_.Engine())) {
+        memberPrivateKey_.Create(0);
+        return refuse(refused);
+      }
     } else if (type == 4) {
       const bool same = length >= 2 && size_t(length - 2) == loginSessionKey_.Length() &&
                         std::equal(bytes + 2, bytes + length, loginSessionKey_.Bytes());

@@ -111,6 +111,7 @@ void AuthClient::HandlePeerMessage51(const std::vector<uint8_t>& reply) {
   const uint8_t* block = nullptr;
   const uint8_t* certificate = nullptr;
   if (!r.U16(n) || !r.Bytes(n, block)) return fail(kDetailChallenge);
+  if (Stopping()) return;
   const ZEVCryptMini::SecureBytes plain = memberPrivateKey_.Decrypt(block, n);
   ByteReader p(plain.data(), plain.size());
   uint16_t m = 0;
@@ -119,8 +120,11 @@ void AuthClient::HandlePeerMessage51(const std::vector<uint8_t>& reply) {
   // message empty: refuse it here.
   if (m < kMinSessionKey || m > kMaxSessionKey) return fail(kDetailChallenge);
   if (!r.U16(c) || !r.Bytes(c, certificate)) return fail(kDetailPeerCertificate);
+  if (Stopping()) return;
   if (!peerCertificate_.Unpack(certificate, c) || !keyBlock_.VerifyCertificate(peerCertificate_))
     return fail(kDetailPeerCertificate);
+  if (const int refused = RefuseOversizedKey(peerCertificate_.PublicKey().Engine())) return EndExchange(refused);
+  if (Stopping()) return;
   profileSessionKey_.Set(m, plain.data() + 2);
   ZEVCryptMini::SecureBytes proof(size_t(2 + m + challengeSecret_.Length()));
   proof[0] = uint8_t(m);
@@ -165,6 +169,7 @@ void AuthClient::HandlePeerMessage53(const std::vector<uint8_t>& reply) {
   }
   const uint8_t* block = nullptr;
   bool matches = false;
+  if (Stopping()) return;
   if (r.Bytes(n, block)) {
     const ZEVCryptMini::SecureBytes plain = memberPrivateKey_.Decrypt(block, n);
     ByteReader p(plain.data(), plain.size());

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "crypt/DerWriter.h"
 #include "crypt/RandomGenerator.h"
 
 namespace testbed {
@@ -82,6 +83,27 @@ bool loadKey(const std::string& path, ZEVCryptMini::ElGamalPrivateKey& key) {
 }
 
 uint32_t now() { return uint32_t(std::time(nullptr)); }
+
+// DER of a key whose modulus is just above what a client should take from a
+// server: {p, q, g, y}, with x when `withPrivate`. Not a real group.
+Bytes oversizedKeyDer(bool withPrivate) {
+  using ZEVCryptMini::BigInteger;
+  ZEVCryptMini::DerWriter writer;
+  writer.AppendInteger((BigInteger::one() << 4103) + BigInteger::one());
+  writer.AppendInteger((BigInteger::one() << 160) + BigInteger(int64_t(7)));
+  writer.AppendInteger(BigInteger(int64_t(2)));
+  writer.AppendInteger(BigInteger(int64_t(3)));
+  if (withPrivate) writer.AppendInteger(BigInteger(int64_t(5)));
+  writer.WrapSequence();
+  return writer.Bytes();
+}
+
+ZEVCryptMini::ElGamalPublicKey oversizedPublicKey() {
+  const Bytes der = oversizedKeyDer(false);
+  ZEVCryptMini::ElGamalPublicKey key;
+  key.Set(uint16_t(der.size()), der.data());
+  return key;
+}
 
 std::vector<uint8_t> addressEntry(const std::string& text) {
   const size_t colon = text.rfind(':');
@@ -289,6 +311,14 @@ Bytes TestbedServer::AuthReply(const Bytes& message, const Control& control) {
     forged.Pack();
     forged.Sign(authKey_);
     putBytes(body, forged.Raw().data(), forged.Raw().size());
+  } else if (control.malformed == "keyblock-bigkey") {
+    ZEVAuth::Auth1PublicKeyBlock big(kBlockId);
+    big.SetIssueTime(now());
+    big.SetExpireTime(now() + 86400);
+    big.AddKey(oversizedPublicKey());
+    big.Pack();
+    big.Sign(verifierKey_);
+    putBytes(body, big.Raw().data(), big.Raw().size());
   } else {
     putBytes(body, keyBlock_.Raw().data(), keyBlock_.Raw().size());
   }
@@ -361,9 +391,11 @@ Bytes TestbedServer::LoginReply(const Bytes& message, const Control& control) {
 
   Bytes secret{2};
   secret.push_back(2);
-  const ZEVCryptMini::RawKey& der = memberKey_;
-  put16(secret, der.Length());
-  putBytes(secret, der.Bytes(), der.Length());
+  const ZEVCryptMini::RawKey& memberDer = memberKey_;
+  const Bytes der = control.malformed == "login-bigkey" ? oversizedKeyDer(true)
+                                                       : Bytes(memberDer.Bytes(), memberDer.Bytes() + memberDer.Length());
+  put16(secret, uint16_t(der.size()));
+  putBytes(secret, der.data(), der.size());
   secret.push_back(4);
   put16(secret, uint16_t(2 + session.Length()));
   put16(secret, 0);
@@ -409,6 +441,10 @@ Bytes TestbedServer::ProfileServerReply(Peer& peer, const Bytes& message, const 
     if (control.malformed == "peer-badcert") {
       own.Pack();
       own.Sign(verifierKey_);
+    } else if (control.malformed == "peer-bigkey") {
+      own.SetPublicKey(oversizedPublicKey());
+      own.Pack();
+      own.Sign(authKey_);
     }
     put32(body, 51);
     put16(body, uint16_t(sealed.size()));

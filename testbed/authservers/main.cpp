@@ -8,9 +8,10 @@
 // The control file holds lines key=value, read again before every reply:
 // target=dir|auth|profile, mode=stall|close|oversized|bytewise|delay,
 // delay=MS, malformed=<kind>, where kind is one of dir-status, dir-noaddr,
-// dir-empty, keyblock-status, keyblock-unsigned, login-status, login-echo,
-// login-entrytype, login-entrylength, login-secret, peer-challenge,
-// peer-badcert, peer-positive, peer-shortkey, profile-status.
+// dir-empty, keyblock-status, keyblock-unsigned, keyblock-bigkey,
+// login-status, login-echo, login-entrytype, login-entrylength, login-secret,
+// login-bigkey, peer-challenge, peer-badcert, peer-bigkey, peer-positive,
+// peer-shortkey, profile-status.
 // Member names and profiles are kept in the --store file. Stop it with SIGTERM.
 #include <csignal>
 #include <cstdio>

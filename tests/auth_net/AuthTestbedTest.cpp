@@ -2,7 +2,11 @@
 // and profile servers on loopback.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <future>
+#include <thread>
 
 #include "AuthClient.h"
 #include "AuthEntryPoints.h"
@@ -231,6 +235,34 @@ TEST_F(AuthTestbed, WorkerWaitsOnTheSocketsInsteadOfPolling) {
   EXPECT_LT(TheClient().PassCount() - before, 150u);
 }
 
+TEST_F(AuthTestbed, TimedOutWorkerEndsBeforeTheLoginReturns) {
+  TestbedProcess server;
+  ASSERT_TRUE(server.Running());
+  Init(300);
+  AuthAddDirServer(server.DirAddress().c_str());
+  // The first handler step holds the worker past its wait; while it is held,
+  // the caller must not return (or touch the connections).
+  std::atomic<bool> held{false}, returnedWhileHeld{false};
+  std::promise<void> returned;
+  const std::shared_future<void> hasReturned = returned.get_future().share();
+  TheClient().onWorkerStep = [&] {
+    if (held.exchange(true)) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!TheClient().StopRequested() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    // Stay inside a while longer: a caller that gave up on the worker would
+    // return now.
+    returnedWhileHeld = hasReturned.wait_for(std::chrono::milliseconds(500)) == std::future_status::ready;
+  };
+  EXPECT_EQ(Login(u"hugo", u"pw", u"", 1), -16);
+  returned.set_value();
+  EXPECT_TRUE(held);
+  EXPECT_FALSE(returnedWhileHeld);
+  // The stopped worker left the client usable.
+  TheClient().onWorkerStep = nullptr;
+  TheClient().workerWaitTimeout = 20000;
+  EXPECT_EQ(Login(u"hugo", u"pw", u"", 1), 0);
+}
+
 struct MalformedCase {
   const char* control;
   int result;
@@ -262,6 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"malformed=login-entrytype\n", -12, int(0x0BAD0B57)},
                       MalformedCase{"malformed=login-entrylength\n", -12, int(0x0BAD0B54)},
                       MalformedCase{"malformed=login-secret\n", -12, int(0x0BAD0B58)},
+                      MalformedCase{"malformed=keyblock-bigkey\n", -17, 4104},
+                      MalformedCase{"malformed=login-bigkey\n", -17, 4104},
                       MalformedCase{"target=auth\nmode=oversized\n", -12, 0x7F7FFFFF}));
 
 TEST_F(AuthTestbed, LoginStatusTextsAreJoined) {
@@ -304,6 +338,7 @@ TEST_P(AuthMalformedPeer, GivesItsCodeAndDetail) {
 INSTANTIATE_TEST_SUITE_P(Replies, AuthMalformedPeer,
                          ::testing::Values(MalformedCase{"malformed=peer-challenge\n", -21, int(0x0BAD0B5D)},
                                            MalformedCase{"malformed=peer-badcert\n", -21, int(0x0BAD0B5E)},
+                                           MalformedCase{"malformed=peer-bigkey\n", -17, 4104},
                                            MalformedCase{"malformed=peer-positive\n", -21, 5},
                                            MalformedCase{"malformed=peer-shortkey\n", -21, int(0x0BAD0B5D)},
                                            MalformedCase{"malformed=profile-status\n", -15, -77}));
