@@ -68,6 +68,7 @@ class TestbedServer : public connmgr::TConnectionMgr {
   MemberStore store_;
   ZEVCryptMini::ElGamalPrivateKey verifierKey_, authKey_, profileKey_, memberKey_;
   ZEVAuth::Auth1PublicKeyBlock keyBlock_;
+  uint16_t blockId_ = 7;
   ZEVAuth::Auth1Certificate profileCertificate_;
   std::map<int, Peer> peers_;
 };
