@@ -86,7 +86,12 @@ int AuthClient::BuildAndSendLogin() {
 void AuthClient::HandleAuthReply(const std::vector<uint8_t>& reply) {
   ByteReader r(reply.data(), reply.size(), 8);
   uint32_t message = 0;
-  if (!r.U32(message)) return;
+  // Too short to say what it is: malformed, reported at once (detail: the
+  // reply's length) rather than left to the worker wait.
+  if (!r.U32(message)) {
+    detail_ = uint32_t(reply.size());
+    return EndExchange(kLoginFailed);
+  }
   if (message == 2) HandleKeyBlockReply(reply);
   if (message == 4) HandleLoginReply(reply);
 }

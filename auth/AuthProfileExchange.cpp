@@ -96,7 +96,11 @@ void AuthClient::HandleProfileServerReply(const std::vector<uint8_t>& reply) {
   if (!peerAuth_) return HandleProfileReply(reply);
   ByteReader r(reply.data(), reply.size(), 6);
   uint32_t message = 0;
-  if (!r.U32(message)) return;
+  // Too short to say what it is: malformed, reported at once.
+  if (!r.U32(message)) {
+    detail_ = uint32_t(reply.size());
+    return EndExchange(kPeerAuthFailed);
+  }
   if (message == 51) HandlePeerMessage51(reply);
   if (message == 53) HandlePeerMessage53(reply);
 }

@@ -119,6 +119,15 @@ void TestbedServer::HandleMessage(connmgr::TConnection* conn, Peer& peer, const 
     reply[1] = 0xFF;
     if (conn->tag != kProfileTag) reply[2] = reply[3] = 0x7F;
   }
+  // A reply that ends inside its fixed fields: 12 bytes of a directory reply
+  // (before the entry count), 10 of an authentication or peer reply (before
+  // the message number ends).
+  const char* shortKinds[] = {"", "dir-short", "login-short", "peer-short"};
+  if (control.malformed == shortKinds[conn->tag] && !reply.empty()) {
+    const size_t width = conn->tag == kProfileTag ? 2 : 4;
+    reply.resize(conn->tag == kDirTag ? 12 : conn->tag == kAuthTag ? 10 : 8);
+    for (size_t i = 0; i < width; ++i) reply[i] = uint8_t(reply.size() >> (8 * i));
+  }
   if (!reply.empty()) Deliver(conn, peer, std::move(reply), control);
 }
 

@@ -8,7 +8,7 @@
 // The control file holds lines key=value, read again before every reply:
 // target=dir|auth|profile, mode=stall|close|oversized|bytewise|delay,
 // delay=MS, malformed=<kind>, where kind is one of dir-status, dir-noaddr,
-// dir-empty, keyblock-status, keyblock-unsigned, keyblock-bigkey,
+// dir-empty, dir-short, login-short, peer-short, keyblock-status, keyblock-unsigned, keyblock-bigkey,
 // login-status, login-echo, login-entrytype, login-entrylength, login-secret,
 // login-bigkey, peer-challenge, peer-badcert, peer-bigkey, peer-positive,
 // peer-shortkey, profile-status.

@@ -294,6 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"malformed=login-entrytype\n", -12, int(0x0BAD0B57)},
                       MalformedCase{"malformed=login-entrylength\n", -12, int(0x0BAD0B54)},
                       MalformedCase{"malformed=login-secret\n", -12, int(0x0BAD0B58)},
+                      MalformedCase{"malformed=dir-short\n", -18, 12},
+                      MalformedCase{"malformed=login-short\n", -12, 10},
                       MalformedCase{"malformed=keyblock-bigkey\n", -17, 4104},
                       MalformedCase{"malformed=login-bigkey\n", -17, 4104},
                       MalformedCase{"target=auth\nmode=oversized\n", -12, 0x7F7FFFFF}));
@@ -339,6 +341,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, AuthMalformedPeer,
                          ::testing::Values(MalformedCase{"malformed=peer-challenge\n", -21, int(0x0BAD0B5D)},
                                            MalformedCase{"malformed=peer-badcert\n", -21, int(0x0BAD0B5E)},
                                            MalformedCase{"malformed=peer-bigkey\n", -17, 4104},
+                                           MalformedCase{"malformed=peer-short\n", -21, 8},
                                            MalformedCase{"malformed=peer-positive\n", -21, 5},
                                            MalformedCase{"malformed=peer-shortkey\n", -21, int(0x0BAD0B5D)},
                                            MalformedCase{"malformed=profile-status\n", -15, -77}));
