@@ -25,11 +25,7 @@ bool TestbedServer::Start() {
     return false;
   }
   if (!store_.Load()) return false;
-  keyBlock_ = ZEVAuth::Auth1PublicKeyBlock(blockId_);
-  keyBlock_.SetIssueTime(now());
-  keyBlock_.SetExpireTime(now() + 86400 * 365);
-  keyBlock_.AddKey(static_cast<ZEVCryptMini::ElGamalPublicKey&>(authKey_.GetPublicKey()));
-  if (!keyBlock_.Pack() || !keyBlock_.Sign(verifierKey_)) {
+  if (!UseBlock(blockId_)) {
     std::fprintf(stderr, "testbed: cannot sign the key block\n");
     return false;
   }
@@ -57,6 +53,30 @@ bool TestbedServer::Start() {
   return true;
 }
 
+bool TestbedServer::UseBlock(uint16_t id) {
+  ZEVAuth::Auth1PublicKeyBlock block(id);
+  block.SetIssueTime(now());
+  block.SetExpireTime(now() + 86400 * 365);
+  block.AddKey(static_cast<ZEVCryptMini::ElGamalPublicKey&>(authKey_.GetPublicKey()));
+  if (!block.Pack() || !block.Sign(verifierKey_)) return false;
+  keyBlock_ = block;
+  blockId_ = id;
+  return true;
+}
+
+void TestbedServer::Record(int tag, const Bytes& message) const {
+  if (options_.recordPath.empty()) return;
+  static const char* names[] = {"", "dir", "auth", "profile"};
+  static const char* digits = "0123456789abcdef";
+  std::string line = names[tag];
+  line += ' ';
+  for (uint8_t b : message) {
+    line += digits[b >> 4];
+    line += digits[b & 15];
+  }
+  std::ofstream(options_.recordPath, std::ios::app) << line << '\n';
+}
+
 TestbedServer::Control TestbedServer::ReadControl(int tag) const {
   Control control;
   if (options_.controlPath.empty()) return control;
@@ -70,6 +90,8 @@ TestbedServer::Control TestbedServer::ReadControl(int tag) const {
     if (key == "mode") control.mode = value;
     if (key == "delay") control.delayMs = uint32_t(std::stoul(value));
     if (key == "malformed") control.malformed = value;
+    if (key == "keyblock") control.keyBlockId = uint16_t(std::stoul(value));
+    if (key == "keyblock-in-reply") control.handOverBlockId = uint16_t(std::stoul(value));
   }
   const char* names[] = {"", "dir", "auth", "profile"};
   if (!control.target.empty() && control.target != names[tag]) return Control();
@@ -94,6 +116,7 @@ void TestbedServer::OnData(connmgr::TConnection* conn, const uint8_t* data, int 
     if (peer.input.size() < declared) return;
     const Bytes message(peer.input.begin(), peer.input.begin() + declared);
     peer.input.erase(peer.input.begin(), peer.input.begin() + declared);
+    Record(conn->tag, message);
     HandleMessage(conn, peer, message);
     if (conn->state != connmgr::CS_CONNECTED) return;
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ inline Bytes framed(Bytes body, int width) {
 }
 
 struct Reader {
-  const Bytes& b;
+  std::span<const uint8_t> b;
   size_t pos;
   bool ok = true;
   bool has(size_t n) { return ok = ok && n <= b.size() - std::min(pos, b.size()) && pos <= b.size(); }
@@ -64,6 +65,8 @@ struct Reader {
     pos += n;
     return b.data() + pos - n;
   }
+  // Every read succeeded and nothing is left over.
+  bool atEnd() const { return ok && pos == b.size(); }
 };
 
 

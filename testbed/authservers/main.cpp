@@ -1,7 +1,7 @@
 // zevtestbed: the directory, authentication and profile servers on loopback.
 //
 //   zevtestbed --dir-port N --auth-port N --profile-port N --keys DIR
-//              --store FILE [--control FILE] [--ready FILE]
+//              --store FILE [--control FILE] [--ready FILE] [--record FILE]
 //              [--auth-list a.b.c.d:port,...] [--profile-list ...]
 //              [--cert-lifetime SECONDS]
 //
@@ -12,6 +12,12 @@
 // login-status, login-echo, login-entrytype, login-entrylength, login-secret,
 // login-bigkey, peer-challenge, peer-badcert, peer-bigkey, peer-positive,
 // peer-shortkey, profile-status.
+// keyblock=N changes the key block to id N at once (logins naming another
+// id are refused with -1503); keyblock-in-reply=N hands block N over in the
+// next successful login reply. Every request is checked field by field and
+// refused when its form differs (-1500 for logins and profile requests,
+// negative statuses of their own for the other messages). --record appends
+// each message received as "dir|auth|profile HEX" lines.
 // Member names and profiles are kept in the --store file. Stop it with SIGTERM.
 #include <csignal>
 #include <cstdio>
@@ -48,6 +54,7 @@ int main(int argc, char** argv) {
     else if (key == "--keys") options.keysDir = value;
     else if (key == "--store") options.storePath = value;
     else if (key == "--control") options.controlPath = value;
+    else if (key == "--record") options.recordPath = value;
     else if (key == "--ready") ready = value;
     else if (key == "--cert-lifetime") options.certificateLifetime = uint32_t(std::atoi(value.c_str()));
     else if (key == "--auth-list") options.authList = splitList(value), haveAuthList = true;

@@ -31,9 +31,9 @@ class AuthTestbed : public ::testing::Test {
   int Login(const std::u16string& member, const std::u16string& password, const std::u16string& newPassword = u"",
             uint32_t create = 0) {
     auto request = loginRequest(member, password, newPassword, create);
-    std::vector<uint8_t> result(16, 0);
-    const int r = AuthLogin(request.data(), result.data());
-    lastUserId = get32(result, 4);
+    lastResult.assign(16, 0xEE);
+    const int r = AuthLogin(request.data(), lastResult.data());
+    lastUserId = get32(lastResult, 4);
     return r;
   }
   int Detail() {
@@ -48,6 +48,7 @@ class AuthTestbed : public ::testing::Test {
     return text.data();
   }
   uint32_t lastUserId = 0;
+  std::vector<uint8_t> lastResult;
 };
 
 TEST_F(AuthTestbed, AccountsLoginsAndPasswordChanges) {
@@ -57,6 +58,10 @@ TEST_F(AuthTestbed, AccountsLoginsAndPasswordChanges) {
   AuthAddDirServer(server.DirAddress().c_str());
   EXPECT_EQ(Login(u"ann", u"secret", u"", 1), 0);
   EXPECT_NE(lastUserId, 0u);
+  // The testbed's certificates carry CommunityId 0x0A0B0C0D and TrustLevel
+  // 0x0E0F: little-endian at offsets 8 and 12, the last two bytes untouched.
+  EXPECT_EQ(std::vector<uint8_t>(lastResult.begin() + 8, lastResult.end()),
+            (std::vector<uint8_t>{0x0D, 0x0C, 0x0B, 0x0A, 0x0F, 0x0E, 0xEE, 0xEE}));
   EXPECT_TRUE(TheClient().KeyBlockVerified());
   int size = 0;
   EXPECT_EQ(AuthGetCertificate(nullptr, &size), 0);
@@ -69,7 +74,7 @@ TEST_F(AuthTestbed, AccountsLoginsAndPasswordChanges) {
 
   EXPECT_EQ(Login(u"ann", u"secret", u"", 1), -6);   // name taken
   EXPECT_EQ(Login(u"ann", u"wrong"), -7);            // wrong password
-  EXPECT_EQ(lastUserId, 0u);
+  EXPECT_EQ(TheClient().UserId(), 0u);
   EXPECT_EQ(AuthGetCertificate(nullptr, &size), -12);
   EXPECT_EQ(Login(u"bob", u"x"), -10);
   EXPECT_EQ(ErrorText(), "Member. not found");
@@ -87,6 +92,14 @@ TEST_F(AuthTestbed, ProfilesAreCreatedReadUpdatedAndQueried) {
   Init();
   AuthAddDirServer(server.DirAddress().c_str());
   ASSERT_EQ(Login(u"cleo", u"pw", u"", 1), 0);
+
+  // A new member has no profile yet: the calls say so with -15.
+  int held = 7;
+  EXPECT_EQ(AuthQueryProfile(-1, &held), -15);
+  EXPECT_EQ(held, 0);
+  auto none = profileRecord(1u << 2);
+  int noneMask = 7;
+  EXPECT_EQ(AuthReadProfile(none.data(), &noneMask), -15);
 
   auto record = profileRecord((1u << 2) | (1u << 7) | (1u << 5));
   putText(record, fieldOffset(2), u"Cleo");
@@ -110,7 +123,6 @@ TEST_F(AuthTestbed, ProfilesAreCreatedReadUpdatedAndQueried) {
   EXPECT_EQ(getText(read, fieldOffset(3), 256), u"");
   EXPECT_EQ(getText(read, fieldOffset(11), 256), u"");  // every slot is written
 
-  int held = 0;
   EXPECT_EQ(AuthQueryProfile((1 << 5) | (1 << 9), &held), 0);
   EXPECT_EQ(held, 1 << 5);
 
