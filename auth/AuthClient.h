@@ -145,6 +145,11 @@ class AuthClient : public connmgr::TConnectionMgr {
   void HandlePeerMessage51(const std::vector<uint8_t>& reply);
   void HandlePeerMessage53(const std::vector<uint8_t>& reply);
   void HandleProfileReply(const std::vector<uint8_t>& reply);
+  // One login attempt: the key block first unless it is held, then the
+  // login request.
+  int LoginOnce();
+  // Whether the last login reply refused the key block it named.
+  bool RefusedForKeyBlock() const;
   int BuildAndSendLogin();
   int PeerAuthenticate();
   int64_t Now() const { return localTime(); }

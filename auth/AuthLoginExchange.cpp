@@ -18,29 +18,46 @@ int AuthClient::Login(const std::u16string& member, const std::u16string& passwo
   create_ = create;
   userId_ = communityId_ = 0;
   trustLevel_ = 0;
+  const size_t textBefore = errorText_.size();
   int code = EnsureVerifierKey("");
-  if (code == kOk) {
-    if (keyBlockFlag_) {
-      code = BuildAndSendLogin();
-      if (code == kOk) code = RunOnWorkerThread();
-    } else {
-      if (authServers_.empty()) code = DirectoryQuery(2);
-      if (code == kOk) {
-        listSelector_ = 2;
-        ByteWriter w(sendBuffer_.data(), sendBuffer_.size(), 4);
-        w.U32(kAuthService);
-        w.U32(1);
-        code = FinishMessage(2, int(w.Length()) - 4, false);
-        if (code == kOk) code = ConnectToServer(kAuthBase, 0, firstTryTimeout);
-        if (code == kOk) code = RunOnWorkerThread();
-      }
-    }
+  if (code == kOk) code = LoginOnce();
+  // The service changes its key block now and then. A server that refuses
+  // the login for the block it names (not a block that failed to verify)
+  // makes the client fetch the block again and retry once; the refused
+  // attempt's texts are dropped.
+  if (code == kKeyBlockRefused && RefusedForKeyBlock()) {
+    keyBlockFlag_ = false;
+    errorText_.resize(textBefore);
+    code = LoginOnce();
   }
   if (code != kOk) {
     userId_ = communityId_ = 0;
     trustLevel_ = 0;
   }
   return code;
+}
+
+int AuthClient::LoginOnce() {
+  if (keyBlockFlag_) {
+    const int code = BuildAndSendLogin();
+    return code == kOk ? RunOnWorkerThread() : code;
+  }
+  if (authServers_.empty()) {
+    const int code = DirectoryQuery(2);
+    if (code != kOk) return code;
+  }
+  listSelector_ = 2;
+  ByteWriter w(sendBuffer_.data(), sendBuffer_.size(), 4);
+  w.U32(kAuthService);
+  w.U32(1);
+  int code = FinishMessage(2, int(w.Length()) - 4, false);
+  if (code == kOk) code = ConnectToServer(kAuthBase, 0, firstTryTimeout);
+  return code == kOk ? RunOnWorkerThread() : code;
+}
+
+bool AuthClient::RefusedForKeyBlock() const {
+  const int32_t status = int32_t(detail_);
+  return status == -1501 || status == -1503 || status == -1504;
 }
 
 int AuthClient::BuildAndSendLogin() {

@@ -234,6 +234,49 @@ TEST_F(AuthTestbed, RepliesSentOneByteAtATimeStillWork) {
   EXPECT_EQ(Login(u"hal", u"pw", u"", 1), 0);
 }
 
+TEST_F(AuthTestbed, KeyBlockHandedOverInALoginReplyIsUsedNext) {
+  TestbedOptions options;
+  options.record = true;
+  TestbedProcess server(options);
+  ASSERT_TRUE(server.Running());
+  Init();
+  AuthAddDirServer(server.DirAddress().c_str());
+  ASSERT_EQ(Login(u"kai", u"pw", u"", 1), 0);
+  server.Control("keyblock-in-reply=8\n");
+  ASSERT_EQ(Login(u"kai", u"pw"), 0);
+  server.Control("");
+  // The next login names block 8 at once: one connection, no refusal.
+  const int before = TheClient().ConnectsStarted();
+  EXPECT_EQ(Login(u"kai", u"pw"), 0);
+  EXPECT_EQ(TheClient().ConnectsStarted() - before, 1);
+  const std::vector<ReceivedMessage> received = server.Received();
+  ASSERT_FALSE(received.empty());
+  ASSERT_GE(received.back().bytes.size(), 14u);
+  EXPECT_EQ(received.back().server, "auth");
+  EXPECT_EQ(received.back().bytes[12] | (received.back().bytes[13] << 8), 8);
+}
+
+TEST_F(AuthTestbed, ChangedKeyBlockIsFetchedAgainAndTheLoginRetriedOnce) {
+  TestbedProcess server;
+  ASSERT_TRUE(server.Running());
+  Init();
+  AuthAddDirServer(server.DirAddress().c_str());
+  ASSERT_EQ(Login(u"lea", u"pw", u"", 1), 0);
+  // The service moved to block 8 without saying so: the login naming block 7
+  // is refused, the block fetched again and the login retried.
+  server.Control("keyblock=8\n");
+  int before = TheClient().ConnectsStarted();
+  EXPECT_EQ(Login(u"lea", u"pw"), 0);
+  EXPECT_EQ(TheClient().ConnectsStarted() - before, 3);
+  EXPECT_EQ(ErrorText(), "");  // the refused attempt leaves no text behind
+  // Refused again after the fetch: no further attempt.
+  server.Control("malformed=login-staleblock\n");
+  before = TheClient().ConnectsStarted();
+  EXPECT_EQ(Login(u"lea", u"pw"), -5);
+  EXPECT_EQ(Detail(), -1504);
+  EXPECT_EQ(TheClient().ConnectsStarted() - before, 3);
+}
+
 TEST_F(AuthTestbed, WorkerWaitsOnTheSocketsInsteadOfPolling) {
   TestbedProcess server;
   ASSERT_TRUE(server.Running());
