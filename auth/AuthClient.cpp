@@ -58,15 +58,26 @@ std::vector<ServerAddress>& AuthClient::ListOf(int base) {
   return dirServers_;
 }
 
+size_t& AuthClient::PreferredOf(int base) {
+  if (base >= kProfileBase) return preferredProfile_;
+  if (base >= kAuthBase) return preferredAuth_;
+  return preferredDir_;
+}
+
 int AuthClient::ConnectToServer(int base, int index, uint32_t timeout) {
   currentTag_ = base + index;
   const std::vector<ServerAddress>& list = ListOf(base);
   if (index < 0 || size_t(index) >= list.size()) return kEmptyList;
+  // The walk starts at the server that answered last, so that servers that
+  // stay silent at the head of a list cost their time-outs once, not in
+  // every exchange. The tag names the server itself.
+  const size_t server = (PreferredOf(base) + size_t(index)) % list.size();
+  currentTag_ = base + int(server);
+  currentPosition_ = index;
   connectTimeout = timeout;
   lastConnectTimeout_ = timeout;
   ++connectsStarted_;
-  current_ = Connect(list[size_t(index)].host.c_str(), uint16_t(list[size_t(index)].port), currentTag_, nullptr,
-                     connmgr::kModeRaw);
+  current_ = Connect(list[server].host.c_str(), uint16_t(list[server].port), currentTag_, nullptr, connmgr::kModeRaw);
   return current_ ? kOk : kNoServer;
 }
 
@@ -169,7 +180,7 @@ void AuthClient::OnConnect(connmgr::TConnection* conn) {
   current_ = nullptr;
   const int tag = currentTag_;
   const int base = tag >= kProfileBase ? kProfileBase : tag >= kAuthBase ? kAuthBase : kDirBase;
-  const int next = tag - base + 1;
+  const int next = currentPosition_ + 1;
   int code;
   if (size_t(next) < ListOf(base).size()) {
     code = ConnectToServer(base, next, passCounter_ == 0 ? firstTryTimeout : retryTimeout);
@@ -216,6 +227,7 @@ void AuthClient::OnData(connmgr::TConnection* conn, const uint8_t* data, int len
   if (reassembly_.size() < expected_) return;
   reassembly_.resize(expected_);
   replyDone_ = true;
+  PreferredOf(base) = size_t(tag - base);
   const std::vector<uint8_t> reply = std::move(reassembly_);
   reassembly_.clear();
   HandleReply(base, reply);

@@ -93,6 +93,9 @@ class AuthClient : public connmgr::TConnectionMgr {
   const std::vector<ServerAddress>& AuthServers() const { return authServers_; }
   const std::vector<ServerAddress>& ProfileServers() const { return profileServers_; }
   std::vector<ServerAddress>& ListOf(int base);
+  // The index of the server of `base`'s list that answered last: exchanges
+  // of that list start with it.
+  size_t& PreferredOf(int base);
 
   // Outputs of the last operations.
   uint32_t UserId() const { return userId_; }
@@ -170,6 +173,9 @@ class AuthClient : public connmgr::TConnectionMgr {
   connmgr::TConnection* current_ = nullptr;
   int passCounter_ = 0;
   int currentTag_ = 0;
+  // Position in the walk of the current list, counted from its preferred server.
+  int currentPosition_ = 0;
+  size_t preferredDir_ = 0, preferredAuth_ = 0, preferredProfile_ = 0;
   std::vector<uint8_t> sendBuffer_;
   int messageLength_ = 0;
   std::vector<uint8_t> reassembly_;

@@ -65,6 +65,7 @@ void AuthClient::HandleDirectoryReply(const std::vector<uint8_t>& reply) {
     // A local engine: the process-wide generator belongs to the host program.
     std::mt19937 engine(Now() ^ TConnectionMgr::Now());
     std::shuffle(list.begin(), list.end(), engine);
+    PreferredOf(listSelector_ == 1 ? kProfileBase : kAuthBase) = 0;
     EndExchange(kOk);
   } else {
     detail_ = count == 0 ? kDetailDirNoEntries : kDetailDirNoAddress;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "AuthClient.h"
@@ -173,6 +174,30 @@ TEST_F(AuthTestbed, FailsOverPastRefusingServers) {
   // Whatever order the shuffle gave, the live server is found.
   EXPECT_EQ(Login(u"eve", u"pw", u"", 1), 0);
   EXPECT_EQ(TheClient().AuthServers().size(), 3u);
+}
+
+TEST_F(AuthTestbed, TheServerThatAnsweredIsTriedFirstNextTime) {
+  auto second = std::make_unique<TestbedProcess>();
+  ASSERT_TRUE(second->Running());
+  TestbedOptions options;
+  options.authList = {"self", "127.0.0.1:" + std::to_string(second->authPort)};
+  auto first = std::make_unique<TestbedProcess>(options);
+  ASSERT_TRUE(first->Running());
+  Init();
+  AuthAddDirServer(first->DirAddress().c_str());
+  ASSERT_EQ(Login(u"ola", u"pw", u"", 1), 0);
+  // Stop the server at the head of the shuffled list: the next login fails
+  // over to the other one...
+  ASSERT_EQ(TheClient().AuthServers().size(), 2u);
+  const bool firstAtHead = TheClient().AuthServers()[0].port == first->authPort;
+  (firstAtHead ? first : second).reset();
+  int before = TheClient().ConnectsStarted();
+  EXPECT_EQ(Login(u"pia", u"pw", u"", 1), 0);
+  EXPECT_EQ(TheClient().ConnectsStarted() - before, 2);
+  // ...which is tried first from then on.
+  before = TheClient().ConnectsStarted();
+  EXPECT_EQ(Login(u"quin", u"pw", u"", 1), 0);
+  EXPECT_EQ(TheClient().ConnectsStarted() - before, 1);
 }
 
 TEST_F(AuthTestbed, AllAuthenticationServersRefusingGivesMinus2) {
