@@ -77,8 +77,9 @@ class AuthClient : public connmgr::TConnectionMgr {
 
   // Protocol operations; each returns an internal code.
   int DirectoryQuery(int listSelector);
-  int Login(const std::u16string& member, const std::u16string& password, const std::u16string& community,
-            const std::u16string& newPassword, bool create);
+  // Passwords are kept in wiped storage only.
+  int Login(const std::u16string& member, const ZEVCryptMini::SecureText16& password, const std::u16string& community,
+            const ZEVCryptMini::SecureText16& newPassword, bool create);
   // Profile request of type 0, 2, 4 or 6 on fields (field number -> text).
   int ProfileOperation(int requestType, std::map<int, std::u16string>& fields, int32_t* resultTarget);
   int EnsureVerifierKey(const std::string& moduleName);
@@ -194,7 +195,8 @@ class AuthClient : public connmgr::TConnectionMgr {
   uint32_t userId_ = 0;
   uint32_t communityId_ = 0;
   uint16_t trustLevel_ = 0;
-  std::u16string member_, password_, community_, newPassword_;
+  std::u16string member_, community_;
+  ZEVCryptMini::SecureText16 password_, newPassword_;
   bool create_ = false;
   int64_t clockOffset_ = 0;
   std::map<int, std::u16string> fields_;

@@ -9,8 +9,8 @@ namespace {
 constexpr uint32_t kAuthService = 201;
 }  // namespace
 
-int AuthClient::Login(const std::u16string& member, const std::u16string& password, const std::u16string& community,
-                      const std::u16string& newPassword, bool create) {
+int AuthClient::Login(const std::u16string& member, const ZEVCryptMini::SecureText16& password,
+                      const std::u16string& community, const ZEVCryptMini::SecureText16& newPassword, bool create) {
   member_ = member;
   password_ = password;
   community_ = community;
@@ -61,7 +61,8 @@ bool AuthClient::RefusedForKeyBlock() const {
 }
 
 int AuthClient::BuildAndSendLogin() {
-  std::vector<uint8_t> data(kSendBufferSize);
+  // The login data holds the passwords: wiped storage.
+  ZEVCryptMini::SecureBytes data(kSendBufferSize);
   ByteWriter d(data.data(), data.size());
   d.U16(keyBlock_.BlockId());
   d.U8(1);
@@ -81,8 +82,6 @@ int AuthClient::BuildAndSendLogin() {
   ZEVCryptMini::ElGamalPublicKey serverKey = keyBlock_.Keys().front();
   const std::vector<uint8_t> sealedKey = serverKey.Encrypt(loginSessionKey_.Bytes(), loginSessionKey_.Length());
   const std::vector<uint8_t> sealedData = loginSessionKey_.Encrypt(data.data(), d.Length());
-  // The written login data held the password: wipe it.
-  std::fill(data.begin(), data.end(), 0);
   if (sealedKey.empty() || sealedData.empty()) return kNoSessionKey;
   ByteWriter w(sendBuffer_.data(), sendBuffer_.size(), 4);
   w.U32(kAuthService);

@@ -16,8 +16,9 @@ constexpr int kProfileFields = 19;
 
 int AuthClient::PeerAuthenticate() {
   if (Now() + clockOffset_ > int64_t(memberCertificate_.ExpireTime())) {
-    const std::u16string member = member_, password = password_, community = community_;
-    const int code = Login(member, password, community, u"", false);
+    const std::u16string member = member_, community = community_;
+    const ZEVCryptMini::SecureText16 password = password_;
+    const int code = Login(member, password, community, {}, false);
     if (code != kOk) return code;
   }
   listSelector_ = 1;

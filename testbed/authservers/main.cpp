@@ -3,7 +3,7 @@
 //   zevtestbed --dir-port N --auth-port N --profile-port N --keys DIR
 //              --store FILE [--control FILE] [--ready FILE] [--record FILE]
 //              [--auth-list a.b.c.d:port,...] [--profile-list ...]
-//              [--cert-lifetime SECONDS]
+//              [--cert-lifetime SECONDS] [--exit-with-parent 1]
 //
 // The control file holds lines key=value, read again before every reply:
 // target=dir|auth|profile, mode=stall|close|oversized|bytewise|delay,
@@ -19,6 +19,9 @@
 // negative statuses of their own for the other messages). --record appends
 // each message received as "dir|auth|profile HEX" lines.
 // Member names and profiles are kept in the --store file. Stop it with SIGTERM.
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +48,8 @@ std::vector<std::string> splitList(const std::string& text) {
 int main(int argc, char** argv) {
   testbed::ServerOptions options;
   std::string ready;
-  bool haveAuthList = false, haveProfileList = false;
+  bool haveAuthList = false, haveProfileList = false, exitWithParent = false;
+  const pid_t parent = getppid();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i], value = argv[i + 1];
     if (key == "--dir-port") options.dirPort = uint16_t(std::atoi(value.c_str()));
@@ -55,6 +59,7 @@ int main(int argc, char** argv) {
     else if (key == "--store") options.storePath = value;
     else if (key == "--control") options.controlPath = value;
     else if (key == "--record") options.recordPath = value;
+    else if (key == "--exit-with-parent") exitWithParent = value == "1";
     else if (key == "--ready") ready = value;
     else if (key == "--cert-lifetime") options.certificateLifetime = uint32_t(std::atoi(value.c_str()));
     else if (key == "--auth-list") options.authList = splitList(value), haveAuthList = true;
@@ -69,6 +74,8 @@ int main(int argc, char** argv) {
     options.profileList = {"127.0.0.1:" + std::to_string(options.profilePort)};
   std::signal(SIGTERM, onSignal);
   std::signal(SIGINT, onSignal);
+  // A test that dies without stopping its servers takes them along.
+  if (exitWithParent && (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)) return 1;
   testbed::TestbedServer server(options);
   if (!server.Start()) return 1;
   if (!ready.empty()) std::ofstream(ready) << "ready\n";

@@ -124,7 +124,8 @@ class TestbedProcess {
                                      "--store", (folder_ / "members.txt").string(),
                                      "--control", control_,
                                      "--ready", ready,
-                                     "--cert-lifetime", std::to_string(options.certificateLifetime)};
+                                     "--cert-lifetime", std::to_string(options.certificateLifetime),
+                                     "--exit-with-parent", "1"};
     auto joined = [this](const std::vector<std::string>& list) {
       std::string s;
       for (const auto& item : list)
