@@ -1,0 +1,31 @@
+// Prints, for one generator seeded from the operating system, the bytes its
+// seed hook saw and its first 16 output bytes, both in hex on one line each.
+// The generator tests run it twice to compare two processes.
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "crypt/RandomGenerator.h"
+
+namespace {
+std::string seen;
+
+std::string hex(std::span<const uint8_t> bytes) {
+  std::string out;
+  char two[3];
+  for (uint8_t b : bytes) {
+    std::snprintf(two, sizeof two, "%02x", b);
+    out += two;
+  }
+  return out;
+}
+}  // namespace
+
+int main() {
+  ZEVCryptMini::RandomGenerator::SetSeedObserver([](std::span<const uint8_t> bytes) { seen = hex(bytes); });
+  ZEVCryptMini::RandomGenerator generator;
+  uint8_t first[16];
+  generator.NextBytes(first, sizeof first);
+  std::printf("%s\n%s\n", seen.c_str(), hex(first).c_str());
+  return seen.empty() ? 1 : 0;
+}
