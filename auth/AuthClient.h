@@ -4,6 +4,7 @@
 // the calling thread, pumped by a worker thread of its own while the caller
 // waits, and wound up on the calling thread after the worker has ended; the
 // manager is never driven by two threads at once. Calls must not overlap.
+// Where the library departs from the original behaviour: DEPARTURES.md.
 
 #include <atomic>
 #include <cstdint>

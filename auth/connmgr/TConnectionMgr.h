@@ -1,9 +1,10 @@
 #pragma once
 // The select()-driven TCP engine: a fixed pool of client connections and of
 // listening slots, moved in passes that never wait; between passes an owner
-// may wait on the sockets (WaitForActivity) instead of sleeping. Compiled from this one
-// source into the authentication library and, with ZEV_CONNMGR_SHELL_BUILD,
-// into the shell (other time-out defaults, file transfers).
+// may wait on the sockets (WaitForActivity) instead of sleeping. Compiled
+// from this one source into the authentication library and, with
+// ZEV_CONNMGR_SHELL_BUILD, into the shell (other time-out defaults, file
+// transfers).
 //
 // No lock: the owner drives one manager from one thread at a time; every hook
 // runs inside Pump (or Disconnect, CloseAll, the destructor) on that thread.

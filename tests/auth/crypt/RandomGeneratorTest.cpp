@@ -86,7 +86,7 @@ TEST(RandomGenerator, GeneratorsMadeTogetherDiffer) {
 TEST(RandomGenerator, EachGeneratorOfAProcessStartsFromItsOwnOsSeed) {
   observedSeeds.clear();
   RandomGenerator::SetSeedObserver([](std::span<const uint8_t> bytes) {
-    observedSeeds.push_back(authtest::toHex(authtest::Bytes(bytes.begin(), bytes.end())));
+    observedSeeds.push_back(authtest::toHex(bytes));
   });
   { RandomGenerator a, b; }
   RandomGenerator::SetSeedObserver(nullptr);

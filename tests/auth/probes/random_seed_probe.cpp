@@ -5,27 +5,18 @@
 #include <span>
 #include <string>
 
+#include "HexText.h"
 #include "crypt/RandomGenerator.h"
 
 namespace {
 std::string seen;
-
-std::string hex(std::span<const uint8_t> bytes) {
-  std::string out;
-  char two[3];
-  for (uint8_t b : bytes) {
-    std::snprintf(two, sizeof two, "%02x", b);
-    out += two;
-  }
-  return out;
-}
 }  // namespace
 
 int main() {
-  ZEVCryptMini::RandomGenerator::SetSeedObserver([](std::span<const uint8_t> bytes) { seen = hex(bytes); });
+  ZEVCryptMini::RandomGenerator::SetSeedObserver([](std::span<const uint8_t> bytes) { seen = authtest::toHex(bytes); });
   ZEVCryptMini::RandomGenerator generator;
   uint8_t first[16];
   generator.NextBytes(first, sizeof first);
-  std::printf("%s\n%s\n", seen.c_str(), hex(first).c_str());
+  std::printf("%s\n%s\n", seen.c_str(), authtest::toHex(first).c_str());
   return seen.empty() ? 1 : 0;
 }
