@@ -12,9 +12,11 @@ constexpr uint32_t kAuthService = 201;
 int AuthClient::Login(const std::u16string& member, const ZEVCryptMini::SecureText16& password,
                       const std::u16string& community, const ZEVCryptMini::SecureText16& newPassword, bool create) {
   member_ = member;
-  password_ = password;
+  // Swapped in, not assigned: an assignment would keep the old password's
+  // tail in the spare room of the buffer; the old buffer is wiped as it goes.
+  ZEVCryptMini::SecureText16(password).swap(password_);
   community_ = community;
-  newPassword_ = newPassword;
+  ZEVCryptMini::SecureText16(newPassword).swap(newPassword_);
   create_ = create;
   userId_ = communityId_ = 0;
   trustLevel_ = 0;
@@ -126,9 +128,13 @@ void AuthClient::HandleKeyBlockReply(const std::vector<uint8_t>& reply) {
     return;
   }
   if (Stopping()) return;
-  const bool read = keyBlock_.Unpack(reply.data() + 16, reply.size() - 16);
-  if (read && verifierFlag_ && keyBlock_.Verify(verifierKey_)) {
-    if (const int refused = RefuseOversizedKeys(keyBlock_)) return EndExchange(refused);
+  // Read aside: only a block that verified (and whose keys are usable)
+  // replaces the one held.
+  ZEVAuth::Auth1PublicKeyBlock block;
+  const bool read = block.Unpack(reply.data() + 16, reply.size() - 16);
+  if (read && verifierFlag_ && block.Verify(verifierKey_)) {
+    if (const int refused = RefuseOversizedKeys(block)) return EndExchange(refused);
+    keyBlock_ = block;
     keyBlockFlag_ = true;
     if (Stopping()) return;
     const int code = BuildAndSendLogin();
@@ -143,17 +149,15 @@ void AuthClient::HandleLoginReply(const std::vector<uint8_t>& reply) {
   ByteReader r(reply.data(), reply.size(), 12);
   int16_t status = 0;
   uint8_t texts = 0;
-  auto fail = [this](uint32_t detail) {
-    detail_ = detail;
-    userId_ = communityId_ = 0;
-    trustLevel_ = 0;
-    EndExchange(kLoginFailed);
-  };
   // A refusal with a code of its own; the detail was set with it.
   auto refuse = [this](int code) {
     userId_ = communityId_ = 0;
     trustLevel_ = 0;
     EndExchange(code);
+  };
+  auto fail = [this, &refuse](uint32_t detail) {
+    detail_ = detail;
+    refuse(kLoginFailed);
   };
   if (!r.I16(status) || !r.U8(texts)) return fail(kDetailClearEntryLength);
   const int code = CodeForStatus(status, kLoginFailed);
