@@ -2,7 +2,6 @@
 // profile servers.
 #include <arpa/inet.h>
 
-#include "TestbedKeys.h"
 #include "TestbedServer.h"
 #include "WireBytes.h"
 
@@ -55,6 +54,5 @@ Bytes TestbedServer::DirectoryReply(const Bytes& message, const Control& control
   }
   return framed(body, 4);
 }
-
 
 }  // namespace testbed

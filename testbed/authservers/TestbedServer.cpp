@@ -143,8 +143,8 @@ void TestbedServer::HandleMessage(connmgr::TConnection* conn, Peer& peer, const 
     if (conn->tag != kProfileTag) reply[2] = reply[3] = 0x7F;
   }
   // A reply that ends inside its fixed fields: 12 bytes of a directory reply
-  // (before the entry count), 10 of an authentication or peer reply (before
-  // the message number ends).
+  // (before the entry count), 10 of an authentication reply and 8 of a peer
+  // reply (both before the message number ends).
   const char* shortKinds[] = {"", "dir-short", "login-short", "peer-short"};
   if (control.malformed == shortKinds[conn->tag] && !reply.empty()) {
     const size_t width = conn->tag == kProfileTag ? 2 : 4;
