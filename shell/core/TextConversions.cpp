@@ -31,6 +31,16 @@ const ReverseCodePage& Reverse() {
   return table;
 }
 
+// Copies text into a caller's buffer of size units, cut to fit and terminated.
+template <typename Char>
+size_t CopyCut(const std::basic_string<Char>& text, Char* buffer, size_t size) {
+  if (!buffer || size == 0) return 0;
+  const size_t count = std::min(text.size(), size - 1);
+  std::copy_n(text.begin(), count, buffer);
+  buffer[count] = Char{};
+  return count;
+}
+
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -61,21 +71,11 @@ std::string ToNarrowString(std::u16string_view text) {
 }
 
 size_t ToWide(const char* source, char16_t* buffer, size_t size) {
-  if (!buffer || size == 0) return 0;
-  const std::u16string wide = ToWideString(source ? std::string_view(source) : std::string_view());
-  const size_t count = std::min(wide.size(), size - 1);
-  std::copy_n(wide.begin(), count, buffer);
-  buffer[count] = u'\0';
-  return count;
+  return CopyCut(ToWideString(source ? std::string_view(source) : std::string_view()), buffer, size);
 }
 
 size_t ToNarrow(const char16_t* source, char* buffer, size_t size) {
-  if (!buffer || size == 0) return 0;
-  const std::string narrow = ToNarrowString(source ? std::u16string_view(source) : std::u16string_view());
-  const size_t count = std::min(narrow.size(), size - 1);
-  std::copy_n(narrow.begin(), count, buffer);
-  buffer[count] = '\0';
-  return count;
+  return CopyCut(ToNarrowString(source ? std::u16string_view(source) : std::u16string_view()), buffer, size);
 }
 
 size_t CopyWideString(char16_t* destination, size_t capacity, const char16_t* source) {
