@@ -18,7 +18,7 @@ namespace {
 using namespace shell;
 using shell_test::ShellTestHome;
 
-class MessageBoxes : public ShellTestHome {
+class ShellMessageBoxes : public ShellTestHome {
  protected:
   void SetUp() override { plat::resetMessageBoxAutomation(); }
   void TearDown() override { plat::resetMessageBoxAutomation(); }
@@ -30,7 +30,7 @@ class MessageBoxes : public ShellTestHome {
   static std::string ClosingSentence() { return plat::loadString(static_cast<plat::HMODULE>(nullptr), 181); }
 };
 
-TEST_F(MessageBoxes, EachKindHasItsCaptionIconAndText) {
+TEST_F(ShellMessageBoxes, EachKindHasItsCaptionIconAndText) {
   struct Case {
     int kind;
     plat::UINT flags;
@@ -57,7 +57,7 @@ TEST_F(MessageBoxes, EachKindHasItsCaptionIconAndText) {
   }
 }
 
-TEST_F(MessageBoxes, ASystemErrorShowsTheNumberOfTheFailedCall) {
+TEST_F(ShellMessageBoxes, ASystemErrorShowsTheNumberOfTheFailedCall) {
   plat::File file;
   const plat::FileError error = file.open(inShell("no such file"), plat::FileMode::read);
   ASSERT_EQ(error, ENOENT);
@@ -70,7 +70,7 @@ TEST_F(MessageBoxes, ASystemErrorShowsTheNumberOfTheFailedCall) {
   EXPECT_EQ(box.text, "Failed to write file (Error " + std::to_string(ENOENT) + ")" + ClosingSentence());
 }
 
-TEST_F(MessageBoxes, TheOwnerIsPassedOnAndALongTextIsCut) {
+TEST_F(ShellMessageBoxes, TheOwnerIsPassedOnAndALongTextIsCut) {
   plat::queueMessageBoxAnswer(plat::IDOK);
   const std::string longText(3000, 'x');
   auto* owner = reinterpret_cast<plat::HWND>(static_cast<intptr_t>(0x1234));
