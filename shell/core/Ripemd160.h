@@ -2,10 +2,6 @@
 // RIPEMD-160, the 160-bit hash of its authors' publication (also ISO/IEC
 // 10118-3), over one buffer in one call. The shell uses it only to derive
 // the key of remembered passwords (PasswordKey.h).
-//
-// Naming in shell/core: the operations other parts of the shell call keep
-// their design names (PascalCase free functions and classes in namespace
-// shell); helpers of one file stay in an unnamed namespace.
 
 #include <array>
 #include <cstddef>

@@ -56,9 +56,10 @@ class ZEVworkerThread {
   // Waits until stop or done is set or the time-out passes: WAIT_OBJECT_0
   // (stop), WAIT_OBJECT_0 + 1 (done), WAIT_TIMEOUT. 0 at once without a thread.
   plat::DWORD Wait(plat::DWORD milliseconds) const;
-  // Asks the thread to stop and waits up to milliseconds for it (Algorithms
-  // in the header note above); a thread still running then is detached and
-  // logged. Clears everything; true when there was a thread, false otherwise.
+  // Asks the thread to stop (unless it has finished already) and waits up to
+  // milliseconds for it; a thread still running then is detached and logged
+  // (the thread rule above). Clears everything; true when there was a
+  // thread, false otherwise.
   bool Stop(plat::DWORD milliseconds);
 
   // Worker side: waits for object or the stop signal: WAIT_OBJECT_0 (object),
