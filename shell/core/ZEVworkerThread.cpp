@@ -48,11 +48,16 @@ bool ZEVworkerThread::Start(ThreadFunction function, void* argument, int priorit
   control->doneEvent = plat::createEvent(true, false);
   if (!control->stopEvent || !control->doneEvent || !function) return false;
   plat::StartedThread started = plat::startThread([control]() -> plat::DWORD {
+    // Done is set however the body leaves, even by an exception.
+    struct Finish {
+      Control* control;
+      ~Finish() {
+        plat::setEvent(control->doneEvent);
+        tWorker = nullptr;
+      }
+    } finish{control.get()};
     tWorker = control.get();
-    const plat::DWORD result = control->function(control->argument);
-    plat::setEvent(control->doneEvent);
-    tWorker = nullptr;
-    return result;
+    return control->function(control->argument);
   });
   if (!started) {
     plat::debugTrace("shell: a worker thread could not be started");

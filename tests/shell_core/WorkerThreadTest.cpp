@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 
 #include "ShellTestHome.h"
 #include "plat/clock.h"
@@ -64,6 +65,8 @@ plat::DWORD IgnoreTheStopSignal(void* argument) {
   return 0;
 }
 
+plat::DWORD Throw(void*) { throw std::runtime_error("a body that fails"); }
+
 plat::DWORD SleepInSlices(void* argument) {
   auto* state = static_cast<BodyState*>(argument);
   state->sawStop = true;
@@ -100,6 +103,14 @@ TEST_F(WorkerThread, AFinishedWorkerIsStoppedWithoutWaiting) {
   EXPECT_TRUE(worker.Stop(plat::INFINITE));
   EXPECT_FALSE(worker.IsRunning());
   EXPECT_FALSE(worker.Stop(1000));  // everything was cleared
+  EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(WorkerThread, ABodyLeftByAnExceptionStillCountsAsDone) {
+  ZEVworkerThread worker;
+  ASSERT_TRUE(worker.Start(Throw, nullptr));
+  EXPECT_EQ(worker.Wait(kBound), plat::WAIT_OBJECT_0 + 1);
+  EXPECT_TRUE(worker.Stop(kBound));
   EXPECT_EQ(LogText(), "");
 }
 
