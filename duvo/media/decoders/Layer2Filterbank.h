@@ -1,0 +1,15 @@
+#pragma once
+// The polyphase synthesis filterbank of the Layer II decoder: 32-point
+// matrixing into a channel's window, then the 512-tap windowing. Internal to
+// Layer2Decoder.
+
+#include <cstdint>
+
+#include "duvo/media/decoders/Layer2Decoder.h"
+
+// Builds the cosine and window tables; called once by the decoder's set-up.
+void Layer2BuildFilterbankTables();
+
+// Turns one block of 32 subband samples into 32 output samples, moving the
+// channel's window on by one block.
+void Layer2Synthesise(Layer2Synthesis& synthesis, const float subband[32], int16_t out[32]);
