@@ -2,12 +2,16 @@
 // decoder's output as it stood before its synthesis was vectorised, so any
 // change of the arithmetic (order of the sums, fused multiply-adds, another
 // rounding) shows here even where the peers' two-LSB tolerance would hide it.
+// Every synthesis width this machine runs is checked.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "duvo/media/decoders/Layer2Filterbank.h"
 #include "duvo/media/decoders/SoundFormat.h"
 #include "duvo/media/decoders/XmpSound.h"
 #include "tools/soundpack/SoundPacker.h"
@@ -127,27 +131,52 @@ struct PinnedCase {
   const char* checksum;
 };
 
-class XmpPinned : public ::testing::TestWithParam<PinnedCase> {};
+void PrintTo(const PinnedCase& c, std::ostream* os) { *os << c.name; }
+
+// Runs a test at the synthesis width of its parameter, then goes back to the widest.
+template <class Param>
+class AtWidth : public ::testing::TestWithParam<Param> {
+ protected:
+  void selectWidth(int lanes) {
+    Layer2Decoder::setup();
+    if (!Layer2SelectSynthesisLanes(lanes)) GTEST_SKIP() << lanes << " lanes do not run on this machine";
+  }
+  void TearDown() override {
+    if (!Layer2SelectSynthesisLanes(8)) Layer2SelectSynthesisLanes(4);
+  }
+};
+
+const auto kWidths = ::testing::Values(4, 8);
+
+class XmpPinned : public AtWidth<std::tuple<PinnedCase, int>> {};
 
 // 160 kbit/s holds the written frames whole; at 64 and 8 kbit/s they are cut,
 // and the bits past the stored bytes read as zero.
 TEST_P(XmpPinned, WrittenFramesDecodeToThePinnedSamples) {
-  const PinnedCase& c = GetParam();
+  const auto& [c, lanes] = GetParam();
+  selectWidth(lanes);
   const std::vector<int16_t> out = decodeFrames(writtenFrames(40, c.frameBytes), c.headerByte, c.frameBytes);
   ASSERT_EQ(out.size(), 40u * kLayer2FrameSamples);
   EXPECT_EQ(hex(fnv1a(out)), c.checksum);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, XmpPinned,
-                         ::testing::Values(PinnedCase{"whole160", 0xE0, 1041, "273fd813dbd3d4ee"},
-                                           PinnedCase{"cut64", 0x82, 414, "80b2c5f3b895814c"},
-                                           PinnedCase{"cut8", 0x10, 49, "760717ab0064ebb1"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(PinnedCase{"whole160", 0xE0, 1041, "273fd813dbd3d4ee"},
+                                                              PinnedCase{"cut64", 0x82, 414, "80b2c5f3b895814c"},
+                                                              PinnedCase{"cut8", 0x10, 49, "760717ab0064ebb1"}),
+                                            kWidths),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_lanes" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
+
+class XmpPinnedMusic : public AtWidth<int> {};
 
 // tests/duvo_sound/data/music-64k.mp2 was made by:
 //   sox -n -r 22050 -c 1 -b 16 music.wav synth 1.5 sine 100-6000 synth 1.5 sine mix 440 vol 0.9
 //   ffmpeg -i music.wav -c:a mp2 -b:a 64k -ar 22050 -ac 1 -bitexact -f mp2 music-64k.mp2
-TEST(XmpPinnedMusic, EncodedMusicDecodesToThePinnedSamples) {
+TEST_P(XmpPinnedMusic, EncodedMusicDecodesToThePinnedSamples) {
+  selectWidth(GetParam());
   Bytes mp2;
   ASSERT_TRUE(soundpack::readFile(std::string(ZEV_SOUND_DATA) + "/music-64k.mp2", mp2));
   Bytes resource;
@@ -160,5 +189,8 @@ TEST(XmpPinnedMusic, EncodedMusicDecodesToThePinnedSamples) {
   ASSERT_EQ(out.size(), 29u * kLayer2FrameSamples);
   EXPECT_EQ(hex(fnv1a(out)), "644361861857b333");
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, XmpPinnedMusic, kWidths,
+                         [](const auto& info) { return "lanes" + std::to_string(info.param); });
 
 }  // namespace

@@ -7,8 +7,14 @@
 
 #include "duvo/media/decoders/Layer2Decoder.h"
 
-// Builds the cosine and window tables; called once by the decoder's set-up.
+// Builds the cosine and window tables and picks the widest lanes this
+// machine runs; called once by the decoder's set-up.
 void Layer2BuildFilterbankTables();
+
+// Runs the synthesis `lanes` output samples at a time (4, or 8 where the
+// processor has AVX); false, and nothing changed, when it cannot. Every
+// width gives the same samples.
+bool Layer2SelectSynthesisLanes(int lanes);
 
 // Turns one block of 32 subband samples into 32 output samples, moving the
 // channel's window on by one block.
