@@ -1,5 +1,5 @@
 // Each sound decoder against ffmpeg's decoder of the same stream, both timed
-// in turn inside one loop (PairedReport.h), each case repeated five times:
+// in turn inside one loop (PeerMedians.h), each case repeated five times:
 // - XMP: Layer II frames (ffmpeg's mp2 encoder, 64 kbit/s) against its mp2
 //   decoder (fixed point) and its mp2float decoder, one frame per packet as
 //   its parser hands them; both must agree with ours within 2 LSB (they
@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "FfmpegDecoder.h"
-#include "PairedReport.h"
+#include "PeerMedians.h"
 #include "duvo/media/decoders/G7231Decoder.h"
 #include "duvo/media/decoders/SoundFormat.h"
 #include "duvo/media/decoders/TsSound.h"
@@ -37,7 +37,7 @@
 namespace {
 
 using soundbench::FfmpegDecoder;
-using soundbench::Stopwatch;
+using zevbench::Stopwatch;
 using soundpack::Bytes;
 
 constexpr double kGoal = 1.0;  // every decoder at most as slow as ffmpeg's
@@ -104,6 +104,12 @@ const Streams& streams() {
   return s;
 }
 
+// The pair's times and ratio, and our speed as a multiple of real time.
+void report(benchmark::State& state, const Stopwatch& ours, const Stopwatch& peer, double audioSeconds) {
+  zevbench::reportPair(state, ours, peer, kGoal);
+  state.counters["ours_x_realtime"] = audioSeconds * double(state.iterations()) / ours.seconds();
+}
+
 int maxDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
   int most = 0;
   for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) most = std::max(most, std::abs(a[i] - b[i]));
@@ -160,7 +166,7 @@ void xmpAgainst(benchmark::State& state, const char* decoderName) {
     oursTime.time([&] { decodeXmp(s.xmp, nullptr); });
     peerTime.time([&] { benchmark::DoNotOptimize(decodePeer(nullptr)); });
   }
-  soundbench::report(state, oursTime, peerTime, kGoal, double(ours.size()) / 22050.0);
+  report(state, oursTime, peerTime, double(ours.size()) / 22050.0);
 }
 
 void xmp_vs_ffmpeg_mp2(benchmark::State& state) { xmpAgainst(state, "mp2"); }
@@ -215,7 +221,7 @@ void ts_vs_ffmpeg_g723_1(benchmark::State& state) {
       benchmark::DoNotOptimize(decodePeerG723(peer, s.g723, nullptr));
     });
   }
-  soundbench::report(state, oursTime, peerTime, kGoal, double(s.g723.size() / 24 * kG7231FrameSamples) / 8000.0);
+  report(state, oursTime, peerTime, double(s.g723.size() / 24 * kG7231FrameSamples) / 8000.0);
 }
 
 // The 8000 Hz decoding alone: the same frames and work as ffmpeg's, after
@@ -240,7 +246,7 @@ void g723_1_decoder_vs_ffmpeg(benchmark::State& state) {
       benchmark::DoNotOptimize(decodePeerG723(peer, s.g723, nullptr));
     });
   }
-  soundbench::report(state, oursTime, peerTime, kGoal, double(ours.size()) / 8000.0);
+  report(state, oursTime, peerTime, double(ours.size()) / 8000.0);
 }
 
 // ---- XIMA against adpcm_ima_qt ----
@@ -282,15 +288,15 @@ void xima_vs_ffmpeg_ima_qt(benchmark::State& state) {
     oursTime.time([&] { decodeXima(*table, s.xima, nullptr); });
     peerTime.time([&] { benchmark::DoNotOptimize(decodePeerXima(peer, s.xima, nullptr)); });
   }
-  soundbench::report(state, oursTime, peerTime, kGoal, double(s.pcm22k.size()) / 22050.0);
+  report(state, oursTime, peerTime, double(s.pcm22k.size()) / 22050.0);
 }
 
 }  // namespace
 
-BENCHMARK(xmp_vs_ffmpeg_mp2)->Apply(soundbench::repeated);
-BENCHMARK(xmp_vs_ffmpeg_mp2float)->Apply(soundbench::repeated);
-BENCHMARK(ts_vs_ffmpeg_g723_1)->Apply(soundbench::repeated);
-BENCHMARK(g723_1_decoder_vs_ffmpeg)->Apply(soundbench::repeated);
-BENCHMARK(xima_vs_ffmpeg_ima_qt)->Apply(soundbench::repeated);
+BENCHMARK(xmp_vs_ffmpeg_mp2)->Apply(zevbench::repeatedPair);
+BENCHMARK(xmp_vs_ffmpeg_mp2float)->Apply(zevbench::repeatedPair);
+BENCHMARK(ts_vs_ffmpeg_g723_1)->Apply(zevbench::repeatedPair);
+BENCHMARK(g723_1_decoder_vs_ffmpeg)->Apply(zevbench::repeatedPair);
+BENCHMARK(xima_vs_ffmpeg_ima_qt)->Apply(zevbench::repeatedPair);
 
-int main(int argc, char** argv) { return soundbench::runWithMedianSummary(argc, argv); }
+int main(int argc, char** argv) { return zevbench::runWithPeerMedians(argc, argv, "ffmpeg"); }
