@@ -137,9 +137,10 @@ void PrintTo(const PinnedCase& c, std::ostream* os) { *os << c.name; }
 template <class Param>
 class AtWidth : public ::testing::TestWithParam<Param> {
  protected:
-  void selectWidth(int lanes) {
+  virtual int lanes() const = 0;
+  void SetUp() override {
     Layer2Decoder::setup();
-    if (!Layer2SelectSynthesisLanes(lanes)) GTEST_SKIP() << lanes << " lanes do not run on this machine";
+    if (!Layer2SelectSynthesisLanes(lanes())) GTEST_SKIP() << lanes() << " lanes do not run on this machine";
   }
   void TearDown() override {
     if (!Layer2SelectSynthesisLanes(8)) Layer2SelectSynthesisLanes(4);
@@ -148,13 +149,14 @@ class AtWidth : public ::testing::TestWithParam<Param> {
 
 const auto kWidths = ::testing::Values(4, 8);
 
-class XmpPinned : public AtWidth<std::tuple<PinnedCase, int>> {};
+class XmpPinned : public AtWidth<std::tuple<PinnedCase, int>> {
+  int lanes() const override { return std::get<1>(GetParam()); }
+};
 
 // 160 kbit/s holds the written frames whole; at 64 and 8 kbit/s they are cut,
 // and the bits past the stored bytes read as zero.
 TEST_P(XmpPinned, WrittenFramesDecodeToThePinnedSamples) {
-  const auto& [c, lanes] = GetParam();
-  selectWidth(lanes);
+  const PinnedCase& c = std::get<0>(GetParam());
   const std::vector<int16_t> out = decodeFrames(writtenFrames(40, c.frameBytes), c.headerByte, c.frameBytes);
   ASSERT_EQ(out.size(), 40u * kLayer2FrameSamples);
   EXPECT_EQ(hex(fnv1a(out)), c.checksum);
@@ -170,13 +172,14 @@ INSTANTIATE_TEST_SUITE_P(Rates, XmpPinned,
                                   std::to_string(std::get<1>(info.param));
                          });
 
-class XmpPinnedMusic : public AtWidth<int> {};
+class XmpPinnedMusic : public AtWidth<int> {
+  int lanes() const override { return GetParam(); }
+};
 
 // tests/duvo_sound/data/music-64k.mp2 was made by:
 //   sox -n -r 22050 -c 1 -b 16 music.wav synth 1.5 sine 100-6000 synth 1.5 sine mix 440 vol 0.9
 //   ffmpeg -i music.wav -c:a mp2 -b:a 64k -ar 22050 -ac 1 -bitexact -f mp2 music-64k.mp2
 TEST_P(XmpPinnedMusic, EncodedMusicDecodesToThePinnedSamples) {
-  selectWidth(GetParam());
   Bytes mp2;
   ASSERT_TRUE(soundpack::readFile(std::string(ZEV_SOUND_DATA) + "/music-64k.mp2", mp2));
   Bytes resource;

@@ -5,8 +5,9 @@
 
 // The synthesis runs 4 or 8 output samples side by side. Each lane does the
 // same multiplies and adds in the same order as a one-sample-at-a-time loop
-// (no fused multiply-adds: this file is built with -ffp-contract=off), so the
-// output does not depend on the width or the instruction set.
+// (and no fused multiply-adds: the library builds this file with
+// -ffp-contract=off), so the output does not depend on the width or the
+// instruction set.
 
 namespace {
 
