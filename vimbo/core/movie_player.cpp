@@ -78,7 +78,9 @@ void MoviePlayer::FrameTick(bool timerTick) {
   inFrameTick_ = true;
   for (int i = 0; i < count; ++i) {
     scene.ForEachTimeline([&](Timeline* t) {
-      if (!t->streamChannel || t == sync || StreamAllowsAdvance(*t)) t->AdvanceFrame();
+      // A go-to the last step could not finish ends first, whether or not the timeline plays.
+      if (t->SeekPending()) t->ContinueSeek();
+      else if (!t->streamChannel || t == sync || StreamAllowsAdvance(*t)) t->AdvanceFrame();
     });
     RunActions();
   }
@@ -107,11 +109,8 @@ void MoviePlayer::NotifyHost(int code) {
   if (host_) host_->NotifyHost(code);
 }
 
-void MoviePlayer::ChargeWork(int64_t units) {
-  tickWork += units;
-  if (actionNesting <= 0) return;
-  actionWork += units;
-  if (actionWork > kActionLimit) actionLimitReached = true;
+void MoviePlayer::CountAction() {
+  if (++actionWork > kActionLimit) actionLimitReached = true;
 }
 
 void MoviePlayer::StartLayerZero() {
