@@ -16,6 +16,7 @@
 namespace vimbo {
 
 class Timeline;
+class SceneDrawer;
 
 class DisplayList {
  public:
@@ -118,6 +119,8 @@ class DisplayList {
   FixedRect renderedArea;  // pixels rendered but not yet shown
   Timeline* timelines = nullptr;
   ActionQueue actionQueue;
+  // The renderer that keeps the objects' edges and fills, or null (nothing is cached).
+  SceneDrawer* drawer = nullptr;
 
  private:
   static Timeline* NextOf(Timeline* t);

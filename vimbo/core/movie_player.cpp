@@ -91,10 +91,12 @@ void MoviePlayer::FrameTick(bool timerTick) {
 void MoviePlayer::UpdateLayout(int mode) {
   FixedRect destination = host_ ? host_->ClientRect() : FixedRect{0, 0, 0, 0};
   scene.multiFrame = frameCount >= 2;
-  FixedMatrix view = ComputeViewMatrix(frameRect, destination, highQuality, scaleMode);
-  // Error diffusion when anti-aliased, ordered dither without (for the rasterizer).
+  // Quarter-pixel units only while the renderer draws anti-aliased coverage.
+  bool antiAliased = highQuality && antiAliasedDrawing;
+  FixedMatrix view = ComputeViewMatrix(frameRect, destination, antiAliased, scaleMode);
+  // Error diffusion in high quality, ordered dither without (for the rasterizer).
   scene.paletteMapping = highQuality ? 2 : 1;
-  scene.SetViewTransform(view, highQuality, highQuality && scene.multiFrame);
+  scene.SetViewTransform(view, antiAliased, highQuality && scene.multiFrame);
   if (!host_) return;
   if (mode == 1) host_->RedrawNow();
   else if (mode == 2) host_->InvalidateDirty();

@@ -51,7 +51,8 @@ class MoviePlayer : public MovieStream {
   // Recomputes the view transform; mode 1 redraws now, 2 invalidates, 0 neither.
   void UpdateLayout(int mode);
   // The bitmap is gone (size change): the whole view must be drawn again.
-  void DropFrameBuffer();
+  // Virtual: the renderer that owns the frame buffer destroys its bitmap too.
+  virtual void DropFrameBuffer();
   // Runs the queued action lists (one pass, not re-entrant).
   void RunActions();
   // The timeline a SetTarget path names, seen from `from`; null when it names nothing.
@@ -86,6 +87,9 @@ class MoviePlayer : public MovieStream {
 
   DisplayList scene;
   bool highQuality = true;
+  // The renderer draws anti-aliased coverage in high quality; until it does,
+  // high quality draws aliased in whole pixels (see vimbo/DEPARTURES.md).
+  bool antiAliasedDrawing = false;
   int readAheadSeconds = 5;
   int scaleMode = kScaleShowAll;
   bool started = false;
