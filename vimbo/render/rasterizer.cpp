@@ -225,6 +225,9 @@ void Rasterizer::ScanRow(int32_t y) {
     }
     e = following;
   }
+  // A fill still inside at the row's end (edges that do not close) is painted
+  // to the clip's edge, so no pixel keeps what an earlier frame left there.
+  if (activeFills_) PaintSpan(frame_.xmax);
 }
 
 void Rasterizer::Cross(ActiveEdge& e) {
