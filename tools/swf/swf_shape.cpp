@@ -118,8 +118,9 @@ void Records(BitWriter& w, const std::vector<ShapePath>& paths, int fillBits, in
     for (const PathEdge& e : p.edges) {
       w.Bits(1, 1);
       if (!e.curve) {
-        int32_t dx = e.x - penX, dy = e.y - penY;
-        int n = std::max({BitWriter::SignedWidth(dx), BitWriter::SignedWidth(dy), 2});
+        // Deltas wrap as 32-bit values; edge fields hold at most 17 bits.
+        int32_t dx = static_cast<int32_t>(int64_t{e.x} - penX), dy = static_cast<int32_t>(int64_t{e.y} - penY);
+        int n = std::min(17, std::max({BitWriter::SignedWidth(dx), BitWriter::SignedWidth(dy), 2}));
         w.Bits(1, 1);
         w.Bits(n - 2, 4);
         if (dx != 0 && dy != 0) {
@@ -132,9 +133,11 @@ void Records(BitWriter& w, const std::vector<ShapePath>& paths, int fillBits, in
           w.SignedBits(dx == 0 ? dy : dx, n);
         }
       } else {
-        int32_t cdx = e.cx - penX, cdy = e.cy - penY, adx = e.x - e.cx, ady = e.y - e.cy;
+        int32_t cdx = static_cast<int32_t>(int64_t{e.cx} - penX), cdy = static_cast<int32_t>(int64_t{e.cy} - penY);
+        int32_t adx = static_cast<int32_t>(int64_t{e.x} - e.cx), ady = static_cast<int32_t>(int64_t{e.y} - e.cy);
         int n = std::max({BitWriter::SignedWidth(cdx), BitWriter::SignedWidth(cdy), BitWriter::SignedWidth(adx),
                           BitWriter::SignedWidth(ady), 2});
+        n = std::min(n, 17);
         w.Bits(0, 1);
         w.Bits(n - 2, 4);
         w.SignedBits(cdx, n);
