@@ -171,6 +171,26 @@ TEST(RenderFaults, HostileShapesAreBoundedInEdgesAndFills) {
   EXPECT_LE(run.renderer().renderer().LiveEdges(), 4 * 20000 + 4 * 1024);
 }
 
+// Bitmap fills show their fallback colour (opaque red) until bitmaps are
+// sampled; a bitmap freed while a fill still shows it stays until the fill goes.
+TEST(RenderFaults, BitmapFillsShowTheirFallbackColour) {
+  DescribedMovie movie = Describe(
+      "movie rect=0,3200,0,2400 frames=3\nbits 5 code=20 hex=0301000100\ndefineshape 1\nfill bitmap 5\nfill bitmap 77\n"
+      "path f1=1 " + Box(0, 0, 400, 400) + "\npath f1=2 " + Box(800, 0, 1200, 400) +
+      "\nendshape\nplace2 1 id=1\nshow\nfree 5\nshow\nremove2 1\nshow\nend\n");
+  FrameBuffer::ForceFormat(kFormat32, true);
+  tools::HeadlessMovie run(movie.bytes, 160, 120);
+  std::string error;
+  ASSERT_TRUE(run.Start(error)) << error;
+  run.Render();
+  EXPECT_EQ(CountColour(run.Pixels(), 0xFF0000), 2 * 20 * 20);
+  for (int tick = 0; tick < 2; ++tick) {
+    run.Tick();
+    run.Render();
+  }
+  EXPECT_EQ(CountColour(run.Pixels(), 0xFF0000), 0);
+}
+
 TEST(RenderFaults, MovingAShapeBuildsItsEdgesAgain) {
   DescribedMovie movie = Describe(
       "movie rect=0,3200,0,2400 frames=2\ndefineshape 1\nfill solid 0000FF\npath f1=1 " + Box(0, 0, 400, 400) +

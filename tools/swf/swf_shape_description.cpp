@@ -10,6 +10,11 @@ namespace {
 struct Words {
   std::vector<std::string> args;
   std::vector<std::pair<std::string, std::string>> options;  // in order
+  bool HasWord(const std::string& word) const {
+    for (const auto& a : args)
+      if (a == word) return true;
+    return false;
+  }
   bool Has(const std::string& key) const {
     for (const auto& o : options)
       if (o.first == key) return true;
@@ -124,8 +129,7 @@ bool ParseFill(const Words& w, bool morph, FillStyle& f, std::string& error) {
     f.kind = FillStyle::Bitmap;
     if (w.args.size() < 3) return error = "fill bitmap needs an id", false;
     f.bitmapId = static_cast<uint16_t>(std::strtol(w.args[2].c_str(), nullptr, 0));
-    for (const auto& a : w.args)
-      if (a == "clipped") f.clipped = true;
+    f.clipped = w.HasWord("clipped");
     if (!MatrixOption(w, "matrix", "box", f.matrix, error)) return false;
     f.endMatrix = f.matrix;
     return MatrixOption(w, "endmatrix", "endbox", f.endMatrix, error);
@@ -239,8 +243,7 @@ bool ParseShapeBlock(const std::string& header, const std::vector<std::string>& 
 bool ParseFontBlock(const std::string& header, const std::vector<std::string>& body, FontTable& font, std::string& error) {
   Words h = Split(header);
   font.id = Id(h);
-  for (const auto& a : h.args)
-    if (a == "v2") font.version2 = true;
+  font.version2 = h.HasWord("v2");
   for (const std::string& line : body) {
     Words w = Split(line);
     if (w.args.empty()) continue;
@@ -261,8 +264,7 @@ bool ParseFontBlock(const std::string& header, const std::vector<std::string>& b
 bool ParseTextBlock(const std::string& header, const std::vector<std::string>& body, TextTable& text, std::string& error) {
   Words h = Split(header);
   text.id = Id(h);
-  for (const auto& a : h.args)
-    if (a == "v2") text.version2 = true;
+  text.version2 = h.HasWord("v2");
   if (!BoundsOption(h, "bounds", text.bounds, error)) return error.empty() ? (error = "text needs bounds=", false) : false;
   if (!MatrixOption(h, "matrix", "box", text.matrix, error)) return false;
   for (const std::string& line : body) {

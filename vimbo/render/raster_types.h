@@ -14,6 +14,7 @@
 namespace vimbo {
 
 class Rasterizer;
+struct CharacterEntry;
 struct RasterFill;
 struct PixelRow;
 
@@ -95,7 +96,7 @@ struct RasterFill {
 
   // Bitmap fills: the bitmap character and its transform; sampled by the
   // bitmap code, drawn as their fallback colour until then.
-  void* bitmap = nullptr;
+  CharacterEntry* bitmap = nullptr;  // held (use count) while the fill is cached
   ColorXform cxform;
 };
 

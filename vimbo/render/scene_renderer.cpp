@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "vimbo/core/character_dictionary.h"
 #include "vimbo/core/display_list.h"
 #include "vimbo/core/fixed_matrix.h"
 #include "vimbo/core/fixed_rect.h"
@@ -49,6 +50,7 @@ void SceneRenderer::ReleaseObject(PlacedObject& object) {
   for (RasterFill* f = ObjectFills(object); f;) {
     RasterFill* next = f->next;
     if (f->prepared && f->rasterizer) f->rasterizer->ReleaseFill(*f);
+    if (f->bitmap) CharacterDictionary::Release(f->bitmap);
     f->~RasterFill();
     fillPool_.Free(f);
     --liveFills_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "vimbo/core/character_dictionary.h"
 #include "vimbo/core/fixed_matrix.h"
 #include "vimbo/core/fixed_point.h"
 #include "vimbo/core/fixed_rect.h"
@@ -158,82 +159,63 @@ void ShapeReader::ReadBitmapFill(RasterFill& fill, bool morph) {
   CharacterEntry* entry = movie_ ? movie_->FindCharacter(id) : nullptr;
   if (entry && entry->type == CharacterType::Bitmap) {
     fill.kind = kFillBitmap;
+    // The fill keeps its bitmap alive while it is cached (a FreeCharacter may come first).
+    CharacterDictionary::Retain(entry);
     fill.bitmap = entry;
     fill.cxform = cxform;
   }
 }
 
-bool ShapeReader::ReadStyles() {
+int ShapeReader::ReadStyleCount(int32_t minStyleBytes) {
   int count = reader_.ReadU8();
   if (count == 255) count = reader_.ReadU16();
-  count = std::min(count, reader_.Remaining() / kMinFillStyleBytes);
+  return std::min(count, reader_.Remaining() / minStyleBytes);
+}
+
+bool ShapeReader::ReadStyleArrays(bool morph) {
+  int count = ReadStyleCount(morph ? kMinMorphFillStyleBytes : kMinFillStyleBytes);
   if (!ResizeTables(count, -1)) return false;
+  // A morph reads each value twice (start, end) and takes them at the ratio.
+  auto colour = [&] {
+    if (!morph) return reader_.ReadColorSplit(hasAlpha);
+    SplitColor start = reader_.ReadColorSplit(true), end = reader_.ReadColorSplit(true);
+    return SplitColorLerp(start, end, ratio);
+  };
   for (int i = 1; i <= count; ++i) {
     RasterFill* fill = NewFill(i + styleBase_);
     if (!fill) return false;
     fills_[i] = fill;
     uint8_t type = reader_.ReadU8();
     fill->style = type;
-    if (type & 0x10) ReadGradient(*fill, false);
-    else if (type & 0x40) ReadBitmapFill(*fill, false);
-    else ReadSolid(*fill, reader_.ReadColorSplit(hasAlpha));
+    if (type & 0x10) ReadGradient(*fill, morph);
+    else if (type & 0x40) ReadBitmapFill(*fill, morph);
+    else ReadSolid(*fill, colour());
     SetupFill(*fill);
   }
-  int lines = reader_.ReadU8();
-  if (lines == 255) lines = reader_.ReadU16();
-  lines = std::min(lines, reader_.Remaining() / kMinLineStyleBytes);
+  int lines = ReadStyleCount(morph ? kMinMorphLineStyleBytes : kMinLineStyleBytes);
   if (!ResizeTables(-1, lines)) return false;
   for (int i = 1; i <= lines; ++i) {
     RasterFill* fill = NewFill(i + count + styleBase_);
     if (!fill) return false;
     lines_[i].fill = fill;
-    lines_[i].width = MatrixScaleWidth(matrix_, reader_.ReadU16());
-    ReadSolid(*fill, reader_.ReadColorSplit(hasAlpha));
+    int32_t width = reader_.ReadU16();
+    if (morph) width = Lerp(width, reader_.ReadU16(), ratio);
+    lines_[i].width = MatrixScaleWidth(matrix_, width);
+    ReadSolid(*fill, colour());
     SetupFill(*fill);
   }
+  return true;
+}
+
+bool ShapeReader::ReadStyles() {
+  if (!ReadStyleArrays(false)) return false;
   reader_.AlignBits();
   numFillBits_ = static_cast<int>(reader_.ReadBits(4));
   numLineBits_ = static_cast<int>(reader_.ReadBits(4));
   return true;
 }
 
-bool ShapeReader::ReadMorphStyles() {
-  int count = reader_.ReadU8();
-  if (count == 255) count = reader_.ReadU16();
-  count = std::min(count, reader_.Remaining() / kMinMorphFillStyleBytes);
-  if (!ResizeTables(count, -1)) return false;
-  for (int i = 1; i <= count; ++i) {
-    RasterFill* fill = NewFill(i + styleBase_);
-    if (!fill) return false;
-    fills_[i] = fill;
-    uint8_t type = reader_.ReadU8();
-    fill->style = type;
-    if (type & 0x10) {
-      ReadGradient(*fill, true);
-    } else if (type & 0x40) {
-      ReadBitmapFill(*fill, true);
-    } else {
-      SplitColor start = reader_.ReadColorSplit(true), end = reader_.ReadColorSplit(true);
-      ReadSolid(*fill, SplitColorLerp(start, end, ratio));
-    }
-    SetupFill(*fill);
-  }
-  int lines = reader_.ReadU8();
-  if (lines == 255) lines = reader_.ReadU16();
-  lines = std::min(lines, reader_.Remaining() / kMinMorphLineStyleBytes);
-  if (!ResizeTables(-1, lines)) return false;
-  for (int i = 1; i <= lines; ++i) {
-    RasterFill* fill = NewFill(i + count + styleBase_);
-    if (!fill) return false;
-    lines_[i].fill = fill;
-    int32_t startWidth = reader_.ReadU16(), endWidth = reader_.ReadU16();
-    lines_[i].width = MatrixScaleWidth(matrix_, Lerp(startWidth, endWidth, ratio));
-    SplitColor start = reader_.ReadColorSplit(true), end = reader_.ReadColorSplit(true);
-    ReadSolid(*fill, SplitColorLerp(start, end, ratio));
-    SetupFill(*fill);
-  }
-  return true;
-}
+bool ShapeReader::ReadMorphStyles() { return ReadStyleArrays(true); }
 
 void ShapeReader::SetupFill(RasterFill& fill) {
   Rasterizer& raster = resources_.Raster();

@@ -62,6 +62,10 @@ class ShapeReader {
   };
   // Room for count + 1 slots (slot 0 is "none"); false when it cannot be had.
   bool ResizeTables(int fills, int lines);
+  // A style count (255: a 16-bit count follows), at most what the tag's remaining bytes could hold.
+  int ReadStyleCount(int32_t minStyleBytes);
+  // The fill and line style arrays of a shape, or of a morph at the ratio.
+  bool ReadStyleArrays(bool morph);
   RasterFill* NewFill(int order);
   void ReadSolid(RasterFill& fill, SplitColor colour);
   void ReadGradient(RasterFill& fill, bool morph);
