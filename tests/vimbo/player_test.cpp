@@ -262,6 +262,48 @@ TEST(Actions, ABackwardSeekCutByTheTagBudgetStaysSuppressed) {
   EXPECT_EQ(Count(run.host.events, "geturl f4"), 1);
 }
 
+// Label searches scan tags: they count toward the tick's tag budget and stop
+// at it, so fifty searches through 100000 tags cannot hold the host.
+TEST(HostileMovies, LabelSearchesStopAtTheTagBudget) {
+  swf::TagStream tags;
+  swf::ActionWriter searches;
+  for (int i = 0; i < 50; ++i) searches.GoToLabel("nowhere");
+  tags.DoAction(searches.Bytes());
+  for (int i = 0; i < 100000; ++i) tags.Tag(200, {});
+  tags.ShowFrame().End();
+  RunningMovie run;
+  run.Load(swf::BuildMovie({}, tags));
+  EXPECT_LE(run.player->tickWork, MoviePlayer::kTagsPerTick + 1);
+}
+
+// Go-tos that bounce between two frames while many objects above depth
+// 0x4000 survive each backward seek: the merges count toward the tag budget
+// and a go-to asked for after it waits for the next tick, so the pass ends
+// long before the action limit.
+TEST(HostileMovies, MergesOfKeptObjectsCountTowardTheTagBudget) {
+  swf::TagStream tags;
+  tags.DefineShape(1, swf::ShapeSpec{});
+  tags.DoAction(swf::ActionWriter().GotoFrame(3).Bytes()).ShowFrame();
+  tags.DoAction(swf::ActionWriter().NextFrame().Bytes()).ShowFrame();
+  tags.DoAction(swf::ActionWriter().PreviousFrame().Bytes()).ShowFrame();
+  for (int i = 0; i < 1000; ++i) {
+    swf::PlaceSpec place;
+    place.id = 1;
+    place.depth = static_cast<uint16_t>(0x4000 + i);
+    tags.PlaceObject2(place);
+  }
+  tags.DoAction(swf::ActionWriter().GotoFrame(1).Bytes()).ShowFrame().End();
+  swf::MovieHeader header;
+  header.frameCount = 4;
+  RunningMovie run;
+  run.Load(swf::BuildMovie(header, tags));
+  EXPECT_FALSE(run.player->actionLimitReached);
+  EXPECT_LT(run.player->actionWork, MoviePlayer::kActionLimit / 10);
+  EXPECT_EQ(run.player->scene.ObjectCount(), 1 + 1000);
+  run.Tick();
+  EXPECT_FALSE(run.player->actionLimitReached);
+}
+
 // A hundred copies of a sprite whose frames hold 50000 tags each: no frame
 // step (nor the start) dispatches more than the tick budget, so the host keeps
 // getting its thread back; the movie simply runs slower.

@@ -161,6 +161,7 @@ void MovieStream::Reset() {
   frame = -1;
   seeking = false;
   seekTarget = -1;
+  seekRewind = false;
   streamRestart = true;
   playing = true;
   frameCount = 0;

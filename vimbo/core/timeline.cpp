@@ -55,6 +55,7 @@ void Timeline::NotifyDone(int code) {
 void Timeline::Rewind() {
   reader.Init(reader.data, firstTag, length);
   seeking = false;
+  seekRewind = false;
   frame = -1;
   label = MovieSpan{};
   ended = false;
@@ -66,7 +67,7 @@ int Timeline::DispatchTag() {
   if (!reader.data) return kDispatchIncomplete;
   // A movie that makes its timelines pass a million tags in one step
   // continues at the next tick, as if its data were still arriving.
-  if (owner && owner->player && owner->player->OverTickBudget()) return kDispatchIncomplete;
+  if (OverTickBudget()) return kDispatchIncomplete;
   ChargeTags(1);
   int code = reader.ReadTagHeader(length);
   if (code < 0) {
@@ -116,24 +117,31 @@ int Timeline::SeekFrame(int target, bool replay) {
     placedObject = object;
   }
   if (!replay) {
-    if (seekTarget >= 0) {
-      int result = FinishSeek();
+    if (SeekPending()) {
+      int result = ResumeSeek();
       if (result != 0) return result;
     }
     return DispatchUntil(target);
   }
   // A new seek replaces one that has not finished.
   seekTarget = target;
+  seekRewind = target < frame;
   streamRestart = true;
-  if (target < frame) {
-    Rewind();
-    PlacedObject* object = placedObject;
-    PlacedObject* old = displayList ? displayList->MergeBegin(object) : nullptr;
-    int result = FinishSeek();
-    if (displayList) displayList->MergeAfterSeek(object, old);
-    return result;
-  }
-  return FinishSeek();
+  // Asked for when the tick's tag budget is spent, the seek waits whole for a
+  // later step, so a storm of go-tos costs nothing more in this one.
+  if (OverTickBudget()) return kDispatchIncomplete;
+  return ResumeSeek();
+}
+
+int Timeline::ResumeSeek() {
+  if (!seekRewind) return FinishSeek();
+  seekRewind = false;
+  Rewind();
+  PlacedObject* object = placedObject;
+  PlacedObject* old = displayList ? displayList->MergeBegin(object) : nullptr;
+  int result = FinishSeek();
+  if (displayList) ChargeTags(displayList->MergeAfterSeek(object, old));
+  return result;
 }
 
 int Timeline::FinishSeek() {
@@ -149,8 +157,10 @@ int Timeline::FinishSeek() {
 }
 
 void Timeline::ContinueSeek() {
-  if (seekTarget >= 0) FinishSeek();
+  if (SeekPending()) ResumeSeek();
 }
+
+bool Timeline::OverTickBudget() const { return owner && owner->player && owner->player->OverTickBudget(); }
 
 void Timeline::AdvanceFrame() {
   if (!playing) return;
@@ -192,6 +202,8 @@ int Timeline::FindLabel(const char* text) {
   TagReader scan(reader.data, firstTag, length);
   int count = 0;
   for (;;) {
+    // A search the tick's tag budget cuts finds nothing this time.
+    if (OverTickBudget()) return -1;
     ChargeTags(1);
     int code = scan.ReadTagHeader(length);
     if (code < 0 || code == kTagEnd) return -1;

@@ -68,6 +68,7 @@ class Timeline {
   int frame = -1;
   bool seeking = false;
   int seekTarget = -1;  // frame of a seek not finished yet (cut by the tick's tag budget), or -1
+  bool seekRewind = false;  // that seek still has to go back to the first tag
   bool streamRestart = true;
   bool streamSkipPending = false;
   bool playing = true;
@@ -86,8 +87,13 @@ class Timeline {
 
  protected:
   void RunTagHandler(int code);
+  // Goes on with the pending seek: back to the first tag when it still has to
+  // (merging the objects that survive), then FinishSeek.
+  int ResumeSeek();
   // Passes the frames before seekTarget suppressed, then dispatches seekTarget itself.
   int FinishSeek();
+  // The tick's tag budget is spent.
+  bool OverTickBudget() const;
   void NotifyDone(int code);
   void ChargeTags(int64_t units);
   // Back to the first tag with the playback state of a fresh stream.
