@@ -18,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)once;
   std::vector<uint8_t> movie(data, data + size);
   vimbo::tools::HeadlessMovie run(movie, 160, 120);
+  // A small tag budget keeps each input quick while a movie that spends it
+  // every tick still runs through the cut-and-resume paths.
+  run.player().tagsPerTick = 20000;
   std::string error;
   if (!run.Start(error)) return 0;
   run.Render();

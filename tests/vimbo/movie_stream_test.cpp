@@ -226,6 +226,7 @@ TEST(MovieStream, FuzzCorpusRunsClean) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     RunningMovie run;
+    run.player->tagsPerTick = 20000;  // as the fuzz target runs them
     run.Load(bytes);
     for (int tick = 0; tick < 16; ++tick) {
       run.Tick();

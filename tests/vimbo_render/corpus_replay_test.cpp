@@ -19,6 +19,7 @@ TEST(RenderCorpus, EverySeedRendersToItsEnd) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::vector<uint8_t> movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     tools::HeadlessMovie run(movie, 160, 120);
+    run.player().tagsPerTick = 20000;  // as the fuzz target runs them
     std::string error;
     if (!run.Start(error)) continue;
     run.Render();
