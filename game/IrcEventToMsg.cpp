@@ -19,7 +19,8 @@ const char* afterHash(const char* word) {
 int32_t IrcEventToMsg(const char* text, Msg& msg) {
   msg.Reset();
   WordTokenizer words;
-  words.Tokenize(text, WordTokenizer::kMaxLine);
+  // The kinds read words 0 to 3 and the rests up to 4.
+  words.Tokenize(text, WordTokenizer::kMaxLine, 5);
   const char* kind = words.GetWord(0);
   const char* sender = words.GetWord(1);
   struct Kind {

@@ -58,7 +58,8 @@ void IrcParseLine(IrcLineConnection* f, const char* line, char* out, int size) {
   if (size <= 0) return;
   out[0] = '\0';
   WordTokenizer words;
-  words.Tokenize(line, WordTokenizer::kMaxLine);
+  // The formatters read words 0 to 4 and the rests from there.
+  words.Tokenize(line, WordTokenizer::kMaxLine, 5);
   if (std::strncmp(words.GetWord(0), "PING", 4) == 0) return;
   // The sender: the first word less its ":" and anything from a "!" on.
   char sender[WordTokenizer::kMaxLine + 1];

@@ -60,8 +60,9 @@ void EventHandler::execute() {
   {
     StepMessageLease lease;
     Msg& event = lease.message();
-    // Elapsed time, not a deadline, so the budget holds across the clock's wrap.
-    while (xGetMilliseconds() - start < kBatchBudgetMs) {
+    // Elapsed time, not a deadline, so the budget holds across the clock's
+    // wrap; the start reading is the first event's check.
+    for (uint32_t now = start; now - start < kBatchBudgetMs; now = xGetMilliseconds()) {
       int32_t code = RemoveHeadEventQueue(&event);
       if (code == 0 || code == ET_EndOfBatch) break;
       HandleEvent(event);

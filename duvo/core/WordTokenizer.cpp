@@ -39,7 +39,7 @@ WordTokenizer::WordTokenizer() {
   untouched_[0] = '\0';
 }
 
-int16_t WordTokenizer::Tokenize(const char* text, size_t length) {
+int16_t WordTokenizer::Tokenize(const char* text, size_t length, int maxWords) {
   size_t n = text ? strnlen(text, std::min(length, kMaxLine)) : 0;
   if (n) std::memcpy(working_, text, n);
   working_[n] = '\0';
@@ -50,7 +50,8 @@ int16_t WordTokenizer::Tokenize(const char* text, size_t length) {
   // The copy ends in a terminator, which stops every scan below as the end.
   char* const end = working_ + n;
   char* p = working_;
-  while (p < end && wordCount_ < kMaxWords) {
+  const int limit = std::clamp(maxWords, 0, kMaxWords);
+  while (p < end && wordCount_ < limit) {
     while (*p == ' ') ++p;
     if (p >= end) break;
     if (*p == '"') {

@@ -13,8 +13,10 @@ class WordTokenizer {
 
   WordTokenizer();
   // Copies at most `length` characters (at most 512, stopping at a terminator)
-  // and splits them; returns the word count.
-  int16_t Tokenize(const char* text, size_t length);
+  // and splits them; returns the word count. With maxWords, splitting stops
+  // after that many words (GetRest still gives the whole rest of the line),
+  // for callers that read only the first few.
+  int16_t Tokenize(const char* text, size_t length, int maxWords = kMaxWords);
   int16_t GetWordCount() const { return wordCount_; }
   // Word i (from 0), or "" when there are not more than i words.
   const char* GetWord(int i) const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,21 @@ TEST(WordTokenizer, WordsEndAtEveryOffset) {
   EXPECT_EQ(std::string(t.GetWord(1)), std::string(510, 'y'));
   ASSERT_EQ(t.Tokenize("short one", 9), 2);
   EXPECT_STREQ(t.GetWord(1), "one");
+}
+
+// A word limit stops the split there; the words before it and every rest
+// are what a full split gives.
+TEST(WordTokenizer, AWordLimitKeepsTheFirstWordsAndTheRests) {
+  const char* line = ":bot!b@h PRIVMSG ip1 :list_item answer 0 ip5 \"Big Green\" tail";
+  WordTokenizer full, limited;
+  const int16_t all = full.Tokenize(line, std::strlen(line));
+  ASSERT_EQ(limited.Tokenize(line, std::strlen(line), 5), 5);
+  ASSERT_GT(all, 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_STREQ(limited.GetWord(i), full.GetWord(i)) << i;
+    EXPECT_STREQ(limited.GetRest(i), full.GetRest(i)) << i;
+  }
+  EXPECT_STREQ(limited.GetWord(5), "");
 }
 
 TEST(WordTokenizer, LengthAndLimitsBoundTheCopy) {
