@@ -61,6 +61,8 @@ class UpdateScript : public EventHandler {
 
   const xList<UpdateRecord>& GetPending() const { return pending_; }
   bool IsUpdateDoneSent() const { return updateDoneSent_; }
+  // Nothing is left to download (every group is complete).
+  bool IsFinished() const { return pending_.empty() && active_.empty(); }
   HttpTransfer* GetTransfer() const { return transfer_; }
 
  private:

@@ -13,14 +13,21 @@ here=$(cd "$(dirname "$0")" && pwd)
 base=${ZEV_TESTBED_DIR:-${XDG_RUNTIME_DIR:-/tmp}/zev-testbed-$(id -u)}
 dir="$base/content"
 
+# Running, and not yet a zombie waiting for whoever adopted it to reap it.
+alive() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
+  [[ -n $state && $state != Z ]]
+}
+
 stop_pid() {
   local file=$1
   [[ -f $file ]] || return 0
   local pid
   pid=$(cat "$file")
-  if kill -0 "$pid" 2>/dev/null; then
+  if alive "$pid"; then
     kill "$pid"
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    for _ in $(seq 100); do alive "$pid" || break; sleep 0.05; done
   fi
   rm -f "$file"
 }
@@ -52,7 +59,7 @@ case "${1:-}" in
         echo "content-testbed: nginx on 127.0.0.1:$port serving $www (logs in $dir)"
         exit 0
       fi
-      kill -0 "$(cat "$dir/nginx.pid.testbed")" 2>/dev/null || break
+      alive "$(cat "$dir/nginx.pid.testbed")" || break
       sleep 0.05
     done
     echo "content-testbed: nginx did not start on port $port; see $dir/error.log" >&2
