@@ -71,22 +71,28 @@ void HttpTransfer::RemoveAllServices() {
   }
 }
 
-int32_t HttpTransfer::GetToFile(const xFileSpec& localFile, const char* remotePath, uint32_t inactivityLimitMs) {
-  int32_t request = queue_ ? xSockQHTTPGet(queue_, remotePath, "", nullptr, &HttpTransfer::OnRequestEvent, this) : 0;
+HttpTransferRecord* HttpTransfer::Track(int32_t request, int32_t target, uint32_t inactivityLimitMs) {
   if (!request) {
     NotifyNotStarted();
-    return 0;
+    return nullptr;
   }
   auto* record = new HttpTransferRecord;
   if (!record) {
     xSockQRelease(request);
     xThrow(ERR_NO_MEMORY);
   }
-  record->target = HttpTransferRecord::kFile;
+  record->target = target;
   record->request = request;
   record->limitMs = inactivityLimitMs;
-  record->file = localFile;
   transfers_[request] = record;
+  return record;
+}
+
+int32_t HttpTransfer::GetToFile(const xFileSpec& localFile, const char* remotePath, uint32_t inactivityLimitMs) {
+  int32_t request = queue_ ? xSockQHTTPGet(queue_, remotePath, "", nullptr, &HttpTransfer::OnRequestEvent, this) : 0;
+  HttpTransferRecord* record = Track(request, HttpTransferRecord::kFile, inactivityLimitMs);
+  if (!record) return 0;
+  record->file = localFile;
   return request;
 }
 
@@ -94,21 +100,10 @@ int32_t HttpTransfer::Post(const char* path, const char* headers, const char* bo
                            uint32_t inactivityLimitMs) {
   int32_t request =
       queue_ ? xSockQHTTPPost(queue_, path, headers ? headers : "", body, &HttpTransfer::OnRequestEvent, this) : 0;
-  if (!request) {
-    NotifyNotStarted();
-    return 0;
-  }
-  auto* record = new HttpTransferRecord;
-  if (!record) {
-    xSockQRelease(request);
-    xThrow(ERR_NO_MEMORY);
-  }
-  record->target = HttpTransferRecord::kMemory;
-  record->request = request;
-  record->limitMs = inactivityLimitMs;
+  HttpTransferRecord* record = Track(request, HttpTransferRecord::kMemory, inactivityLimitMs);
+  if (!record) return 0;
   record->buffer = buffer;
   record->capacity = buffer ? capacity : 0;
-  transfers_[request] = record;
   return request;
 }
 

@@ -65,6 +65,8 @@ class HttpTransfer : public EventHandler {
 
  private:
   HttpTransferRecord* Find(int32_t request) const;
+  // A record for a request the queue gave (status 6 and null when it gave none).
+  HttpTransferRecord* Track(int32_t request, int32_t target, uint32_t inactivityLimitMs);
   void OnFileEvent(HttpTransferRecord& record, int16_t event, const xSockQStatus& status, const char* data,
                    int32_t length);
   void OnMemoryEvent(HttpTransferRecord& record, int16_t event, const xSockQStatus& status, const char* data,

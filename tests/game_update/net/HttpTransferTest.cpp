@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "game/HttpTransfer.h"
 #include "support/ContentServer.h"
 #include "support/DownloadRig.h"
+#include "support/FramedData.h"
 #include "support/HttpPeers.h"
 #include "support/SteppedClock.h"
 
@@ -17,38 +17,6 @@ namespace {
 
 using Statuses = std::vector<int32_t>;
 namespace fs = std::filesystem;
-
-// "ZIP " framing written here with zlib itself: the uncompressed length, a
-// zero word, the Adler-32, then raw deflate.
-std::string frame(const std::string& data, bool damageCheck = false) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-  std::string packed(deflateBound(&z, data.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(packed.data());
-  z.avail_out = static_cast<uInt>(packed.size());
-  deflate(&z, Z_FINISH);
-  packed.resize(z.total_out);
-  deflateEnd(&z);
-  uint32_t adler = static_cast<uint32_t>(adler32(1, reinterpret_cast<const Bytef*>(data.data()),
-                                                  static_cast<uInt>(data.size())));
-  if (damageCheck) adler ^= 1;
-  std::string out = "ZIP ";
-  for (uint32_t word : {static_cast<uint32_t>(data.size()), 0u, adler})
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((word >> shift) & 0xFF);
-  return out + packed;
-}
-
-std::string patterned(size_t size) {
-  std::string s(size, '\0');
-  uint32_t seed = 99;
-  for (char& c : s) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 24);
-  }
-  return s;
-}
 
 class HttpTransferTest : public ::testing::Test {
  protected:
@@ -79,10 +47,10 @@ class HttpTransferTest : public ::testing::Test {
 TEST_F(HttpTransferTest, PlainAndFramedBodiesFromNginx) {
   httppeers::Nginx nginx("transfer-nginx");
   ASSERT_TRUE(nginx.ready());
-  const std::string plain = "not framed; ZIP later in the body\n" + patterned(200000);
-  const std::string original = patterned(300000) + std::string(300000, 'z');
+  const std::string plain = "not framed; ZIP later in the body\n" + noiseData(200000);
+  const std::string original = noiseData(300000) + std::string(300000, 'z');
   nginx.put("plain.bin", plain);
-  nginx.put("framed.bin", frame(original));
+  nginx.put("framed.bin", zipFrame(original));
   transfer->AddService("127.0.0.1", nginx.port());
 
   int32_t request = transfer->GetToFile(target("plain.bin"), "plain.bin", 70000);
@@ -120,7 +88,7 @@ TEST_F(HttpTransferTest, APieceInflatingFarBeyondTheBufferLosesNothing) {
   std::string original;
   for (int i = 0; original.size() < (1u << 20); ++i) original += "line " + std::to_string(i % 97) + " of the words list\n";
   original.resize(1u << 20);
-  const std::string framed = frame(original);
+  const std::string framed = zipFrame(original);
   ASSERT_LT(framed.size(), 16384u) << "one receive holds the whole body";
   nginx.put("bomb.bin", framed);
   transfer->AddService("127.0.0.1", nginx.port());
@@ -136,9 +104,9 @@ TEST_F(HttpTransferTest, APieceInflatingFarBeyondTheBufferLosesNothing) {
 TEST_F(HttpTransferTest, DamagedFramedBodiesLeaveNoFile) {
   httppeers::Nginx nginx("transfer-damaged");
   ASSERT_TRUE(nginx.ready());
-  const std::string original = patterned(50000) + std::string(100000, 'q');
-  nginx.put("badcheck.bin", frame(original, true));
-  std::string cut = frame(original);
+  const std::string original = noiseData(50000) + std::string(100000, 'q');
+  nginx.put("badcheck.bin", zipFrame(original, true));
+  std::string cut = zipFrame(original);
   cut.resize(cut.size() / 2);
   nginx.put("cut.bin", cut);
   transfer->AddService("127.0.0.1", nginx.port());
@@ -155,7 +123,7 @@ TEST_F(HttpTransferTest, DamagedFramedBodiesLeaveNoFile) {
 TEST_F(HttpTransferTest, TwoFailedConnectionsThenOneCompleteFile) {
   FaultServer server("transfer-failtwice");
   ASSERT_TRUE(server.ready());
-  const std::string body = patterned(40000);
+  const std::string body = noiseData(40000);
   server.put("data.bin", body);
   transfer->AddService("127.0.0.1", server.port());
   transfer->GetToFile(target("data.bin"), "failtwice/data.bin", 70000);
@@ -173,7 +141,7 @@ TEST_F(HttpTransferTest, TwoFailedConnectionsThenOneCompleteFile) {
 TEST_F(HttpTransferTest, RefusedAnswersEndInAnErrorWithoutAFile) {
   FaultServer server("transfer-refused");
   ASSERT_TRUE(server.ready());
-  server.put("data.bin", patterned(30000));
+  server.put("data.bin", noiseData(30000));
   SteppedClock clock;
   transfer->AddService("127.0.0.1", server.port());
   for (const char* path : {"redirect/data.bin", "nolength/data.bin", "cut/1000/data.bin", "missing.bin"}) {
@@ -195,7 +163,7 @@ TEST_F(HttpTransferTest, RefusedAnswersEndInAnErrorWithoutAFile) {
 TEST_F(HttpTransferTest, AStalledServerTimesOutAndLeavesNoPartialFile) {
   FaultServer server("transfer-stall");
   ASSERT_TRUE(server.ready());
-  server.put("big.bin", patterned(200000));
+  server.put("big.bin", noiseData(200000));
   SteppedClock clock;
   transfer->AddService("127.0.0.1", server.port());
   transfer->GetToFile(target("big.bin"), "stall/5000/big.bin", 70000);
@@ -215,7 +183,7 @@ TEST_F(HttpTransferTest, AStalledServerTimesOutAndLeavesNoPartialFile) {
 TEST_F(HttpTransferTest, CancellingDeletesThePartialFileAndReportsNothing) {
   FaultServer server("transfer-cancel");
   ASSERT_TRUE(server.ready());
-  server.put("big.bin", patterned(200000));
+  server.put("big.bin", noiseData(200000));
   transfer->AddService("127.0.0.1", server.port());
   int32_t request = transfer->GetToFile(target("big.bin"), "stall/5000/big.bin", 0);
   ASSERT_EQ(runTree(root, [&] { return root.hasStatus(1); }), 0);

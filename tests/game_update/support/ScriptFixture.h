@@ -42,6 +42,21 @@ class ScriptFixture : public ::testing::Test {
     writeIni(folder, "UpdateScript.ini", text);
     return xGuard([&] { script.ExecuteScript(xFileSpec(folder.file("UpdateScript.ini").c_str())); });
   }
+  // Runs the script text with an update script of its own, so the cases of a
+  // table do not share queued updates.
+  struct FreshRun {
+    int16_t code;
+    std::vector<UpdateRecord> pending;
+  };
+  FreshRun runFresh(const std::string& text) {
+    UpdateScript fresh(&root);
+    fresh.SetProgramFileSpec(xFileSpec(folder.file("Zantor.so").c_str()));
+    writeIni(folder, "UpdateScript.ini", text);
+    FreshRun result;
+    result.code = xGuard([&] { fresh.ExecuteScript(xFileSpec(folder.file("UpdateScript.ini").c_str())); });
+    result.pending.assign(fresh.GetPending().begin(), fresh.GetPending().end());
+    return result;
+  }
   std::vector<std::string> queued() const {
     std::vector<std::string> paths;
     for (const UpdateRecord& r : script.GetPending()) paths.push_back(r.clientPath.c_str());

@@ -66,15 +66,11 @@ TEST_F(UpdateScriptLanguage, MandatoryFlags) {
   const Case cases[] = {{"T", 0, true},    {"true", 0, true},  {"1", 0, true},  {"f", 0, false},
                         {"False", 0, false}, {"0", 0, false}, {"yes", ERR_UPDATE, false}, {"", ERR_UPDATE, false}};
   for (const Case& c : cases) {
-    UpdateScript fresh(&root);
-    fresh.SetProgramFileSpec(xFileSpec(folder.file("Zantor.so").c_str()));
-    const std::string text = withHeader("1 Goto=U\r\n", update("U", "a.srf", 0, c.value));
-    writeIni(folder, "UpdateScript.ini", text);
-    const int16_t code = xGuard([&] { fresh.ExecuteScript(xFileSpec(folder.file("UpdateScript.ini").c_str())); });
-    EXPECT_EQ(code, c.code) << c.value;
-    if (code == 0) {
-      ASSERT_EQ(fresh.GetPending().size(), 1u);
-      EXPECT_EQ(fresh.GetPending().front().mandatory, c.mandatory) << c.value;
+    const FreshRun r = runFresh(withHeader("1 Goto=U\r\n", update("U", "a.srf", 0, c.value)));
+    EXPECT_EQ(r.code, c.code) << c.value;
+    if (r.code == 0) {
+      ASSERT_EQ(r.pending.size(), 1u);
+      EXPECT_EQ(r.pending.front().mandatory, c.mandatory) << c.value;
     }
   }
 }
@@ -101,16 +97,12 @@ TEST_F(UpdateScriptLanguage, FileConditions) {
       {"if client_path LessThan version x update", "missing.srf", "9.0.0", false},
   };
   for (const Case& c : cases) {
-    UpdateScript fresh(&root);
-    fresh.SetProgramFileSpec(xFileSpec(folder.file("Zantor.so").c_str()));
-    const std::string text =
+    const FreshRun r = runFresh(
         withHeader("Command=" + c.command + " dont_check_version\r\nClient Path=" + c.path + "\r\nVersion=" +
                        c.version + "\r\nGroup Priority=0\r\nMandatory=0\r\n",
-                   "", "1.0.1=v101\r\n1.0.0=v100\r\n0.0.0=v0\r\n9.0.0=v9\r\n");
-    writeIni(folder, "UpdateScript.ini", text);
-    const int16_t code = xGuard([&] { fresh.ExecuteScript(xFileSpec(folder.file("UpdateScript.ini").c_str())); });
-    EXPECT_EQ(code, 0) << c.command << " " << c.path;
-    EXPECT_EQ(fresh.GetPending().size(), c.queued ? 1u : 0u) << c.command << " " << c.path;
+                   "", "1.0.1=v101\r\n1.0.0=v100\r\n0.0.0=v0\r\n9.0.0=v9\r\n"));
+    EXPECT_EQ(r.code, 0) << c.command << " " << c.path;
+    EXPECT_EQ(r.pending.size(), c.queued ? 1u : 0u) << c.command << " " << c.path;
   }
 }
 
@@ -135,14 +127,10 @@ TEST_F(UpdateScriptLanguage, GameVersionAndPlatformConditions) {
       {"if platform EqualTo Windows x jump", ERR_UPDATE, false},
   };
   for (const Case& c : cases) {
-    UpdateScript fresh(&root);
-    fresh.SetProgramFileSpec(xFileSpec(folder.file("Zantor.so").c_str()));
-    const std::string text = withHeader("Command=" + c.command + "\r\nGoto=Target\r\nVersion=1.0.0\r\n",
-                                        update("Target", "jumped.srf"));
-    writeIni(folder, "UpdateScript.ini", text);
-    const int16_t code = xGuard([&] { fresh.ExecuteScript(xFileSpec(folder.file("UpdateScript.ini").c_str())); });
-    EXPECT_EQ(code, c.code) << c.command;
-    EXPECT_EQ(fresh.GetPending().size(), c.jumped ? 1u : 0u) << c.command;
+    const FreshRun r = runFresh(withHeader("Command=" + c.command + "\r\nGoto=Target\r\nVersion=1.0.0\r\n",
+                                           update("Target", "jumped.srf")));
+    EXPECT_EQ(r.code, c.code) << c.command;
+    EXPECT_EQ(r.pending.size(), c.jumped ? 1u : 0u) << c.command;
   }
 }
 
@@ -176,13 +164,7 @@ TEST_F(UpdateScriptLanguage, ScriptErrors) {
        0},
       {"rename without new path", withHeader("Command=rename\r\nOld Path=a\r\n", ""), ERR_UPDATE},
   };
-  for (const Case& c : cases) {
-    UpdateScript fresh(&root);
-    fresh.SetProgramFileSpec(xFileSpec(folder.file("Zantor.so").c_str()));
-    writeIni(folder, "UpdateScript.ini", c.text);
-    EXPECT_EQ(xGuard([&] { fresh.ExecuteScript(xFileSpec(folder.file("UpdateScript.ini").c_str())); }), c.code)
-        << c.what;
-  }
+  for (const Case& c : cases) EXPECT_EQ(runFresh(c.text).code, c.code) << c.what;
 }
 
 TEST_F(UpdateScriptLanguage, AWrongShowIdStopsBeforeAnyCommand) {
@@ -216,12 +198,9 @@ TEST_F(UpdateScriptLanguage, NamesThatEscapeTheFolderAreRefused) {
   };
   folder.write("mine.txt", "mine");
   for (const Case& c : cases) {
-    UpdateScript fresh(&root);
-    fresh.SetProgramFileSpec(xFileSpec(folder.file("Zantor.so").c_str()));
-    writeIni(folder, "UpdateScript.ini", c.text);
-    EXPECT_EQ(xGuard([&] { fresh.ExecuteScript(xFileSpec(folder.file("UpdateScript.ini").c_str())); }), ERR_UPDATE)
-        << c.what;
-    EXPECT_TRUE(fresh.GetPending().empty()) << c.what;
+    const FreshRun r = runFresh(c.text);
+    EXPECT_EQ(r.code, ERR_UPDATE) << c.what;
+    EXPECT_TRUE(r.pending.empty()) << c.what;
   }
   EXPECT_EQ(outside.read("victim.txt"), "precious");
   EXPECT_EQ(folder.read("mine.txt"), "mine");
@@ -250,13 +229,7 @@ TEST_F(UpdateScriptLanguage, CyclesAndRunawayExpansionsAreRefused) {
       {"list holding itself", withHeader("1 Goto=A\r\n", "[A]\r\n1 Goto=Update Script\r\n")},
       {"expansion", withHeader("1 Goto=N8\r\n", expansion)},
   };
-  for (const Case& c : cases) {
-    UpdateScript fresh(&root);
-    fresh.SetProgramFileSpec(xFileSpec(folder.file("Zantor.so").c_str()));
-    writeIni(folder, "UpdateScript.ini", c.text);
-    EXPECT_EQ(xGuard([&] { fresh.ExecuteScript(xFileSpec(folder.file("UpdateScript.ini").c_str())); }), ERR_UPDATE)
-        << c.what;
-  }
+  for (const Case& c : cases) EXPECT_EQ(runFresh(c.text).code, ERR_UPDATE) << c.what;
   // The same section run twice one after the other is no cycle.
   ASSERT_EQ(run(withHeader("1 Goto=U\r\n2 Goto=U\r\n", update("U", "a.srf"))), 0);
   EXPECT_EQ(queued(), (Paths{"a.srf", "a.srf"}));
