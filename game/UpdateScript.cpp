@@ -135,6 +135,8 @@ void UpdateScript::OnTransferStatus(const Msg& event) {
   }
   // Error, time-out, not started.
   if (script || !updateDoneSent_) xThrow(ERR_UPDATE);
+  // A background download that could not start was dropped when it was asked for.
+  if (status == EventArgs::TRANSFER_NOT_STARTED || request == 0) return;
   for (auto it = active_.begin(); it != active_.end(); ++it) {
     if (it->request == request) {
       it->request = 0;
