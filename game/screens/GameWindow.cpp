@@ -1,6 +1,20 @@
 #include "game/screens/GameWindow.h"
 
 #include "duvo/core/EventArgs.h"
+#include "duvo/gfx/xCanvasHost.h"
+#include "plat/window.h"
+
+GameWindow::~GameWindow() {
+  // The window goes with the game and so does its class: a game started
+  // again in the same process registers the class anew.
+  if (Window()) plat::destroyWindow(Window());
+  if (!className_.empty()) (void)plat::unregisterClass(className_, xGetCanvasHost().instance);
+}
+
+void GameWindow::Open(const char* className) {
+  Create(className);
+  className_ = className ? className : "";
+}
 
 void GameWindow::OnActivate(bool) {
   const xRect whole = Bounds();

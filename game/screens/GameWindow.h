@@ -3,16 +3,25 @@
 // an event handler (a child of the master picture layer) that hands every
 // repaint request to the master at once.
 
+#include <string>
+
 #include "duvo/core/EventHandler.h"
 #include "duvo/gfx/WinScreenCanvas.h"
 
 class GameWindow : public WinScreenCanvas, public EventHandler {
  public:
   explicit GameWindow(EventHandler* masterLayer) : EventHandler(masterLayer) {}
-  ~GameWindow() override = default;
+  // Destroys the window and unregisters its class.
+  ~GameWindow() override;
+
+  // Makes the window (WinScreenCanvas::Create) and keeps its class name.
+  void Open(const char* className);
 
   // Activation repaints the whole window.
   void OnActivate(bool active) override;
   // Sends ET_PaintRect (argument 0: the rectangle) to the master at once.
   void OnPaintRect(const xRect* rect) override;
+
+ private:
+  std::string className_;
 };

@@ -100,11 +100,13 @@ PictureLayer::~PictureLayer() {
   delete animations_;
   animations_ = nullptr;
   if (master_ && state.master == this) {
-    SetStyledTextFields(nullptr);
-    delete state.textFields;
-    deleteScene(state.screenScene);
-    delete state.window;
+    // Whatever the window still sends while it goes finds no master.
+    const MasterState old = state;
     state = MasterState{};
+    SetStyledTextFields(nullptr);
+    delete old.window;
+    delete old.textFields;
+    deleteScene(old.screenScene);
     scene_ = nullptr;
   }
   if (scene_ && scene_ != state.screenScene && !borrowedScene_) deleteScene(scene_);
@@ -116,7 +118,7 @@ PictureLayer::~PictureLayer() {
 void PictureLayer::LoadMaster(xRect bounds) {
   state.master = this;
   state.window = made(new (std::nothrow) GameWindow(this));
-  state.window->Create(titleText().c_str());
+  state.window->Open(titleText().c_str());
   state.screenScene = made(new (std::nothrow) OwnedScene);
   state.screenScene->Init(state.window, nullptr);
   scene_ = state.screenScene;
