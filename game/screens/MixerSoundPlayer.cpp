@@ -275,11 +275,22 @@ void MixerSoundPlayer::ReportMixerProgress() {
   for (int32_t i = 0; i < kMaxSounds; ++i) {
     SoundEntry& e = S().entries[i];
     if (S().resume[i].entry.inUse) continue;
-    if (e.playing && e.sound && !e.startNotified && e.sound->mixer.progress > 0) {
+    if (e.playing && e.sound && !e.startNotified && e.sound->mixer.progress > 0 && !WaitsBehindAnother(i)) {
       e.startNotified = 1;
       Notify(ET_SoundStarted, i);
     }
   }
+}
+
+bool MixerSoundPlayer::WaitsBehindAnother(int32_t entry) {
+  // The mixer takes a sound up a little before the one ahead of it on the
+  // channel is done with; its start is told after the other's end.
+  const SoundEntry& e = S().entries[entry];
+  for (int32_t i = 0; i < kMaxSounds; ++i) {
+    const SoundEntry& o = S().entries[i];
+    if (i != entry && o.inUse && o.playing && o.channel == e.channel && o.startTime < e.startTime) return true;
+  }
+  return false;
 }
 
 void MixerSoundPlayer::execute() {

@@ -33,6 +33,7 @@ class MixerSoundPlayer : public SoundPlayer {
  private:
   void QueueEntry(int32_t entry, int32_t plays);
   void ReportMixerProgress();
+  static bool WaitsBehindAnother(int32_t entry);
   static void ReleaseFile(SoundEntry& e);
   static void ReopenAndReload(int32_t entry);
 };

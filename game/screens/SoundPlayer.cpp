@@ -97,6 +97,9 @@ void SoundPlayer::SaveForRestore(int32_t resourceIndex) {
   if (!manager) return;
   const int32_t id = SrfManager::ParseNumberedName(manager->GetName(resourceIndex).c_str());
   const std::string type = manager->GetType(resourceIndex);
+  // One notice per registration with the manager, that is per loaded sound:
+  // the first sound of the resource not yet given up goes (a playing one
+  // stays, and the swap waits for it).
   for (int32_t i = 0; i < kMaxSounds; ++i) {
     SoundEntry& e = shared.entries[i];
     if (!e.inUse || e.owner != this || e.resourceId != id || type != e.typeName) continue;
@@ -104,6 +107,7 @@ void SoundPlayer::SaveForRestore(int32_t resourceIndex) {
     for (int32_t k = 0; k < savedCount_; ++k) known |= saved_[k].entry == i;
     if (!known && savedCount_ < kMaxSounds) saved_[savedCount_++] = Saved{i, resourceIndex};
     if (!e.playing) UnloadSound(i);
+    return;
   }
 }
 
