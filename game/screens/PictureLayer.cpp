@@ -16,6 +16,7 @@
 #include "duvo/media/SrfManager.h"
 #include "game/screens/GameWindow.h"
 #include "plat/resource.h"
+#include "plat/window.h"
 
 namespace {
 
@@ -83,7 +84,13 @@ GameWindow* GetMainWindow() { return state.window; }
 SpriteScene* GetScreenScene() { return state.screenScene; }
 PictureLayer* GetMasterPictureLayer() { return state.master; }
 
-xRect GetScreenBounds() { return state.window ? state.window->Bounds() : xRect(); }
+xRect GetScreenBounds() {
+  // The window's client rectangle, as the window system has it now.
+  plat::RECT client;
+  if (!state.window || !state.window->Window() || !plat::getClientRect(state.window->Window(), &client)) return xRect();
+  return xRect(static_cast<int16_t>(client.left), static_cast<int16_t>(client.top), static_cast<int16_t>(client.right),
+               static_cast<int16_t>(client.bottom));
+}
 
 xPoint GetMarginOffset(int16_t direction) {
   return direction >= 0 && direction < 8 ? state.margins[direction] : xPoint();
@@ -127,7 +134,7 @@ void PictureLayer::LoadMaster(xRect bounds) {
   state.textFields->BuildStyles(0, state.screenScene->BackBuffer(), 0);
   SetStyledTextFields(state.textFields);
   state.screenScene->SetBackground(xColor(0, 0, 0));
-  computeMargins(GetScreenBounds());
+  computeMargins(::GetScreenBounds());
   Setup(1, 1, bounds);
 }
 

@@ -127,6 +127,10 @@ class Screen {
     host.parent = shell;
     host.right = width;
     host.bottom = height;
+    host.pumpOnce = [] {
+      plat::MSG msg;
+      if (plat::peekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) plat::dispatchMessage(&msg);
+    };
     xSetCanvasHost(host);
     master = new PictureLayer(root, 1);
     StepClock::freeRunning = true;  // the window settles on the clock
@@ -139,15 +143,22 @@ class Screen {
     plat::destroyWindow(shell);
     xSetCanvasHost(xCanvasHost{});
   }
-  // The shell window's pixels (0x00RRGGBB).
+  // The shell window's pixels (0x00RRGGBB), read anew by Capture.
+  void Capture() { plat::readWindowPixels(shell, &pixels_, &width_, &height_); }
+  uint32_t At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0xFF000000u;
+    return pixels_[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF;
+  }
   uint32_t Pixel(int x, int y) {
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    if (!plat::readWindowPixels(shell, &pixels, &w, &h) || x < 0 || y < 0 || x >= w || y >= h) return 0xFF000000u;
-    return pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFF;
+    Capture();
+    return At(x, y);
   }
   plat::HWND shell = nullptr;
   PictureLayer* master = nullptr;
+
+ private:
+  std::vector<uint32_t> pixels_;
+  int width_ = 0, height_ = 0;
 };
 
 // Steps the tree: the clock (and the null sound device) move by `ms`, the
