@@ -89,8 +89,20 @@ void BackdropElement::PlayNext() {
   if (player_) player_->PlaySound(kMusicChannel, entries_[current_], 1, 0);
   if (timer_) {
     timer_->Clear(0);
-    timer_->Set(0, NextTrackDelay(GetTrackLength(current_)), 0);
+    timer_->Set(0, NextTrackDelay(TimeToEnd(entries_[current_])), 0);
   }
+}
+
+int32_t BackdropElement::TimeToEnd(int32_t entry) {
+  // The music channel plays its sounds one after another: a track queued
+  // behind another ends its length after that one. Counting from the end
+  // the player has scheduled keeps the next track 2 s ahead of it, where a
+  // plain length would queue a further 2 s of music with every track.
+  SoundPlayerShared& players = xSoundPlayers();
+  if (entry < 0 || entry >= kMaxSounds) return 0;
+  const SoundEntry& e = players.entries[entry];
+  if (!e.playing || e.endTime == 0) return player_ ? player_->GetSoundLength(entry) : 0;
+  return static_cast<int32_t>(e.endTime - players.clock.Now());
 }
 
 int32_t BackdropElement::GetTrackLength(int32_t track) {

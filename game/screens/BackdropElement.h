@@ -30,6 +30,8 @@ class BackdropElement : public EventHandler {
   void Stop();
   void PlayNext();
   int32_t GetTrackLength(int32_t track);
+  // Milliseconds until the sound's scheduled end (its length when not playing).
+  int32_t TimeToEnd(int32_t entry);
   // Milliseconds until the next track: the track's length - 2000, at least 500.
   static uint32_t NextTrackDelay(int32_t lengthMs);
 

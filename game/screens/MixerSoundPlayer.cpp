@@ -145,7 +145,27 @@ void MixerSoundPlayer::QueueEntry(int32_t entry, int32_t plays) {
   }
 }
 
+void MixerSoundPlayer::TakeFreshHeader(SoundEntry& e) {
+  // The mixer still holds the sound's header: queued a second time, one
+  // header would be taken up twice and never be done. The new play gets a
+  // header of its own, which takes the data over; the old one goes once the
+  // mixer has finished it (the data outlives it, as the new play follows it
+  // on the same channel).
+  PooledSound* old = e.sound;
+  if (!old || !old->queued || old->mixer.done) return;
+  PooledSound* fresh = JSoundPool::Alloc();
+  fresh->data = old->data;
+  fresh->holdsData = old->holdsData;
+  fresh->mixer.data = old->mixer.data;
+  fresh->mixer.dataSize = old->mixer.dataSize;
+  fresh->mixer.length = old->mixer.length;
+  old->holdsData = 0;
+  old->action = JSoundPool::kFreeHeader;
+  e.sound = fresh;
+}
+
 void MixerSoundPlayer::PlaySound(int32_t channel, int32_t entry, int32_t plays, int16_t flush) {
+  const int32_t before = ValidEntry(entry) ? S().entries[entry].channel : -1;
   SoundPlayer::PlaySound(channel, entry, plays, flush);
   if (flush) {
     xMixerStopAll();
@@ -155,7 +175,9 @@ void MixerSoundPlayer::PlaySound(int32_t channel, int32_t entry, int32_t plays, 
   SoundEntry& e = S().entries[entry];
   if (!e.inUse || e.unavailable || !e.playing) return;
   xScheduleTimedPlay(e, plays);
-  if (!S().suspended && e.sound) QueueEntry(entry, plays > 0 ? plays : 1);
+  if (S().suspended || !e.sound) return;
+  if (before == channel) TakeFreshHeader(e);
+  QueueEntry(entry, plays > 0 ? plays : 1);
 }
 
 void MixerSoundPlayer::StopChannel(int32_t channel) {

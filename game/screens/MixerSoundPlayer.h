@@ -32,6 +32,7 @@ class MixerSoundPlayer : public SoundPlayer {
 
  private:
   void QueueEntry(int32_t entry, int32_t plays);
+  static void TakeFreshHeader(SoundEntry& e);
   void ReportMixerProgress();
   static bool WaitsBehindAnother(int32_t entry);
   static void ReleaseFile(SoundEntry& e);
