@@ -8,6 +8,7 @@
 #include "duvo/media/xMixer.h"
 #include "game/screens/JSoundPool.h"
 #include "game/screens/SilentSoundPlayer.h"
+#include "game/screens/SoundLoading.h"
 
 namespace {
 
@@ -15,30 +16,6 @@ constexpr uint16_t kProgressScale = 100;
 constexpr uint32_t kFillLeadMs = 250;
 
 SoundPlayerShared& S() { return xSoundPlayers(); }
-
-// Loads the entry's resource into a fresh header: 0, or the code raised.
-// A missing or unreadable sound leaves the entry unavailable with length 0.
-int16_t loadHeader(SoundEntry& e, SrfFileTable* table) {
-  PooledSound* sound = nullptr;
-  const int16_t code =
-      xGuard([&] { sound = JSoundPool::LoadFromResource(table, SrfManager::TypeTag(e.typeName), e.resourceId); });
-  if (code == ERR_RESOURCE_MISSING) {
-    e.unavailable = 1;
-    e.lengthMs = 0;
-    return 0;
-  }
-  if (code) return code;
-  e.lengthMs = static_cast<int32_t>(JSoundPool::LengthMs(sound));
-  if (e.lengthMs == 0) {
-    // Damaged or of a format the mixer does not play: treated as missing, so
-    // queueing it can never fail the game.
-    JSoundPool::FreeRef(sound);
-    e.unavailable = 1;
-    return 0;
-  }
-  e.sound = sound;
-  return 0;
-}
 
 }  // namespace
 
@@ -83,18 +60,8 @@ void MixerSoundPlayer::Start() {
 }
 
 int32_t MixerSoundPlayer::LoadSound(int32_t id, const char* type, int32_t entry) {
-  entry = SoundPlayer::LoadSound(id, type, entry);
-  SrfManager* manager = SrfManager::Get();
-  const int32_t index = ResourceIndex(id, type);
-  SrfFileTable* table = manager && index >= 0 ? manager->Open(index, this) : nullptr;
-  const int16_t code = xGuard([&] { LoadSoundData(table, id, type, entry); });
   // The file stays open while the sound is loaded, except while suspended.
-  if (manager && index >= 0 && (S().suspended || code)) manager->Release(index, this);
-  if (code) {
-    SoundPlayer::UnloadSound(entry);  // a failed load keeps no entry
-    xThrow(code);
-  }
-  return entry;
+  return LoadFromItsFile(id, type, entry, S().suspended == 0);
 }
 
 int32_t MixerSoundPlayer::LoadSoundData(SrfFileTable* table, int32_t id, const char* type, int32_t entry) {
@@ -103,7 +70,7 @@ int32_t MixerSoundPlayer::LoadSoundData(SrfFileTable* table, int32_t id, const c
   e.resourceId = id;
   const bool suspended = S().suspended != 0;
   if (suspended) JSoundPool::Start();
-  int16_t code = loadHeader(e, table);
+  const int16_t code = xLoadSoundHeader(e, table);
   if (suspended) {
     JSoundPool::FreeRef(e.sound);
     JSoundPool::Stop();
@@ -223,7 +190,7 @@ void MixerSoundPlayer::ReopenAndReload(int32_t entry) {
     const int32_t index = ResourceIndex(e.resourceId, e.typeName);
     if (manager && index >= 0 && e.owner) table = manager->Open(index, e.owner);
   }
-  const int16_t code = loadHeader(e, table);
+  const int16_t code = xLoadSoundHeader(e, table);
   if (code) xThrow(code);
 }
 

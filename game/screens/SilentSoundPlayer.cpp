@@ -6,6 +6,7 @@
 #include "duvo/media/SrfManager.h"
 #include "duvo/media/SrfFileTable.h"
 #include "game/screens/JSoundPool.h"
+#include "game/screens/SoundLoading.h"
 
 namespace {
 
@@ -73,41 +74,20 @@ void SilentSoundPlayer::execute() {
 }
 
 int32_t SilentSoundPlayer::LoadSound(int32_t id, const char* type, int32_t entry) {
-  entry = SoundPlayer::LoadSound(id, type, entry);
-  SrfManager* manager = SrfManager::Get();
-  const int32_t index = ResourceIndex(id, type);
-  SrfFileTable* table = manager && index >= 0 ? manager->Open(index, this) : nullptr;
-  const int16_t code = xGuard([&] { LoadSoundData(table, id, type, entry); });
-  if (manager && index >= 0) manager->Release(index, this);
-  if (code) {
-    SoundPlayer::UnloadSound(entry);  // a failed load keeps no entry
-    xThrow(code);
-  }
-  return entry;
+  return LoadFromItsFile(id, type, entry, false);
 }
 
 int32_t SilentSoundPlayer::LoadSoundData(SrfFileTable* table, int32_t id, const char* type, int32_t entry) {
   entry = SoundPlayer::LoadSoundData(table, id, type, entry);
   SoundEntry& e = xSoundPlayers().entries[entry];
   e.resourceId = id;
+  // Only the length is kept: the sound is loaded to be measured.
   const bool ownPool = !JSoundPool::IsStarted();
   if (ownPool) JSoundPool::Start();
-  PooledSound* sound = nullptr;
-  const int16_t code =
-      xGuard([&] { sound = JSoundPool::LoadFromResource(table, SrfManager::TypeTag(type), id); });
-  if (code == 0) {
-    e.lengthMs = static_cast<int32_t>(JSoundPool::LengthMs(sound));
-    // A sound the decoders cannot read is treated as missing.
-    if (e.lengthMs == 0) e.unavailable = 1;
-    JSoundPool::FreeRef(sound);
-  }
+  const int16_t code = xLoadSoundHeader(e, table);
+  JSoundPool::FreeRef(e.sound);
   if (ownPool) JSoundPool::Stop();
-  if (code == ERR_RESOURCE_MISSING) {
-    e.unavailable = 1;
-    e.lengthMs = 0;
-  } else if (code) {
-    xThrow(code);
-  }
+  if (code) xThrow(code);
   return entry;
 }
 

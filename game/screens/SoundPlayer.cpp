@@ -177,6 +177,20 @@ int32_t SoundPlayer::LoadSound(int32_t id, const char* type, int32_t entry) {
   return entry;
 }
 
+int32_t SoundPlayer::LoadFromItsFile(int32_t id, const char* type, int32_t entry, bool keepOpen) {
+  entry = SoundPlayer::LoadSound(id, type, entry);
+  SrfManager* manager = SrfManager::Get();
+  const int32_t index = ResourceIndex(id, type);
+  SrfFileTable* table = manager && index >= 0 ? manager->Open(index, this) : nullptr;
+  const int16_t code = xGuard([&] { LoadSoundData(table, id, type, entry); });
+  if (manager && index >= 0 && (!keepOpen || code)) manager->Release(index, this);
+  if (code) {
+    SoundPlayer::UnloadSound(entry);
+    xThrow(code);
+  }
+  return entry;
+}
+
 void SoundPlayer::UnloadSound(int32_t entry) {
   if (!ValidEntry(entry)) return;
   clearEntry(shared.entries[entry]);

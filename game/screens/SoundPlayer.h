@@ -75,6 +75,10 @@ class SoundPlayer : public EventHandler {
   virtual void HandOver(int32_t entry, SoundPlayer* heir);
   static bool ValidEntry(int32_t entry) { return entry >= 0 && entry < kMaxSounds; }
   static bool ValidChannel(int32_t channel) { return channel >= 0 && channel < kSoundChannels; }
+  // LoadSound through the resource manager: the base load, the file opened
+  // for this instance, LoadSoundData, the file released again unless
+  // `keepOpen` (and always when the load failed, which keeps no entry).
+  int32_t LoadFromItsFile(int32_t id, const char* type, int32_t entry, bool keepOpen);
   // The resource manager's entry of (id, type), or -1.
   static int32_t ResourceIndex(int32_t id, const char* type);
 
