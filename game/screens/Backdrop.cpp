@@ -10,6 +10,7 @@
 #include "duvo/gfx/AnimationList.h"
 #include "game/screens/BackdropElement.h"
 #include "game/screens/PictureLayer.h"
+#include "game/screens/ScreenAlloc.h"
 #include "game/screens/SoundPlayer.h"
 
 namespace {
@@ -38,11 +39,6 @@ struct Shared {
 };
 Shared shared;
 
-template <class T>
-T* made(T* object) {
-  if (!object) xThrow(ERR_NO_MEMORY);
-  return object;
-}
 
 bool validElement(int32_t e) { return e >= 0 && e < Backdrop::kElements && shared.elements[e] != nullptr; }
 
@@ -103,9 +99,9 @@ void Backdrop::Init(xRect bounds, int32_t depthBase) {
   // master's own coordinates: the tiles lie over the master's area on the
   // screen (not offset by the master's position a second time).
   const xRect own(0, 0, bounds.Width(), bounds.Height());
-  shared.tiles = made(new (std::nothrow) PictureLayer(this, 0));
+  shared.tiles = xMadeOrRaise(new (std::nothrow) PictureLayer(this, 0));
   shared.tiles->Load(kTilePicture, own, 0, nullptr);
-  shared.category = made(new (std::nothrow) PictureLayer(this, 0));
+  shared.category = xMadeOrRaise(new (std::nothrow) PictureLayer(this, 0));
   shared.category->Load(-1, centred(1024, 768, own), 0, nullptr);
   shared.currentCategory = kNoCategory;
   shared.currentElement = kNoElement;
@@ -113,7 +109,7 @@ void Backdrop::Init(xRect bounds, int32_t depthBase) {
   shared.depthBase = depthBase;
   for (int32_t e = 0; e < kElements; ++e) {
     const ElementSpec& spec = kElementSpecs[e];
-    shared.elements[e] = made(new (std::nothrow) BackdropElement(this, spec.firstId, spec.tracks, spec.order));
+    shared.elements[e] = xMadeOrRaise(new (std::nothrow) BackdropElement(this, spec.firstId, spec.tracks, spec.order));
     shared.elements[e]->Init();
   }
 }

@@ -9,18 +9,14 @@
 #include "duvo/core/xTimerService.h"
 #include "game/screens/ClipGroup.h"
 #include "game/screens/ClipStep.h"
+#include "game/screens/ScreenAlloc.h"
 
 namespace {
-template <class T>
-T* made(T* object) {
-  if (!object) xThrow(ERR_NO_MEMORY);
-  return object;
-}
 bool isMarker(int16_t clipId) { return clipId == -1 || clipId == -2; }
 }  // namespace
 
 ClipSequence::ClipSequence(EventHandler* sequencer, int32_t number) : EventHandler(sequencer), number_(number) {
-  timer_ = made(new (std::nothrow) xTimerService(this));
+  timer_ = xMadeOrRaise(new (std::nothrow) xTimerService(this));
 }
 
 ClipSequence::~ClipSequence() {
@@ -34,10 +30,10 @@ void ClipSequence::AddClip(int16_t clipId) {
   if (clipId == ClipStep::kNoClip) return;
   if (isMarker(clipId)) {
     if (group_) return;  // one spoken number per sequence
-    group_ = made(new (std::nothrow) ClipGroup(this, clipId));
+    group_ = xMadeOrRaise(new (std::nothrow) ClipGroup(this, clipId));
     steps_.push_back(group_);
   } else {
-    auto* step = made(new (std::nothrow) ClipStep(this));
+    auto* step = xMadeOrRaise(new (std::nothrow) ClipStep(this));
     steps_.push_back(step);
     step->Init(clipId);
   }

@@ -15,6 +15,7 @@
 #include "duvo/media/SharedConstants.h"
 #include "duvo/media/SrfManager.h"
 #include "game/screens/GameWindow.h"
+#include "game/screens/ScreenAlloc.h"
 #include "plat/resource.h"
 #include "plat/window.h"
 
@@ -39,11 +40,6 @@ MasterState state;
 class OwnedScene final : public SpriteScene {};
 void deleteScene(SpriteScene* scene) { delete static_cast<OwnedScene*>(scene); }
 
-template <class T>
-T* made(T* object) {
-  if (!object) xThrow(ERR_NO_MEMORY);
-  return object;
-}
 
 std::string titleText() {
   char title[64] = {};
@@ -124,12 +120,12 @@ PictureLayer::~PictureLayer() {
 
 void PictureLayer::LoadMaster(xRect bounds) {
   state.master = this;
-  state.window = made(new (std::nothrow) GameWindow(this));
+  state.window = xMadeOrRaise(new (std::nothrow) GameWindow(this));
   state.window->Open(titleText().c_str());
-  state.screenScene = made(new (std::nothrow) OwnedScene);
+  state.screenScene = xMadeOrRaise(new (std::nothrow) OwnedScene);
   state.screenScene->Init(state.window, nullptr);
   scene_ = state.screenScene;
-  state.textFields = made(new (std::nothrow) StyledTextFields);
+  state.textFields = xMadeOrRaise(new (std::nothrow) StyledTextFields);
   state.textFields->SetScene(state.screenScene);
   state.textFields->BuildStyles(0, state.screenScene->BackBuffer(), 0);
   SetStyledTextFields(state.textFields);
@@ -144,7 +140,7 @@ void PictureLayer::Load(int32_t id, xRect bounds, int16_t ownScene, SpriteScene*
     return;
   }
   if (ownScene) {
-    scene_ = made(new (std::nothrow) OwnedScene);
+    scene_ = xMadeOrRaise(new (std::nothrow) OwnedScene);
     scene_->Init(state.window, &bounds);
   } else if (borrow) {
     scene_ = borrow;
@@ -152,9 +148,9 @@ void PictureLayer::Load(int32_t id, xRect bounds, int16_t ownScene, SpriteScene*
   } else {
     scene_ = state.screenScene;
   }
-  animations_ = made(new (std::nothrow) AnimationList);
+  animations_ = xMadeOrRaise(new (std::nothrow) AnimationList);
   animations_->Attach(scene_, nullptr);
-  picture_ = made(new (std::nothrow) SpriteImage);
+  picture_ = xMadeOrRaise(new (std::nothrow) SpriteImage);
   if (id != -1) LoadPicture(id);
   Setup(1, 1, bounds);
 }
