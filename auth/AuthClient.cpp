@@ -12,9 +12,8 @@ namespace zevauth {
 namespace {
 // The system's number for a resource type that a module does not carry.
 constexpr uint32_t kErrorResourceTypeNotFound = 1813;
-// How long the caller waits for a worker told to stop; a pass never waits,
-// so this is only reached when a handler is stuck.
-constexpr plat::DWORD kWorkerStopGraceMs = 10000;
+// Longest wait on the sockets between two passes of the worker.
+constexpr uint32_t kWorkerWaitSliceMs = 20;
 }  // namespace
 
 int CodeForStatus(int status, int otherCode) {
@@ -59,15 +58,26 @@ std::vector<ServerAddress>& AuthClient::ListOf(int base) {
   return dirServers_;
 }
 
+size_t& AuthClient::PreferredOf(int base) {
+  if (base >= kProfileBase) return preferredProfile_;
+  if (base >= kAuthBase) return preferredAuth_;
+  return preferredDir_;
+}
+
 int AuthClient::ConnectToServer(int base, int index, uint32_t timeout) {
   currentTag_ = base + index;
   const std::vector<ServerAddress>& list = ListOf(base);
   if (index < 0 || size_t(index) >= list.size()) return kEmptyList;
+  // The walk starts at the server that answered last, so that servers that
+  // stay silent at the head of a list cost their time-outs once, not in
+  // every exchange. The tag names the server itself.
+  const size_t server = (PreferredOf(base) + size_t(index)) % list.size();
+  currentTag_ = base + int(server);
+  currentPosition_ = index;
   connectTimeout = timeout;
   lastConnectTimeout_ = timeout;
   ++connectsStarted_;
-  current_ = Connect(list[size_t(index)].host.c_str(), uint16_t(list[size_t(index)].port), currentTag_, nullptr,
-                     connmgr::kModeRaw);
+  current_ = Connect(list[server].host.c_str(), uint16_t(list[server].port), currentTag_, nullptr, connmgr::kModeRaw);
   return current_ ? kOk : kNoServer;
 }
 
@@ -110,9 +120,10 @@ int AuthClient::SendRequest(connmgr::TConnection* conn) {
 plat::DWORD AuthClient::WorkerLoop() {
   while (status_.load() == -1 && !stop_.load()) {
     Pump();
-    // A short rest between passes: the exchange waits on the network, and
-    // a worker that spun would burn a processor for the whole wait.
-    if (status_.load() == -1) plat::sleepMilliseconds(1);
+    // Between passes the worker waits on its sockets rather than spinning or
+    // sleeping: a reply is handled as soon as it arrives, and the slice
+    // bounds how late connect time-outs and a stop are noticed.
+    if (status_.load() == -1 && !stop_.load()) WaitForActivity(kWorkerWaitSliceMs);
   }
   return plat::DWORD(status_.load());
 }
@@ -142,12 +153,13 @@ int AuthClient::RunOnWorkerThread() {
     result = plat::threadExitCode(worker.handle, &code) ? int(code) : kWaitFailed;
     plat::closeHandle(worker.handle);
   } else {
+    // The manager has no lock: nothing here may touch it while the worker
+    // still runs, so the caller waits for the worker's real end. The worker
+    // notices the stop between passes and between the steps of a handler,
+    // and no step is long (server keys are bounded), so this wait is short.
     stop_.store(true);
-    if (plat::joinThread(worker.handle, kWorkerStopGraceMs)) {
-      plat::closeHandle(worker.handle);
-    } else {
-      plat::abandonThread(worker.handle, "authentication worker");
-    }
+    (void)plat::joinThread(worker.handle, plat::INFINITE);
+    plat::closeHandle(worker.handle);
     result = kWaitTimedOut;
   }
   if (!(peerAuth_ && result == kOk)) {
@@ -159,7 +171,7 @@ int AuthClient::RunOnWorkerThread() {
 }
 
 void AuthClient::OnConnect(connmgr::TConnection* conn) {
-  if (conn != current_) return;
+  if (conn != current_ || Stopping()) return;
   if (GetState(conn) == connmgr::CS_CONNECTED) {
     const int code = SendRequest(conn);
     if (code != kOk) EndExchange(code);
@@ -168,7 +180,7 @@ void AuthClient::OnConnect(connmgr::TConnection* conn) {
   current_ = nullptr;
   const int tag = currentTag_;
   const int base = tag >= kProfileBase ? kProfileBase : tag >= kAuthBase ? kAuthBase : kDirBase;
-  const int next = tag - base + 1;
+  const int next = currentPosition_ + 1;
   int code;
   if (size_t(next) < ListOf(base).size()) {
     code = ConnectToServer(base, next, passCounter_ == 0 ? firstTryTimeout : retryTimeout);
@@ -215,6 +227,7 @@ void AuthClient::OnData(connmgr::TConnection* conn, const uint8_t* data, int len
   if (reassembly_.size() < expected_) return;
   reassembly_.resize(expected_);
   replyDone_ = true;
+  PreferredOf(base) = size_t(tag - base);
   const std::vector<uint8_t> reply = std::move(reassembly_);
   reassembly_.clear();
   HandleReply(base, reply);
@@ -244,6 +257,18 @@ void AuthClient::AppendErrorText(const char* text, size_t length, bool first) {
   errorText_.append(text, length);
   // The text is bounded, so callers can size their buffer once.
   if (errorText_.size() > kMaxErrorText) errorText_.resize(kMaxErrorText);
+}
+
+int AuthClient::RefuseOversizedKey(const ZEVCryptMini::ElGamalEngine& engine) {
+  if (!engine.HasPublicKey() || engine.P().bitLength() <= kMaxServerKeyBits) return kOk;
+  detail_ = engine.P().bitLength();
+  return kNoSessionKey;
+}
+
+int AuthClient::RefuseOversizedKeys(const ZEVAuth::Auth1PublicKeyBlock& block) {
+  for (const auto& key : block.Keys())
+    if (const int code = RefuseOversizedKey(key.Engine())) return code;
+  return kOk;
 }
 
 int AuthClient::EnsureVerifierKey(const std::string& module) {

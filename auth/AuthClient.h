@@ -4,6 +4,7 @@
 // the calling thread, pumped by a worker thread of its own while the caller
 // waits, and wound up on the calling thread after the worker has ended; the
 // manager is never driven by two threads at once. Calls must not overlap.
+// Where the library departs from the original behaviour: DEPARTURES.md.
 
 #include <atomic>
 #include <cstdint>
@@ -67,14 +68,19 @@ class AuthClient : public connmgr::TConnectionMgr {
   static constexpr int kDirBase = 1000;
   static constexpr int kAuthBase = 2000;
   static constexpr int kProfileBase = 3000;
+  // Longest modulus of a key a server hands over (key block, certificates,
+  // the member's private key): every operation with a longer one would hold
+  // the worker for seconds.
+  static constexpr unsigned kMaxServerKeyBits = 4096;
 
   AuthClient();
   ~AuthClient() override;
 
   // Protocol operations; each returns an internal code.
   int DirectoryQuery(int listSelector);
-  int Login(const std::u16string& member, const std::u16string& password, const std::u16string& community,
-            const std::u16string& newPassword, bool create);
+  // Passwords are kept in wiped storage only.
+  int Login(const std::u16string& member, const ZEVCryptMini::SecureText16& password, const std::u16string& community,
+            const ZEVCryptMini::SecureText16& newPassword, bool create);
   // Profile request of type 0, 2, 4 or 6 on fields (field number -> text).
   int ProfileOperation(int requestType, std::map<int, std::u16string>& fields, int32_t* resultTarget);
   int EnsureVerifierKey(const std::string& moduleName);
@@ -89,6 +95,9 @@ class AuthClient : public connmgr::TConnectionMgr {
   const std::vector<ServerAddress>& AuthServers() const { return authServers_; }
   const std::vector<ServerAddress>& ProfileServers() const { return profileServers_; }
   std::vector<ServerAddress>& ListOf(int base);
+  // The index of the server of `base`'s list that answered last: exchanges
+  // of that list start with it.
+  size_t& PreferredOf(int base);
 
   // Outputs of the last operations.
   uint32_t UserId() const { return userId_; }
@@ -116,6 +125,11 @@ class AuthClient : public connmgr::TConnectionMgr {
   std::string moduleName;
   // Seconds of the local time; tests move it to expire a certificate.
   std::function<int64_t()> localTime;
+  // Called on the worker between the steps of a reply handler, where a stop
+  // is noticed (tests hold a handler there).
+  std::function<void()> onWorkerStep;
+  // True once the caller has told the worker to stop (its wait ran out).
+  bool StopRequested() const { return stop_.load(); }
 
  protected:
   void OnConnect(connmgr::TConnection* conn) override;
@@ -136,9 +150,24 @@ class AuthClient : public connmgr::TConnectionMgr {
   void HandlePeerMessage51(const std::vector<uint8_t>& reply);
   void HandlePeerMessage53(const std::vector<uint8_t>& reply);
   void HandleProfileReply(const std::vector<uint8_t>& reply);
+  // One login attempt: the key block first unless it is held, then the
+  // login request.
+  int LoginOnce();
+  // Whether the last login reply refused the key block it named.
+  bool RefusedForKeyBlock() const;
   int BuildAndSendLogin();
   int PeerAuthenticate();
   int64_t Now() const { return localTime(); }
+  // Checked by the handlers before each costly step: a stopped worker leaves
+  // the handler without touching the status the caller owns.
+  bool Stopping() const {
+    if (onWorkerStep) onWorkerStep();
+    return stop_.load();
+  }
+  // Code 15 with the modulus size as detail when a key from a server is
+  // longer than kMaxServerKeyBits; else 0.
+  int RefuseOversizedKey(const ZEVCryptMini::ElGamalEngine& engine);
+  int RefuseOversizedKeys(const ZEVAuth::Auth1PublicKeyBlock& block);
 
   std::vector<ServerAddress> dirServers_;
   std::vector<ServerAddress> authServers_;
@@ -146,6 +175,9 @@ class AuthClient : public connmgr::TConnectionMgr {
   connmgr::TConnection* current_ = nullptr;
   int passCounter_ = 0;
   int currentTag_ = 0;
+  // Position in the walk of the current list, counted from its preferred server.
+  int currentPosition_ = 0;
+  size_t preferredDir_ = 0, preferredAuth_ = 0, preferredProfile_ = 0;
   std::vector<uint8_t> sendBuffer_;
   int messageLength_ = 0;
   std::vector<uint8_t> reassembly_;
@@ -164,7 +196,8 @@ class AuthClient : public connmgr::TConnectionMgr {
   uint32_t userId_ = 0;
   uint32_t communityId_ = 0;
   uint16_t trustLevel_ = 0;
-  std::u16string member_, password_, community_, newPassword_;
+  std::u16string member_, community_;
+  ZEVCryptMini::SecureText16 password_, newPassword_;
   bool create_ = false;
   int64_t clockOffset_ = 0;
   std::map<int, std::u16string> fields_;

@@ -30,14 +30,21 @@ void AuthClient::HandleDirectoryReply(const std::vector<uint8_t>& reply) {
   uint16_t type = 0;
   int16_t status = 0;
   uint16_t count = 0;
-  if (!r.U16(type) || type != 3) return;
-  if (!r.I16(status)) return;
+  // A reply that ends inside its fixed fields is malformed: failing at once
+  // spares the caller the whole worker wait. The detail is its length.
+  auto malformed = [this, &reply] {
+    detail_ = uint32_t(reply.size());
+    EndExchange(kDirectoryFailed);
+  };
+  if (!r.U16(type)) return malformed();
+  if (type != 3) return;
+  if (!r.I16(status)) return malformed();
   if (status < 0) {
     detail_ = uint32_t(int32_t(status));
     EndExchange(kDirectoryFailed);
     return;
   }
-  if (!r.Skip(5) || !r.U16(count)) return;
+  if (!r.Skip(5) || !r.U16(count)) return malformed();
   std::vector<ServerAddress>& list = listSelector_ == 1 ? profileServers_ : authServers_;
   int addresses = 0;
   for (uint16_t i = 0; i < count; ++i) {
@@ -58,6 +65,7 @@ void AuthClient::HandleDirectoryReply(const std::vector<uint8_t>& reply) {
     // A local engine: the process-wide generator belongs to the host program.
     std::mt19937 engine(Now() ^ TConnectionMgr::Now());
     std::shuffle(list.begin(), list.end(), engine);
+    PreferredOf(listSelector_ == 1 ? kProfileBase : kAuthBase) = 0;
     EndExchange(kOk);
   } else {
     detail_ = count == 0 ? kDetailDirNoEntries : kDetailDirNoAddress;

@@ -21,9 +21,11 @@ int32_t read32(const uint8_t* at) {
 
 void write32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); }
 
-// UTF-16LE units up to the terminator, never past the slot.
-std::u16string readText(const uint8_t* at, int units) {
-  std::u16string text;
+// UTF-16LE units up to the terminator, never past the slot; Text is
+// std::u16string, or SecureText16 for a password.
+template <class Text = std::u16string>
+Text readText(const uint8_t* at, int units) {
+  Text text;
   for (int i = 0; i < units; ++i) {
     const char16_t unit = char16_t(at[2 * i] | (at[2 * i + 1] << 8));
     if (unit == 0) break;
@@ -46,15 +48,21 @@ uint8_t* fieldSlot(uint8_t* record, int field) { return record + 8 + 512 * field
 
 int crypt(bool encrypt, const uint8_t* key, int keyLength, const uint8_t* data, int dataLength, uint8_t* out,
           int* size) {
-  if (!key || !data || !size || keyLength < 1 || dataLength < 1 || keyLength > 0xFFFF) return -1;
+  if (!key || !data || !size || keyLength < 1 || dataLength < 1) return -1;
+  // A key too long to hold is a key Blowfish cannot use: no result, like any
+  // other length outside 5 to 56.
+  if (keyLength > 0xFFFF) return -13;
   ZEVCryptMini::BlowfishKey blowfish;
   blowfish.Set(uint16_t(keyLength), key);
-  std::vector<uint8_t> result;
+  // Decrypted text is often a remembered password: the result lives in wiped
+  // storage whatever way the call ends (a size query, too small a buffer).
+  ZEVCryptMini::SecureBytes result;
   if (encrypt) {
-    result = blowfish.Encrypt(data, size_t(dataLength));
+    std::vector<uint8_t> sealed = blowfish.Encrypt(data, size_t(dataLength));
+    result.assign(sealed.begin(), sealed.end());
+    ZEVCryptMini::secureWipe(sealed.data(), sealed.size());
   } else {
-    const ZEVCryptMini::SecureBytes plain = blowfish.Decrypt(data, size_t(dataLength));
-    result.assign(plain.begin(), plain.end());
+    result = blowfish.Decrypt(data, size_t(dataLength));
   }
   if (result.empty()) return -13;
   const int capacity = *size;
@@ -62,7 +70,6 @@ int crypt(bool encrypt, const uint8_t* key, int keyLength, const uint8_t* data, 
   if (!out) return 0;
   if (capacity < int(result.size())) return 1;
   std::memcpy(out, result.data(), result.size());
-  std::fill(result.begin(), result.end(), 0);
   return 0;
 }
 
@@ -149,8 +156,10 @@ int AuthLogin(const uint8_t* request, uint8_t* result) {
   client.ClearServerErrorText();
   int code = client.EnsureVerifierKey(client.moduleName);
   if (code == kOk) {
-    code = client.Login(readText(request + 4, 64), readText(request + 132, 64), readText(request + 260, 128),
-                        readText(request + 516, 64), read32(request + 644) == 1);
+    using ZEVCryptMini::SecureText16;
+    code = client.Login(readText(request + 4, 64), readText<SecureText16>(request + 132, 64),
+                        readText(request + 260, 128), readText<SecureText16>(request + 516, 64),
+                        read32(request + 644) == 1);
   }
   if (code == kOk) {
     write32(result + 4, client.UserId());

@@ -9,32 +9,28 @@ namespace {
 constexpr uint32_t kAuthService = 201;
 }  // namespace
 
-int AuthClient::Login(const std::u16string& member, const std::u16string& password, const std::u16string& community,
-                      const std::u16string& newPassword, bool create) {
+int AuthClient::Login(const std::u16string& member, const ZEVCryptMini::SecureText16& password,
+                      const std::u16string& community, const ZEVCryptMini::SecureText16& newPassword, bool create) {
   member_ = member;
-  password_ = password;
+  // Swapped in, not assigned: an assignment would keep the old password's
+  // tail in the spare room of the buffer; the old buffer is wiped as it goes.
+  ZEVCryptMini::SecureText16(password).swap(password_);
   community_ = community;
-  newPassword_ = newPassword;
+  ZEVCryptMini::SecureText16(newPassword).swap(newPassword_);
   create_ = create;
   userId_ = communityId_ = 0;
   trustLevel_ = 0;
+  const size_t textBefore = errorText_.size();
   int code = EnsureVerifierKey("");
-  if (code == kOk) {
-    if (keyBlockFlag_) {
-      code = BuildAndSendLogin();
-      if (code == kOk) code = RunOnWorkerThread();
-    } else {
-      if (authServers_.empty()) code = DirectoryQuery(2);
-      if (code == kOk) {
-        listSelector_ = 2;
-        ByteWriter w(sendBuffer_.data(), sendBuffer_.size(), 4);
-        w.U32(kAuthService);
-        w.U32(1);
-        code = FinishMessage(2, int(w.Length()) - 4, false);
-        if (code == kOk) code = ConnectToServer(kAuthBase, 0, firstTryTimeout);
-        if (code == kOk) code = RunOnWorkerThread();
-      }
-    }
+  if (code == kOk) code = LoginOnce();
+  // The service changes its key block now and then. A server that refuses
+  // the login for the block it names (not a block that failed to verify)
+  // makes the client fetch the block again and retry once; the refused
+  // attempt's texts are dropped.
+  if (code == kKeyBlockRefused && RefusedForKeyBlock()) {
+    keyBlockFlag_ = false;
+    errorText_.resize(textBefore);
+    code = LoginOnce();
   }
   if (code != kOk) {
     userId_ = communityId_ = 0;
@@ -43,8 +39,32 @@ int AuthClient::Login(const std::u16string& member, const std::u16string& passwo
   return code;
 }
 
+int AuthClient::LoginOnce() {
+  if (keyBlockFlag_) {
+    const int code = BuildAndSendLogin();
+    return code == kOk ? RunOnWorkerThread() : code;
+  }
+  if (authServers_.empty()) {
+    const int code = DirectoryQuery(2);
+    if (code != kOk) return code;
+  }
+  listSelector_ = 2;
+  ByteWriter w(sendBuffer_.data(), sendBuffer_.size(), 4);
+  w.U32(kAuthService);
+  w.U32(1);
+  int code = FinishMessage(2, int(w.Length()) - 4, false);
+  if (code == kOk) code = ConnectToServer(kAuthBase, 0, firstTryTimeout);
+  return code == kOk ? RunOnWorkerThread() : code;
+}
+
+bool AuthClient::RefusedForKeyBlock() const {
+  const int32_t status = int32_t(detail_);
+  return status == -1501 || status == -1503 || status == -1504;
+}
+
 int AuthClient::BuildAndSendLogin() {
-  std::vector<uint8_t> data(kSendBufferSize);
+  // The login data holds the passwords: wiped storage.
+  ZEVCryptMini::SecureBytes data(kSendBufferSize);
   ByteWriter d(data.data(), data.size());
   d.U16(keyBlock_.BlockId());
   d.U8(1);
@@ -64,8 +84,6 @@ int AuthClient::BuildAndSendLogin() {
   ZEVCryptMini::ElGamalPublicKey serverKey = keyBlock_.Keys().front();
   const std::vector<uint8_t> sealedKey = serverKey.Encrypt(loginSessionKey_.Bytes(), loginSessionKey_.Length());
   const std::vector<uint8_t> sealedData = loginSessionKey_.Encrypt(data.data(), d.Length());
-  // The written login data held the password: wipe it.
-  std::fill(data.begin(), data.end(), 0);
   if (sealedKey.empty() || sealedData.empty()) return kNoSessionKey;
   ByteWriter w(sendBuffer_.data(), sendBuffer_.size(), 4);
   w.U32(kAuthService);
@@ -86,7 +104,12 @@ int AuthClient::BuildAndSendLogin() {
 void AuthClient::HandleAuthReply(const std::vector<uint8_t>& reply) {
   ByteReader r(reply.data(), reply.size(), 8);
   uint32_t message = 0;
-  if (!r.U32(message)) return;
+  // Too short to say what it is: malformed, reported at once (detail: the
+  // reply's length) rather than left to the worker wait.
+  if (!r.U32(message)) {
+    detail_ = uint32_t(reply.size());
+    return EndExchange(kLoginFailed);
+  }
   if (message == 2) HandleKeyBlockReply(reply);
   if (message == 4) HandleLoginReply(reply);
 }
@@ -104,9 +127,16 @@ void AuthClient::HandleKeyBlockReply(const std::vector<uint8_t>& reply) {
     EndExchange(kKeyBlockStatus);
     return;
   }
-  const bool read = keyBlock_.Unpack(reply.data() + 16, reply.size() - 16);
-  if (read && verifierFlag_ && keyBlock_.Verify(verifierKey_)) {
+  if (Stopping()) return;
+  // Read aside: only a block that verified (and whose keys are usable)
+  // replaces the one held.
+  ZEVAuth::Auth1PublicKeyBlock block;
+  const bool read = block.Unpack(reply.data() + 16, reply.size() - 16);
+  if (read && verifierFlag_ && block.Verify(verifierKey_)) {
+    if (const int refused = RefuseOversizedKeys(block)) return EndExchange(refused);
+    keyBlock_ = block;
     keyBlockFlag_ = true;
+    if (Stopping()) return;
     const int code = BuildAndSendLogin();
     if (code != kOk) EndExchange(code);
     return;
@@ -119,11 +149,15 @@ void AuthClient::HandleLoginReply(const std::vector<uint8_t>& reply) {
   ByteReader r(reply.data(), reply.size(), 12);
   int16_t status = 0;
   uint8_t texts = 0;
-  auto fail = [this](uint32_t detail) {
-    detail_ = detail;
+  // A refusal with a code of its own; the detail was set with it.
+  auto refuse = [this](int code) {
     userId_ = communityId_ = 0;
     trustLevel_ = 0;
-    EndExchange(kLoginFailed);
+    EndExchange(code);
+  };
+  auto fail = [this, &refuse](uint32_t detail) {
+    detail_ = detail;
+    refuse(kLoginFailed);
   };
   if (!r.I16(status) || !r.U8(texts)) return fail(kDetailClearEntryLength);
   const int code = CodeForStatus(status, kLoginFailed);
@@ -154,12 +188,15 @@ void AuthClient::HandleLoginReply(const std::vector<uint8_t>& reply) {
       trustLevel_ = memberCertificate_.TrustLevel();
       clockOffset_ = int64_t(memberCertificate_.IssueTime()) - Now();
     } else {
+      if (Stopping()) return;
       ZEVAuth::Auth1PublicKeyBlock block;
       if (!block.Unpack(bytes, length) || !block.Verify(verifierKey_)) return fail(kDetailKeyBlockEntry);
+      if (const int refused = RefuseOversizedKeys(block)) return refuse(refused);
       keyBlock_ = block;
     }
   }
   if (r.Left() == 0) return EndExchange(kOk);
+  if (Stopping()) return;
   const uint8_t* rest = nullptr;
   const size_t restLength = r.Left();
   r.Bytes(restLength, rest);
@@ -176,8 +213,13 @@ void AuthClient::HandleLoginReply(const std::vector<uint8_t>& reply) {
     if (type != 2 && type != 4 && type != 5) return fail(kDetailSecretEntryType);
     if (!s.U16(length) || length == 0 || !s.Bytes(length, bytes)) return fail(kDetailSecretEntryLength);
     if (type == 2) {
+      if (Stopping()) return;
       memberPrivateKey_.Set(length, bytes);
       if (!memberPrivateKey_.IsValid()) return fail(kDetailPrivateKey);
+      if (const int refused = RefuseOversizedKey(memberPrivateKey_.Engine())) {
+        memberPrivateKey_.Create(0);
+        return refuse(refused);
+      }
     } else if (type == 4) {
       const bool same = length >= 2 && size_t(length - 2) == loginSessionKey_.Length() &&
                         std::equal(bytes + 2, bytes + length, loginSessionKey_.Bytes());

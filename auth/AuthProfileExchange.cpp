@@ -16,8 +16,9 @@ constexpr int kProfileFields = 19;
 
 int AuthClient::PeerAuthenticate() {
   if (Now() + clockOffset_ > int64_t(memberCertificate_.ExpireTime())) {
-    const std::u16string member = member_, password = password_, community = community_;
-    const int code = Login(member, password, community, u"", false);
+    const std::u16string member = member_, community = community_;
+    const ZEVCryptMini::SecureText16 password = password_;
+    const int code = Login(member, password, community, {}, false);
     if (code != kOk) return code;
   }
   listSelector_ = 1;
@@ -96,7 +97,11 @@ void AuthClient::HandleProfileServerReply(const std::vector<uint8_t>& reply) {
   if (!peerAuth_) return HandleProfileReply(reply);
   ByteReader r(reply.data(), reply.size(), 6);
   uint32_t message = 0;
-  if (!r.U32(message)) return;
+  // Too short to say what it is: malformed, reported at once.
+  if (!r.U32(message)) {
+    detail_ = uint32_t(reply.size());
+    return EndExchange(kPeerAuthFailed);
+  }
   if (message == 51) HandlePeerMessage51(reply);
   if (message == 53) HandlePeerMessage53(reply);
 }
@@ -111,6 +116,7 @@ void AuthClient::HandlePeerMessage51(const std::vector<uint8_t>& reply) {
   const uint8_t* block = nullptr;
   const uint8_t* certificate = nullptr;
   if (!r.U16(n) || !r.Bytes(n, block)) return fail(kDetailChallenge);
+  if (Stopping()) return;
   const ZEVCryptMini::SecureBytes plain = memberPrivateKey_.Decrypt(block, n);
   ByteReader p(plain.data(), plain.size());
   uint16_t m = 0;
@@ -119,8 +125,11 @@ void AuthClient::HandlePeerMessage51(const std::vector<uint8_t>& reply) {
   // message empty: refuse it here.
   if (m < kMinSessionKey || m > kMaxSessionKey) return fail(kDetailChallenge);
   if (!r.U16(c) || !r.Bytes(c, certificate)) return fail(kDetailPeerCertificate);
+  if (Stopping()) return;
   if (!peerCertificate_.Unpack(certificate, c) || !keyBlock_.VerifyCertificate(peerCertificate_))
     return fail(kDetailPeerCertificate);
+  if (const int refused = RefuseOversizedKey(peerCertificate_.PublicKey().Engine())) return EndExchange(refused);
+  if (Stopping()) return;
   profileSessionKey_.Set(m, plain.data() + 2);
   ZEVCryptMini::SecureBytes proof(size_t(2 + m + challengeSecret_.Length()));
   proof[0] = uint8_t(m);
@@ -165,6 +174,7 @@ void AuthClient::HandlePeerMessage53(const std::vector<uint8_t>& reply) {
   }
   const uint8_t* block = nullptr;
   bool matches = false;
+  if (Stopping()) return;
   if (r.Bytes(n, block)) {
     const ZEVCryptMini::SecureBytes plain = memberPrivateKey_.Decrypt(block, n);
     ByteReader p(plain.data(), plain.size());

@@ -23,8 +23,10 @@ class ByteWriter {
     Put(b, 4);
   }
   void Bytes(const uint8_t* data, size_t n) { Put(data, n); }
-  // A 16-bit count of UTF-16 units, then the units, no terminator.
-  void Text16(const std::u16string& text) {
+  // A 16-bit count of UTF-16 units, then the units, no terminator; any
+  // sequence of char16_t.
+  template <class Units>
+  void Text16(const Units& text) {
     U16(uint16_t(text.size()));
     for (char16_t unit : text) U16(uint16_t(unit));
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "duvo/core/xAllocator.h"
 #include "game/GameRoomRecord.h"
 
 class GameClientServices;
@@ -17,17 +18,17 @@ struct ClientIniSettings {
   static constexpr const char* kDefaultDispatchFile = "/zantor/dispatch/client/Dispatch.ini";
 
   // [GameListServer]: empty / 0 when not overridden.
-  std::string listServerName;
-  std::string listServerPassword;
+  xString listServerName;
+  xString listServerPassword;
   int32_t listServerPort = 0;
-  std::string listChannelName;
-  std::string listChannelPassword;
-  std::string listBotNick;
+  xString listChannelName;
+  xString listChannelPassword;
+  xString listBotNick;
   // [DispatchServer]
-  std::string dispatchHost = kDefaultDispatchHost;
+  xString dispatchHost = kDefaultDispatchHost;
   int32_t dispatchPort = 80;
-  std::string dispatchFile = kDefaultDispatchFile;
-  std::string productId = "ZNT";  // read and kept; the game always sends "ZNT"
+  xString dispatchFile = kDefaultDispatchFile;
+  xString productId = "ZNT";  // read and kept; the game always sends "ZNT"
   // [Client]
   int32_t gotoGameRoom = 0;
   int32_t noSoundSupport = 0;

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "duvo/core/xAllocator.h"
+
 struct FaceOffPlayerResult {
-  std::string name;
-  std::string answers[3];
+  xString name;
+  xString answers[3];
   int32_t votes[3] = {0, 0, 0};
   int32_t total = 0;
 };
@@ -32,6 +34,6 @@ class FaceOffResults {
   static bool validRound(int round) { return round >= 1 && round <= kRounds; }
 
   FaceOffPlayerResult players[kPlayers];
-  std::string acronyms[kRounds];
-  std::string winner;
+  xString acronyms[kRounds];
+  xString winner;
 };

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "duvo/core/WordTokenizer.h"
+#include "duvo/core/xAllocator.h"
 #include "duvo/core/xClock.h"
+#include "duvo/core/xCurrentFolder.h"
+#include "plat/fileio.h"
 #include "plat/profile.h"
 #include "plat/registry.h"
 
@@ -14,10 +16,8 @@ namespace {
 GameClientServices gDefaultServices;
 GameClientServices* gServices = nullptr;
 
-bool fileExists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+// Relative INI names are the library's: they resolve against its current folder.
+bool fileExists(const xString& path) { return plat::fileExists(xResolvePath(path.c_str())); }
 
 bool hasIniExtension(const char* word) {
   size_t n = std::strlen(word);
@@ -46,7 +46,7 @@ void GameClientServices::SetVersion(int major, int minor, int build, int revisio
   version_[3] = revision;
 }
 
-std::string GameClientServices::GetUserAgent() const {
+xString GameClientServices::GetUserAgent() const {
   char text[64];
   std::snprintf(text, sizeof text, "%s/%d.%d", "ZNT", version_[0], version_[1]);
   return text;
@@ -66,8 +66,8 @@ uint32_t GameClientServices::GetClockSeconds() {
   return clockWraps_ * 4294967u - (clockStart_ - t) / 1000;
 }
 
-std::string GameClientServices::ReadInstallerOriginId() const {
-  std::string result = "err";
+xString GameClientServices::ReadInstallerOriginId() const {
+  xString result = "err";
   plat::HKEY key = nullptr;
   if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, kRegistryKey, plat::KEY_ALL_ACCESS, &key) != plat::ERROR_SUCCESS)
     return result;
@@ -92,9 +92,9 @@ int GameClientServices::TakeFirstLogonFlag() {
 void GameClientServices::ChooseClientIni(const char* commandLine, const char* libraryFolder) {
   WordTokenizer words;
   words.Tokenize(commandLine ? commandLine : "", WordTokenizer::kMaxLine);
-  std::string folder = libraryFolder ? libraryFolder : "";
+  xString folder = libraryFolder ? libraryFolder : "";
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-  std::string candidate;
+  xString candidate;
   if (words.GetWordCount() >= 2 && hasIniExtension(words.GetWord(1))) candidate = words.GetWord(1);
   if (candidate.empty() || !fileExists(candidate)) candidate = folder + "Zant.ini";
   if (!fileExists(candidate)) candidate = "Zant.ini";
@@ -102,29 +102,29 @@ void GameClientServices::ChooseClientIni(const char* commandLine, const char* li
   iniPath_ = candidate;
 }
 
-std::string GameClientServices::ReadIniString(const char* section, const char* key, const char* defaultText) const {
+xString GameClientServices::ReadIniString(const char* section, const char* key, const char* defaultText) const {
   char buffer[255];
-  plat::getPrivateProfileString(section, key, defaultText, buffer, sizeof buffer, iniPath_.c_str());
+  plat::getPrivateProfileString(section, key, defaultText, buffer, sizeof buffer, xResolvePath(iniPath_.c_str()).c_str());
   return buffer;
 }
 
 int32_t GameClientServices::ReadIniInt(const char* section, const char* key, int32_t defaultNumber) const {
-  std::string text = ReadIniString(section, key, kIniMissing);
+  xString text = ReadIniString(section, key, kIniMissing);
   if (text == kIniMissing) return defaultNumber;
   return std::atoi(text.c_str());
 }
 
 void GameClientServices::WriteIniString(const char* section, const char* key, const char* text) const {
-  plat::writePrivateProfileString(section, key, text, iniPath_.c_str());
+  plat::writePrivateProfileString(section, key, text, xResolvePath(iniPath_.c_str()).c_str());
 }
 
 void GameClientServices::WriteIniInt(const char* section, const char* key, int32_t number) const {
-  WriteIniString(section, key, std::to_string(number).c_str());
+  WriteIniString(section, key, xToString(number).c_str());
 }
 
-std::string GameClientServices::PlayerSettingsSection() const { return "Settings for " + nickname_; }
+xString GameClientServices::PlayerSettingsSection() const { return "Settings for " + nickname_; }
 
-std::string GameClientServices::GetPlayerSetting(const char* key, const char* defaultText) const {
+xString GameClientServices::GetPlayerSetting(const char* key, const char* defaultText) const {
   return ReadIniString(PlayerSettingsSection().c_str(), key, defaultText);
 }
 

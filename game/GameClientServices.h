@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "duvo/core/xAllocator.h"
 
 class GameClientServices {
  public:
@@ -32,7 +35,7 @@ class GameClientServices {
   void GetVersion(int* major, int* minor, int* build, int* revision) const;
   void SetVersion(int major, int minor, int build, int revision);
   // "ZNT/<major>.<minor>".
-  std::string GetUserAgent() const;
+  xString GetUserAgent() const;
 
   // Game clock in seconds since StartClock (wrap-safe over tick wraps), on
   // the library clock (xGetMilliseconds).
@@ -41,7 +44,7 @@ class GameClientServices {
   uint32_t GetGameTime() { return GetClockSeconds(); }
 
   // The registry value "Installer Origin ID" under HKLM, or "err".
-  virtual std::string ReadInstallerOriginId() const;
+  virtual xString ReadInstallerOriginId() const;
   // 1 for the first logon since the library was loaded, then 0.
   int TakeFirstLogonFlag();
   // Set when the player or the server asked to quit; the logoff carries it.
@@ -51,23 +54,23 @@ class GameClientServices {
   // Client INI: chooses the file from the command line's second word (an
   // existing ".ini"), else "Zant.ini" in `libraryFolder`.
   void ChooseClientIni(const char* commandLine, const char* libraryFolder);
-  void SetClientIniPath(const std::string& path) { iniPath_ = path; }
-  const std::string& GetClientIniPath() const { return iniPath_; }
+  void SetClientIniPath(std::string_view path) { iniPath_ = path; }
+  const xString& GetClientIniPath() const { return iniPath_; }
   // At most 254 characters; the default when the key is missing.
-  std::string ReadIniString(const char* section, const char* key, const char* defaultText) const;
+  xString ReadIniString(const char* section, const char* key, const char* defaultText) const;
   // The default when the key is missing, else the value as atoi reads it.
   int32_t ReadIniInt(const char* section, const char* key, int32_t defaultNumber) const;
   void WriteIniString(const char* section, const char* key, const char* text) const;
   void WriteIniInt(const char* section, const char* key, int32_t number) const;
   // "Settings for " + nickname.
-  std::string PlayerSettingsSection() const;
-  std::string GetPlayerSetting(const char* key, const char* defaultText) const;
+  xString PlayerSettingsSection() const;
+  xString GetPlayerSetting(const char* key, const char* defaultText) const;
   int32_t GetPlayerSettingInt(const char* key, int32_t defaultNumber) const;
   void SetPlayerSetting(const char* key, const char* text) const;
   void SetPlayerSettingInt(const char* key, int32_t number) const;
 
  private:
-  std::string nickname_ = kUndefinedNickname;
+  xString nickname_ = kUndefinedNickname;
   uint32_t userId_ = 0;
   int16_t adult_ = 0;
   int32_t joinMode_ = 1;
@@ -77,7 +80,7 @@ class GameClientServices {
   uint32_t clockWraps_ = 0;
   int firstLogon_ = 1;
   int16_t quitRequested_ = 0;
-  std::string iniPath_ = "Zant.ini";
+  xString iniPath_ = "Zant.ini";
 };
 
 // The installed services (a default object when none was installed).

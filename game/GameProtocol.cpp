@@ -12,6 +12,7 @@
 #include "duvo/core/xClock.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
+#include "duvo/core/xText.h"
 #include "duvo/core/xTimerService.h"
 #include "game/GameClientServices.h"
 #include "game/GameProtocolShared.h"
@@ -81,10 +82,12 @@ void GameProtocol::Connect() {
   gShared.loggedOn = false;
   gShared.gameJoined = false;
   gShared.stopPending = false;
-  gShared.privateChat = 0;
+  // The private-chat flag keeps what the last logon said: it is set at load.
   gShared.room.Clear();
-  gShared.category[0] = gShared.acronym[0] = '\0';
+  std::snprintf(gShared.category, sizeof gShared.category, "%s", kUnknownCategory);
+  std::snprintf(gShared.acronym, sizeof gShared.acronym, "%s", kUnknownAcronym);
   gShared.roundNumber = 0;
+  gShared.gameValue = -1;
   gShared.faceoffPlayer = gShared.faceoffValue = 0;
   gShared.hasFaceoffNames = false;
   gShared.roundTime = gShared.phaseTime = 0;
@@ -218,7 +221,7 @@ int32_t GameProtocol::ListKind(const char* word) {
   static const char* const kNames[] = {"answer",          "score", "category", "player",   "vote_count",
                                        "faceoff_score",   "faceoff_summary",   "bot",      "voted_for"};
   for (int i = 0; i < 9; ++i)
-    if (strcasecmp(word, kNames[i]) == 0) return i + 1;
+    if (xSameTextNoCase(word, kNames[i])) return i + 1;
   return LIST_NONE;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "duvo/core/EventHandler.h"
+#include "duvo/core/xAllocator.h"
 #include "game/GameRoomRecord.h"
 
 class IrcClient;
@@ -123,8 +124,8 @@ class GameProtocol : public EventHandler {
   bool parseListItem(const WordTokenizer& w, bool joined, Msg& out);
   void fillRoomEntry(const WordTokenizer& w, int first, bool withSpecialInterest, RoomListEntry* entry);
   bool parseCurrentState(const WordTokenizer& w, Msg& out);
-  std::string FormatLogon(uint32_t challenge) const;
-  std::string quotedCommand(const char* head, const char* text, const char* target) const;
+  xString FormatLogon(uint32_t challenge) const;
+  xString quotedCommand(const char* head, const char* text, const char* target) const;
 
   bool master_ = false;
   bool active_ = false;

@@ -8,6 +8,7 @@
 
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/WordTokenizer.h"
+#include "duvo/core/xAllocator.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/core/xText.h"
@@ -22,7 +23,7 @@ namespace {
 
 GameProtocolShared& gShared = ProtocolShared();
 
-bool is(const char* word, const char* name) { return strcasecmp(word, name) == 0; }
+bool is(const char* word, const char* name) { return xSameTextNoCase(word, name); }
 int32_t num(const WordTokenizer& w, int i) { return static_cast<int32_t>(std::atol(w.GetWord(i))); }
 uint32_t unum(const WordTokenizer& w, int i) { return static_cast<uint32_t>(std::strtoul(w.GetWord(i), nullptr, 10)); }
 
@@ -129,7 +130,7 @@ bool GameProtocol::parseCurrentState(const WordTokenizer& w, Msg& out) {
   SetRoundTime(unum(w, 3));
   SetPhaseTime(0);
   copy64(gShared.category, w.GetWord(4));
-  gShared.gameValue = unum(w, 6);
+  gShared.gameValue = num(w, 6);
   gShared.gameJoined = true;
   Msg joined(ET_GameJoined);
   EventHandler::PostEvent(GetParent(), joined);
@@ -193,7 +194,7 @@ bool GameProtocol::parseAfterJoined(const WordTokenizer& w, const char* sender, 
     out = EventArgs::MakeChat(ET_ChatLine, isPublic ? 0 : 1, GetOwnNick(), sender, w.GetWord(1));
     return true;
   }
-  if (strcasecmp(sender, gShared.room.botNick) != 0) return false;
+  if (!xSameTextNoCase(sender, gShared.room.botNick)) return false;
   auto keepTimes = [&](int round, int phase) {
     SetRoundTime(unum(w, round));
     if (phase > 0) SetPhaseTime(unum(w, phase));
@@ -201,7 +202,7 @@ bool GameProtocol::parseAfterJoined(const WordTokenizer& w, const char* sender, 
   auto keepRound = [&](int i) { gShared.roundNumber = static_cast<uint16_t>(num(w, i)); };
   if (is(c, "start_game")) {
     keepTimes(1, 0);
-    gShared.gameValue = unum(w, 2);
+    gShared.gameValue = num(w, 2);
     gShared.faceoffPlayer = 0;
     out.SetCode(ET_StartGame);
     out.SetParamULong(0, unum(w, 1));
@@ -315,11 +316,11 @@ bool GameProtocol::ParseCommand(const char* text, const char* sender, bool isPub
   // whoever holds that nickname there is trusted, as the servers guarantee
   // one holder per nickname.
   if (gShared.gameJoined) return parseAfterJoined(words, sender, isPublic, out);
-  if (strcasecmp(sender, gShared.room.botNick) != 0 || gShared.room.botNick[0] == '\0') return false;
+  if (!xSameTextNoCase(sender, gShared.room.botNick) || gShared.room.botNick[0] == '\0') return false;
   return parseBeforeJoined(words, out);
 }
 
-std::string GameProtocol::FormatLogon(uint32_t challenge) const {
+xString GameProtocol::FormatLogon(uint32_t challenge) const {
   GameClientServices* client = GetGameClientServices();
   // The name goes into a quoted field: escaped like every other name.
   char name[256];
@@ -334,7 +335,7 @@ std::string GameProtocol::FormatLogon(uint32_t challenge) const {
   return text;
 }
 
-std::string GameProtocol::quotedCommand(const char* head, const char* text, const char* target) const {
+xString GameProtocol::quotedCommand(const char* head, const char* text, const char* target) const {
   // The closing quote must survive both our own line limit ("PRIVMSG <target>
   // :" and 511 characters) and the server's relay to the bot, which puts our
   // full address in front of the same text within 512 bytes with CR LF.
@@ -347,7 +348,7 @@ std::string GameProtocol::quotedCommand(const char* head, const char* text, cons
   int limit = std::min({kMaxCommand, ownLimit, relayLimit});
   char escaped[kMaxCommand + 1];
   EscapeQuotes(text, escaped, sizeof escaped);
-  std::string command = head;
+  xString command = head;
   int room = limit - static_cast<int>(command.size()) - 1;
   if (room < 0) room = 0;
   command.append(escaped, std::min<size_t>(std::strlen(escaped), static_cast<size_t>(room)));
@@ -424,11 +425,11 @@ bool GameProtocol::handleRequest(Msg& event) {
     case ET_ChatSend: {
       int32_t kind = event.GetParamLong(0);
       if (kind == 0) {
-        std::string channel = std::string("#") + gShared.room.channelName;
+        xString channel = xString("#") + gShared.room.channelName;
         say(quotedCommand("chat \"", event.GetParamText(3), channel.c_str()).c_str());
       } else if (kind == 1) {
         const char* nick = event.GetParamText(1);
-        Msg m = EventArgs::MakeIrcWhisper(nick, quotedCommand("chat \"", event.GetParamText(3), nick).c_str());
+        Msg m = EventArgs::MakeIrcChatWhisper(nick, quotedCommand("chat \"", event.GetParamText(3), nick).c_str());
         postToIrc(m);
       }
       return true;

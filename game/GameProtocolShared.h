@@ -5,12 +5,18 @@
 #include <cstdint>
 #include <string>
 
+#include "duvo/core/xAllocator.h"
 #include "game/GameRoomRecord.h"
 
 class GameProtocol;
 class IrcClient;
 class PlayerDBService;
 class xTimerService;
+
+// Category and acronym until the bot names them: no answer matches the
+// acronym before the first round.
+constexpr const char* kUnknownCategory = "-Unknown-";
+constexpr const char* kUnknownAcronym = "UNKNOWN";
 
 struct GameProtocolShared {
   GameProtocol* master = nullptr;
@@ -22,18 +28,18 @@ struct GameProtocolShared {
   bool loggedOn = false;
   bool gameJoined = false;
   bool stopPending = false;
-  int16_t privateChat = 0;
+  int16_t privateChat = 1;  // set at load only; logon_accepted changes it
   uint32_t logonNumber = 0;
   GameRoomRecord room = {};
-  char category[64] = {};
-  char acronym[64] = {};
+  char category[64] = "-Unknown-";
+  char acronym[64] = "UNKNOWN";
   uint16_t roundNumber = 0;
   int16_t faceoffPlayer = 0;
   int16_t faceoffValue = 0;
-  uint32_t gameValue = 0;
+  int32_t gameValue = -1;
   bool hasFaceoffNames = false;
-  std::string faceoffName1;
-  std::string faceoffName2;
+  xString faceoffName1;
+  xString faceoffName2;
   uint32_t roundTime = 0;
   uint32_t phaseTime = 0;
   uint32_t phaseStart = 0;

@@ -6,15 +6,16 @@
 #include <memory>
 
 #include "duvo/core/EventArgs.h"
+#include "duvo/core/xAllocator.h"
 #include "duvo/core/xText.h"
 #include "game/GameProtocol.h"
 #include "game/PlayerDBService.h"
 
 namespace {
 struct Parts {
-  std::vector<RoundWinner> winners;
-  std::map<std::string, std::string> roundAnswers;
-  std::map<std::string, std::map<std::string, int32_t>> votes;
+  xVector<RoundWinner> winners;
+  xMap<xString, xString> roundAnswers;
+  xMap<xString, xMap<xString, int32_t>> votes;
   FaceOffResults faceoff;
   GameStatistics::Report saved;
   int32_t mode = 0;
@@ -35,8 +36,8 @@ void appendLine(GameStatistics::Report& list, const char* format, ...) {
   list.emplace_back(line);
 }
 
-std::string unescaped(const std::string& name) {
-  std::string s = name;
+xString unescaped(const xString& name) {
+  xString s = name;
   for (char& c : s)
     if (static_cast<unsigned char>(c) == kEscapedQuote) c = '"';
   return s;
@@ -95,7 +96,7 @@ int GameStatistics::HandleGameMessage(Msg& event) {
     case ET_StartScores: {
       setMode(kScores);
       const char* name = playerNameOf(event.GetParamText(1));
-      std::string answer;
+      xString answer;
       if (name) {
         auto it = p.roundAnswers.find(name);
         if (it != p.roundAnswers.end()) answer = it->second;
@@ -152,7 +153,7 @@ void GameStatistics::onListItem(const Msg& event) {
   // The index comes from the bot: only the two face-off places exist.
   FaceOffPlayerResult* player = p.faceoff.Player(index);
   const char* found = playerNameOf(event.GetParamText(2));
-  std::string name = found ? found : "";
+  xString name = found ? found : "";
   if (p.mode == kFaceoffSummary && name.empty() && player) name = player->name;
   if (name.empty()) return;
   bool roundOk = FaceOffResults::validRound(p.round);

@@ -12,16 +12,17 @@
 #include <vector>
 
 #include "duvo/core/EventHandler.h"
+#include "duvo/core/xAllocator.h"
 #include "game/FaceOffResults.h"
 
 class GameProtocol;
 
 struct RoundWinner {
   int32_t round;
-  std::string name;
-  std::string acronym;
-  std::string answer;
-  std::string category;
+  xString name;
+  xString acronym;
+  xString answer;
+  xString category;
 };
 
 // Texts of the game's string table the report uses.
@@ -38,7 +39,7 @@ constexpr const char* kNoWinner = "none";
 
 class GameStatistics : public EventHandler {
  public:
-  using Report = std::list<std::string>;
+  using Report = xList<xString>;
   static constexpr size_t kMaxReportLine = 515;
   enum Mode : int32_t { kNone = 0, kRoundAnswers = 1, kScores = 2, kVotes = 3, kFaceoffSummary = 4, kFaceoffAnswers = 5 };
 

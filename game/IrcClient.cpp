@@ -1,5 +1,6 @@
 #include "game/IrcClient.h"
 
+#include <arpa/inet.h>
 #include <strings.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "duvo/core/xTimerService.h"
 #include "game/IrcEventToMsg.h"
 #include "plat/socket.h"
+#include "plat/trace.h"
 
 namespace {
 void copyText(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text ? text : ""); }
@@ -47,7 +49,9 @@ bool IrcClient::IsBusy() const {
 const char* IrcClient::MakeDefaultNick(char* buffer, int size) {
   static char nick[48];
   char number[32];
-  std::snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(plat::localIPv4Address()));
+  // The platform gives the address in network order; the number reads it
+  // with its first byte the most significant (192.0.2.2 is 3221225986).
+  std::snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(ntohl(plat::localIPv4Address())));
   // "ip" and at most the last 10 digits: nicknames of 12 characters.
   size_t n = std::strlen(number);
   std::snprintf(nick, sizeof nick, "ip%s", n > 10 ? number + n - 10 : number);
@@ -108,7 +112,25 @@ void IrcClient::execute() {
       SendEventCode(this, connected ? ET_IrcSocketUp : ET_IrcSocketDown);
     }
   }
+  flushChat();
   readLines();
+}
+
+void IrcClient::sendChat(const char* prefix, const char* target, const char* text) {
+  char line[IrcLineConnection::kEventSize];
+  std::snprintf(line, sizeof line, "PRIVMSG %s%s :%s", prefix, target, text);
+  if (!chat_.Push(line)) plat::debugTracef("IrcClient: %zu chat lines wait already; one dropped", chat_.Waiting());
+  flushChat();
+}
+
+void IrcClient::flushChat() {
+  // Chat waits only for the channel it was typed in.
+  if (state_ != kInChannel) {
+    chat_.Clear();
+    return;
+  }
+  xString line;
+  while (chat_.PopReady(&line)) connection_->SendFormatted("%s", line.c_str());
 }
 
 void IrcClient::readLines() {
@@ -224,11 +246,16 @@ int IrcClient::HandleMessage(Msg& event) {
       armTimer();
       return 1;
     case ET_IrcSay:
-      if (state_ == kInChannel) connection_->SendFormatted("PRIVMSG #%s :%s", login_.channelName, event.GetParamText(0));
+      if (state_ == kInChannel) sendChat("#", login_.channelName, event.GetParamText(0));
       return 1;
     case ET_IrcWhisper:
-      if (state_ == kInChannel)
+      if (state_ != kInChannel) return 1;
+      if (EventArgs::IrcWhisperIsChat(event)) {
+        sendChat("", event.GetParamText(0), event.GetParamText(1));
+      } else {
+        // Game commands go out at once, ahead of any chat that waits.
         connection_->SendFormatted("PRIVMSG %s :%s", event.GetParamText(0), event.GetParamText(1));
+      }
       return 1;
     case ET_IrcEvent: {
       int16_t kind = EventArgs::IrcEventKindOf(event);

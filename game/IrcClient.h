@@ -4,12 +4,15 @@
 // lines into ET_IrcEvent messages for its parent (the protocol master).
 // Requests that need another state are requeued behind the step that leads
 // there, so a join from a channel on another server runs part, quit,
-// connect, registration and join. Game thread only.
+// connect, registration and join. Game thread only. Where it differs from
+// the original client on purpose (replies about one target, chat pacing, cut
+// answers, the escaped logon name) is listed in game/DEPARTURES.md.
 
 #include <cstdint>
 #include <memory>
 
 #include "duvo/core/EventHandler.h"
+#include "game/ChatPacer.h"
 #include "game/IrcLineConnection.h"
 #include "game/IrcLoginRecord.h"
 
@@ -60,6 +63,10 @@ class IrcClient : public EventHandler {
   void armTimer();
   void clearTimer();
   void readLines();
+  // Chat lines (to prefix + target: "#" and the channel, or "" and a
+  // nickname) go through the pacer.
+  void sendChat(const char* prefix, const char* target, const char* text);
+  void flushChat();
   bool sameServer(const Msg& event) const;
   bool isOwnNick(const char* nick) const;
 
@@ -69,4 +76,5 @@ class IrcClient : public EventHandler {
   State state_ = kStopped;
   int16_t lastConnected_ = 0;
   bool timedOut_ = false;
+  ChatPacer chat_;
 };

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 
+#include "duvo/core/xAllocator.h"
 #include "game/LineTransport.h"
 
 // Socket errors found inside a notice wait here for the next poll, which
@@ -51,7 +52,7 @@ class LineConnection : public LineTransportSink {
   State GetState() const { return state_; }
   const char* GetHost() const { return host_; }
   uint16_t GetPort() const { return port_; }
-  size_t PendingReceiveBytes() const { return receiveQueue_.size(); }
+  size_t PendingReceiveBytes() const { return receiveQueue_.size() - receiveRead_; }
   size_t PendingSendBytes() const { return sendQueue_.size(); }
   // Test seam: bytes as if received from the socket.
   void InjectReceived(const char* data, size_t length);
@@ -68,8 +69,13 @@ class LineConnection : public LineTransportSink {
   std::unique_ptr<LineTransport> transport_;
   char host_[64] = {};
   uint16_t port_ = 0;
-  std::deque<char> receiveQueue_;
-  std::deque<char> sendQueue_;
+  void appendReceived(const char* data, size_t length);
+
+  // Received bytes; those before receiveRead_ have been taken into lines.
+  // (A string, so bytes move in blocks rather than one by one.)
+  xString receiveQueue_;
+  size_t receiveRead_ = 0;
+  xDeque<char> sendQueue_;
   bool lineStarted_ = true;
   char line_[kMaxLine + 2] = {};
   int32_t lineLength_ = 0;

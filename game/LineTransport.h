@@ -43,8 +43,10 @@ class LineTransport {
   virtual void Close() = 0;
 };
 
-// How line connections get their transport. Null (the default) gives none,
-// so opening fails with the unreachable error until one is installed.
+// How line connections get their transport: the game library's socket layer
+// (XSockLineTransport) unless a test installed its own; null restores the
+// socket layer. A factory that gives null makes opening fail with the
+// unreachable error.
 using LineTransportFactory = std::function<LineTransport*()>;
 void SetLineTransportFactory(LineTransportFactory factory);
 LineTransport* MakeLineTransport();

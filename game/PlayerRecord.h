@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "duvo/core/xAllocator.h"
+
 struct PlayerRecord {
-  std::string nickname;
-  std::string playerName;
+  xString nickname;
+  xString playerName;
   int32_t score = 0;
   int32_t secondNumber = 0;  // fifth word of a score list item
 };

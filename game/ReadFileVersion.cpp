@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "duvo/core/xAllocator.h"
 #include "plat/version.h"
 
 namespace {
@@ -10,7 +11,7 @@ void copyValue(const plat::VersionInfo* info, const char* name, char* buffer, si
   if (!buffer || size == 0) return;
   buffer[0] = '\0';
   if (!info) return;
-  std::string path = std::string("\\StringFileInfo\\040904b0\\") + name;
+  xString path = xString("\\StringFileInfo\\040904b0\\") + name;
   auto value = info->queryValue(path);
   if (value) std::snprintf(buffer, size, "%.*s", static_cast<int>(value->size()), value->data());
 }
@@ -23,7 +24,7 @@ int ReadFileVersion(const char* path, int* major, int* minor, int* build, int* r
   if (minor) *minor = 0;
   if (build) *build = 0;
   if (revision) *revision = 0;
-  std::string name = path ? std::string(path).substr(0, 260) : std::string();
+  xString name = path ? xString(path).substr(0, 260) : xString();
   plat::VersionReadResult result = plat::readVersionInfo(name);
   const plat::VersionInfo* info = result.status == plat::VersionStatus::Found ? &result.info : nullptr;
   if (info) {

@@ -6,16 +6,17 @@
 #include <string>
 
 #include "duvo/core/WordTokenizer.h"
+#include "duvo/core/xAllocator.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "game/EncodedTextReader.h"
 
 namespace {
-std::unique_ptr<std::vector<std::string>> gList;
+std::unique_ptr<xVector<xString>> gList;
 WordFilter::ResourceSource gSource;
 
-std::string lower(const char* text) {
-  std::string s = text;
+xString lower(const char* text) {
+  xString s = text;
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
@@ -26,7 +27,7 @@ namespace WordFilter {
 void SetResourceSource(ResourceSource source) { gSource = std::move(source); }
 
 bool LoadFromBytes(const uint8_t* data, size_t size) {
-  if (!gList) gList = std::make_unique<std::vector<std::string>>();
+  if (!gList) gList = std::make_unique<xVector<xString>>();
   EncodedTextReader reader;
   if (!reader.Init(data, size)) {
     Clear();
@@ -44,7 +45,7 @@ bool LoadFromBytes(const uint8_t* data, size_t size) {
 
 void Load(int32_t resourceId) {
   if (resourceId == 0) resourceId = kDefaultResourceId;
-  std::vector<uint8_t> data;
+  xVector<uint8_t> data;
   if (!gSource || !gSource(resourceId, &data)) {
     xThrow(ERR_FILE_MISSING);
     return;
@@ -58,18 +59,18 @@ size_t EntryCount() { return gList ? gList->size() : 0; }
 
 int CheckWord(const char* word) {
   if (!gList) return 1;
-  std::string w = lower(word ? word : "");
-  for (const std::string& entry : *gList) {
+  xString w = lower(word ? word : "");
+  for (const xString& entry : *gList) {
     bool front = !entry.empty() && entry.front() == '*';
     bool back = entry.size() > (front ? 1u : 0u) && entry.back() == '*';
-    std::string core = entry.substr(front ? 1 : 0, entry.size() - (front ? 1 : 0) - (back ? 1 : 0));
+    xString core = entry.substr(front ? 1 : 0, entry.size() - (front ? 1 : 0) - (back ? 1 : 0));
     if (core.empty()) continue;  // a star alone filters nothing
     bool rejected;
     if (front && back) {
-      rejected = w.find(core) != std::string::npos;
+      rejected = w.find(core) != xString::npos;
     } else if (front) {
       size_t at = w.find(core);
-      rejected = at != std::string::npos && at + core.size() == w.size();
+      rejected = at != xString::npos && at + core.size() == w.size();
     } else if (back) {
       rejected = w.compare(0, core.size(), core) == 0;
     } else {

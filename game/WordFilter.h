@@ -8,13 +8,15 @@
 #include <functional>
 #include <vector>
 
+#include "duvo/core/xAllocator.h"
+
 namespace WordFilter {
 constexpr int32_t kDefaultResourceId = 1000;
 
 // Where Load gets the resource's bytes: true with the data filled, false
 // when the resource or its file is missing. Installed by the game client
 // (the resource manager); tests install bytes in memory.
-using ResourceSource = std::function<bool(int32_t id, std::vector<uint8_t>* data)>;
+using ResourceSource = std::function<bool(int32_t id, xVector<uint8_t>* data)>;
 void SetResourceSource(ResourceSource source);
 
 // Loads the list (id 0 means 1000). Raises 3 when the resource is missing,

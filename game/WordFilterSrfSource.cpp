@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "duvo/core/xAllocator.h"
 #include "duvo/core/xError.h"
 #include "duvo/media/SrfFileTable.h"
 #include "duvo/media/SrfManager.h"
@@ -9,7 +10,7 @@
 #include "game/WordFilter.h"
 
 void UseResourceManagerForWordFilter(EventHandler* user) {
-  WordFilter::SetResourceSource([user](int32_t id, std::vector<uint8_t>* data) {
+  WordFilter::SetResourceSource([user](int32_t id, xVector<uint8_t>* data) {
     SrfManager* manager = SrfManager::Get();
     if (!manager) return false;
     int32_t entry = manager->FindResourceById(id, "Text");

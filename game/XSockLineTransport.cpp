@@ -19,10 +19,6 @@ XSockLineTransport::~XSockLineTransport() {
   if (started_) xSockCleanup();
 }
 
-void XSockLineTransport::Install() {
-  SetLineTransportFactory([]() -> LineTransport* { return new XSockLineTransport; });
-}
-
 long XSockLineTransport::onNotice(long value, unsigned short event, void* user, unsigned short error) {
   auto* self = static_cast<XSockLineTransport*>(user);
   if (!self || !self->sink_) return 0;

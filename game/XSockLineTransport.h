@@ -1,8 +1,9 @@
 #pragma once
-// LineTransport on the game library's socket layer: one TCP socket with
-// read, write, connect and close notices, and an asynchronous host lookup.
-// Holds a counted start-up of the socket layer while it lives. Notices are
-// produced while the game thread pumps its messages.
+// LineTransport on the game library's socket layer, the one line connections
+// use unless a test installs its own: one TCP socket with read, write,
+// connect and close notices, and an asynchronous host lookup. Holds a counted
+// start-up of the socket layer while it lives. Notices are produced while the
+// game thread pumps its messages.
 
 #include <cstdint>
 
@@ -19,9 +20,6 @@ class XSockLineTransport : public LineTransport {
   int Send(const char* data, int length, int32_t* error) override;
   int Receive(char* data, int length, int32_t* error) override;
   void Close() override;
-
-  // Installs this transport as the one line connections use.
-  static void Install();
 
  private:
   static long onNotice(long value, unsigned short event, void* user, unsigned short error);

@@ -102,6 +102,37 @@ void TConnectionMgr::Sleep() {
   if (int64_t(passPeriod) - int64_t(lastPassTime_) >= 0) plat::sleepMilliseconds(passPeriod - lastPassTime_);
 }
 
+void TConnectionMgr::WaitForActivity(uint32_t maxWaitMs) {
+  plat::SocketSet readSet, writeSet;
+  for (int i = 0; listeners_ && i < listenCount_; ++i)
+    if (listeners_[i].state == CS_CONNECTED && hasSocket(listeners_[i])) readSet.add(listeners_[i].Handle());
+  for (int i = 0; clients_ && i < clientCount_; ++i) {
+    TConnection& c = clients_[i];
+    const bool outputQueued = !c.OutputQueueEmpty() || (c.SendBuffer() && c.SendBuffer()->Used() > 0);
+    switch (c.state) {
+      case CS_CONNECT_FAILED:
+      case CS_ABOUT_TO_CLOSE:
+        return;
+      case CS_FLUSHING:
+        if (!outputQueued) return;  // the next pass closes it
+        break;
+      default:
+        break;
+    }
+    if (!hasSocket(c)) continue;
+    if (c.state == CS_PENDING || ((c.state == CS_CONNECTED || c.state == CS_FLUSHING) && outputQueued))
+      writeSet.add(c.Handle());
+    if (c.state == CS_CONNECTED || c.state == CS_CLOSING || c.state == CS_FLUSHING) readSet.add(c.Handle());
+  }
+  if (readSet.size() == 0 && writeSet.size() == 0) {
+    plat::sleepMilliseconds(maxWaitMs);
+    return;
+  }
+  // A failed connect shows in the error set only.
+  plat::SocketSet errorSet = writeSet;
+  (void)plat::selectSockets(&readSet, &writeSet, &errorSet, int(maxWaitMs));
+}
+
 bool TConnectionMgr::IsListener(const TConnection* conn) const {
   return listeners_ && conn >= &listeners_[0] && conn < &listeners_[0] + listenCount_;
 }
@@ -636,6 +667,13 @@ int TConnectionMgr::CloseAll() {
 #ifdef ZEV_CONNMGR_SHELL_BUILD
 TConnection* TConnectionMgr::GetFile(const char* host, uint16_t port, int tag, const char* path,
                                      const char* localFileName) {
+  // The request line has room for 240 characters of path; a longer path
+  // would be cut and fetch another file, so it is refused before anything
+  // starts.
+  if (!path || !localFileName || std::strlen(path) > kMaxGetPath) {
+    lastResult_ = E_BADVAL;
+    return nullptr;
+  }
   TConnection* conn = Connect(host, port, tag, nullptr, kModeHttpFile);
   if (!conn) {
     lastResult_ = E_NOFREE;

@@ -1,8 +1,10 @@
 #pragma once
 // The select()-driven TCP engine: a fixed pool of client connections and of
-// listening slots, moved in passes that never wait. Compiled from this one
-// source into the authentication library and, with ZEV_CONNMGR_SHELL_BUILD,
-// into the shell (other time-out defaults, file transfers).
+// listening slots, moved in passes that never wait; between passes an owner
+// may wait on the sockets (WaitForActivity) instead of sleeping. Compiled
+// from this one source into the authentication library and, with
+// ZEV_CONNMGR_SHELL_BUILD, into the shell (other time-out defaults, file
+// transfers).
 //
 // No lock: the owner drives one manager from one thread at a time; every hook
 // runs inside Pump (or Disconnect, CloseAll, the destructor) on that thread.
@@ -39,6 +41,10 @@ class TConnectionMgr {
   virtual void Pump();
   // Sleeps the rest of the pass period.
   virtual void Sleep();
+  // Waits up to maxWaitMs for something the next pass acts on: a socket to
+  // read or accept, a connect that finished, room for queued output. Returns
+  // at once when a connection's state already needs the next pass.
+  void WaitForActivity(uint32_t maxWaitMs);
   virtual int Reserved1(int32_t) { return -1; }
   virtual int Reserved2(int32_t) { return -1; }
   virtual bool ListenOptionFlag() { return false; }
@@ -74,7 +80,10 @@ class TConnectionMgr {
   void SetUserData(TConnection* conn, void* data) { conn->userData = data; }
   void* GetUserData(const TConnection* conn) const { return conn->userData; }
 #ifdef ZEV_CONNMGR_SHELL_BUILD
+  // Longest path a GET request line holds.
+  static constexpr size_t kMaxGetPath = 240;
   // Fetches path from host:port over HTTP/1.0 into localFileName (mode 3).
+  // A path longer than kMaxGetPath is refused with E_BADVAL.
   TConnection* GetFile(const char* host, uint16_t port, int tag, const char* path, const char* localFileName);
   int GetFileContentLength(const TConnection* conn) const;
   int GetFileStatus(const TConnection* conn) const;

@@ -31,6 +31,9 @@ public:
   SecureBytes Decrypt(const uint8_t* data, std::size_t length) override;
   std::vector<uint8_t> Sign(const uint8_t* data, std::size_t length) override;
 
+  // The engine holding the key's numbers (sizes, flags).
+  const ElGamalEngine& Engine() const { return *engine_; }
+
   // Draws the signing and encryption randomness from the given generator
   // from now on (known-answer tests).
   void UseGenerator(RandomGenerator generator);

@@ -13,6 +13,7 @@ namespace ZEVCryptMini {
 namespace {
 
 std::atomic<uint32_t> seedCounter{0};
+std::atomic<RandomGenerator::SeedObserver> seedObserver{nullptr};
 
 // Fills out from the kernel's random source; a generator without real
 // entropy would hand out guessable keys, so failure stops the process.
@@ -42,12 +43,15 @@ void systemRandom(uint8_t* out, std::size_t n) {
 
 }  // namespace
 
+void RandomGenerator::SetSeedObserver(SeedObserver observer) { seedObserver.store(observer); }
+
 RandomGenerator::RandomGenerator() {
   // Seeded from the kernel instead of free disk space, tick count and file
   // time, which an observer of the machine can guess. The counter still
   // keeps generators made at the same instant apart.
   uint8_t material[40];
   systemRandom(material, 32);
+  if (const SeedObserver observer = seedObserver.load()) observer({material, 32});
   const uint64_t c = seedCounter.fetch_add(1) + 1;
   for (int i = 0; i < 8; ++i) material[32 + i] = uint8_t(c >> (8 * i));
   Reseed(material);

@@ -13,6 +13,12 @@ namespace ZEVCryptMini {
 // between threads; copying one would repeat its output, so it cannot be copied.
 class RandomGenerator {
 public:
+  // Sees the bytes a generator takes from the operating system, each time
+  // one is seeded from them (tests check that the seeds differ). Null by
+  // default; set it only while no other thread makes generators.
+  using SeedObserver = void (*)(std::span<const uint8_t> osBytes);
+  static void SetSeedObserver(SeedObserver observer);
+
   // Seeded from the operating system's random source.
   RandomGenerator();
   // Seeded with the given bytes only: the same bytes give the same output

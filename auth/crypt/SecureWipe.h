@@ -30,5 +30,9 @@ struct WipingAllocator {
 
 // Bytes that are wiped when freed: key material and decrypted text.
 using SecureBytes = std::vector<std::uint8_t, WipingAllocator<std::uint8_t>>;
+// UTF-16 units that are wiped when freed: passwords. A vector, not a string:
+// a short string keeps its units inside the object, where no allocator
+// wipes them.
+using SecureText16 = std::vector<char16_t, WipingAllocator<char16_t>>;
 
 }  // namespace ZEVCryptMini

@@ -228,7 +228,9 @@ inline Msg MakeIrcJoin(const char* host, uint16_t port, const char* channel) {
   m.SetParamString(2, channel);
   return m;
 }
-// ET_IrcSay: 0 = text. ET_IrcWhisper: 0 = nick, 1 = text.
+// ET_IrcSay: 0 = text (chat to the channel). ET_IrcWhisper: 0 = nick,
+// 1 = text, 2 = short, 1 for a private chat line (paced like channel chat),
+// absent for a game command.
 inline Msg MakeIrcSay(const char* text) {
   Msg m(ET_IrcSay);
   m.SetParamString(0, text);
@@ -240,6 +242,12 @@ inline Msg MakeIrcWhisper(const char* nick, const char* text) {
   m.SetParamString(1, text);
   return m;
 }
+inline Msg MakeIrcChatWhisper(const char* nick, const char* text) {
+  Msg m = MakeIrcWhisper(nick, text);
+  m.SetParamShort(2, 1);
+  return m;
+}
+inline bool IrcWhisperIsChat(const Msg& m) { return m.GetParamShort(2) == 1; }
 
 // ET_EnterGameRoom, ET_RoomChosen: 0 = block, the room record. A short slot
 // yields a zero-filled record.

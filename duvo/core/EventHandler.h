@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "duvo/core/Msg.h"
+#include "duvo/core/xAllocator.h"
 #include "duvo/core/xPoint.h"
 #include "duvo/core/xRect.h"
 
@@ -106,7 +107,7 @@ class EventHandler {
   int32_t capacity_ = 0;
   int32_t count_ = 0;
   EventHandler* parent_ = nullptr;
-  std::vector<EventHandler*> children_;
+  xVector<EventHandler*> children_;
   int16_t active_ = 1;
   int16_t visible_ = 1;
   xRect bounds_ = kScreenRect;

@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "duvo/core/EventHandler.h"
+#include "duvo/core/xAllocator.h"
 
 class GameScreen : public EventHandler {
  public:
@@ -29,6 +30,6 @@ class GameScreen : public EventHandler {
   size_t GetDeferredCount() const { return deferred_.size(); }
 
  private:
-  std::deque<Msg> deferred_;
+  xDeque<Msg> deferred_;
   int16_t shown_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "duvo/core/xAllocator.h"
 #include "plat/path.h"
 
 namespace {
@@ -35,7 +36,16 @@ void xFolderOfPath(const char* path, char* buffer, size_t size) {
   buffer[n] = '\0';
 }
 
-void xPathInCurrentFolder(const char* name, char* buffer, size_t size) {
-  if (!buffer || size == 0) return;
-  std::snprintf(buffer, size, "%s/%s", xGetCurrentFolder(), name ? name : "");
+
+bool xIsRootedPath(const char* path) {
+  if (!path || !path[0]) return false;
+  return path[0] == '\\' || path[0] == '/' || path[1] == ':';
+}
+
+xString xResolvePath(const char* path) {
+  if (!path || !path[0]) return xString();
+  if (xIsRootedPath(path)) return path;
+  xString resolved = xGetCurrentFolder();
+  if (resolved.empty() || (resolved.back() != '/' && resolved.back() != '\\')) resolved += '/';
+  return resolved + path;
 }

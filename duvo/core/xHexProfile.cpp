@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "duvo/core/xCurrentFolder.h"
 #include "plat/profile.h"
 
 namespace {
@@ -20,7 +21,8 @@ uint32_t xReadHexProfileString(const char* section, const char* key, const char*
   if (!buffer || size == 0) return 0;
   const char* fallback = defaultValue ? defaultValue : "";
   char value[255];
-  uint32_t length = plat::getPrivateProfileString(section, key, fallback, value, sizeof value, file);
+  uint32_t length =
+      plat::getPrivateProfileString(section, key, fallback, value, sizeof value, xResolvePath(file).c_str());
   if (strcasecmp(value, fallback) == 0) {
     std::snprintf(buffer, size, "%s", fallback);
     return length;
@@ -46,5 +48,5 @@ int xWriteHexProfileString(const char* section, const char* key, const char* byt
     text[n++] = kDigits[b & 15];
   }
   text[n] = '\0';
-  return plat::writePrivateProfileString(section, key, text, file);
+  return plat::writePrivateProfileString(section, key, text, xResolvePath(file).c_str());
 }

@@ -10,7 +10,10 @@ namespace {
 constexpr const char* kQvtSection = "QVT";
 }
 
-void xVasketIniPath(char* buffer, size_t size) { xPathInCurrentFolder("vasket.ini", buffer, size); }
+void xVasketIniPath(char* buffer, size_t size) {
+  if (!buffer || size == 0) return;
+  std::snprintf(buffer, size, "%s", xResolvePath("vasket.ini").c_str());
+}
 
 uint32_t xVasketGetString(const char* section, const char* key, const char* defaultValue, char* buffer, size_t size) {
   char path[kMaxFolderPath + 16];

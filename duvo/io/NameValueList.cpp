@@ -3,6 +3,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#include "duvo/core/xAllocator.h"
 
 namespace {
 bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.'; }
@@ -14,21 +17,28 @@ int NameValueList::Find(const char* name) const {
   return -1;
 }
 
-void NameValueList::set(const char* name, const std::string& value, int16_t kind) {
+void NameValueList::set(const char* name, const xString& value, int16_t kind) {
   int i = Find(name);
   if (i >= 0) {
-    values_[i] = value;
+    values_[i] = value;  // a raise here keeps the old value
     kinds_[i] = kind;
     return;
   }
-  names_.emplace_back(name);
-  values_.push_back(value);
+  // Everything that can run out of memory happens before the lists change,
+  // so a raise leaves them as they were and of one length.
+  xString newName(name);
+  xString newValue(value);
+  names_.reserve(names_.size() + 1);
+  values_.reserve(values_.size() + 1);
+  kinds_.reserve(kinds_.size() + 1);
+  names_.push_back(std::move(newName));
+  values_.push_back(std::move(newValue));
   kinds_.push_back(kind);
 }
 
 void NameValueList::SetText(const char* name, const char* value) { set(name, value ? value : "", kText); }
 
-void NameValueList::SetNumber(const char* name, long number) { set(name, std::to_string(number), kNumber); }
+void NameValueList::SetNumber(const char* name, long number) { set(name, xToString(number), kNumber); }
 
 void NameValueList::Parse(char* line) {
   char* p = line;
@@ -60,8 +70,8 @@ void NameValueList::Parse(char* line) {
   }
 }
 
-std::string NameValueList::Format() const {
-  std::string out;
+xString NameValueList::Format() const {
+  xString out;
   for (size_t i = 0; i < names_.size(); ++i) {
     out += names_[i] + " = ";
     out += kinds_[i] == kText ? "\"" + values_[i] + "\"" : values_[i];

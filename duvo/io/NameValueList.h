@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "duvo/core/xAllocator.h"
+
 class NameValueList {
  public:
   static constexpr int16_t kText = 0;
@@ -20,7 +22,7 @@ class NameValueList {
   // Reads every pair of the line; the line is modified in place.
   void Parse(char* line);
   // One line with every entry in order.
-  std::string Format() const;
+  xString Format() const;
 
   int Count() const { return static_cast<int>(names_.size()); }
   // The name at index, or "" outside the list.
@@ -32,9 +34,9 @@ class NameValueList {
   int16_t Kind(const char* name) const;
 
  private:
-  void set(const char* name, const std::string& value, int16_t kind);
+  void set(const char* name, const xString& value, int16_t kind);
 
-  std::vector<std::string> names_;
-  std::vector<std::string> values_;
-  std::vector<int16_t> kinds_;
+  xVector<xString> names_;
+  xVector<xString> values_;
+  xVector<int16_t> kinds_;
 };

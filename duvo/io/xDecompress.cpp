@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "duvo/core/xAllocator.h"
+
 namespace {
 
 enum class Mode { header, blocks, done, bad };
@@ -16,7 +18,7 @@ struct xDecompressStream {
   uint32_t words[3] = {};
   int32_t headerCount = -1;  // -1: free
   Mode mode = Mode::header;
-  std::vector<uint8_t> held;  // input not yet consumed
+  xVector<uint8_t> held;  // input not yet consumed
   size_t heldStart = 0;
 };
 

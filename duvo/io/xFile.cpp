@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "duvo/core/xAllocator.h"
+#include "duvo/core/xCurrentFolder.h"
 #include "duvo/core/xDEQList.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
@@ -43,7 +45,7 @@ int16_t bufferHintFor(const char* path) {
   return fixed ? 512 : 1024;
 }
 
-plat::FileError openExisting(plat::File& file, const char* path, short mode) {
+plat::FileError openExisting(plat::File& file, const xString& path, short mode) {
   // Bit 4 without bit 2 asks for write only; the platform file is opened for
   // reading too, which changes nothing the layer offers.
   return file.open(path, (mode & 4) ? plat::FileMode::readWrite : plat::FileMode::read);
@@ -57,12 +59,15 @@ unsigned short openSpec(const xFileSpec& spec, short mode) {
     if (!record->tableHandle) xThrow(ERR_NO_MEMORY);
     record->mode = mode;
     record->bufferHint = bufferHintFor(spec.path);
-    if (!(mode & 1)) (void)openExisting(record->file, spec.path, mode);
+    // Relative names (".\" of the search path included) are the library's
+    // own: they resolve against its current folder, never the process's.
+    const xString path = xResolvePath(spec.path);
+    if (!(mode & 1)) (void)openExisting(record->file, path, mode);
     if (!record->file.isOpen()) {
       if (mode & 4) {
         // Mode 5 creates anew (emptied); mode 4 only gets here for a missing file.
         plat::FileMode create = (mode & 1) ? plat::FileMode::createAlways : plat::FileMode::openOrCreate;
-        plat::FileError error = record->file.open(spec.path, create);
+        plat::FileError error = record->file.open(path, create);
         xSetErrorSubject(spec.path);
         if (error) xThrow(ERR_FILE_CREATE);
       } else {
@@ -215,10 +220,15 @@ uint32_t xFileReadLine(unsigned short handle, char* buffer, short size) {
     if (consumed < n) {
       if (buffer[consumed] == pair) ++consumed;
     } else if (takeNext([&](char c) { return c == pair; })) {
-      // The pair was cut by the buffer end: it still belongs to this line.
+      // A terminator that is the last byte read: its pair is the next byte
+      // of the file, read here, so that the pair's second half never comes
+      // back as an empty line of its own.
       ++consumed;
     }
   };
+  // A line that fills the buffer exactly has not shown its terminator: it is
+  // returned cut, and the next call starts at that terminator (an empty
+  // line), so a caller can tell a cut line from a whole one.
   if (i < n) {
     // A NUL in the data ends the line like a terminator and is consumed, so
     // the next call moves on instead of returning the same empty line forever.
@@ -226,15 +236,6 @@ uint32_t xFileReadLine(unsigned short handle, char* buffer, short size) {
     buffer[i] = '\0';
     consumed = i + 1;
     if (first == '\r' || first == '\n') completePair(first);
-  } else if (n == static_cast<uint32_t>(size - 1) && n > 0) {
-    // A line that fills the buffer exactly: its terminator is taken with it
-    // rather than coming back as an empty line.
-    if (char first = takeNext([](char c) { return c == '\r' || c == '\n'; })) {
-      ++consumed;
-      completePair(first);
-      // The bytes counted past n were read here, not into the buffer.
-      n = consumed;
-    }
   }
   if (consumed < n && record->file.seek(-static_cast<int64_t>(n - consumed), SEEK_CUR) < 0) {
     xSetErrorSubject(nullptr);
@@ -296,10 +297,10 @@ int32_t xFileGetSize(unsigned short handle) {
 
 short xFileGetAttr(unsigned short handle) { return recordOf(handle)->mode; }
 
-short xFileExists(const xFileSpec& spec) { return plat::fileExists(spec.path) ? 1 : 0; }
+short xFileExists(const xFileSpec& spec) { return plat::fileExists(xResolvePath(spec.path)) ? 1 : 0; }
 
 void xFileDelete(const xFileSpec& spec) {
-  if (plat::deleteFile(spec.path)) {
+  if (plat::deleteFile(xResolvePath(spec.path))) {
     xSetErrorSubject(spec.path);
     xThrow(ERR_FILE_WRITE_DELETE);
   }
@@ -308,7 +309,7 @@ void xFileDelete(const xFileSpec& spec) {
 short xFileRename(const xFileSpec& from, const xFileSpec& to) {
   // A failed move used to look like success; it is told through the result
   // and the last error, never raised, so callers that ignore it still work.
-  if (plat::renameNoReplace(from.path, to.path)) {
+  if (plat::renameNoReplace(xResolvePath(from.path), xResolvePath(to.path))) {
     lastError = ERR_FILE_WRITE_DELETE;
     return 0;
   }
@@ -322,13 +323,14 @@ void xFileRenameInFolder(const xFileSpec& from, char* name) {
     target = from;
     xFileChangeFileSpec(target, name);
   }
-  if (plat::renameNoReplace(from.path, target.path)) xThrow(ERR_NO_MEMORY);
+  if (plat::renameNoReplace(xResolvePath(from.path), xResolvePath(target.path))) xThrow(ERR_NO_MEMORY);
   target.CopyTo(name, kFileSpecSize);
 }
 
 xFileSpec xFileGetApplicationFileSpec() {
-  std::string path = moduleInstance ? plat::moduleFileName(moduleInstance)
-                                    : plat::fileNameOfAddress(reinterpret_cast<const void*>(&xFileStartup));
+  // The platform's own string, copied into the spec at once.
+  auto path = moduleInstance ? plat::moduleFileName(moduleInstance)
+                             : plat::fileNameOfAddress(reinterpret_cast<const void*>(&xFileStartup));
   if (path.empty() || path.size() >= kFileSpecSize) xThrow(ERR_FILE_MODULE_PATH);
   return xFileSpec(path.c_str());
 }
@@ -366,8 +368,10 @@ namespace {
 // Tests the folder without changing the process's current folder, then makes
 // it (one level: a missing parent makes the creation fail silently).
 void makeFolderUnlessPresent(const char* folder) {
-  if (!folder[0] || plat::folderExists(folder)) return;
-  (void)plat::createFolder(folder);
+  if (!folder[0]) return;
+  xString path = xResolvePath(folder);
+  if (plat::folderExists(path)) return;
+  (void)plat::createFolder(path);
 }
 }  // namespace
 
@@ -378,7 +382,7 @@ void xFileMakeDirectory(const char* name) {
 }
 
 void xFileMakeDirectoryAbsolute(const char* path) {
-  std::string folder(plat::directoryPart(path ? path : ""));
+  xString folder(plat::directoryPart(path ? path : ""));
   makeFolderUnlessPresent(folder.c_str());
 }
 
@@ -431,17 +435,16 @@ short xFileFindOnPath(const char* name, xFileSpec* found) {
 }
 
 namespace {
-std::string rootFolderOf(const xFileSpec& rootSpec) {
+xString rootFolderOf(const xFileSpec& rootSpec) {
   xFileSpec folder = rootSpec;
   xFileChangeFileSpec(folder, "");
-  std::string root = folder.path;
-  return root.empty() ? std::string(".") : root;
+  return folder.path[0] ? xResolvePath(folder.path) : xString(xGetCurrentFolder());
 }
 }  // namespace
 
 short xFileConfineSpec(const xFileSpec& rootSpec, const char* relative, xFileSpec& out) {
   if (!relative) return 0;
-  std::optional<std::string> path = plat::confinePath(rootFolderOf(rootSpec), relative);
+  auto path = plat::confinePath(rootFolderOf(rootSpec), relative);
   if (!path || path->size() >= kFileSpecSize) return 0;
   out.Set(path->c_str());
   return 1;

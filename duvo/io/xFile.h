@@ -49,6 +49,9 @@ uint32_t xFileRead(unsigned short handle, void* buffer, uint32_t count);
 // One line into buffer (terminated, at most size - 1 bytes); returns the bytes
 // consumed, terminator included; 0 for size 0; 0xFFFFFFFF at end of file.
 // CR, LF, CR LF and LF CR end a line; a longer line is cut and continued.
+// A line of exactly size - 1 bytes is returned without its terminator, which
+// the next call returns as an empty line. A pair whose first byte is the last
+// one read is completed from the file (one byte past the buffer).
 uint32_t xFileReadLine(unsigned short handle, char* buffer, short size);
 // Writes all of data in pieces of 32768; a short piece raises 12005.
 void xFileWrite(unsigned short handle, const void* data, uint32_t count);

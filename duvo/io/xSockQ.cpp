@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "duvo/core/xAllocator.h"
 #include "duvo/core/xClock.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
@@ -62,7 +63,13 @@ void callBack(xSockQRequest* r, int16_t event, const char* data = nullptr, int32
   if (r->callback) r->callback(r->handle, event, r->user, &r->status, data, length);
 }
 
+// The service whose socket's notices are held back while it drains; cleared
+// when that service's connection is reset or the service removed, so the end
+// of the drain knows whether it may resume them.
+xSockQService* drainingService = nullptr;
+
 void resetConnection(xSockQService* s) {
+  if (drainingService == s) drainingService = nullptr;
   if (s->socket) {
     xSockSelect(s->socket, nullptr, 0, 0, nullptr);
     xSockClose(s->socket);
@@ -144,7 +151,12 @@ void sendRequest(xSockQRequest* r) {
   flushPending(s);
 }
 
-void receive(xSockQService* s) {
+long serviceNotice(long value, unsigned short event, void* user, unsigned short error);
+
+// One receive into the service's buffer and its report; returns the bytes
+// received, 0 when nothing arrived (the socket would block, or the peer
+// closed) or no request reads.
+int receivePiece(xSockQService* s) {
   xSockQRequest* r = s->current;
   int32_t room = kSockQReceiveBuffer - s->held;
   if (room <= 0) {
@@ -154,7 +166,7 @@ void receive(xSockQService* s) {
   int n = xSockRecv(s->socket, s->buffer + s->held, room, 0, nullptr, nullptr);
   if (n <= 0 || !r) {
     s->readState = 1;
-    return;
+    return 0;
   }
   const char* piece = s->buffer;
   int32_t length = n;
@@ -175,7 +187,7 @@ void receive(xSockQService* s) {
       }
       s->held = total;
       s->readState = 1;
-      return;
+      return n;
     }
     s->held = 0;
     r->headerRead = 1;
@@ -189,6 +201,41 @@ void receive(xSockQService* s) {
   r->status.received += length;
   s->readState = 1;
   callBack(r, kSockQEventData, piece, length);
+  return n;
+}
+
+bool stillReceiving(xSockQService* s, xSockQRequest* r) {
+  // The callback may have released the request or removed the service: the
+  // request's own record says whether both are still at work.
+  if (r->service != s || s->current != r || r->status.state != kSockQReceiving) return false;
+  return r->status.expectedLength < 0 || r->status.received < r->status.expectedLength;
+}
+
+// A readable notice takes what the socket holds, piece by piece (each at
+// most the 16384-byte buffer, one event 2 each), for at most the notice
+// budget, rather than one piece per notice: each notice is a trip through
+// the platform's notifier thread. Once the first piece filled the buffer, the
+// socket's notices are held back until the drain ends: every receive would
+// otherwise wake the notifier to look at a socket that is being read anyway.
+void receive(xSockQService* s) {
+  xSockQRequest* r = s->current;
+  const int32_t room = kSockQReceiveBuffer - s->held;
+  // A piece that did not fill the buffer took all there was. A drain already
+  // running (a callback pumped messages) is left to go on by itself.
+  if (receivePiece(s) < room || !r || !stillReceiving(s, r) || drainingService) return;
+  const short socket = s->socket;
+  const bool held = xSockSelect(socket, serviceNotice, 0, 0, s) == 0;
+  drainingService = s;
+  const uint32_t start = xGetMilliseconds();
+  int16_t code = xGuard([&] {
+    while (xGetMilliseconds() - start < kSockQNoticeBudgetMs && receivePiece(s) > 0 && stillReceiving(s, r)) {
+    }
+  });
+  // Notices come back, unless the connection went meanwhile; a socket left
+  // unread raises its next notice at once.
+  if (held && drainingService == s && s->socket == socket) xSockSelect(socket, serviceNotice, 0x33, 0, s);
+  drainingService = nullptr;
+  if (code) xThrow(code);
 }
 
 void runRequest(xSockQRequest* r) {
@@ -252,8 +299,6 @@ Find findIdleService(xSockQQueue* q, xSockQService* avoid, xSockQService** out) 
   }
   return alive ? Find::noneReady : Find::noneAlive;
 }
-
-long serviceNotice(long value, unsigned short event, void* user, unsigned short error);
 
 void startLookup(xSockQService* s) {
   const char* name = usingProxy() ? proxyHost : s->host;
@@ -347,14 +392,9 @@ long serviceNotice(long value, unsigned short event, void* user, unsigned short 
       s->connectionState = 4;
       s->closeTime = xGetMilliseconds();
       xSockQRequest* r = s->current;
-      if (r && r->status.state == kSockQReceiving) {
-        if (r->headerRead && r->status.expectedLength < 0) {
-          // Without Content-Length the body ends with the connection.
-          r->status.state = kSockQComplete;
-        } else if (r->status.received == 0) {
-          failOther(r, ERR_HTTP_CLOSED);
-        }
-      }
+      // A body without Content-Length is never complete: its close is the
+      // close rule's failure, so a cut file is never taken for a whole one.
+      if (r && r->status.state == kSockQReceiving && r->status.received == 0) failOther(r, ERR_HTTP_CLOSED);
       break;
     }
     default:
@@ -411,6 +451,9 @@ void idleQueue(xSockQQueue* q) {
   }
   for (int16_t h = q->services.GetInUseTail(); h; h = q->services.GetPrev(h)) {
     auto* s = reinterpret_cast<xSockQService*>(q->services.GetDataItem(h));
+    // A dead service (a bad host from the start, or one that failed for
+    // good) never asks for a name.
+    if (s->connectionState == 5) continue;
     if (s->lookupState == 0) startLookup(s);
     if (s->lookupState != 2) continue;
     switch (s->connectionState) {
@@ -455,9 +498,10 @@ int32_t queueRequest(short queue, int16_t method, const char* path, const char* 
   r->headers = headers ? headers : "";
   r->customHeaders = r->headers.empty() ? 0 : 1;
   r->body = body ? body : "";
-  if (xSockQHasLineBreak(r->path)) {
-    // A line break in the path would let outside text add its own request
-    // lines: the request is refused and nothing is sent.
+  if (xSockQHasLineBreak(r->path) || !xSockQHeaderBlockIsWellFormed(r->headers)) {
+    // A line break in the path, or a header block that is not only header
+    // lines, would let outside text add its own header or request lines:
+    // the request is refused and nothing is sent.
     r->refused = true;
     r->status.state = kSockQFailed;
     r->status.error = ERR_HTTP_NO_RETRY;
@@ -481,7 +525,7 @@ void xSockQStartup(short queues, const char* proxy, long timeout, short) {
     deadlineSet = false;
     notifyTimeout = timeout;
     if (proxy && proxy[0]) {
-      std::string url = std::string("//") + std::string(proxy, strnlen(proxy, 1024));
+      xString url = xString("//") + xString(proxy, strnlen(proxy, 1024));
       unsigned short port = 0;
       xSockURLSplit(url.c_str(), proxyHost, nullptr, &port, sizeof proxyHost, 0);
       proxyPort = port ? port : htons(8080);
@@ -554,17 +598,17 @@ int32_t xSockQServiceAdd(short queue, const char* hostAndPort, const char* userA
   if (!q) xThrow(ERR_NO_MEMORY);
   auto* s = new xSockQService;
   if (!s) xThrow(ERR_NO_MEMORY);
-  std::string text = hostAndPort ? std::string(hostAndPort, strnlen(hostAndPort, 1024)) : std::string();
-  std::string url = "//" + text;
-  unsigned short port = 0;
-  xSockURLSplit(url.c_str(), s->host, s->prefix, &port, sizeof s->host, sizeof s->prefix);
-  s->port = port ? port : htons(80);
-  copyBounded(s->userAgent, sizeof s->userAgent, userAgent);
-  // A host, prefix or agent with a line break would be sent as request
-  // lines of its own: such a service never connects.
-  if (!s->host[0] || xSockQHasLineBreak(text) || xSockQHasLineBreak(s->userAgent)) s->connectionState = 5;
   int16_t item = 0;
   int16_t code = xGuard([&] {
+    xString text = hostAndPort ? xString(hostAndPort, strnlen(hostAndPort, 1024)) : xString();
+    xString url = "//" + text;
+    unsigned short port = 0;
+    xSockURLSplit(url.c_str(), s->host, s->prefix, &port, sizeof s->host, sizeof s->prefix);
+    s->port = port ? port : htons(80);
+    copyBounded(s->userAgent, sizeof s->userAgent, userAgent);
+    // A host, prefix or agent with a line break would be sent as request
+    // lines of its own: such a service never connects.
+    if (!s->host[0] || xSockQHasLineBreak(text) || xSockQHasLineBreak(s->userAgent)) s->connectionState = 5;
     item = q->services.ReserveRef(reinterpret_cast<uintptr_t>(s), 0, 1);
     if (!item) xThrow(ERR_NO_MEMORY);
   });

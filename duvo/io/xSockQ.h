@@ -41,7 +41,9 @@ enum : int16_t {
 
 struct xSockQStatus {
   int32_t state = 0;
-  int32_t expectedLength = -1;  // Content-Length, -1 until read (or when absent)
+  int32_t expectedLength = -1;  // Content-Length, -1 until read; a response
+                                // without one never completes (it fails by
+                                // the close rule)
   int32_t received = 0;         // body bytes so far
   int16_t error = 0;            // 0 or 15001 to 15008
 };
@@ -57,6 +59,10 @@ constexpr int16_t kSockQConnectFailureLimit = 32;
 // Error closes in a row after which a service that is the only one alive dies.
 constexpr int16_t kSockQLoneServiceResetLimit = 3;
 constexpr int32_t kSockQReceiveBuffer = 16384;
+// A readable notice receives piece after piece until the socket would block,
+// for at most this long, so a fast peer cannot hold the game thread: what is
+// left raises the next notice.
+constexpr uint32_t kSockQNoticeBudgetMs = 10;
 
 // Counted start-up; proxy "host[:port]" (8080 by default) or empty; every
 // service then goes through it. reserved has no effect.
@@ -67,12 +73,14 @@ short xSockQCreate(short requests, short services);
 // Frees everything of the queue; no callbacks.
 void xSockQDestroy(short queue);
 // "host[:port][/prefix]" without "//"; returns the service handle. A host
-// holding a control character makes a dead service (nothing is ever sent).
+// holding a line break makes a dead service: its name is never looked up and
+// nothing is ever sent.
 int32_t xSockQServiceAdd(short queue, const char* hostAndPort, const char* userAgent);
 void xSockQServiceRemove(int32_t service);
-// Queue a request; a full queue raises 1. A path or header text holding CR or
-// LF (beyond the header block's own line ends) is refused: the request fails
-// for good (15007) at the next idle pass and nothing is sent.
+// Queue a request; a full queue raises 1. A path holding CR, LF or NUL, and a
+// header text that is not lines each ended by CR LF with the one empty line
+// at its end (see xSockQHeaderBlockIsWellFormed), are refused: the request
+// fails for good (15007) at the next idle pass and nothing is sent.
 int32_t xSockQHTTPGet(short queue, const char* path, const char* headers, const char* body, xSockQCallback callback,
                       void* user);
 int32_t xSockQHTTPPost(short queue, const char* path, const char* headers, const char* body, xSockQCallback callback,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "duvo/core/xAllocator.h"
 #include "duvo/core/xDEQList.h"
 #include "duvo/io/xSockQ.h"
 
@@ -21,7 +22,7 @@ struct xSockQRequest {
   void* user = nullptr;
   int16_t headerRead = 0;
   int16_t customHeaders = 0;
-  std::string path, headers, body;
+  xString path, headers, body;
   int16_t method = 0;  // 0 GET, 1 POST
   bool refused = false;  // the texts held a line break: never sent
   xSockQStatus status;
@@ -47,7 +48,7 @@ struct xSockQService {
   int32_t held = 0;
   char buffer[kSockQReceiveBuffer] = {};
   uint32_t closeTime = 0;
-  std::string pending;  // request bytes not yet accepted by the socket
+  xString pending;  // request bytes not yet accepted by the socket
   size_t pendingOffset = 0;
 };
 

@@ -16,6 +16,9 @@ struct JSound {
   int32_t endTime = 0;
   int16_t started = 0;            // set at take-up, cleared when the start is stamped
   // The resource's real size in bytes: the decoders never read past it. The
-  // resource manager knows every resource's length, so the players carry it here.
+  // resource manager knows every resource's length, so the players carry it
+  // here; the sound pool sets it from the resource's length when it loads the
+  // sound. A sound with data and a size of 0 is refused by xMixerQueueSound
+  // with 9 (unknown format).
   uint32_t dataSize = 0;
 };

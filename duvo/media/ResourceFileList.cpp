@@ -95,4 +95,6 @@ void RegisterResourceFiles() {
     }
   }
   manager->RegisterId(1000, cResTypexFilterList, manager->FindSrfFile("Filter.srf"));
+  // A swap that the last run left half done is finished before any file opens.
+  manager->RecoverSwapBackups();
 }

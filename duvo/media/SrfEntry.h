@@ -5,16 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "duvo/core/xAllocator.h"
+
 class EventHandler;
 class SrfFileTable;
 
 struct SrfEntry {
-  std::string name;             // "ChatBox.srf", or "<id>" for a resource
-  std::string type;             // "File", "SrfFile", or a resource type name
+  xString name;                 // "ChatBox.srf", or "<id>" for a resource
+  xString type;                 // "File", "SrfFile", or a resource type name
   int32_t parent = -1;          // file entry holding a resource; -1 for a file
-  std::vector<EventHandler*> users;  // one occurrence per registration
-  std::string path;             // file entries: relative to the game's folder
-  std::string replacementPath;  // a downloaded copy waiting to replace the file
+  xVector<EventHandler*> users;      // one occurrence per registration
+  xString path;                      // file entries: relative to the game's folder
+  xString replacementPath;           // a downloaded copy waiting to replace the file
   EventHandler* listener = nullptr;  // performs the swap of a file entry
   SrfFileTable* table = nullptr;     // owned; made at the first open
 };

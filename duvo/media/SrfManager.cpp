@@ -3,12 +3,16 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "duvo/core/EventCodes.h"
+#include "duvo/core/xAllocator.h"
 #include "duvo/core/xCurrentFolder.h"
 #include "duvo/core/xError.h"
+#include "duvo/core/xErrorCodes.h"
 #include "duvo/media/FourCharTag.h"
 #include "duvo/media/SrfFileTable.h"
 #include "plat/fileio.h"
@@ -21,16 +25,15 @@ SrfManager* gManager = nullptr;
 int platRename(const char* from, const char* to) { return plat::renameNoReplace(from, to); }
 SrfManager::RenameFunction gRename = platRename;
 
-bool isAbsolute(const std::string& path) {
-  return (!path.empty() && (path[0] == '/' || path[0] == '\\')) || (path.size() > 1 && path[1] == ':');
-}
+// Swap paths are relative to the library's current folder.
+xString resolve(const xString& path) { return xResolvePath(path.c_str()); }
 
-// Swap paths are relative to the game's folder.
-std::string resolve(const std::string& path) {
-  if (isAbsolute(path)) return path;
-  char buffer[2048];
-  xPathInCurrentFolder(path.c_str(), buffer, sizeof buffer);
-  return buffer;
+// One spelling per folder: the platform matches names without regard to case
+// and takes "\" and "/" alike.
+xString folderKey(const xString& backup) {
+  xString key = backup;
+  for (char& c : key) c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
 }
 
 Msg indexMessage(int32_t code, int32_t index) {
@@ -65,21 +68,30 @@ SrfEntry* SrfManager::At(int32_t index) const {
 }
 
 int32_t SrfManager::AddFile(const char* name, const char* type, const char* path, EventHandler* listener) {
-  auto* entry = new SrfEntry;
-  entry->name = name ? name : "";
-  entry->type = type ? type : "";
+  std::unique_ptr<SrfEntry> entry(newEntry(name, type));
   entry->path = path ? path : "";
   entry->listener = listener ? listener : this;
-  entries_.push_back(entry);
-  return static_cast<int32_t>(entries_.size()) - 1;
+  return append(std::move(entry));
 }
 
 int32_t SrfManager::AddResource(const char* name, const char* type, int32_t parent) {
-  auto* entry = new SrfEntry;
+  std::unique_ptr<SrfEntry> entry(newEntry(name, type));
+  entry->parent = parent;
+  return append(std::move(entry));
+}
+
+SrfEntry* SrfManager::newEntry(const char* name, const char* type) {
+  std::unique_ptr<SrfEntry> entry(new SrfEntry);
+  if (!entry) xThrow(ERR_NO_MEMORY);
   entry->name = name ? name : "";
   entry->type = type ? type : "";
-  entry->parent = parent;
-  entries_.push_back(entry);
+  return entry.release();
+}
+
+// A raise while the list grows leaves it as it was and the entry freed.
+int32_t SrfManager::append(std::unique_ptr<SrfEntry> entry) {
+  entries_.push_back(entry.get());
+  entry.release();
   return static_cast<int32_t>(entries_.size()) - 1;
 }
 
@@ -128,11 +140,11 @@ int32_t SrfManager::FindNextOfType(int32_t index) const {
   return -1;
 }
 
-std::string SrfManager::GetName(int32_t index) const { return At(index) ? At(index)->name : std::string(); }
-std::string SrfManager::GetType(int32_t index) const { return At(index) ? At(index)->type : std::string(); }
-std::string SrfManager::GetPath(int32_t index) const { return At(index) ? At(index)->path : std::string(); }
-std::string SrfManager::GetReplacementPath(int32_t index) const {
-  return At(index) ? At(index)->replacementPath : std::string();
+xString SrfManager::GetName(int32_t index) const { return At(index) ? At(index)->name : xString(); }
+xString SrfManager::GetType(int32_t index) const { return At(index) ? At(index)->type : xString(); }
+xString SrfManager::GetPath(int32_t index) const { return At(index) ? At(index)->path : xString(); }
+xString SrfManager::GetReplacementPath(int32_t index) const {
+  return At(index) ? At(index)->replacementPath : xString();
 }
 int32_t SrfManager::GetParent(int32_t index) const { return At(index) ? At(index)->parent : -1; }
 int32_t SrfManager::GetUserCount(int32_t index) const {
@@ -161,7 +173,7 @@ SrfFileTable* SrfManager::Open(int32_t index, EventHandler* user) {
   if (e->table == nullptr) e->table = new SrfFileTable;
   const SrfEntry* file = e->parent >= 0 ? At(e->parent) : e;
   if (file != nullptr && !e->table->IsOpen(0)) {
-    std::string path = file->path;
+    xString path = file->path;
     xGuard([&] { e->table->Open(0, path.c_str(), 0); });
   }
   return e->table;
@@ -197,7 +209,7 @@ void SrfManager::SwapFile(int32_t f) {
     EventHandler* user;
     int32_t index;
   };
-  std::vector<Pair> pairs;
+  xVector<Pair> pairs;
   for (size_t i = static_cast<size_t>(f); i < entries_.size(); ++i) {
     if (static_cast<int32_t>(i) != f && entries_[i]->parent != f) continue;
     for (EventHandler* user : entries_[i]->users) pairs.push_back({user, static_cast<int32_t>(i)});
@@ -225,9 +237,9 @@ void SrfManager::SwapFile(int32_t f) {
   }
 }
 
-std::string SrfManager::TempFilePathBeside(const std::string& path) {
+xString SrfManager::TempFilePathBeside(const xString& path) {
   size_t cut = path.find_last_of("\\/:");
-  return (cut == std::string::npos ? std::string() : path.substr(0, cut + 1)) + "TempFile.tmp";
+  return (cut == xString::npos ? xString() : path.substr(0, cut + 1)) + "TempFile.tmp";
 }
 
 int SrfManager::HandleEvent(Msg& event) {
@@ -235,28 +247,33 @@ int SrfManager::HandleEvent(Msg& event) {
   auto index = static_cast<int32_t>(reinterpret_cast<intptr_t>(event.GetParamPointer(0)));
   SrfEntry* e = At(index);
   if (e == nullptr) return 0;
-  std::string path = resolve(e->path);
-  std::string replacement = resolve(e->replacementPath);
-  std::string backup = TempFilePathBeside(path);
-  // A backup beside a missing file is the original left by a swap whose
-  // rollback failed: put it back instead of deleting the only copy.
-  if (!plat::fileExists(path) && plat::fileExists(backup)) {
-    if (gRename(backup.c_str(), path.c_str()) != 0) {
-      plat::debugTracef("SrfManager: original of %s is kept as %s", e->path.c_str(), backup.c_str());
-      return 0;
-    }
-  }
+  xString path = resolve(e->path);
+  xString replacement = resolve(e->replacementPath);
+  xString backup = TempFilePathBeside(path);
+  // The backup may still be the only copy of an original (this file's or a
+  // neighbour's) whose rollback failed or whose swap a crash cut short.
+  if (!PutBackOriginal(backup)) return 0;
   (void)plat::deleteFile(backup);
+  const xString key = folderKey(backup);
   bool moved = false;
   if (plat::fileExists(path)) {
-    if (gRename(path.c_str(), backup.c_str()) != 0) return 0;
+    // Recorded before the move, so that running out of memory here leaves
+    // nothing moved.
+    backupOwners_[key] = index;
+    if (gRename(path.c_str(), backup.c_str()) != 0) {
+      backupOwners_.erase(key);
+      return 0;
+    }
     moved = true;
   }
   auto rollBack = [&] {
-    if (moved && gRename(backup.c_str(), path.c_str()) != 0) {
+    if (!moved) return;
+    if (gRename(backup.c_str(), path.c_str()) != 0) {
       plat::debugTracef("SrfManager: could not restore %s; the original is kept as %s", e->path.c_str(),
                         backup.c_str());
+      return;
     }
+    backupOwners_.erase(key);
   };
   if (!plat::fileExists(replacement)) {
     rollBack();
@@ -267,7 +284,62 @@ int SrfManager::HandleEvent(Msg& event) {
     return 0;
   }
   (void)plat::deleteFile(backup);
+  backupOwners_.erase(key);
   return 1;
+}
+
+int32_t SrfManager::OwnerOfBackup(const xString& backup) const {
+  const xString key = folderKey(backup);
+  auto recorded = backupOwners_.find(key);
+  if (recorded != backupOwners_.end()) {
+    const SrfEntry* e = At(recorded->second);
+    return e != nullptr && !plat::fileExists(resolve(e->path)) ? recorded->second : -1;
+  }
+  // Nothing recorded in this run: the original belongs to the one file of
+  // that folder that is missing.
+  int32_t owner = -1;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const SrfEntry* e = entries_[i];
+    if (e->parent >= 0 || e->path.empty()) continue;
+    xString path = resolve(e->path);
+    if (folderKey(TempFilePathBeside(path)) != key || plat::fileExists(path)) continue;
+    if (owner >= 0) return kOwnerUnknown;
+    owner = static_cast<int32_t>(i);
+  }
+  return owner;
+}
+
+bool SrfManager::PutBackOriginal(const xString& backup) {
+  if (!plat::fileExists(backup)) {
+    backupOwners_.erase(folderKey(backup));
+    return true;
+  }
+  int32_t owner = OwnerOfBackup(backup);
+  if (owner == kOwnerUnknown) {
+    plat::debugTracef("SrfManager: %s may be the original of one of several missing files; kept", backup.c_str());
+    return false;
+  }
+  if (owner >= 0) {
+    xString path = resolve(entries_[static_cast<size_t>(owner)]->path);
+    if (gRename(backup.c_str(), path.c_str()) != 0) {
+      plat::debugTracef("SrfManager: original of %s is kept as %s", path.c_str(), backup.c_str());
+      return false;
+    }
+  }
+  backupOwners_.erase(folderKey(backup));
+  return true;
+}
+
+void SrfManager::RecoverSwapBackups() {
+  xVector<xString> done;
+  for (const SrfEntry* e : entries_) {
+    if (e->parent >= 0 || e->path.empty()) continue;
+    xString backup = TempFilePathBeside(resolve(e->path));
+    xString key = folderKey(backup);
+    if (std::find(done.begin(), done.end(), key) != done.end()) continue;
+    done.push_back(key);
+    (void)PutBackOriginal(backup);
+  }
 }
 
 uint32_t SrfManager::TypeTag(const char* type) {
@@ -279,7 +351,7 @@ uint32_t SrfManager::TypeTag(const char* type) {
   return 0;
 }
 
-std::string SrfManager::NumberedName(int32_t id) { return "<" + std::to_string(id) + ">"; }
+xString SrfManager::NumberedName(int32_t id) { return "<" + xToString(id) + ">"; }
 
 int32_t SrfManager::ParseNumberedName(const char* name) {
   if (name == nullptr || name[0] != '<') return -1;

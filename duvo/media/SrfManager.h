@@ -5,10 +5,13 @@
 // screens choose. One manager per process (SrfManager::Get). Game thread only.
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "duvo/core/EventHandler.h"
+#include "duvo/core/xAllocator.h"
 #include "duvo/media/SrfEntry.h"
 
 class SrfFileTable;
@@ -43,10 +46,10 @@ class SrfManager : public EventHandler {
   int32_t FindType(const char* type) const;
   int32_t FindNextOfType(int32_t index) const;
 
-  std::string GetName(int32_t index) const;
-  std::string GetType(int32_t index) const;
-  std::string GetPath(int32_t index) const;
-  std::string GetReplacementPath(int32_t index) const;
+  xString GetName(int32_t index) const;
+  xString GetType(int32_t index) const;
+  xString GetPath(int32_t index) const;
+  xString GetReplacementPath(int32_t index) const;
   int32_t GetParent(int32_t index) const;
   int32_t GetUserCount(int32_t index) const;
   int32_t GetEntryCount() const { return static_cast<int32_t>(entries_.size()); }
@@ -63,12 +66,17 @@ class SrfManager : public EventHandler {
   // Swaps every file entry that has a replacement.
   void ApplyReplacements();
   void SwapFile(int32_t fileIndex);
+  // Puts back, under its own name, every original that a swap left as a
+  // folder's TempFile.tmp (a crash between the moves, or a failed rollback).
+  // Run at start-up once the files are registered; every swap does the same
+  // for its own folder before it reuses the name.
+  void RecoverSwapBackups();
 
   static uint32_t TypeTag(const char* type);
-  static std::string NumberedName(int32_t id);
+  static xString NumberedName(int32_t id);
   static int32_t ParseNumberedName(const char* name);
   // folder of `path` (through its last "\", "/" or ":") + "TempFile.tmp".
-  static std::string TempFilePathBeside(const std::string& path);
+  static xString TempFilePathBeside(const xString& path);
 
   // Test seam for the file moves of a swap: returns 0 on success. Null
   // restores the platform's rename that never replaces.
@@ -77,8 +85,20 @@ class SrfManager : public EventHandler {
 
  private:
   SrfEntry* At(int32_t index) const;
+  // A new entry with its name and type; raises 1 when there is no memory.
+  SrfEntry* newEntry(const char* name, const char* type);
+  int32_t append(std::unique_ptr<SrfEntry> entry);
+  static constexpr int32_t kOwnerUnknown = -2;
+  // The entry whose original the backup holds: the one recorded when this
+  // run moved it there, else the only file of that folder that is missing;
+  // -1 for none (a stale copy), kOwnerUnknown when several are missing.
+  int32_t OwnerOfBackup(const xString& backup) const;
+  // Moves an original held as `backup` back under its own name; false while
+  // the backup must stay (its owner is unknown or the move failed).
+  bool PutBackOriginal(const xString& backup);
 
-  std::vector<SrfEntry*> entries_;
+  xVector<SrfEntry*> entries_;
+  xMap<xString, int32_t> backupOwners_;  // folder's backup -> entry
   int32_t pendingIndex_ = -1;
   EventHandler* pendingUser_ = nullptr;
 };

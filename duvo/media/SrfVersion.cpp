@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "duvo/core/xAllocator.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/io/xFile.h"
@@ -25,7 +26,7 @@ bool GetSrfVersion(const char* path, VersionNumber& version) {
     opened = true;
     block = table.LoadResource(MakeFourCharTag('V', 'e', 'r', ' '), 1, kSrfAnyFile);
   });
-  std::string text;
+  xString text;
   if (block != nullptr) {
     // Read only within the block: the stamp need not end with a terminator.
     const char* bytes = static_cast<const char*>(block);

@@ -27,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzHost host;
   vimbo::MoviePlayer player(&host);
   player.scene.SetBitmapSize(320, 240);
+  // A small tag budget keeps each input quick while a movie that spends it
+  // every tick still runs through the cut-and-resume paths.
+  player.tagsPerTick = 20000;
   // Two pieces, so the frame scan of a partly loaded movie runs too.
   size_t first = size / 3;
   player.PushData(data, static_cast<int32_t>(first));

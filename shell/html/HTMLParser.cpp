@@ -603,7 +603,9 @@ void ParseRun::OnFontEnd() {
 }  // namespace
 
 void HTMLParser::ParseHTML(std::string_view text, HTMLDocument& document, DocumentOwner& owner, ImageFactory& images) {
-  ParseRun(document, owner, images).Run(text);
+  // A page is a zero-terminated text: a body with a zero byte in it ends
+  // there, whichever form the caller holds it in.
+  ParseRun(document, owner, images).Run(text.substr(0, text.find('\0')));
 }
 
 void HTMLParser::ParseHTML(const char* text, HTMLDocument& document, DocumentOwner& owner, ImageFactory& images) {

@@ -22,7 +22,8 @@ class HTMLParser {
   static constexpr size_t kMaxStyleDepth = 256;
 
   // Replaces the owner's document by the parse of `text` (owner.Clear() first).
-  // Images are made with `images` and requested through the owner.
+  // Images are made with `images` and requested through the owner. The page
+  // ends at its first zero byte, as the zero-terminated form does.
   static void ParseHTML(std::string_view text, HTMLDocument& document, DocumentOwner& owner, ImageFactory& images);
   // The same for a zero-terminated page body; a null text only clears.
   static void ParseHTML(const char* text, HTMLDocument& document, DocumentOwner& owner, ImageFactory& images);

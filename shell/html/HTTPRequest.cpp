@@ -8,6 +8,7 @@
 #include "html/CacheTransaction.h"
 #include "html/HTTPRequestMgr.h"
 #include "html/HTTPRequestTarget.h"
+#include "html/UrlText.h"
 #include "plat/clock.h"
 #include "plat/thread.h"
 #include "plat/trace.h"
@@ -63,7 +64,6 @@ void HTTPRequest::Start() {
   // it still runs is never used after being freed. It drops the hold when its
   // body ends, whatever the thread library does with the function afterwards.
   auto hold = std::make_shared<std::shared_ptr<HTTPRequest>>(shared_from_this());
-  startTick_ = Now();
   SetState(kConnecting);
   plat::StartedThread started = plat::startThread([hold]() -> plat::DWORD {
     std::shared_ptr<HTTPRequest> self = std::move(*hold);
@@ -92,8 +92,6 @@ bool HTTPRequest::JoinWorker(plat::DWORD timeoutMs) { return !thread_ || plat::j
 
 plat::DWORD HTTPRequest::Now() const { return context_.settings.clock ? context_.settings.clock() : plat::tickCount(); }
 
-bool HTTPRequest::OutOfTime() const { return Remaining(Now(), startTick_ + context_.settings.totalLimitMs) == 0; }
-
 bool HTTPRequest::Stopped() const { return plat::waitForSingleObject(stop_, 0) == plat::WAIT_OBJECT_0; }
 
 void HTTPRequest::SetState(State state) {
@@ -107,7 +105,7 @@ void HTTPRequest::SetError(const std::string& text, bool retry) {
   SetState(retry ? kRetrying : kFailed);
 }
 
-std::string HTTPRequest::TracePath() const { return requestPath_.empty() ? "(refused path)" : PathWithoutQuery(requestPath_); }
+std::string HTTPRequest::TracePath() const { return requestPath_.empty() ? "(refused path)" : WithoutQuery(requestPath_); }
 
 void HTTPRequest::Trace(const char* prefix) const {
   plat::debugTrace(std::string(prefix) + TracePath() + " Tick: " + std::to_string(plat::tickCount()));
@@ -128,8 +126,8 @@ void HTTPRequest::Run() {
     if (workState_ != kFailed && workState_ != kRetrying) DoRequest(cache);
     if (workState_ != kFailed && workState_ != kRetrying) DoReceive(cache, bodyComplete);
     if (workState_ != kRetrying) break;
-    // A released request, or one past its time bound, makes no further attempt.
-    if (attempt >= context_.settings.attempts || Stopped() || OutOfTime()) {
+    // A released request makes no further attempt.
+    if (attempt >= context_.settings.attempts || Stopped()) {
       SetState(kFailed);
       break;
     }
@@ -137,6 +135,15 @@ void HTTPRequest::Run() {
   if (workState_ != kFailed) {
     cache.Finish(false, Data(), size_, bodyComplete, reply_.etag, reply_.lastModified);
     SetState(kDone);
+  } else {
+    // A failed request has no body; what came of a cut one is dropped, so
+    // the data is the promised zero byte on this path too.
+    data_.clear();
+    size_ = 0;
+  }
+  if (data_.size() != size_ + 1) {
+    data_.resize(size_);
+    data_.push_back('\0');
   }
   CloseSocket();
   Trace("HTTPRequest request done ");
@@ -167,11 +174,9 @@ void HTTPRequest::PrepareAttempt() {
 HTTPRequest::Wait HTTPRequest::WaitFor(bool forWrite) {
   const plat::DWORD begin = Now();
   const plat::DWORD waitEnd = begin + context_.settings.waitMs;
-  const plat::DWORD totalEnd = startTick_ + context_.settings.totalLimitMs;
   for (;;) {
     if (Stopped()) return Wait::Stopped;
-    plat::DWORD now = Now();
-    plat::DWORD left = std::min(Remaining(now, waitEnd), Remaining(now, totalEnd));
+    plat::DWORD left = Remaining(Now(), waitEnd);
     if (left == 0) return Wait::TimedOut;
     plat::SocketSet ready, errors;
     ready.add(socket_);

@@ -69,7 +69,8 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   State GetState() const { return static_cast<State>(state_.load(std::memory_order_acquire)); }
   bool Finished() const { State s = GetState(); return s == kDone || s == kFailed; }
 
-  // Results, valid once Finished(): the body followed by a zero byte.
+  // Results, valid once Finished(): the body followed by a zero byte on
+  // every path (a failed request has size 0 and data "").
   const char* Data() const { return data_.empty() ? "" : data_.data(); }
   size_t Size() const { return size_; }
   const std::string& ErrorText() const { return errorText_; }
@@ -109,7 +110,6 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   bool Stopped() const;
   void Trace(const char* prefix) const;
   plat::DWORD Now() const;
-  bool OutOfTime() const;
   void CloseSocket();
 
   std::string host_;
@@ -125,7 +125,6 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   plat::SOCKET socket_ = plat::INVALID_SOCKET;
   std::atomic<int> state_{kCreated};  // what the owner sees; kDone/kFailed only at the very end
   State workState_ = kCreated;         // the worker's own view
-  plat::DWORD startTick_ = 0;
 
   HTTPRequestLineReader lines_;  // the reply's head as it arrives
   bool closed_ = false;

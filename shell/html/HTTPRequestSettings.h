@@ -11,14 +11,14 @@
 namespace html {
 
 struct HTTPRequestSettings {
-  // Each wait for the server (connect, send, each read).
+  // Each wait for the server (connect, send, each read). A request has no
+  // bound on its whole run: a slow transfer goes on as long as data keeps
+  // coming, and a body without a length ends at the server's close or after
+  // one such wait without data.
   plat::DWORD waitMs = 40000;
   // Pause before a further attempt.
   plat::DWORD retryPauseMs = 2000;
   int attempts = 3;
-  // Bound on a request's whole run, over all its attempts, so that a stalled
-  // server cannot hold one of a queue's six places for minutes.
-  plat::DWORD totalLimitMs = 60000;
   // Largest body a request accepts (by Content-Length or read to close).
   uint64_t maxBodySize = 64u << 20;
   // The millisecond clock; empty: plat::tickCount.

@@ -1,5 +1,7 @@
 #include "html/HTTPRequestTarget.h"
 
+#include "html/UrlText.h"
+
 namespace html {
 namespace {
 
@@ -34,23 +36,11 @@ std::optional<HTTPRequestHost> ParseRequestHost(const std::string& host) {
 
 std::optional<std::string> EncodeRequestPath(const std::string& path) {
   if (path.empty() || path[0] != '/') return std::nullopt;
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (unsigned char c : path) {
-    // Anything that could end or split the request line (or a line of the
-    // cache's metadata file) travels percent-encoded; servers decode it back.
-    if (c <= 0x20 || c >= 0x7F) {
-      encoded += '%';
-      encoded += kHex[c >> 4];
-      encoded += kHex[c & 15];
-    } else {
-      encoded += static_cast<char>(c);
-    }
-    if (encoded.size() > kMaxRequestPathLength) return std::nullopt;
-  }
+  // Each byte grows to at most three: a path over the limit cannot shrink under it.
+  if (path.size() > kMaxRequestPathLength) return std::nullopt;
+  std::string encoded = EncodeUnsafe(path);
+  if (encoded.size() > kMaxRequestPathLength) return std::nullopt;
   return encoded;
 }
-
-std::string PathWithoutQuery(const std::string& path) { return path.substr(0, path.find('?')); }
 
 }  // namespace html

@@ -24,12 +24,9 @@ constexpr size_t kMaxRequestPathLength = 2000;
 // empty or over-long texts.
 std::optional<HTTPRequestHost> ParseRequestHost(const std::string& host);
 
-// The path as it may go on the request line: control characters, blanks and
-// bytes from 0x7F up percent-encoded. Nullopt when the path does not begin
-// with "/" or is too long once encoded.
+// The path as it may go on the request line, encoded by EncodeUnsafe
+// (UrlText.h). Nullopt when the path does not begin with "/" or is too long
+// once encoded.
 std::optional<std::string> EncodeRequestPath(const std::string& path);
-
-// The URL for a trace line: the path without its query (a query may carry a secret).
-std::string PathWithoutQuery(const std::string& path);
 
 }  // namespace html

@@ -7,6 +7,7 @@
 
 #include "html/FontMetrics.h"
 #include "html/HtmlTypes.h"
+#include "plat/gdi.h"
 
 namespace html {
 
@@ -25,6 +26,12 @@ class PaintContext {
   virtual void TextOut(int x, int y, std::string_view text) = 0;
   // Draws an image whose own Draw has nothing better to do (stand-in images).
   virtual void DrawImage(const BaseImage& image, int x, int y) {}
+  // Draws a bitmap of an image at (x, y), width x height, with `palette`
+  // selected and realized. With a mask, the mask goes first with SRCAND and
+  // the bitmap then with SRCPAINT (transparent where the mask is white);
+  // without one the bitmap is copied.
+  virtual void DrawBitmap(plat::HBITMAP bitmap, plat::HBITMAP mask, plat::HPALETTE palette, int x, int y, int width,
+                          int height) {}
 };
 
 }  // namespace html

@@ -18,7 +18,7 @@ void StandInImage::SetPicture(int width, int height) {
   ready_ = true;
 }
 
-bool StandInImage::Decode(const uint8_t* bytes, size_t length) {
+bool StandInImage::Decode(plat::HWND, plat::HPALETTE, const uint8_t* bytes, size_t length) {
   if (!bytes || length == 0) return false;
   ready_ = true;
   return true;

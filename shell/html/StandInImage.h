@@ -1,7 +1,8 @@
 #pragma once
 // A page image without a decoder: it takes its size from the page (SetSize)
 // or from SetPicture, becomes ready when bytes arrive, and draws itself as a
-// call on the paint context. Used until the image decoders exist, and by tests.
+// call on the paint context. Used where no picture matters: tests of the
+// document side, layout of pages parsed on their own, fuzz targets.
 
 #include "html/BaseImage.h"
 
@@ -15,9 +16,11 @@ class StandInImage : public BaseImage {
   int GetWidth() const override { return width_; }
   int GetHeight() const override { return height_; }
   bool IsReady() const override { return ready_; }
+  void Redraw(PaintContext& dc) override { Draw(dc, lastX_, lastY_); }
   void Draw(PaintContext& dc, int x, int y) override;
   // Any non-empty byte string counts as a picture (the size stays as it is).
-  bool Decode(const uint8_t* bytes, size_t length) override;
+  bool Decode(plat::HWND window, plat::HPALETTE palette, const uint8_t* bytes, size_t length) override;
+  bool LoadFile(plat::HWND, plat::HPALETTE, const std::string&) override { return false; }
   void GetRect(RECT* rectangle) const override;
 
   // Makes the image ready with a picture of this size (unless the page set one).

@@ -18,24 +18,6 @@ bool StartsWithSlashes(const std::string& text) { return text.size() >= 2 && tex
 
 }  // namespace
 
-std::string EncodeUnsafe(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (c <= 0x20 || c >= 0x7F) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-std::string WithoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
-
 bool IsUsableHost(const std::string& host) {
   if (host.empty() || host.size() > kMaxHost) return false;
   for (unsigned char c : host)

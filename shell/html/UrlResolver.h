@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "html/UrlText.h"
+
 namespace html {
 
 // HTMLDisplay::HostOf: the host a reference names ("//host/..." after an
@@ -25,13 +27,6 @@ bool ResolveURL(const std::string& reference, const std::string& pageLocation, s
 // SplitURL: "http://host[:port]/path" (scheme optional) into host and path;
 // "/" when there is no path.
 void SplitURL(const std::string& url, std::string& host, std::string& path);
-
-// The address for traces and status lines: without its query, which may
-// carry a secret ("host/path?ticket=..." gives "host/path").
-std::string WithoutQuery(const std::string& url);
-
-// Percent-encodes blanks, control characters and bytes 0x7F and above.
-std::string EncodeUnsafe(const std::string& text);
 
 // Whether a host text is usable in a request: non-empty, at most 255
 // characters of letters, digits, ".", "-", "_" and ":" (before a port).

@@ -1,96 +1,17 @@
 #include "TestbedServer.h"
 
-#include <arpa/inet.h>
-
 #include <cstdio>
-#include <ctime>
 #include <fstream>
-#include <sstream>
 
-#include "crypt/RandomGenerator.h"
-#include "plat/thread.h"
+#include "TestbedKeys.h"
+#include "WireBytes.h"
 
 namespace testbed {
 
 namespace {
-using Bytes = std::vector<uint8_t>;
-constexpr uint16_t kBlockId = 7;
 constexpr uint32_t kMaxRequest = 16 * 1024;
-
-void put16(Bytes& b, uint16_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
-void putBytes(Bytes& b, const uint8_t* p, size_t n) { b.insert(b.end(), p, p + n); }
-void putText8(Bytes& b, const std::string& s) {
-  put16(b, uint16_t(s.size()));
-  putBytes(b, reinterpret_cast<const uint8_t*>(s.data()), s.size());
-}
-// Writes the self-counting prefix of `width` bytes in front.
-Bytes framed(Bytes body, int width) {
-  Bytes out;
-  const uint32_t total = uint32_t(body.size()) + uint32_t(width);
-  for (int i = 0; i < width; ++i) out.push_back(uint8_t(total >> (8 * i)));
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
-}
-
-struct Reader {
-  const Bytes& b;
-  size_t pos;
-  bool ok = true;
-  bool has(size_t n) { return ok = ok && n <= b.size() - std::min(pos, b.size()) && pos <= b.size(); }
-  uint16_t u16() {
-    if (!has(2)) return 0;
-    pos += 2;
-    return uint16_t(b[pos - 2] | (b[pos - 1] << 8));
-  }
-  uint32_t u32() {
-    if (!has(4)) return 0;
-    pos += 4;
-    return uint32_t(b[pos - 4]) | uint32_t(b[pos - 3]) << 8 | uint32_t(b[pos - 2]) << 16 | uint32_t(b[pos - 1]) << 24;
-  }
-  uint8_t u8() {
-    if (!has(1)) return 0;
-    return b[pos++];
-  }
-  std::u16string text16() {
-    const uint16_t n = u16();
-    std::u16string t;
-    if (!has(size_t(n) * 2)) return t;
-    for (uint16_t i = 0; i < n; ++i) t.push_back(char16_t(b[pos + 2 * i] | (b[pos + 2 * i + 1] << 8)));
-    pos += size_t(n) * 2;
-    return t;
-  }
-  const uint8_t* bytes(size_t n) {
-    if (!has(n)) return nullptr;
-    pos += n;
-    return b.data() + pos - n;
-  }
-};
-
-bool loadKey(const std::string& path, ZEVCryptMini::ElGamalPrivateKey& key) {
-  std::ifstream in(path, std::ios::binary);
-  const Bytes der((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (der.empty()) return false;
-  key.Set(uint16_t(der.size()), der.data());
-  return key.IsValid();
-}
-
-uint32_t now() { return uint32_t(std::time(nullptr)); }
-
-std::vector<uint8_t> addressEntry(const std::string& text) {
-  const size_t colon = text.rfind(':');
-  const uint16_t port = uint16_t(std::stoi(text.substr(colon + 1)));
-  const uint32_t ip = inet_addr(text.substr(0, colon).c_str());
-  Bytes e{6, uint8_t(port >> 8), uint8_t(port)};
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(&ip);
-  putBytes(e, p, 4);
-  return e;
-}
+// Longest wait on the sockets between two rounds.
+constexpr uint32_t kIdleWaitMs = 20;
 }  // namespace
 
 TestbedServer::TestbedServer(ServerOptions options)
@@ -104,11 +25,7 @@ bool TestbedServer::Start() {
     return false;
   }
   if (!store_.Load()) return false;
-  keyBlock_ = ZEVAuth::Auth1PublicKeyBlock(kBlockId);
-  keyBlock_.SetIssueTime(now());
-  keyBlock_.SetExpireTime(now() + 86400 * 365);
-  keyBlock_.AddKey(static_cast<ZEVCryptMini::ElGamalPublicKey&>(authKey_.GetPublicKey()));
-  if (!keyBlock_.Pack() || !keyBlock_.Sign(verifierKey_)) {
+  if (!UseBlock(blockId_)) {
     std::fprintf(stderr, "testbed: cannot sign the key block\n");
     return false;
   }
@@ -136,6 +53,30 @@ bool TestbedServer::Start() {
   return true;
 }
 
+bool TestbedServer::UseBlock(uint16_t id) {
+  ZEVAuth::Auth1PublicKeyBlock block(id);
+  block.SetIssueTime(now());
+  block.SetExpireTime(now() + 86400 * 365);
+  block.AddKey(static_cast<ZEVCryptMini::ElGamalPublicKey&>(authKey_.GetPublicKey()));
+  if (!block.Pack() || !block.Sign(verifierKey_)) return false;
+  keyBlock_ = block;
+  blockId_ = id;
+  return true;
+}
+
+void TestbedServer::Record(int tag, const Bytes& message) const {
+  if (options_.recordPath.empty()) return;
+  static const char* names[] = {"", "dir", "auth", "profile"};
+  static const char* digits = "0123456789abcdef";
+  std::string line = names[tag];
+  line += ' ';
+  for (uint8_t b : message) {
+    line += digits[b >> 4];
+    line += digits[b & 15];
+  }
+  std::ofstream(options_.recordPath, std::ios::app) << line << '\n';
+}
+
 TestbedServer::Control TestbedServer::ReadControl(int tag) const {
   Control control;
   if (options_.controlPath.empty()) return control;
@@ -149,6 +90,8 @@ TestbedServer::Control TestbedServer::ReadControl(int tag) const {
     if (key == "mode") control.mode = value;
     if (key == "delay") control.delayMs = uint32_t(std::stoul(value));
     if (key == "malformed") control.malformed = value;
+    if (key == "keyblock") control.keyBlockId = uint16_t(std::stoul(value));
+    if (key == "keyblock-in-reply") control.handOverBlockId = uint16_t(std::stoul(value));
   }
   const char* names[] = {"", "dir", "auth", "profile"};
   if (!control.target.empty() && control.target != names[tag]) return Control();
@@ -173,6 +116,7 @@ void TestbedServer::OnData(connmgr::TConnection* conn, const uint8_t* data, int 
     if (peer.input.size() < declared) return;
     const Bytes message(peer.input.begin(), peer.input.begin() + declared);
     peer.input.erase(peer.input.begin(), peer.input.begin() + declared);
+    Record(conn->tag, message);
     HandleMessage(conn, peer, message);
     if (conn->state != connmgr::CS_CONNECTED) return;
   }
@@ -198,6 +142,15 @@ void TestbedServer::HandleMessage(connmgr::TConnection* conn, Peer& peer, const 
     reply[1] = 0xFF;
     if (conn->tag != kProfileTag) reply[2] = reply[3] = 0x7F;
   }
+  // A reply that ends inside its fixed fields: 12 bytes of a directory reply
+  // (before the entry count), 10 of an authentication reply and 8 of a peer
+  // reply (both before the message number ends).
+  const char* shortKinds[] = {"", "dir-short", "login-short", "peer-short"};
+  if (control.malformed == shortKinds[conn->tag] && !reply.empty()) {
+    const size_t width = conn->tag == kProfileTag ? 2 : 4;
+    reply.resize(conn->tag == kDirTag ? 12 : conn->tag == kAuthTag ? 10 : 8);
+    for (size_t i = 0; i < width; ++i) reply[i] = uint8_t(reply.size() >> (8 * i));
+  }
   if (!reply.empty()) Deliver(conn, peer, std::move(reply), control);
 }
 
@@ -222,287 +175,29 @@ void TestbedServer::Deliver(connmgr::TConnection* conn, Peer& peer, Bytes reply,
 
 void TestbedServer::RunOnce() {
   Pump();
+  // Wait on the sockets until the next paced reply is due (a byte-wise
+  // reply goes out one byte per millisecond).
+  uint32_t wait = kIdleWaitMs;
   for (auto& [index, peer] : peers_) {
     if (peer.pending.empty()) continue;
     connmgr::TConnection* conn = Client(index);
-    if (conn->state != connmgr::CS_CONNECTED || int32_t(Now() - peer.releaseAt) < 0) continue;
+    if (conn->state != connmgr::CS_CONNECTED) continue;
+    const int32_t due = int32_t(peer.releaseAt - Now());
+    if (due > 0) {
+      wait = std::min(wait, uint32_t(due));
+      continue;
+    }
     if (peer.stalled) {
       SendChunk(conn, peer.pending.data(), 1);
       peer.pending.erase(peer.pending.begin());
+      wait = std::min(wait, 1u);
     } else {
       SendChunk(conn, peer.pending.data(), peer.pending.size());
       peer.pending.clear();
+      wait = 0;
     }
   }
-  plat::sleepMilliseconds(1);
-}
-
-Bytes TestbedServer::DirectoryReply(const Bytes& message, const Control& control) {
-  Reader r{message, 15};
-  const std::u16string path = r.text16();
-  const std::vector<std::string>& list = path == u"/KestrinServers/Profile" ? options_.profileList : options_.authList;
-  Bytes body{0, 0, 0};
-  put16(body, 3);
-  put16(body, uint16_t(control.malformed == "dir-status" ? -1 : 0));
-  body.insert(body.end(), 5, 0);
-  if (control.malformed == "dir-noaddr") {
-    put16(body, 1);
-    body.insert(body.end(), {5, 1, 2, 3, 4, 5});
-  } else if (control.malformed == "dir-empty") {
-    put16(body, 0);
-  } else {
-    put16(body, uint16_t(list.size() + 1));
-    for (size_t i = 0; i < list.size(); ++i) {
-      const Bytes e = addressEntry(list[i]);
-      putBytes(body, e.data(), e.size());
-      if (i == 0) body.insert(body.end(), {4, 9, 9, 9, 9});  // an entry that is no address
-    }
-    if (list.empty()) body.insert(body.end(), {4, 9, 9, 9, 9});
-  }
-  return framed(body, 4);
-}
-
-Bytes TestbedServer::AuthReply(const Bytes& message, const Control& control) {
-  Reader r{message, 4};
-  const uint32_t service = r.u32(), kind = r.u32();
-  if (service != 201) return {};
-  if (kind == 3) return LoginReply(message, control);
-  if (kind != 1) return {};
-  Bytes body;
-  put32(body, 201);
-  put32(body, 2);
-  put16(body, uint16_t(control.malformed == "keyblock-status" ? -3 : 0));
-  put16(body, 0);
-  if (control.malformed == "keyblock-unsigned") {
-    ZEVAuth::Auth1PublicKeyBlock forged = keyBlock_;
-    forged.Pack();
-    forged.Sign(authKey_);
-    putBytes(body, forged.Raw().data(), forged.Raw().size());
-  } else {
-    putBytes(body, keyBlock_.Raw().data(), keyBlock_.Raw().size());
-  }
-  return framed(body, 4);
-}
-
-Bytes TestbedServer::LoginReply(const Bytes& message, const Control& control) {
-  Reader r{message, 12};
-  r.u16();
-  const uint16_t e = r.u16();
-  const uint8_t* sealedKey = r.bytes(e);
-  if (!r.ok) return {};
-  const ZEVCryptMini::SecureBytes keyBytes = authKey_.Decrypt(sealedKey, e);
-  ZEVCryptMini::BlowfishKey session(uint16_t(keyBytes.size()), keyBytes.data());
-  const ZEVCryptMini::SecureBytes plain = session.Decrypt(message.data() + r.pos, message.size() - r.pos);
-  const Bytes data(plain.begin(), plain.end());
-  Reader d{data, 2};
-  d.u8();
-  const bool create = d.u8() == 1;
-  const std::u16string name = d.text16(), community = d.text16();
-  d.u16();
-  const std::u16string password = d.text16(), newPassword = d.text16();
-
-  int16_t status = 0;
-  std::vector<std::string> texts;
-  Member* member = store_.Find(name, community);
-  if (!d.ok || name.empty()) {
-    status = -1501;
-    texts = {"Bad request"};
-  } else if (create) {
-    if (member) {
-      status = -1505;
-      texts = {"Member name is taken"};
-    } else {
-      member = &store_.Add(name, community, password);
-      store_.Save();
-    }
-  } else if (!member) {
-    status = -1506;
-    texts = {"Member", "not found"};
-  } else if (member->passwordDigest != MemberStore::Digest(password)) {
-    status = -1502;
-    texts = {"Wrong password"};
-  } else if (!newPassword.empty()) {
-    member->passwordDigest = MemberStore::Digest(newPassword);
-    store_.Save();
-  }
-  if (control.malformed == "login-status") {
-    status = -1506;
-    texts = {"A", "BC"};
-  }
-  Bytes body;
-  put32(body, 201);
-  put32(body, 4);
-  put16(body, uint16_t(status));
-  body.push_back(uint8_t(texts.size()));
-  for (const std::string& t : texts) putText8(body, t);
-  if (status != 0) return framed(body, 4);
-
-  ZEVAuth::Auth1Certificate certificate(member->userId, 1, 1);
-  certificate.SetIssueTime(now());
-  certificate.SetExpireTime(now() + options_.certificateLifetime);
-  certificate.SetPublicKey(static_cast<ZEVCryptMini::ElGamalPublicKey&>(memberKey_.GetPublicKey()));
-  certificate.Pack();
-  certificate.Sign(authKey_);
-  body.push_back(1);
-  body.push_back(control.malformed == "login-entrytype" ? 9 : 1);
-  put16(body, uint16_t(control.malformed == "login-entrylength" ? 0xFFF0 : certificate.Raw().size()));
-  putBytes(body, certificate.Raw().data(), certificate.Raw().size());
-
-  Bytes secret{2};
-  secret.push_back(2);
-  const ZEVCryptMini::RawKey& der = memberKey_;
-  put16(secret, der.Length());
-  putBytes(secret, der.Bytes(), der.Length());
-  secret.push_back(4);
-  put16(secret, uint16_t(2 + session.Length()));
-  put16(secret, 0);
-  Bytes echo(session.Bytes(), session.Bytes() + session.Length());
-  if (control.malformed == "login-echo") echo[0] ^= 0xFF;
-  putBytes(secret, echo.data(), echo.size());
-  Bytes sealed = session.Encrypt(secret.data(), secret.size());
-  std::fill(secret.begin(), secret.end(), 0);
-  if (control.malformed == "login-secret") sealed.assign(13, 0x33);
-  putBytes(body, sealed.data(), sealed.size());
-  return framed(body, 4);
-}
-
-Bytes TestbedServer::ProfileServerReply(Peer& peer, const Bytes& message, const Control& control) {
-  if (peer.authenticated) return ProfileRequestReply(peer, message, control);
-  Reader r{message, 2};
-  const uint32_t service = r.u32(), kind = r.u32();
-  if (service != 203) return {};
-  ZEVCryptMini::RandomGenerator random;
-  if (kind == 50) {
-    r.u8();
-    r.u8();
-    r.u16();
-    const uint16_t c = r.u16();
-    const uint8_t* raw = r.bytes(c);
-    Bytes body;
-    put32(body, 203);
-    if (!raw || !peer.memberCertificate.Unpack(raw, c) || !keyBlock_.VerifyCertificate(peer.memberCertificate)) {
-      put32(body, 53);
-      put16(body, uint16_t(-8));
-      put16(body, 1);
-      putText8(body, "Certificate refused");
-      return framed(body, 2);
-    }
-    peer.userId = peer.memberCertificate.UserId();
-    peer.sessionKey.Create(control.malformed == "peer-shortkey" ? 4 : 16, random);
-    Bytes plain;
-    put16(plain, peer.sessionKey.Length());
-    putBytes(plain, peer.sessionKey.Bytes(), peer.sessionKey.Length());
-    ZEVCryptMini::ElGamalPublicKey memberKey = peer.memberCertificate.PublicKey();
-    const Bytes sealed = memberKey.Encrypt(plain.data(), plain.size());
-    ZEVAuth::Auth1Certificate own = profileCertificate_;
-    if (control.malformed == "peer-badcert") {
-      own.Pack();
-      own.Sign(verifierKey_);
-    }
-    put32(body, 51);
-    put16(body, uint16_t(sealed.size()));
-    putBytes(body, sealed.data(), sealed.size());
-    put16(body, uint16_t(own.Raw().size()));
-    putBytes(body, own.Raw().data(), own.Raw().size());
-    return framed(body, 2);
-  }
-  if (kind != 52) return {};
-  const uint16_t n = r.u16();
-  const uint8_t* block = r.bytes(n);
-  if (!block) return {};
-  const ZEVCryptMini::SecureBytes plain = profileKey_.Decrypt(block, n);
-  const Bytes proof(plain.begin(), plain.end());
-  Reader p{proof, 0};
-  const uint16_t m = p.u16();
-  const uint8_t* key = p.bytes(m);
-  const uint8_t* challenge = p.bytes(8);
-  Bytes body;
-  put32(body, 203);
-  put32(body, 53);
-  if (!key || !challenge || m != peer.sessionKey.Length() || !std::equal(key, key + m, peer.sessionKey.Bytes())) {
-    put16(body, uint16_t(-8));
-    put16(body, 1);
-    putText8(body, "Proof refused");
-    return framed(body, 2);
-  }
-  put16(body, uint16_t(control.malformed == "peer-positive" ? 5 : 0));
-  Bytes answer;
-  put16(answer, 8);
-  putBytes(answer, challenge, 8);
-  if (control.malformed == "peer-challenge") answer[2] ^= 0xFF;
-  ZEVCryptMini::ElGamalPublicKey memberKey = peer.memberCertificate.PublicKey();
-  const Bytes sealed = memberKey.Encrypt(answer.data(), answer.size());
-  put16(body, uint16_t(sealed.size()));
-  putBytes(body, sealed.data(), sealed.size());
-  peer.authenticated = true;
-  return framed(body, 2);
-}
-
-Bytes TestbedServer::ProfileRequestReply(Peer& peer, const Bytes& message, const Control& control) {
-  if (message.size() < 4 || message[2] != 12) return {};
-  const ZEVCryptMini::SecureBytes plain = peer.sessionKey.Decrypt(message.data() + 3, message.size() - 3);
-  const Bytes request(plain.begin(), plain.end());
-  Reader r{request, 0};
-  r.u8();
-  r.u16();
-  const uint16_t type = r.u16();
-  const uint32_t mask = r.u32();
-  std::map<int, std::u16string> given;
-  if (type == 0 || type == 2) {
-    const uint8_t count = r.u8();
-    int bit = -1;
-    for (int i = 0; i < count; ++i) {
-      do {
-        ++bit;
-      } while (bit < 32 && !(mask & (1u << bit)));
-      given[bit] = r.text16();
-    }
-  }
-  Member* member = store_.FindById(peer.userId);
-  int16_t status = member && r.ok ? 0 : -1;
-  if (control.malformed == "profile-status") status = -77;
-  Bytes reply;
-  put16(reply, 0);
-  put16(reply, uint16_t(type + 1));
-  if (status == 0 && (type == 0 || type == 2)) {
-    if (type == 2 && !member->hasProfile) status = -1506;
-    if (type == 0 && member->hasProfile && !member->profile.empty() && false) status = -1505;
-  }
-  if (status == 0 && (type == 4 || type == 6) && !member->hasProfile) status = -1506;
-  put16(reply, uint16_t(status));
-  if (status == 0) {
-    if (type == 0 || type == 2) {
-      for (const auto& [field, text] : given) member->profile[field] = text;
-      member->hasProfile = true;
-      store_.Save();
-      if (type == 2) put32(reply, uint32_t(given.size()));
-    } else {
-      put32(reply, 0);
-      uint32_t held = 0;
-      for (const auto& [field, text] : member->profile) held |= 1u << field;
-      if (type == 6) {
-        put32(reply, held & mask);
-      } else {
-        const uint32_t answered = held & mask;
-        put32(reply, answered);
-        Bytes texts;
-        int count = 0;
-        for (const auto& [field, text] : member->profile) {
-          if (!(answered & (1u << field))) continue;
-          put16(texts, uint16_t(text.size()));
-          for (char16_t u : text) put16(texts, uint16_t(u));
-          ++count;
-        }
-        reply.push_back(uint8_t(count));
-        putBytes(reply, texts.data(), texts.size());
-      }
-    }
-  }
-  Bytes body{12};
-  const Bytes sealed = peer.sessionKey.Encrypt(reply.data(), reply.size());
-  putBytes(body, sealed.data(), sealed.size());
-  peer.authenticated = false;
-  return framed(body, 2);
+  WaitForActivity(wait);
 }
 
 }  // namespace testbed

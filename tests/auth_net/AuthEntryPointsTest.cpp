@@ -91,7 +91,7 @@ TEST_P(AuthEncryptCases, FollowTheSizeConventions) {
 INSTANTIATE_TEST_SUITE_P(Sizes, AuthEncryptCases,
                          ::testing::Values(CryptCase{8, 8, 0, 0, 16}, CryptCase{5, 3, 0, 0, 8},
                                            CryptCase{4, 8, 0, -13, 0}, CryptCase{8, 8, -1, 1, 16},
-                                           CryptCase{56, 20, 0, 0, 32}));
+                                           CryptCase{56, 20, 0, 0, 32}, CryptCase{0x10000, 8, 0, -13, 0}));
 
 TEST_F(AuthEntryPoints, CryptRejectsMissingArguments) {
   uint8_t key[8] = {}, data[8] = {};
@@ -164,7 +164,7 @@ TEST(AuthDirectoryReply, TruncatedEntryKeepsWhatWasReadBeforeIt) {
   AuthClient client;
   client.DirectoryQuery(1);
   auto reply = directoryReply(0, {{0x1F, 0x90, 10, 0, 0, 1}, {0x1F, 0x90, 10, 0, 0, 2}});
-  reply.resize(reply.size() - 3);
+  reply.erase(reply.end() - 3, reply.end());
   put32(reply, 0, uint32_t(reply.size()));
   EXPECT_EQ(client.DeliverReply(AuthClient::kDirBase, false, reply.data(), reply.size()), 0);
   ASSERT_EQ(client.ProfileServers().size(), 1u);

@@ -52,10 +52,10 @@ TEST(AuthModuleLoader, BindsAllTwelveByOrdinalOnly) {
   std::vector<uint8_t> certificate(static_cast<size_t>(size));
   EXPECT_EQ(getCertificate(certificate.data(), &size), 0);
   int held = -1;
-  EXPECT_EQ(query(1, &held), -10);  // no profile yet: the server's status
+  EXPECT_EQ(query(1, &held), -15);  // no profile yet, as the shell reads it
   int detail = 0;
   EXPECT_EQ(lastError(&detail, nullptr), 0);
-  EXPECT_EQ(detail, -1506);
+  EXPECT_EQ(detail, -1510);  // the testbed's status for a missing profile
   EXPECT_TRUE(plat::freeModule(module));
 }
 

@@ -2,7 +2,12 @@
 // and profile servers on loopback.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "AuthClient.h"
 #include "AuthEntryPoints.h"
@@ -27,9 +32,9 @@ class AuthTestbed : public ::testing::Test {
   int Login(const std::u16string& member, const std::u16string& password, const std::u16string& newPassword = u"",
             uint32_t create = 0) {
     auto request = loginRequest(member, password, newPassword, create);
-    std::vector<uint8_t> result(16, 0);
-    const int r = AuthLogin(request.data(), result.data());
-    lastUserId = get32(result, 4);
+    lastResult.assign(16, 0xEE);
+    const int r = AuthLogin(request.data(), lastResult.data());
+    lastUserId = get32(lastResult, 4);
     return r;
   }
   int Detail() {
@@ -44,6 +49,7 @@ class AuthTestbed : public ::testing::Test {
     return text.data();
   }
   uint32_t lastUserId = 0;
+  std::vector<uint8_t> lastResult;
 };
 
 TEST_F(AuthTestbed, AccountsLoginsAndPasswordChanges) {
@@ -53,6 +59,10 @@ TEST_F(AuthTestbed, AccountsLoginsAndPasswordChanges) {
   AuthAddDirServer(server.DirAddress().c_str());
   EXPECT_EQ(Login(u"ann", u"secret", u"", 1), 0);
   EXPECT_NE(lastUserId, 0u);
+  // The testbed's certificates carry CommunityId 0x0A0B0C0D and TrustLevel
+  // 0x0E0F: little-endian at offsets 8 and 12, the last two bytes untouched.
+  EXPECT_EQ(std::vector<uint8_t>(lastResult.begin() + 8, lastResult.end()),
+            (std::vector<uint8_t>{0x0D, 0x0C, 0x0B, 0x0A, 0x0F, 0x0E, 0xEE, 0xEE}));
   EXPECT_TRUE(TheClient().KeyBlockVerified());
   int size = 0;
   EXPECT_EQ(AuthGetCertificate(nullptr, &size), 0);
@@ -65,7 +75,7 @@ TEST_F(AuthTestbed, AccountsLoginsAndPasswordChanges) {
 
   EXPECT_EQ(Login(u"ann", u"secret", u"", 1), -6);   // name taken
   EXPECT_EQ(Login(u"ann", u"wrong"), -7);            // wrong password
-  EXPECT_EQ(lastUserId, 0u);
+  EXPECT_EQ(TheClient().UserId(), 0u);
   EXPECT_EQ(AuthGetCertificate(nullptr, &size), -12);
   EXPECT_EQ(Login(u"bob", u"x"), -10);
   EXPECT_EQ(ErrorText(), "Member. not found");
@@ -83,6 +93,14 @@ TEST_F(AuthTestbed, ProfilesAreCreatedReadUpdatedAndQueried) {
   Init();
   AuthAddDirServer(server.DirAddress().c_str());
   ASSERT_EQ(Login(u"cleo", u"pw", u"", 1), 0);
+
+  // A new member has no profile yet: the calls say so with -15.
+  int held = 7;
+  EXPECT_EQ(AuthQueryProfile(-1, &held), -15);
+  EXPECT_EQ(held, 0);
+  auto none = profileRecord(1u << 2);
+  int noneMask = 7;
+  EXPECT_EQ(AuthReadProfile(none.data(), &noneMask), -15);
 
   auto record = profileRecord((1u << 2) | (1u << 7) | (1u << 5));
   putText(record, fieldOffset(2), u"Cleo");
@@ -106,7 +124,6 @@ TEST_F(AuthTestbed, ProfilesAreCreatedReadUpdatedAndQueried) {
   EXPECT_EQ(getText(read, fieldOffset(3), 256), u"");
   EXPECT_EQ(getText(read, fieldOffset(11), 256), u"");  // every slot is written
 
-  int held = 0;
   EXPECT_EQ(AuthQueryProfile((1 << 5) | (1 << 9), &held), 0);
   EXPECT_EQ(held, 1 << 5);
 
@@ -157,6 +174,30 @@ TEST_F(AuthTestbed, FailsOverPastRefusingServers) {
   // Whatever order the shuffle gave, the live server is found.
   EXPECT_EQ(Login(u"eve", u"pw", u"", 1), 0);
   EXPECT_EQ(TheClient().AuthServers().size(), 3u);
+}
+
+TEST_F(AuthTestbed, TheServerThatAnsweredIsTriedFirstNextTime) {
+  auto second = std::make_unique<TestbedProcess>();
+  ASSERT_TRUE(second->Running());
+  TestbedOptions options;
+  options.authList = {"self", "127.0.0.1:" + std::to_string(second->authPort)};
+  auto first = std::make_unique<TestbedProcess>(options);
+  ASSERT_TRUE(first->Running());
+  Init();
+  AuthAddDirServer(first->DirAddress().c_str());
+  ASSERT_EQ(Login(u"ola", u"pw", u"", 1), 0);
+  // Stop the server at the head of the shuffled list: the next login fails
+  // over to the other one...
+  ASSERT_EQ(TheClient().AuthServers().size(), 2u);
+  const bool firstAtHead = TheClient().AuthServers()[0].port == first->authPort;
+  (firstAtHead ? first : second).reset();
+  int before = TheClient().ConnectsStarted();
+  EXPECT_EQ(Login(u"pia", u"pw", u"", 1), 0);
+  EXPECT_EQ(TheClient().ConnectsStarted() - before, 2);
+  // ...which is tried first from then on.
+  before = TheClient().ConnectsStarted();
+  EXPECT_EQ(Login(u"quin", u"pw", u"", 1), 0);
+  EXPECT_EQ(TheClient().ConnectsStarted() - before, 1);
 }
 
 TEST_F(AuthTestbed, AllAuthenticationServersRefusingGivesMinus2) {
@@ -218,6 +259,90 @@ TEST_F(AuthTestbed, RepliesSentOneByteAtATimeStillWork) {
   EXPECT_EQ(Login(u"hal", u"pw", u"", 1), 0);
 }
 
+TEST_F(AuthTestbed, KeyBlockHandedOverInALoginReplyIsUsedNext) {
+  TestbedOptions options;
+  options.record = true;
+  TestbedProcess server(options);
+  ASSERT_TRUE(server.Running());
+  Init();
+  AuthAddDirServer(server.DirAddress().c_str());
+  ASSERT_EQ(Login(u"kai", u"pw", u"", 1), 0);
+  server.Control("keyblock-in-reply=8\n");
+  ASSERT_EQ(Login(u"kai", u"pw"), 0);
+  server.Control("");
+  // The next login names block 8 at once: one connection, no refusal.
+  const int before = TheClient().ConnectsStarted();
+  EXPECT_EQ(Login(u"kai", u"pw"), 0);
+  EXPECT_EQ(TheClient().ConnectsStarted() - before, 1);
+  const std::vector<ReceivedMessage> received = server.Received();
+  ASSERT_FALSE(received.empty());
+  ASSERT_GE(received.back().bytes.size(), 14u);
+  EXPECT_EQ(received.back().server, "auth");
+  EXPECT_EQ(received.back().bytes[12] | (received.back().bytes[13] << 8), 8);
+}
+
+TEST_F(AuthTestbed, ChangedKeyBlockIsFetchedAgainAndTheLoginRetriedOnce) {
+  TestbedProcess server;
+  ASSERT_TRUE(server.Running());
+  Init();
+  AuthAddDirServer(server.DirAddress().c_str());
+  ASSERT_EQ(Login(u"lea", u"pw", u"", 1), 0);
+  // The service moved to block 8 without saying so: the login naming block 7
+  // is refused, the block fetched again and the login retried.
+  server.Control("keyblock=8\n");
+  int before = TheClient().ConnectsStarted();
+  EXPECT_EQ(Login(u"lea", u"pw"), 0);
+  EXPECT_EQ(TheClient().ConnectsStarted() - before, 3);
+  EXPECT_EQ(ErrorText(), "");  // the refused attempt leaves no text behind
+  // Refused again after the fetch: no further attempt.
+  server.Control("malformed=login-staleblock\n");
+  before = TheClient().ConnectsStarted();
+  EXPECT_EQ(Login(u"lea", u"pw"), -5);
+  EXPECT_EQ(Detail(), -1504);
+  EXPECT_EQ(TheClient().ConnectsStarted() - before, 3);
+}
+
+TEST_F(AuthTestbed, WorkerWaitsOnTheSocketsInsteadOfPolling) {
+  TestbedProcess server;
+  ASSERT_TRUE(server.Running());
+  // Three replies held back 300 ms each: a worker that polled would make
+  // hundreds of passes; one that waits on its sockets wakes a few dozen times.
+  server.Control("mode=delay\ndelay=300\n");
+  Init();
+  AuthAddDirServer(server.DirAddress().c_str());
+  const uint32_t before = TheClient().PassCount();
+  EXPECT_EQ(Login(u"ivo", u"pw", u"", 1), 0);
+  EXPECT_LT(TheClient().PassCount() - before, 150u);
+}
+
+TEST_F(AuthTestbed, TimedOutWorkerEndsBeforeTheLoginReturns) {
+  TestbedProcess server;
+  ASSERT_TRUE(server.Running());
+  Init(300);
+  AuthAddDirServer(server.DirAddress().c_str());
+  // The first handler step holds the worker past its wait; while it is held,
+  // the caller must not return (or touch the connections).
+  std::atomic<bool> held{false}, returnedWhileHeld{false};
+  std::promise<void> returned;
+  const std::shared_future<void> hasReturned = returned.get_future().share();
+  TheClient().onWorkerStep = [&] {
+    if (held.exchange(true)) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!TheClient().StopRequested() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    // Stay inside a while longer: a caller that gave up on the worker would
+    // return now.
+    returnedWhileHeld = hasReturned.wait_for(std::chrono::milliseconds(500)) == std::future_status::ready;
+  };
+  EXPECT_EQ(Login(u"hugo", u"pw", u"", 1), -16);
+  returned.set_value();
+  EXPECT_TRUE(held);
+  EXPECT_FALSE(returnedWhileHeld);
+  // The stopped worker left the client usable.
+  TheClient().onWorkerStep = nullptr;
+  TheClient().workerWaitTimeout = 20000;
+  EXPECT_EQ(Login(u"hugo", u"pw", u"", 1), 0);
+}
+
 struct MalformedCase {
   const char* control;
   int result;
@@ -249,6 +374,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"malformed=login-entrytype\n", -12, int(0x0BAD0B57)},
                       MalformedCase{"malformed=login-entrylength\n", -12, int(0x0BAD0B54)},
                       MalformedCase{"malformed=login-secret\n", -12, int(0x0BAD0B58)},
+                      MalformedCase{"malformed=dir-short\n", -18, 12},
+                      MalformedCase{"malformed=login-short\n", -12, 10},
+                      MalformedCase{"malformed=keyblock-bigkey\n", -17, 4104},
+                      MalformedCase{"malformed=login-bigkey\n", -17, 4104},
                       MalformedCase{"target=auth\nmode=oversized\n", -12, 0x7F7FFFFF}));
 
 TEST_F(AuthTestbed, LoginStatusTextsAreJoined) {
@@ -291,6 +420,8 @@ TEST_P(AuthMalformedPeer, GivesItsCodeAndDetail) {
 INSTANTIATE_TEST_SUITE_P(Replies, AuthMalformedPeer,
                          ::testing::Values(MalformedCase{"malformed=peer-challenge\n", -21, int(0x0BAD0B5D)},
                                            MalformedCase{"malformed=peer-badcert\n", -21, int(0x0BAD0B5E)},
+                                           MalformedCase{"malformed=peer-bigkey\n", -17, 4104},
+                                           MalformedCase{"malformed=peer-short\n", -21, 8},
                                            MalformedCase{"malformed=peer-positive\n", -21, 5},
                                            MalformedCase{"malformed=peer-shortkey\n", -21, int(0x0BAD0B5D)},
                                            MalformedCase{"malformed=profile-status\n", -15, -77}));

@@ -58,41 +58,60 @@ class HttpServer {
   pid_t pid_ = 0;
 };
 
+// A loopback listener that takes one connection and collects what it sends.
+class RequestCatcher {
+ public:
+  RequestCatcher() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener_, 1);
+    socklen_t n = sizeof a;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n);
+    port = ntohs(a.sin_port);
+  }
+  ~RequestCatcher() {
+    if (peer >= 0) ::close(peer);
+    ::close(listener_);
+  }
+  // Pumps the fetcher until `size` bytes arrived (or a bound ran out).
+  std::string Collect(FileFetcher& fetcher, size_t size) {
+    std::string request;
+    for (int i = 0; i < 2000 && request.size() < size; ++i) {
+      fetcher.Pump();
+      pollfd p{peer < 0 ? listener_ : peer, POLLIN, 0};
+      if (::poll(&p, 1, 1) <= 0) continue;
+      if (peer < 0) {
+        peer = ::accept(listener_, nullptr, nullptr);
+        continue;
+      }
+      char b[512];
+      const ssize_t got = ::recv(peer, b, sizeof b, 0);
+      if (got > 0) request.append(b, size_t(got));
+    }
+    return request;
+  }
+  uint16_t port = 0;
+  int peer = -1;
+
+ private:
+  int listener_ = -1;
+};
+
 TEST(ShellBuildGetFile, SendsTheRequestLineAndReadsAnHttp11Reply) {
   const auto folder = authnettest::privateFolder("auth_net_shell");
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::listen(listener, 1);
-  socklen_t n = sizeof a;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
+  RequestCatcher catcher;
   FileFetcher fetcher;
   ASSERT_EQ(fetcher.Init(), connmgr::E_SUCCESS);
   const std::string local = (folder / "eleven.bin").string();
-  ASSERT_NE(fetcher.GetFile("127.0.0.1", ntohs(a.sin_port), 1, "/a.txt", local.c_str()), nullptr);
-  int peer = -1;
-  std::string request;
-  for (int i = 0; i < 2000 && request.size() < 22; ++i) {
-    fetcher.Pump();
-    if (peer < 0) {
-      pollfd p{listener, POLLIN, 0};
-      if (::poll(&p, 1, 0) > 0) peer = ::accept(listener, nullptr, nullptr);
-    } else {
-      pollfd p{peer, POLLIN, 0};
-      char b[256];
-      if (::poll(&p, 1, 0) > 0) {
-        const ssize_t got = ::recv(peer, b, sizeof b, 0);
-        if (got > 0) request.append(b, size_t(got));
-      }
-    }
-    plat::sleepMilliseconds(1);
-  }
-  EXPECT_EQ(request, std::string("GET /a.txt HTTP/1.0\n\n\0", 22));
+  ASSERT_NE(fetcher.GetFile("127.0.0.1", catcher.port, 1, "/a.txt", local.c_str()), nullptr);
+  EXPECT_EQ(catcher.Collect(fetcher, 22), std::string("GET /a.txt HTTP/1.0\n\n\0", 22));
   const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nabcde";
-  ::send(peer, reply.data(), reply.size(), 0);
-  ::close(peer);
+  ::send(catcher.peer, reply.data(), reply.size(), 0);
+  ::close(catcher.peer);
+  catcher.peer = -1;
   for (int i = 0; i < 2000 && !fetcher.closed; ++i) {
     fetcher.Pump();
     plat::sleepMilliseconds(1);
@@ -101,7 +120,25 @@ TEST(ShellBuildGetFile, SendsTheRequestLineAndReadsAnHttp11Reply) {
   EXPECT_EQ(fetcher.contentLength, 5);
   EXPECT_EQ(fetcher.received, 5);
   EXPECT_EQ(std::filesystem::file_size(local), 5u);
-  ::close(listener);
+}
+
+TEST(ShellBuildGetFile, PathsLongerThan240CharactersAreRefusedWhenRequested) {
+  const auto folder = authnettest::privateFolder("auth_net_shell");
+  RequestCatcher catcher;
+  FileFetcher fetcher;
+  ASSERT_EQ(fetcher.Init(), connmgr::E_SUCCESS);
+  const std::string local = (folder / "long.bin").string();
+  std::filesystem::remove(local);
+  const std::string tooLong = "/" + std::string(240, 'a');
+  EXPECT_EQ(fetcher.GetFile("127.0.0.1", catcher.port, 1, tooLong.c_str(), local.c_str()), nullptr);
+  EXPECT_EQ(fetcher.LastResult(), connmgr::E_BADVAL);
+  EXPECT_EQ(fetcher.PendingConnects(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(local));
+  // 240 characters still go out whole.
+  const std::string longest = "/" + std::string(239, 'b');
+  ASSERT_NE(fetcher.GetFile("127.0.0.1", catcher.port, 1, longest.c_str(), local.c_str()), nullptr);
+  const std::string line = "GET " + longest + " HTTP/1.0\n\n";
+  EXPECT_EQ(catcher.Collect(fetcher, line.size() + 1), line + std::string(1, '\0'));
 }
 
 TEST(ShellBuildGetFile, FetchesA200AndReportsA404) {

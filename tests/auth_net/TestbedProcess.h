@@ -60,6 +60,13 @@ struct TestbedOptions {
   std::vector<std::string> authList;     // empty: the testbed's own auth port; "self" names it
   std::vector<std::string> profileList;  // empty: its own profile port
   int certificateLifetime = 3600;
+  bool record = false;  // the testbed records every message it receives
+};
+
+// One message the testbed received: which server and its bytes.
+struct ReceivedMessage {
+  std::string server;  // dir, auth or profile
+  std::vector<uint8_t> bytes;
 };
 
 class TestbedProcess {
@@ -85,6 +92,18 @@ class TestbedProcess {
   // Rewrites the control file: lines key=value.
   void Control(const std::string& text) const { std::ofstream(control_, std::ios::trunc) << text; }
   std::string DirAddress() const { return "127.0.0.1:" + std::to_string(dirPort); }
+  // The messages recorded so far (TestbedOptions::record), in arrival order.
+  std::vector<ReceivedMessage> Received() const {
+    std::vector<ReceivedMessage> out;
+    std::ifstream in(folder_ / "received.txt");
+    std::string server, hex;
+    while (in >> server >> hex) {
+      ReceivedMessage m{server, {}};
+      for (size_t i = 0; i + 1 < hex.size(); i += 2) m.bytes.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+      out.push_back(std::move(m));
+    }
+    return out;
+  }
 
   uint16_t dirPort = 0, authPort = 0, profilePort = 0;
 
@@ -105,13 +124,15 @@ class TestbedProcess {
                                      "--store", (folder_ / "members.txt").string(),
                                      "--control", control_,
                                      "--ready", ready,
-                                     "--cert-lifetime", std::to_string(options.certificateLifetime)};
+                                     "--cert-lifetime", std::to_string(options.certificateLifetime),
+                                     "--exit-with-parent", "1"};
     auto joined = [this](const std::vector<std::string>& list) {
       std::string s;
       for (const auto& item : list)
         s += (s.empty() ? "" : ",") + (item == "self" ? "127.0.0.1:" + std::to_string(authPort) : item);
       return s;
     };
+    if (options.record) args.insert(args.end(), {"--record", (folder_ / "received.txt").string()});
     if (!options.authList.empty()) args.insert(args.end(), {"--auth-list", joined(options.authList)});
     if (!options.profileList.empty()) args.insert(args.end(), {"--profile-list", joined(options.profileList)});
     std::vector<char*> argv;

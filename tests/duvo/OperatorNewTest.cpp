@@ -35,6 +35,8 @@ TEST_F(LibraryOperatorNew, FailedAllocationYieldsNullWithoutConstructing) { EXPE
 
 TEST_F(LibraryOperatorNew, OverAlignedObjects) { EXPECT_EQ(Call("ProbeAligned"), 1); }
 
+TEST_F(LibraryOperatorNew, ContainersRaiseErrorOneInsteadOfUsingNull) { EXPECT_EQ(Call("ProbeContainersRaise"), 1); }
+
 TEST_F(LibraryOperatorNew, OnlyTheExportTableLeavesTheModule) {
   // The module's operator new and delete must bind inside it and never take
   // over the program's: none of them may be in its dynamic symbol table.

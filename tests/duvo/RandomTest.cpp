@@ -1,10 +1,34 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "duvo/core/LaggedRandom.h"
 
 namespace {
+
+// Every value of each case, step by step, against lagged_random_answers.py,
+// which runs the generator from its description on the library's table.
+TEST(LaggedRandom, KnownAnswersStepByStep) {
+  std::ifstream in(ZEV_RANDOM_ANSWERS);
+  int cases = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string seeds;
+    fields >> seeds;
+    LaggedRandom r;
+    std::istringstream seedList(seeds);
+    for (std::string seed; std::getline(seedList, seed, ',');) r.Seed(static_cast<uint32_t>(std::stoul(seed)));
+    int step = 0;
+    for (unsigned long n = 0, expected = 0; fields >> n >> expected; ++step)
+      ASSERT_EQ(r.Next(static_cast<uint32_t>(n)), expected) << "seeds " << seeds << ", step " << step << ", n " << n;
+    EXPECT_GT(step, 10) << seeds;
+    ++cases;
+  }
+  EXPECT_GE(cases, 5) << "missing known answers " << ZEV_RANDOM_ANSWERS;
+}
 
 TEST(LaggedRandom, RangeAndDegenerateBounds) {
   LaggedRandom r;

@@ -57,9 +57,28 @@ TEST_F(MixerMix, FadeMovesOneStepPerBuffer) {
   EXPECT_EQ(xMixerGetChannelVolume(0), 0);
 }
 
+// Gives every channel a known format before a mix: channels 0, 1 and 3 take up
+// a short PCM sound, channel 2 a short "TS" one. A channel keeps the format of
+// its last sound until it takes up the next (power-up leaves it), so the mix
+// that follows never depends on what ran before it.
+void primeChannelFormats() {
+  EXPECT_EQ(xMixerPowerup(-1, kMixerFormatMono16, 0), 0);
+  xMixerRestart();
+  static std::vector<uint8_t> wave, speech;
+  wave = constantWave(16, 0);
+  speech = untransmittedSpeech(16, 1);
+  static JSound primers[4];
+  for (int16_t c = 0; c < 4; ++c) {
+    primers[c] = soundOf(c == 2 ? speech : wave);
+    EXPECT_EQ(xMixerQueueSound(c, &primers[c]), 0);
+  }
+  xMixerFill(46);
+}
+
 // Mixes buffers 0 to 3 with speech on channel 2, with or without music on
-// channel 0. The channel is known as speech from its first take-up on.
+// channel 0, from primed channel formats.
 std::vector<std::vector<int16_t>> mixSpeech(bool withMusic) {
+  primeChannelFormats();
   EXPECT_EQ(xMixerPowerup(-1, kMixerFormatMono16, 0), 0);
   xMixerRestart();
   static std::vector<uint8_t> speech;
@@ -81,25 +100,18 @@ std::vector<std::vector<int16_t>> mixSpeech(bool withMusic) {
 }
 
 TEST_F(MixerMix, MusicIsHalvedWhileTheHostSpeaks) {
-  mixSpeech(false);  // the speech channel is known as such from now on
   auto voiceOnly = mixSpeech(false);
   auto both = mixSpeech(true);
-  // Buffer 1: speech through the whole buffer, so the music is ducked from
-  // the first speech sample on and in full before it.
-  bool ducked = false;
-  for (int k = 0; k < 1024; ++k) {
-    int music = both[1][k] - voiceOnly[1][k];
-    ASSERT_TRUE(music == 500 || music == 250) << k << " " << music;
-    if (music == 250) ducked = true;
-    if (ducked) {
-      ASSERT_EQ(music, 250) << k;
-    }
-  }
-  EXPECT_TRUE(ducked);
-  // Buffer 2: the speech ends after 476 samples; ducking stops there.
-  EXPECT_EQ(both[2][475] - voiceOnly[2][475], 250);
-  for (int k = 476; k < 1024; ++k) ASSERT_EQ(both[2][k] - voiceOnly[2][k], 500) << k;
-  // Buffer 3: the speech produced nothing, so nothing is ducked.
+  // The music's share of each sample: 500 in full, 250 under the voice.
+  auto music = [&](int b, int k) { return both[b][k] - voiceOnly[b][k]; };
+  // Buffers 0 and 1: the channel is speech before its sound is taken up, and
+  // the voice runs through both buffers from their first sample.
+  for (int b = 0; b < 2; ++b)
+    for (int k = 0; k < 1024; ++k) ASSERT_EQ(music(b, k), 250) << b << " " << k;
+  // Buffer 2: the voice ends after 476 samples; ducking stops there.
+  for (int k = 0; k < 476; ++k) ASSERT_EQ(music(2, k), 250) << k;
+  for (int k = 476; k < 1024; ++k) ASSERT_EQ(music(2, k), 500) << k;
+  // Buffer 3: the voice produced nothing, so nothing is ducked.
   for (int k = 0; k < 1024; ++k) ASSERT_EQ(both[3][k], 500) << k;
 }
 

@@ -16,6 +16,8 @@ TEST_F(MixerQueue, Refusals) {
   JSound& cut = hold(soundOf(wave));
   cut.dataSize = 40;  // the resource is shorter than its header says: nothing to play
   EXPECT_EQ(xMixerQueueSound(0, &cut), kMixerUnknownFormat);
+  cut.dataSize = 0;  // a caller that did not say the size
+  EXPECT_EQ(xMixerQueueSound(0, &cut), kMixerUnknownFormat);
   const WaveShape shapes[] = {{1, 1, 44100, 2}, {1, 2, 22050, 2}, {1, 1, 22050, 4}, {3, 1, 22050, 2}};
   for (const WaveShape& shape : shapes) {
     auto other = makeWave(std::vector<int16_t>(100, 1), shape);

@@ -11,6 +11,7 @@
 #include "duvo/core/EventCodes.h"
 #include "duvo/core/xCurrentFolder.h"
 #include "duvo/core/xErrorCodes.h"
+#include "duvo/core/xMemory.h"
 #include "duvo/media/FourCharTag.h"
 #include "duvo/media/SrfFileTable.h"
 #include "duvo/media/SrfManager.h"
@@ -207,6 +208,65 @@ TEST_F(SrfManagerTest, FailedRenamesRollBack) {
   std::remove(folder_.file("new.srf").c_str());
   manager_->ApplyReplacements();  // the replacement is gone: only the recovery happens
   EXPECT_NE(slurp(folder_.file("ChatBox.srf")).find("old"), std::string::npos);
+}
+
+// Two files in one folder share its TempFile.tmp: a second file's swap must
+// not delete the original the first one's failed rollback left there.
+TEST_F(SrfManagerTest, ANeighboursSwapPutsBackTheOriginalLeftAsTheBackup) {
+  int32_t other = manager_->AddSrfFile("Other.srf", "Other.srf", nullptr);
+  write("Other.srf", srftool::buildSrf({resource("Text", 1, "other old")}));
+  write("new.srf", srftool::buildSrf({resource("Text", 1000, "new")}));
+  write("other-new.srf", srftool::buildSrf({resource("Text", 1, "other new")}));
+  // ChatBox.srf goes to the backup, then the replacement and the rollback fail.
+  SrfManager::SetRenameFunction(faultyRename);
+  gRenameCalls = 0;
+  gFailCall = 0;
+  gFailFrom = 2;
+  manager_->SetReplacement(file_, "new.srf");
+  manager_->SwapFile(file_);
+  ASSERT_FALSE(plat::fileExists(folder_.file("ChatBox.srf")));
+  ASSERT_NE(slurp(folder_.file("TempFile.tmp")).find("old"), std::string::npos);
+
+  SrfManager::SetRenameFunction(nullptr);
+  manager_->SetReplacement(other, "other-new.srf");
+  manager_->SwapFile(other);
+  EXPECT_NE(slurp(folder_.file("ChatBox.srf")).find("old"), std::string::npos);
+  EXPECT_NE(slurp(folder_.file("Other.srf")).find("other new"), std::string::npos);
+  EXPECT_FALSE(plat::fileExists(folder_.file("TempFile.tmp")));
+  EXPECT_EQ(manager_->GetReplacementPath(file_), "new.srf");  // still waiting for its own swap
+}
+
+// After a crash between the moves nothing is recorded: the original goes back
+// to the one file of the folder that is missing, and stays put when several
+// are missing.
+TEST_F(SrfManagerTest, AtStartUpTheBackupGoesBackToTheOnlyMissingFile) {
+  manager_->AddSrfFile("Other.srf", "Other.srf", nullptr);
+  write("Other.srf", srftool::buildSrf({resource("Text", 1, "other")}));
+  std::rename(folder_.file("ChatBox.srf").c_str(), folder_.file("TempFile.tmp").c_str());
+  manager_->RecoverSwapBackups();
+  EXPECT_NE(slurp(folder_.file("ChatBox.srf")).find("old"), std::string::npos);
+  EXPECT_FALSE(plat::fileExists(folder_.file("TempFile.tmp")));
+
+  int32_t lost = manager_->AddSrfFile("Lost.srf", "Lost.srf", nullptr);
+  std::rename(folder_.file("ChatBox.srf").c_str(), folder_.file("TempFile.tmp").c_str());
+  manager_->RecoverSwapBackups();
+  EXPECT_FALSE(plat::fileExists(folder_.file("ChatBox.srf")));
+  EXPECT_NE(slurp(folder_.file("TempFile.tmp")).find("old"), std::string::npos);
+  // A swap in that folder keeps its hands off the backup as well.
+  write("lost-new.srf", srftool::buildSrf({resource("Text", 1, "found")}));
+  manager_->SetReplacement(lost, "lost-new.srf");
+  manager_->ApplyReplacements();
+  EXPECT_EQ(manager_->GetReplacementPath(lost), "lost-new.srf");
+  EXPECT_NE(slurp(folder_.file("TempFile.tmp")).find("old"), std::string::npos);
+}
+
+TEST_F(SrfManagerTest, RunningOutOfMemoryRaisesOneAndAddsNothing) {
+  int32_t before = manager_->GetEntryCount();
+  xMemFailAfter(0);
+  EXPECT_EQ(xGuard([&] { manager_->AddSrfFile("A file name too long to fit a short string.srf", "x.srf", nullptr); }),
+            ERR_NO_MEMORY);
+  xMemFailAfter(-1);
+  EXPECT_EQ(manager_->GetEntryCount(), before);
 }
 
 TEST_F(SrfManagerTest, VersionStamps) {

@@ -32,14 +32,6 @@ bool ensureMusicSource() {
   return ensure("source.wav", "sox -n -r 22050 -c 1 -b 16 source.wav synth 3 sine 100-6000 synth 3 sine mix 440 vol 0.9");
 }
 
-bool ensureSpeechStream() {
-  // A buzz with a falling pitch, a pause, and a second tone.
-  return ensure("speech.wav",
-                "sox -n -r 8000 -c 1 -b 16 speech.wav synth 1.5 sawtooth 220-110 lowpass 1800 vol 0.7 pad 0 0.3 : "
-                "synth 1 square 180 lowpass 1200 vol 0.5") &&
-         ensure("speech.g723", "ffmpeg -v error -y -i speech.wav -c:a g723_1 -b:a 6300 -ar 8000 -ac 1 -f g723_1 speech.g723");
-}
-
 std::string pathOf(const std::string& name) { return workFolder() + "/" + name; }
 
 soundpack::Bytes readBytes(const std::string& name) {

@@ -22,8 +22,6 @@ bool ensure(const std::string& name, const std::string& command);
 // Fixtures several tests share (each made on first use in a process).
 // A 6-second sweep and chord at 22050 Hz, near full scale: "source.wav".
 bool ensureMusicSource();
-// Speech-like 8000 Hz input coded by ffmpeg's G.723.1 encoder: "speech.g723".
-bool ensureSpeechStream();
 
 // Path of `name` inside the work folder.
 std::string pathOf(const std::string& name);

@@ -1,11 +1,15 @@
-// "TS" speech: G.723.1 frames against ffmpeg's decoder (postfilter off), comfort
-// noise from hand-made SID and untransmitted frames, and the 8 to 22.05 kHz resampler.
+// "TS" sounds: lost and cut frames, the 8 to 22.05 kHz resampler, parsing
+// and channels decoding in turn. The decoder itself is checked against ffmpeg
+// in G7231DecoderTest.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "G7231Splice.h"
 #include "SoundPeers.h"
 #include "duvo/media/decoders/SoundFormat.h"
 #include "duvo/media/decoders/TsSound.h"
@@ -14,17 +18,10 @@ namespace {
 
 using soundpack::Bytes;
 
-// Splits a raw G.723.1 stream into frames by their type bits.
-std::vector<Bytes> framesOf(const Bytes& stream) {
-  static const size_t sizes[4] = {24, 20, 4, 1};
-  std::vector<Bytes> frames;
-  for (size_t at = 0; at < stream.size();) {
-    const size_t size = sizes[stream[at] & 3];
-    if (at + size > stream.size()) break;
-    frames.emplace_back(stream.begin() + long(at), stream.begin() + long(at + size));
-    at += size;
-  }
-  return frames;
+std::vector<Bytes> fixtureFrames() {
+  Bytes stream;
+  soundpack::readFile(std::string(ZEV_SOUND_FIXTURES) + "/voice-en.g723", stream);
+  return g7231splice::framesOf(stream);
 }
 
 std::vector<int16_t> decode8k(const std::vector<Bytes>& frames) {
@@ -39,104 +36,74 @@ std::vector<int16_t> decode8k(const std::vector<Bytes>& frames) {
   return out;
 }
 
-std::vector<int16_t> ffmpegDecode(const std::string& stream, const std::string& name) {
-  const std::string wav = name + "-ffmpeg.wav";
-  if (!soundtest::run("ffmpeg -v error -y -postfilter 0 -f g723_1 -i " + stream + " -f wav " + wav)) return {};
-  return soundtest::readWave(wav);
-}
-
-class TsAgainstFfmpeg : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(soundtest::ensureSpeechStream());
-  }
-};
-
-TEST_F(TsAgainstFfmpeg, SpeechFramesMatchItsDecoder) {
-  const std::vector<Bytes> frames = framesOf(soundtest::readBytes("speech.g723"));
-  ASSERT_GT(frames.size(), 50u);
-  const std::vector<int16_t> ours = decode8k(frames);
-  const std::vector<int16_t> theirs = ffmpegDecode("speech.g723", "speech");
-  ASSERT_EQ(theirs.size(), ours.size());
-  EXPECT_EQ(soundtest::maxDifference(ours, theirs, ours.size()), 0);
-  EXPECT_GT(soundtest::rms(ours), 1000.0);
-}
-
-TEST_F(TsAgainstFfmpeg, SilenceDescriptorAndUntransmittedFramesMakeComfortNoise) {
-  std::vector<Bytes> frames = framesOf(soundtest::readBytes("speech.g723"));
-  frames.resize(40);
-  // SID: type 2, LSP indices 0x40/0x80/0x20, gain index 20; then 12 untransmitted
-  // frames, a second SID with a lower gain, more untransmitted, and speech again.
-  auto sid = [](uint8_t gain) {
-    const uint32_t bits = 2u | (0x20u << 2) | (0x80u << 10) | (0x40u << 18) | (uint32_t(gain) << 26);
-    return Bytes{uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
-  };
-  std::vector<Bytes> stream(frames.begin(), frames.begin() + 20);
-  stream.push_back(sid(20));
-  for (int i = 0; i < 12; ++i) stream.push_back(Bytes{0x03});
-  stream.push_back(sid(8));
-  for (int i = 0; i < 6; ++i) stream.push_back(Bytes{0x03});
-  for (int i = 0; i < 8; ++i) stream.push_back(Bytes{0x03});  // after speech: noise from the estimated gain
-  stream.insert(stream.end(), frames.begin() + 20, frames.end());
-  for (int i = 0; i < 5; ++i) stream.push_back(Bytes{0x03});
-  Bytes joined;
-  for (const Bytes& f : stream) joined.insert(joined.end(), f.begin(), f.end());
-  ASSERT_TRUE(soundpack::writeFile(soundtest::pathOf("cng.g723"), joined));
-
-  const std::vector<int16_t> ours = decode8k(stream);
-  const std::vector<int16_t> theirs = ffmpegDecode("cng.g723", "cng");
-  ASSERT_EQ(theirs.size(), ours.size());
-  EXPECT_EQ(soundtest::maxDifference(ours, theirs, ours.size()), 0);
-  // The noise is there and is quieter after the second descriptor's lower gain.
-  const std::vector<int16_t> loud(ours.begin() + 21 * 240, ours.begin() + 33 * 240);
-  const std::vector<int16_t> quiet(ours.begin() + 36 * 240, ours.begin() + 40 * 240);
-  EXPECT_GT(soundtest::rms(loud), 20.0);
-  EXPECT_LT(soundtest::rms(quiet), soundtest::rms(loud));
-}
-
-// Frames that cannot be decoded after speech are concealed as erased (at
-// most three counted); after silence the comfort noise goes on instead.
+// Frames that cannot be decoded after speech are concealed as lost (at most
+// three counted); after silence the comfort noise goes on instead. A
+// 5.3 kbit/s frame is one of them.
 struct ErasureCase {
   const char* name;
   Bytes frame;
-  int16_t pastType;  // 0 speech, 1 silence descriptor
+  G7231FrameKind past;
   int16_t erasedAfterFive;
-  int16_t typeAfter;
+  G7231FrameKind kindAfter;
 };
 
-Bytes forbiddenPitch() {
-  Bytes bad(24, 0);
-  bad[3] = uint8_t(124 << 2);  // bits 26-32: first pitch lag index
-  bad[4] = uint8_t(124 >> 6);
-  return bad;
+Bytes speechFrame() { return fixtureFrames().at(30); }
+Bytes lowRate() {
+  Bytes f = speechFrame();
+  f[0] = uint8_t((f[0] & ~3) | 1);
+  return f;
 }
 
-Bytes forbiddenGain() {
-  Bytes bad(24, 0);  // pitch indices 0 (lag 18 < 58: 85 gains), gain code 0x7FF -> 85
-  bad[5] = 0xF0;
-  bad[6] = 0x7F;
-  return bad;
-}
+void PrintTo(const ErasureCase& c, std::ostream* os) { *os << c.name; }
 
 class TsErasures : public ::testing::TestWithParam<ErasureCase> {};
 
 TEST_P(TsErasures, AreConcealed) {
   const ErasureCase& c = GetParam();
+  ASSERT_EQ(c.frame.size(), 24u);
   G7231State state;
   G7231Decoder::reset(state);
-  state.pastFrameType = c.pastType;
+  state.pastFrame = c.past;
   int16_t pcm[kG7231FrameSamples];
   for (int i = 0; i < 5; ++i) G7231Decoder::decodeFrame(state, c.frame.data(), uint32_t(c.frame.size()), pcm);
   EXPECT_EQ(state.erasedFrames, c.erasedAfterFive);
-  EXPECT_EQ(state.pastFrameType, c.typeAfter);
+  EXPECT_EQ(state.pastFrame, c.kindAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TsErasures,
-                         ::testing::Values(ErasureCase{"pitchAfterSpeech", forbiddenPitch(), 0, 3, 0},
-                                           ErasureCase{"gainAfterSpeech", forbiddenGain(), 0, 3, 0},
-                                           ErasureCase{"lowRateAfterSpeech", Bytes(24, 0x01), 0, 3, 0},
-                                           ErasureCase{"pitchAfterSilence", forbiddenPitch(), 1, 0, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+using Kind = G7231FrameKind;
+INSTANTIATE_TEST_SUITE_P(
+    Table, TsErasures,
+    ::testing::Values(
+        ErasureCase{"pitchAfterSpeech", g7231splice::withForbiddenLag(speechFrame(), 0, 124), Kind::Speech, 3, Kind::Speech},
+        ErasureCase{"gainAfterSpeech", g7231splice::withGainBeyondTable(speechFrame(), 1, 7), Kind::Speech, 3,
+                    Kind::Speech},
+        ErasureCase{"lowRateAfterSpeech", lowRate(), Kind::Speech, 3, Kind::Speech},
+        ErasureCase{"pitchAfterSilence", g7231splice::withForbiddenLag(speechFrame(), 1, 125), Kind::SilenceDescriptor,
+                    0, Kind::Untransmitted},
+        ErasureCase{"lowRateAfterSilence", lowRate(), Kind::Untransmitted, 0, Kind::Untransmitted}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A 5.3 kbit/s frame sounds as any lost frame does, whatever it holds; a
+// frame cut short decodes as if its missing bytes were zeros.
+TEST(TsFrames, LowRateFrameIsALostFrameAndCutFramesReadZeros) {
+  const std::vector<Bytes> frames = fixtureFrames();
+  ASSERT_GT(frames.size(), 40u);
+  std::vector<Bytes> lowRateStream(frames.begin(), frames.begin() + 40), lostStream = lowRateStream;
+  lowRateStream[30][0] = uint8_t((lowRateStream[30][0] & ~3) | 1);
+  lostStream[30] = g7231splice::withForbiddenLag(lostStream[30], 0, 127);
+  EXPECT_EQ(decode8k(lowRateStream), decode8k(lostStream));
+
+  for (size_t keep : {size_t(1), size_t(5), size_t(13), size_t(23)}) {
+    std::vector<Bytes> cut(frames.begin(), frames.begin() + 20), padded = cut;
+    cut.back().resize(keep);
+    std::fill(padded.back().begin() + long(keep), padded.back().end(), 0);
+    EXPECT_EQ(decode8k(cut), decode8k(padded)) << keep;
+  }
+  std::vector<Bytes> cutSid(frames.begin(), frames.begin() + 10), paddedSid = cutSid;
+  cutSid.push_back(Bytes{0x02, 0x7F});
+  paddedSid.push_back(Bytes{0x02, 0x7F, 0x00, 0x00});
+  EXPECT_EQ(decode8k(cutSid), decode8k(paddedSid));
+}
 
 // Resampling: 240 samples in, 661 or 662 out, phase carried over frames.
 struct ResampleCase {
@@ -146,6 +113,8 @@ struct ResampleCase {
   int expectedTotal;  // samples out over all frames
   int16_t settled;    // output once the filter has settled
 };
+
+void PrintTo(const ResampleCase& c, std::ostream* os) { *os << c.name; }
 
 class TsResampler : public ::testing::TestWithParam<ResampleCase> {};
 
@@ -194,8 +163,7 @@ TEST(TsSound, ParsedLengthIsCutToTheFramesPresent) {
 }
 
 TEST(TsSound, ChannelsInterleavedFrameByFrameDecodeAsAlone) {
-  ASSERT_TRUE(soundtest::ensureSpeechStream());
-  const std::vector<Bytes> frames = framesOf(soundtest::readBytes("speech.g723"));
+  const std::vector<Bytes> frames = fixtureFrames();
   ASSERT_GE(frames.size(), 20u);
   auto alone = [&](size_t first) {
     TsChannelState state;

@@ -1,6 +1,8 @@
 // The test host: loads Zantor.so through the module loader, as the shell
 // does, gives it a parent window and the shell's two callbacks, and drives
-// start and stop. The game thread runs the library's stand-in application.
+// start and stop. The game thread runs the library's stand-in application;
+// the error cases load the test build ZantorRaiseProbe.so, whose game thread
+// raises what the test posts to it.
 
 #include <gtest/gtest.h>
 
@@ -9,8 +11,8 @@
 
 #include "ParentWindow.h"
 #include "PumpHelpers.h"
+#include "RaiseProbe.h"
 #include "game/ClientDLL.h"
-#include "game/StandInApplication.h"
 #include "plat/display.h"
 #include "plat/module.h"
 #include "plat/msgbox.h"
@@ -30,12 +32,13 @@ uint32_t transformValue(uint32_t value) { return value; }
 
 class ZantorHost : public ::testing::Test {
  protected:
+  explicit ZantorHost(const char* library = "Zantor.dll") : library_(library) {}
   void SetUp() override {
     plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 32});
     plat::resetMessageBoxAutomation();
     ageAnswer = "25";
     std::string error;
-    module_ = plat::loadModule("Zantor.dll", &error);
+    module_ = plat::loadModule(library_, &error);
     ASSERT_NE(module_, nullptr) << error;
     start_ = reinterpret_cast<ClientDLLstartProc>(plat::getProcAddress(module_, "ClientDLLstart"));
     stop_ = reinterpret_cast<ClientDLLstopProc>(plat::getProcAddress(module_, "ClientDLLstop"));
@@ -61,7 +64,7 @@ class ZantorHost : public ::testing::Test {
     plat::queueMessageBoxAnswer(plat::IDOK);
     int id = Start();
     EXPECT_NE(id, 0);
-    EXPECT_TRUE(plat::postThreadMessage(static_cast<plat::ThreadId>(id), STANDIN_RAISE,
+    EXPECT_TRUE(plat::postThreadMessage(static_cast<plat::ThreadId>(id), RAISE_PROBE_MESSAGE,
                                         static_cast<plat::WPARAM>(static_cast<uint16_t>(code)), 0));
     EXPECT_TRUE(WaitForQuit());
     std::vector<plat::MessageBoxRecord> boxes = plat::recordedMessageBoxes();
@@ -71,11 +74,18 @@ class ZantorHost : public ::testing::Test {
     return boxes.empty() ? plat::MessageBoxRecord{} : boxes[0];
   }
 
+  const char* library_;
   plat::HMODULE module_ = nullptr;
   ClientDLLstartProc start_ = nullptr;
   ClientDLLstopProc stop_ = nullptr;
   ParentWindow parent_;
   std::string workingFolder_;
+};
+
+// The test build, whose game thread raises the codes posted to it.
+class ZantorRaiseHost : public ZantorHost {
+ protected:
+  ZantorRaiseHost() : ZantorHost("ZantorRaiseProbe.dll") {}
 };
 
 TEST_F(ZantorHost, StartsStopsAndStartsAgain) {
@@ -109,7 +119,19 @@ TEST_F(ZantorHost, AGameThatEndsByItselfPostsQuitToTheParent) {
   EXPECT_NE(Start(), 0);  // and it can be started again
 }
 
-TEST_F(ZantorHost, FatalCodesShowTheirStringTableTexts) {
+// The product's game thread raises nothing that is posted to it: a message of
+// the test build's number, taken before the stop's quit message, changes
+// nothing, and the stop ends the game quietly.
+TEST_F(ZantorHost, APostedMessageCannotMakeTheGameRaise) {
+  plat::queueMessageBoxAnswer(plat::IDOK);
+  int id = Start();
+  ASSERT_NE(id, 0);
+  ASSERT_TRUE(plat::postThreadMessage(static_cast<plat::ThreadId>(id), RAISE_PROBE_MESSAGE, 8, 0));
+  stop_();
+  EXPECT_TRUE(plat::recordedMessageBoxes().empty());
+}
+
+TEST_F(ZantorRaiseHost, FatalCodesShowTheirStringTableTexts) {
   struct Case {
     int16_t code;
     const char* caption;
@@ -134,11 +156,11 @@ TEST_F(ZantorHost, FatalCodesShowTheirStringTableTexts) {
   }
 }
 
-TEST_F(ZantorHost, WithoutAnInstanceTheLibraryFindsItsOwnTexts) {
+TEST_F(ZantorRaiseHost, WithoutAnInstanceTheLibraryFindsItsOwnTexts) {
   plat::queueMessageBoxAnswer(plat::IDOK);
   int id = start_(nullptr, parent_.hwnd(), 0, 0, 640, 480, nullptr, 0, "player", &transformValue, &queryValue);
   ASSERT_NE(id, 0);
-  ASSERT_TRUE(plat::postThreadMessage(static_cast<plat::ThreadId>(id), STANDIN_RAISE, 8, 0));
+  ASSERT_TRUE(plat::postThreadMessage(static_cast<plat::ThreadId>(id), RAISE_PROBE_MESSAGE, 8, 0));
   ASSERT_TRUE(WaitForQuit());
   auto boxes = plat::recordedMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
@@ -146,10 +168,10 @@ TEST_F(ZantorHost, WithoutAnInstanceTheLibraryFindsItsOwnTexts) {
   EXPECT_EQ(boxes[0].text, "User break.");
 }
 
-TEST_F(ZantorHost, ANegativeCodeEndsWithoutAMessage) {
+TEST_F(ZantorRaiseHost, ANegativeCodeEndsWithoutAMessage) {
   int id = Start();
   ASSERT_NE(id, 0);
-  ASSERT_TRUE(plat::postThreadMessage(static_cast<plat::ThreadId>(id), STANDIN_RAISE,
+  ASSERT_TRUE(plat::postThreadMessage(static_cast<plat::ThreadId>(id), RAISE_PROBE_MESSAGE,
                                       static_cast<plat::WPARAM>(static_cast<uint16_t>(-997)), 0));
   EXPECT_TRUE(WaitForQuit());
   EXPECT_TRUE(plat::recordedMessageBoxes().empty());

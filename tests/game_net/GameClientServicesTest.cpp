@@ -32,10 +32,10 @@ TEST_F(ClientIniTest, TheCommandLinesIniWinsWhenItExistsElseZantIniBesideTheLibr
   GameClientServices services;
   std::string other = (folder / "OTHER.INI").string();
   services.ChooseClientIni(("host.exe " + other).c_str(), folder.c_str());
-  EXPECT_EQ(services.GetClientIniPath(), other);
+  EXPECT_EQ(std::string(services.GetClientIniPath()), other);
   EXPECT_EQ(services.ReadIniInt("Client", "GotoGameRoom", 0), 1);
   services.ChooseClientIni(("host.exe " + (folder / "missing.ini").string()).c_str(), folder.c_str());
-  EXPECT_EQ(services.GetClientIniPath(), (folder / "Zant.ini").string());
+  EXPECT_EQ(std::string(services.GetClientIniPath()), (folder / "Zant.ini").string());
   EXPECT_EQ(services.ReadIniInt("GameRoom", "ServerPort", 7), 0);
   EXPECT_EQ(services.ReadIniInt("GameRoom", "Missing", 7), 7);
   EXPECT_EQ(services.ReadIniInt("DispatchServer", "HTTPServerPort", 80), 80);

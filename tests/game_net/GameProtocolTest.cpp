@@ -6,6 +6,7 @@
 #include "ProtocolFixture.h"
 #include "duvo/core/xClock.h"
 #include "duvo/core/xErrorCodes.h"
+#include "game/GameProtocolShared.h"
 #include "game/LogonChallengeResponse.h"
 
 namespace {
@@ -305,6 +306,38 @@ TEST_F(ProtocolFixture, EscapeQuotesAndTheAcronymCheck) {
       {"Big X Abound", false},    {"Big Ideas B", false}, {"Big Ideas Abound Too", false},
   };
   for (const Case& c : cases) EXPECT_EQ(master->AnswerMatchesAcronym(c.answer), c.ok) << c.answer;
+}
+
+// The shared data before the bot has said anything: the category and acronym
+// of an unknown round (so an empty answer matches nothing), private chat
+// allowed from load on and kept by a new connect, no game value.
+TEST_F(ProtocolFixture, DefaultsAtLoadAndAfterConnect) {
+  const GameProtocolShared atLoad;
+  EXPECT_EQ(atLoad.privateChat, 1);
+  EXPECT_EQ(atLoad.gameValue, -1);
+  EXPECT_STREQ(atLoad.category, "-Unknown-");
+  EXPECT_STREQ(atLoad.acronym, "UNKNOWN");
+
+  EXPECT_STREQ(master->GetCategory(), "-Unknown-");
+  EXPECT_STREQ(master->GetAcronym(), "UNKNOWN");
+  EXPECT_EQ(ProtocolShared().gameValue, -1);
+  EXPECT_FALSE(master->AnswerMatchesAcronym(""));
+  EXPECT_FALSE(master->AnswerMatchesAcronym("   "));
+
+  EnterRoom();
+  Bot("logon_now 12345 \"welcome\"");
+  ASSERT_EQ(Step(3), 0);
+  Bot("logon_accepted a b 7 0");
+  ASSERT_EQ(Step(3), 0);
+  EXPECT_EQ(master->PrivateChatAllowed(), 0);
+  Bot("current_state start_comp_round 2 60000 \"Sports\" 0 5");
+  ASSERT_EQ(Step(3), 0);
+  EXPECT_EQ(ProtocolShared().gameValue, 5);
+  master->Disconnect();
+  master->Connect();
+  EXPECT_EQ(master->PrivateChatAllowed(), 0);
+  EXPECT_STREQ(master->GetCategory(), "-Unknown-");
+  EXPECT_EQ(ProtocolShared().gameValue, -1);
 }
 
 TEST_F(ProtocolFixture, TimeLeftNeverWrapsBelowASecond) {

@@ -24,7 +24,7 @@ class StatisticsFixture : public ProtocolFixture {
     GameStatistics::Report lines;
     stats->GetReport(lines, current);
     std::string text;
-    for (const std::string& line : lines) text += line + "\n";
+    for (const auto& line : lines) text += std::string(line) + "\n";
     return text;
   }
   Recorder room{&client};

@@ -1,5 +1,9 @@
 // The IRC client's states over a scripted server: registration, join, part,
 // quit, requeueing across servers, and the errors that end the connection.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +12,7 @@
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/xClock.h"
 #include "duvo/core/xErrorCodes.h"
+#include "game/ChatPacer.h"
 #include "game/IrcClient.h"
 #include "plat/socket.h"
 
@@ -166,7 +171,7 @@ TEST_F(IrcClientTest, StopFromAChannelPartsQuitsAndStops) {
 
 TEST_F(IrcClientTest, ErrorRepliesRaiseIrcLostInAnyState) {
   for (const char* reply : {":irc.test 433 * ip42 :Nickname is already in use",
-                            ":irc.test 401 ip42 bot :No such nick", ":irc.test 422 ip42 :MOTD File is missing"}) {
+                            ":irc.test 403 ip42 #x :No such channel", ":irc.test 422 ip42 :MOTD File is missing"}) {
     TearDown();
     SetUp();
     Start();
@@ -248,8 +253,118 @@ TEST_F(IrcClientTest, ABurstOfLinesNeverOverflowsTheParentsQueue) {
   EXPECT_STREQ(parent.received.back().GetParamText(2), "line 399");
 }
 
-TEST(IrcClientNick, DefaultNickIsIpAndTheAddressNumber) {
-  plat::setLocalIPv4Override((192u << 24) | (168u << 16) | (1u << 8) | 2u);
+// A private chat to a player who has just left (401), a line the channel
+// refuses (404) or a nickname that is gone (406) concerns that line only: the
+// parent hears of it as a reply and the connection stays.
+TEST_F(IrcClientTest, RepliesAboutOneTargetArePostedWithoutARaise) {
+  Start();
+  Register("127.0.0.1", 6667);
+  Socket()->Deliver(":irc.test 401 ip42 gone :No such nick\r\n");
+  ASSERT_EQ(Step(), 0);
+  Post(EventArgs::MakeIrcJoin("127.0.0.1", 6667, "room"));
+  ASSERT_EQ(Step(), 0);
+  JoinSeen("room");
+  ASSERT_EQ(client->GetState(), IrcClient::kInChannel);
+  parent.received.clear();
+  Socket()->Deliver(
+      ":irc.test 401 ip42 gone :No such nick\r\n:irc.test 404 ip42 #room :Cannot send to channel\r\n"
+      ":irc.test 406 ip42 gone :There was no such nickname\r\n");
+  ASSERT_EQ(Step(), 0);
+  ASSERT_EQ(Step(), 0);
+  std::vector<int32_t> numbers;
+  for (const Msg& m : parent.received)
+    if (m.GetCode() == ET_IrcEvent && EventArgs::IrcEventKindOf(m) == EventArgs::IRC_REPLY)
+      numbers.push_back(m.GetParamLong(2));
+  EXPECT_EQ(numbers, (std::vector<int32_t>{401, 404, 406}));
+  EXPECT_EQ(client->GetState(), IrcClient::kInChannel);
+  Socket()->Deliver(":irc.test 482 ip42 #room :You're not channel operator\r\n");
+  EXPECT_EQ(Step(), ERR_IRC_LOST);  // every other error reply still ends it
+}
+
+uint32_t chatNow = 0;
+
+// A burst of chat goes out five lines at once, then one line every 2 s, in
+// order; game commands pass the waiting chat at once; leaving the channel
+// drops what still waits.
+TEST_F(IrcClientTest, ChatIsPacedAndCommandsAreNeverHeldBehindIt) {
+  chatNow = 1000;
+  xSetTickSource([] { return chatNow; });
+  TearDown();
+  SetUp();  // the pacer starts on the stepped clock
+  Start();
+  Post(EventArgs::MakeIrcJoin("127.0.0.1", 6667, "room"));
+  ASSERT_EQ(Step(), 0);
+  Socket()->Connected();
+  ASSERT_EQ(Step(), 0);
+  Socket()->Deliver(":irc.test 255 ip42 :I have 1 clients\r\n");
+  ASSERT_EQ(Step(), 0);
+  ASSERT_EQ(Step(), 0);
+  JoinSeen("room");
+  Socket()->TakeLines();
+
+  for (int i = 1; i <= 8; ++i) {
+    std::string text = "chat \"line " + std::to_string(i) + "\"";
+    Post(i % 2 ? EventArgs::MakeIrcSay(text.c_str()) : EventArgs::MakeIrcChatWhisper("ann", text.c_str()));
+  }
+  Post(EventArgs::MakeIrcWhisper("zbot", "response 1 2 \"x\""));
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(Socket()->TakeLines(), (Lines{"PRIVMSG #room :chat \"line 1\"", "PRIVMSG ann :chat \"line 2\"",
+                                          "PRIVMSG #room :chat \"line 3\"", "PRIVMSG ann :chat \"line 4\"",
+                                          "PRIVMSG #room :chat \"line 5\"", "PRIVMSG zbot :response 1 2 \"x\""}));
+  chatNow += 1999;
+  ASSERT_EQ(Step(), 0);
+  EXPECT_TRUE(Socket()->TakeLines().empty());
+  chatNow += 1;
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(Socket()->TakeLines(), Lines{"PRIVMSG ann :chat \"line 6\""});
+  chatNow += 4000;
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(Socket()->TakeLines(), (Lines{"PRIVMSG #room :chat \"line 7\"", "PRIVMSG ann :chat \"line 8\""}));
+
+  // After a quiet while the whole burst is back.
+  chatNow += 5 * ChatPacer::kIntervalMs;
+  for (int i = 0; i < 6; ++i) Post(EventArgs::MakeIrcSay("chat \"again\""));
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(Socket()->TakeLines().size(), 5u);
+  Post(Msg(ET_IrcPart));
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(Socket()->TakeLines(), Lines{"PART #room"});
+  chatNow += 10 * ChatPacer::kIntervalMs;
+  ASSERT_EQ(Step(), 0);
+  EXPECT_TRUE(Socket()->TakeLines().empty());
+  xSetTickSource(nullptr);
+}
+
+// The default nickname is "ip" and the local IPv4 address read as one number,
+// its first byte the most significant: what a user sets in ZEV_LOCAL_IPV4 is
+// what the nickname says. Each row runs in a fresh process, since the
+// platform reads the variable once.
+TEST(IrcClientNick, DefaultNickIsIpAndTheAddressAsOneNumber) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* address;
+    const char* nick;
+  } cases[] = {
+      {"127.0.0.1", "ip2130706433"}, {"192.0.2.2", "ip3221225986"}, {"10.0.0.1", "ip167772161"},
+      {"1.2.3.4", "ip16909060"},     {"0.0.0.9", "ip9"},           {"255.255.255.254", "ip4294967294"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          setenv("ZEV_LOCAL_IPV4", c.address, 1);
+          char nick[64];
+          IrcClient::MakeDefaultNick(nick, sizeof nick);
+          std::fprintf(stderr, "nick %s\n", nick);
+          std::fflush(stderr);
+          _exit(std::strcmp(nick, c.nick) == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << c.address << " should give " << c.nick;
+  }
+}
+
+TEST(IrcClientNick, TheOverrideIsAnAddressInNetworkOrder) {
+  plat::setLocalIPv4Override(plat::inetAddress("192.168.1.2"));
   char nick[64];
   IrcClient::MakeDefaultNick(nick, sizeof nick);
   // 3232235778 has 10 digits: the whole number fits the 12 characters.

@@ -22,8 +22,13 @@ TEST(IrcParseLine, LinesBecomeEventTexts) {
     const char* text;
   } cases[] = {
       {":irc.test 255 ip1 :I have 3 clients", "IRC_REPLY irc.test 255 I have 3 clients"},
-      {":irc.test 433 * ip1 :Nickname is already in use", "IRC_ERROR_REPLY irc.test 433 ip1 Nickname is already in use"},
-      {":irc.test 401 ip1 bot :No such nick", "IRC_ERROR_REPLY irc.test 401 bot No such nick"},
+      {":irc.test 433 * ip1 :Nickname is already in use",
+       "IRC_ERROR_REPLY irc.test 433 ip1 Nickname is already in use"},
+      // Replies about one target of a message are plain replies.
+      {":irc.test 401 ip1 bot :No such nick", "IRC_REPLY irc.test 401 bot No such nick"},
+      {":irc.test 404 ip1 #room :Cannot send to channel", "IRC_REPLY irc.test 404 #room Cannot send to channel"},
+      {":irc.test 406 ip1 gone :There was no such nickname", "IRC_REPLY irc.test 406 gone There was no such nickname"},
+      {":irc.test 403 ip1 #x :No such channel", "IRC_ERROR_REPLY irc.test 403 #x No such channel"},
       {":irc.test 422 ip1 :MOTD File is missing", "IRC_ERROR_REPLY irc.test 422 MOTD File is missing"},
       {":irc.test 902 ip1 :odd", "IRC_ERROR_REPLY irc.test 902 odd"},
       {":bot!b@h PRIVMSG ip1 :logon_now 77 \"hi there\"", "IRC_PRIVATE_MSG bot logon_now 77 \"hi there\""},

@@ -1,5 +1,6 @@
 // Line assembly, the PING answer and the send queue of LineConnection over a
 // scripted socket.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "duvo/core/xErrorCodes.h"
 #include "game/IrcLineConnection.h"
 #include "game/LineConnection.h"
+#include "game/XSockLineTransport.h"
 
 namespace {
 
@@ -32,6 +34,19 @@ class LineConnectionTest : public ::testing::Test {
   LineConnection connection;
   ScriptedTransport* socket = nullptr;
 };
+
+// Without a test's own transport, line connections run on the socket layer.
+TEST(LineTransportFactory, TheSocketTransportIsTheDefault) {
+  SetLineTransportFactory(nullptr);
+  std::unique_ptr<LineTransport> transport(MakeLineTransport());
+  EXPECT_NE(dynamic_cast<XSockLineTransport*>(transport.get()), nullptr);
+  InstallScriptedTransport();
+  transport.reset(MakeLineTransport());
+  EXPECT_NE(dynamic_cast<ScriptedTransport*>(transport.get()), nullptr);
+  SetLineTransportFactory(nullptr);
+  transport.reset(MakeLineTransport());
+  EXPECT_NE(dynamic_cast<XSockLineTransport*>(transport.get()), nullptr);
+}
 
 TEST_F(LineConnectionTest, EveryLineEndingEndsALineAndNoEmptyLinesAppear) {
   struct Case {

@@ -17,14 +17,12 @@
 #include "game/GameStatistics.h"
 #include "game/PlayerDBService.h"
 #include "game/LogonChallengeResponse.h"
-#include "game/XSockLineTransport.h"
 
 namespace {
 
 class LiveGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    XSockLineTransport::Install();
     std::string error;
     if (!server.Start(IrcServer::kInspIRCd, PrivateFolder("game"), &error)) GTEST_SKIP() << error;
     ASSERT_TRUE(bot.Start({ZEV_ROOM_BOT, "--port", std::to_string(server.Port()), "--rounds", "2", "--start-delay",
@@ -66,7 +64,6 @@ class LiveGameTest : public ::testing::Test {
     // Logs stay behind only for a failure.
     if (!HasFailure() && !server.Folder().empty()) std::filesystem::remove_all(server.Folder());
     SetGameClientServices(nullptr);
-    SetLineTransportFactory(nullptr);
   }
   void Step() {
     int16_t code = Raised([&] { client.execute(); });
@@ -198,7 +195,7 @@ TEST_F(LiveGameTest, AFullGameFromTheLobbyToTheLogoff) {
   GameStatistics::Report report;
   stats->GetReport(report, false);
   std::string text;
-  for (const std::string& line : report) text += line + "\n";
+  for (const auto& line : report) text += std::string(line) + "\n";
   EXPECT_NE(text.find("Round winners"), std::string::npos) << text;
   EXPECT_NE(text.find("Face-Off Results"), std::string::npos) << text;
   EXPECT_NE(text.find("Tester"), std::string::npos) << text;

@@ -7,7 +7,6 @@
 #include "NetTestSupport.h"
 #include "duvo/core/EventArgs.h"
 #include "game/IrcClient.h"
-#include "game/XSockLineTransport.h"
 #include "plat/socket.h"
 
 namespace {
@@ -15,8 +14,7 @@ namespace {
 class LiveIrcTest : public ::testing::TestWithParam<IrcServer::Kind> {
  protected:
   void SetUp() override {
-    XSockLineTransport::Install();
-    plat::setLocalIPv4Override(0x7F000001);
+    plat::setLocalIPv4Override(plat::inetAddress("127.0.0.1"));
     std::string error;
     if (!first.Start(GetParam(), PrivateFolder(Name() + "-a"), &error)) GTEST_SKIP() << error;
     ASSERT_TRUE(second.Start(GetParam(), PrivateFolder(Name() + "-b"), &error)) << error;
@@ -35,7 +33,6 @@ class LiveIrcTest : public ::testing::TestWithParam<IrcServer::Kind> {
       if (!first.Folder().empty()) std::filesystem::remove_all(first.Folder());
       if (!second.Folder().empty()) std::filesystem::remove_all(second.Folder());
     }
-    SetLineTransportFactory(nullptr);
     plat::setLocalIPv4Override(0);
   }
   std::string Name() { return GetParam() == IrcServer::kInspIRCd ? "inspircd" : "ngircd"; }

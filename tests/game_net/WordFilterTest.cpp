@@ -77,9 +77,9 @@ TEST_F(WordFilterTest, BadChecksumsAndShortResourcesLeaveNoList) {
 TEST_F(WordFilterTest, LoadRaisesFileMissingWithoutTheResource) {
   EXPECT_EQ(xGuard([] { WordFilter::Load(0); }), ERR_FILE_MISSING);
   std::vector<uint8_t> good = Encode("bad\r\n");
-  WordFilter::SetResourceSource([&](int32_t id, std::vector<uint8_t>* data) {
+  WordFilter::SetResourceSource([&](int32_t id, xVector<uint8_t>* data) {
     if (id != 1000) return false;
-    *data = good;
+    data->assign(good.begin(), good.end());
     return true;
   });
   EXPECT_EQ(xGuard([] { WordFilter::Load(0); }), 0);

@@ -1,7 +1,8 @@
 #pragma once
-// Golden text files beside their inputs. A missing golden is written (and the
-// test passes, saying so); ZEV_UPDATE_GOLDENS=1 rewrites them all. A mismatch
-// writes NAME-FAILED.dump into the build folder for comparison.
+// Golden text files beside their inputs. A missing golden fails the test;
+// ZEV_UPDATE_GOLDEN=1 (the one switch of every golden helper of the project)
+// writes new goldens and rewrites changed ones. A mismatch writes
+// NAME-FAILED.dump into the build folder for comparison.
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,20 @@ inline std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+inline bool UpdatingGoldens() {
+  const char* update = std::getenv("ZEV_UPDATE_GOLDEN");
+  return update && std::string(update) == "1";
+}
+
 inline void ExpectGolden(const std::string& goldenPath, const std::string& actual) {
-  std::ifstream probe(goldenPath);
-  const char* update = std::getenv("ZEV_UPDATE_GOLDENS");
-  if (!probe || (update && std::string(update) == "1")) {
+  if (UpdatingGoldens()) {
     std::ofstream(goldenPath, std::ios::binary) << actual;
     std::cout << "golden written: " << goldenPath << "\n";
+    return;
+  }
+  std::ifstream probe(goldenPath, std::ios::binary);
+  if (!probe) {
+    ADD_FAILURE() << "golden missing: " << goldenPath << " (run with ZEV_UPDATE_GOLDEN=1 to write it)";
     return;
   }
   std::string expected = ReadFile(goldenPath);

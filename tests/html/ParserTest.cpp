@@ -167,6 +167,17 @@ TEST(HtmlParserTest, ANullPageOnlyClears) {
   EXPECT_EQ(owner.Clears(), 2);
 }
 
+TEST(HtmlParserTest, BothFormsEndThePageAtTheFirstZeroByte) {
+  static const char kPage[] = "before<b>bold\0<i>after</i>";
+  const std::string page(kPage, sizeof kPage - 1);
+  TestOwner counted, terminated;
+  counted.Parse(page);
+  StandInImageFactory images;
+  HTMLParser::ParseHTML(page.c_str(), terminated.Document(), terminated, images);
+  EXPECT_EQ(Texts(counted.Document()), (std::vector<std::string>{"before", "bold"}));
+  EXPECT_EQ(Texts(counted.Document()), Texts(terminated.Document()));
+}
+
 TEST(HtmlParserTest, PageWithoutBodyKeepsTheDefaults) {
   TestOwner owner;
   owner.Parse("just text");

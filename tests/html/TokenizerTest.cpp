@@ -88,6 +88,8 @@ TEST(HtmlTokenizerTest, ReadsAttributePairs) {
       {"  checked  name = v ", {{"checked", ""}, {"name", "v"}}},
       {"a\tb=1", {{"a\tb", "1"}}},  // a TAB does not end a name
       {"x=\"unclosed value", {{"x", "unclosed value"}}},
+      // A double quote right after a value skips itself and one more character.
+      {"a=\"x\"\"bc=1", {{"a", "x"}, {"c", "1"}}},
       {"=", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Attributes(c.text), c.pairs) << c.text;

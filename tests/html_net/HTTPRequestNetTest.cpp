@@ -25,14 +25,17 @@ using html_net::ReadFile;
 using html_net::WriteFile;
 
 // A clock that jumps over every pause instead of sleeping, and remembers them.
+// The test may also move it forward and see how often it was read.
 struct VirtualClock {
   std::mutex mutex;
   plat::DWORD offset = 0;
   std::vector<plat::DWORD> pauses;
+  int reads = 0;
 
   void InstallIn(HTTPRequestSettings& settings) {
     settings.clock = [this] {
       std::lock_guard<std::mutex> lock(mutex);
+      ++reads;
       return plat::tickCount() + offset;
     };
     settings.pause = [this](plat::HANDLE stop, plat::DWORD ms) {
@@ -45,6 +48,14 @@ struct VirtualClock {
   std::vector<plat::DWORD> Pauses() {
     std::lock_guard<std::mutex> lock(mutex);
     return pauses;
+  }
+  void Advance(plat::DWORD ms) {
+    std::lock_guard<std::mutex> lock(mutex);
+    offset += ms;
+  }
+  int Reads() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return reads;
   }
 };
 
@@ -239,6 +250,8 @@ TEST_F(RequestNet, FaultsEndInTheirErrorsAndAreNeverCached) {
     EXPECT_EQ(request->ErrorText(), c.error) << c.mode;
     EXPECT_EQ(request->Attempts(), c.attempts) << c.mode;
     EXPECT_EQ(server.Count("HIT"), c.attempts) << c.mode;
+    // Whatever the end, the data is followed by a zero byte.
+    EXPECT_EQ(request->Data()[request->Size()], '\0') << c.mode;
     if (c.mode == "reset") {
       EXPECT_LE(request->Size(), 5000u);
     }
@@ -307,7 +320,6 @@ TEST_F(RequestNet, StopDuringThePauseEndsTheWorker) {
   FaultServer server("status500", folder_);
   HTTPRequestSettings settings;
   settings.retryPauseMs = 60000;
-  settings.totalLimitMs = 120000;
   auto request = std::make_shared<HTTPRequest>(server.Host(), "/busy", HTTPRequest::Context{"ZEVplay", "", nullptr, settings, nullptr});
   request->Start();
   ASSERT_TRUE(Eventually([&] { return server.Count("HIT") == 1; }));
@@ -317,14 +329,48 @@ TEST_F(RequestNet, StopDuringThePauseEndsTheWorker) {
   EXPECT_EQ(request->Attempts(), 1);
 }
 
-TEST_F(RequestNet, ARequestsWholeRunIsBounded) {
-  FaultServer server("hold", folder_);
-  manager_.Settings().totalLimitMs = 300;
-  HTTPRequest* request = Fetch(server.Host(), "/stall");
-  EXPECT_EQ(request->GetState(), HTTPRequest::kFailed);
-  EXPECT_EQ(request->ErrorText(), "ReadString Timeout");
-  EXPECT_EQ(request->Attempts(), 1);
-  manager_.ReleaseRequest(request);
+TEST_F(RequestNet, BodiesEndAtTheCloseOrAfterAWaitWithoutData) {
+  // The server sends a byte, then goes quiet while the clock moves on by
+  // the given time. A request has no bound on its whole run: only one wait
+  // of 40 s without data ends a body.
+  struct Case {
+    std::string path;
+    plat::DWORD quiet;  // after each of the first two bytes
+    std::string body;
+    bool cached;
+  } cases[] = {
+      {"/trickle/length", 39000, "abc", true},
+      {"/trickle/open", 39000, "abc", true},
+      // Without a length, the body ends with what came; it is not kept as a page.
+      {"/trickle/open", 41000, "a", false},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " quiet " + std::to_string(c.quiet));
+    std::string sub = folder_ + "/trickle" + std::to_string(index++);
+    html_net::fs::create_directories(sub);
+    FaultServer server("trickle", sub);
+    HTTPRequest* request = manager_.CreateRequest(server.Host(), c.path, true);
+    for (int part = 1; part <= 2 && !request->Finished(); ++part) {
+      ASSERT_TRUE(Eventually([&] { return server.Count("PART " + std::to_string(part)) == 1; }));
+      // A few more reads of the clock: the worker has taken the byte and waits for the next.
+      int seen = clock_.Reads();
+      ASSERT_TRUE(Eventually([&] { return clock_.Reads() >= seen + 4; }));
+      clock_.Advance(c.quiet);
+      if (c.quiet > 40000) {
+        ASSERT_TRUE(Eventually([&] { return request->Finished(); }));
+      }
+      server.Open("go" + std::to_string(part));
+    }
+    ASSERT_TRUE(Eventually([&] { return request->Finished(); }));
+    EXPECT_EQ(request->GetState(), HTTPRequest::kDone) << request->ErrorText();
+    EXPECT_EQ(Body(request), c.body);
+    EXPECT_EQ(request->Data()[request->Size()], '\0');
+    manager_.ReleaseRequest(request);
+    EXPECT_EQ(!CacheFiles().empty(), c.cached);
+    html_net::fs::remove_all(cacheDir_);
+    ASSERT_TRUE(manager_.SetCacheDir(cacheDir_));
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "html/HTTPRequestMgr.h"
 #include "html/HTTPRequestReply.h"
 #include "html/HTTPRequestTarget.h"
+#include "html/UrlResolver.h"
 #include "html/WebCache.h"
 #include "plat/socket.h"
 
@@ -81,8 +82,17 @@ TEST(RequestPath, BlanksAndControlsAreEncodedOthersRefused) {
       {"/" + std::string(kMaxRequestPathLength, 'p'), std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(EncodeRequestPath(c.path), c.sent) << c.path;
-  EXPECT_EQ(PathWithoutQuery("/login?password=secret"), "/login");
-  EXPECT_EQ(PathWithoutQuery("/plain"), "/plain");
+  EXPECT_EQ(WithoutQuery("/login?password=secret"), "/login");
+  EXPECT_EQ(WithoutQuery("/plain"), "/plain");
+}
+
+TEST(RequestPath, ResolvedPathsGoOnTheRequestLineUnchanged) {
+  // The resolver and the request line share one encoding, so a path the
+  // resolver encoded is never encoded a second time.
+  for (const char* reference : {"a b.gif", "/x\xe9%41.gif", "../t\tab.html", "//h/p q"}) {
+    std::string path = ResolvePath(reference, "HTTP://www.test/dir/sub/page.html");
+    EXPECT_EQ(EncodeRequestPath(path), path) << reference;
+  }
 }
 
 TEST(RequestReply, StatusCodeAndHeaderFields) {

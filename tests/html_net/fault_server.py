@@ -17,6 +17,9 @@ client closed a held connection. Modes:
   status304 304 Not Modified whatever was asked
   emptystatus  an empty line where the status line belongs
   manyheaders  a 200 with 500 header lines
+  trickle   path /trickle/length or /trickle/open: a 200 (with Content-Length 3
+            for "length") whose body "abc" comes a byte at a time: after byte
+            n it logs "PART <n>" and waits for FOLDER/go<n>; then it closes
 """
 import os
 import socket
@@ -94,6 +97,17 @@ def serve(conn):
         conn.sendall(b"\r\nServer: x\r\n\r\nbody")
     elif mode == "manyheaders":
         conn.sendall(b"HTTP/1.0 200 OK\r\n" + b"X-Filler: 1\r\n" * 500 + b"\r\nbody")
+    elif mode == "trickle":
+        head = b"HTTP/1.0 200 OK\r\n"
+        if path.endswith("/length"):
+            head += b"Content-Length: 3\r\n"
+        conn.sendall(head + b"\r\n")
+        for n, byte in enumerate(b"abc", 1):
+            conn.sendall(bytes([byte]))
+            log("PART %d" % n)
+            if n < 3:
+                while not os.path.exists(os.path.join(folder, "go%d" % n)):
+                    time.sleep(0.02)
     elif mode == "hold":
         if path.startswith("/hold/"):
             name = os.path.basename(path)

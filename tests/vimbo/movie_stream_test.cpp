@@ -87,6 +87,52 @@ TEST(MovieStream, ArrivesInPieces) {
   EXPECT_EQ(run.player->frame, 0);
 }
 
+// Frames loaded counts the complete frames: -1 until the first ShowFrame is in.
+TEST(MovieStream, FramesLoadedCountsCompleteFrames) {
+  std::vector<uint8_t> bytes = MovieFrom("movie frames=2\nshow\nshow\nend\n");
+  RunningMovie run;
+  MovieStream& stream = *run.player;
+  stream.PushData(bytes.data(), 21);  // the header up to the first tag
+  ASSERT_TRUE(stream.headerParsed);
+  ASSERT_EQ(stream.firstTag, 21);
+  struct Step {
+    int32_t bytes;
+    int framesLoaded;
+  };
+  for (Step step : {Step{1, -1}, Step{1, 0}, Step{2, 1}, Step{2, kAllFramesLoaded}}) {
+    int32_t at = stream.Available();
+    stream.PushData(bytes.data() + at, step.bytes);
+    EXPECT_EQ(stream.framesLoaded, step.framesLoaded) << "after " << at + step.bytes << " bytes";
+  }
+}
+
+// Above the whole-copy limit the copy grows with the data, so any split works.
+TEST(MovieStream, LargeMoviesArriveInAnySplit) {
+  swf::TagStream tags;
+  tags.SetBackgroundColor(0x102030).Tag(200, std::vector<uint8_t>(17 << 20, 0x5A)).ShowFrame().ShowFrame().End();
+  swf::MovieHeader header;
+  header.frameCount = 2;
+  std::vector<uint8_t> bytes = swf::BuildMovie(header, tags);
+  for (size_t piece : {1, 3, 7}) {
+    RunningMovie run;
+    // The first bytes in small pieces, the rest a megabyte at a time.
+    size_t at = 0;
+    for (; at < 4096; at += piece) run.player->PushData(bytes.data() + at, static_cast<int32_t>(piece));
+    while (at < bytes.size()) {
+      size_t n = std::min<size_t>(1 << 20, bytes.size() - at);
+      run.player->PushData(bytes.data() + at, static_cast<int32_t>(n));
+      at += n;
+    }
+    EXPECT_EQ(run.player->streamError, 0) << piece;
+    EXPECT_EQ(run.player->Available(), static_cast<int32_t>(bytes.size())) << piece;
+    EXPECT_EQ(run.player->framesLoaded, kAllFramesLoaded) << piece;
+    run.player->DataComplete();
+    EXPECT_TRUE(run.player->started) << piece;
+    run.Tick();
+    EXPECT_EQ(run.player->frame, 1) << piece;
+  }
+}
+
 TEST(MovieStream, FrameRateZeroRunsAtOneFramePerSecond) {
   swf::MovieHeader header;
   header.rate88 = 0;
@@ -180,6 +226,7 @@ TEST(MovieStream, FuzzCorpusRunsClean) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     RunningMovie run;
+    run.player->tagsPerTick = 20000;  // as the fuzz target runs them
     run.Load(bytes);
     for (int tick = 0; tick < 16; ++tick) {
       run.Tick();

@@ -97,6 +97,24 @@ TEST(Actions, FirstFrameStopAndGotoTheCurrentFrame) {
   EXPECT_EQ(run.player->frame, 0);
 }
 
+// WaitForFrame skips while the movie has fewer frames loaded than the
+// number; with every byte in (16000 frames loaded) only higher numbers skip.
+TEST(Actions, WaitForFrameBoundary) {
+  struct Case {
+    int frame;
+    bool skips;
+  };
+  for (Case c : {Case{0, false}, Case{15999, false}, Case{kAllFramesLoaded, false}, Case{kAllFramesLoaded + 1, true},
+                 Case{65535, true}}) {
+    swf::TagStream tags;
+    tags.DoAction(swf::ActionWriter().WaitForFrame(static_cast<uint16_t>(c.frame), 1).GetUrl("next", "_self").Bytes());
+    tags.ShowFrame().End();
+    RunningMovie run;
+    run.Load(swf::BuildMovie({}, tags));
+    EXPECT_EQ(Count(run.host.events, "geturl next"), c.skips ? 0 : 1) << c.frame;
+  }
+}
+
 TEST(Actions, SetTargetSlashStopsTheMovieFromASprite) {
   RunningMovie run;
   run.Load(
@@ -130,6 +148,11 @@ TEST(Actions, TargetPaths) {
   EXPECT_EQ(p.ResolveTargetPath(clip, "/../x"), nullptr);
   EXPECT_EQ(p.ResolveTargetPath(clip, "/_level0"), nullptr);  // an absolute path names no level
   EXPECT_EQ(p.ResolveTargetPath(root, "missing"), nullptr);
+  // An empty segment names no child.
+  EXPECT_EQ(p.ResolveTargetPath(root, "Clip/"), nullptr);
+  EXPECT_EQ(p.ResolveTargetPath(root, "_level0//Clip"), nullptr);
+  EXPECT_EQ(p.ResolveTargetPath(clip, "//Clip"), nullptr);
+  EXPECT_EQ(p.ResolveTargetPath(clip, "/Clip"), clip->timeline);
   // 200 characters: the 128th on begin the next segment.
   EXPECT_EQ(p.ResolveTargetPath(root, (longName + tail).c_str()), longSprite->firstChild->timeline);
   EXPECT_EQ(MoviePlayer::LevelNumber("_level", 6), 0);
@@ -154,8 +177,9 @@ TEST(Actions, GetUrlsPerPassAndQueueLimits) {
 }
 
 // Backward go-tos that each replay many tags: the replayed tags count toward
-// the limit, so the pass ends after bounded work.
-TEST(HostileMovies, BackwardGotoStormEndsWithinTheLimit) {
+// the tick's tag budget (not the action limit), so each tick does bounded
+// work and the host gets its thread back.
+TEST(HostileMovies, BackwardGotoStormIsCutIntoTicks) {
   swf::TagStream tags;
   for (int i = 0; i < 5000; ++i) tags.Tag(200, {1, 2, 3});
   tags.DoAction(swf::ActionWriter().GotoFrame(1).Bytes()).ShowFrame();
@@ -165,12 +189,119 @@ TEST(HostileMovies, BackwardGotoStormEndsWithinTheLimit) {
   header.frameCount = 3;
   RunningMovie run;
   run.Load(swf::BuildMovie(header, tags));
-  // Frame 0 jumps to 1 and frame 1 back to 0, replaying the 5000 tags each time.
-  EXPECT_TRUE(run.player->actionLimitReached);
-  EXPECT_LT(run.player->actionWork, MoviePlayer::kActionLimit + 2 * 5010);
-  run.player->Play();
-  for (int i = 0; i < 3; ++i) run.Tick();
+  EXPECT_FALSE(run.player->actionLimitReached);
+  EXPECT_LE(run.player->tickWork, MoviePlayer::kTagsPerTick + 1);
+  for (int i = 0; i < 3; ++i) {
+    run.Tick();
+    EXPECT_LE(run.player->tickWork, MoviePlayer::kTagsPerTick + 1);
+  }
   EXPECT_EQ(Count(run.host.events, "geturl never"), 0);
+}
+
+// Only executed actions count toward the limit: a goto back over a frame of
+// 250000 tags replays them without using up the movie's actions.
+TEST(Actions, ReplayedTagsDoNotCountTowardTheActionLimit) {
+  swf::TagStream tags;
+  for (int i = 0; i < 250000; ++i) tags.Tag(200, {});
+  tags.DoAction(swf::ActionWriter().GetUrl("zero", "_self").Play().Bytes()).ShowFrame();
+  tags.DoAction(swf::ActionWriter().GotoFrame(0).Bytes()).ShowFrame().End();
+  swf::MovieHeader header;
+  header.frameCount = 2;
+  RunningMovie run;
+  run.Load(swf::BuildMovie(header, tags));
+  for (int i = 0; i < 3; ++i) run.Tick();
+  EXPECT_FALSE(run.player->actionLimitReached);
+  EXPECT_EQ(Count(run.host.events, "geturl zero"), 4);  // the start and every tick
+}
+
+// The limit is exact: 200000 executed actions pass, the next one trips it.
+TEST(Actions, TheActionLimitCountsExactlyTheExecutedActions) {
+  struct Case {
+    int actions;
+    bool tripped;
+  };
+  for (Case c : {Case{MoviePlayer::kActionLimit, false}, Case{MoviePlayer::kActionLimit + 1, true}}) {
+    // Each list holds 1000 Play actions; the remainder goes into one more list.
+    swf::TagStream tags;
+    int left = c.actions;
+    while (left > 0) {
+      swf::ActionWriter list;
+      for (int i = 0; i < 1000 && left > 0; ++i, --left) list.Play();
+      tags.DoAction(list.Bytes());
+    }
+    tags.ShowFrame().End();
+    RunningMovie run;
+    run.Load(swf::BuildMovie({}, tags));
+    EXPECT_EQ(run.player->actionLimitReached, c.tripped) << c.actions;
+  }
+}
+
+// A backward seek that the tick's tag budget cuts keeps its suppression until
+// it ends: the actions of the frames it passes over never run.
+TEST(Actions, ABackwardSeekCutByTheTagBudgetStaysSuppressed) {
+  swf::TagStream tags;
+  for (int frame = 0; frame < 5; ++frame) {
+    for (int i = 0; i < 30; ++i) tags.Tag(200, {});
+    std::string name = "f" + std::to_string(frame);
+    tags.DoAction(swf::ActionWriter().GetUrl(name, "_self").Bytes()).ShowFrame();
+  }
+  tags.DoAction(swf::ActionWriter().GotoFrame(4).Play().Bytes()).ShowFrame().End();
+  swf::MovieHeader header;
+  header.frameCount = 6;
+  RunningMovie run;
+  run.Load(swf::BuildMovie(header, tags));
+  for (int i = 0; i < 4; ++i) run.Tick();
+  ASSERT_EQ(run.player->frame, 4);
+  run.host.events.clear();
+  run.player->tagsPerTick = 50;  // the replay of frames 0 to 3 takes several ticks
+  run.Tick();                    // frame 5 goes back to 4
+  ASSERT_LT(run.player->frame, 4);
+  for (int i = 0; i < 8 && run.player->frame != 4; ++i) run.Tick();
+  ASSERT_EQ(run.player->frame, 4);
+  for (int frame = 0; frame < 4; ++frame) EXPECT_EQ(Count(run.host.events, "geturl f" + std::to_string(frame)), 0);
+  EXPECT_EQ(Count(run.host.events, "geturl f4"), 1);
+}
+
+// Label searches scan tags: they count toward the tick's tag budget and stop
+// at it, so fifty searches through 100000 tags cannot hold the host.
+TEST(HostileMovies, LabelSearchesStopAtTheTagBudget) {
+  swf::TagStream tags;
+  swf::ActionWriter searches;
+  for (int i = 0; i < 50; ++i) searches.GoToLabel("nowhere");
+  tags.DoAction(searches.Bytes());
+  for (int i = 0; i < 100000; ++i) tags.Tag(200, {});
+  tags.ShowFrame().End();
+  RunningMovie run;
+  run.Load(swf::BuildMovie({}, tags));
+  EXPECT_LE(run.player->tickWork, MoviePlayer::kTagsPerTick + 1);
+}
+
+// Go-tos that bounce between two frames while many objects above depth
+// 0x4000 survive each backward seek: the merges count toward the tag budget
+// and a go-to asked for after it waits for the next tick, so the pass ends
+// long before the action limit.
+TEST(HostileMovies, MergesOfKeptObjectsCountTowardTheTagBudget) {
+  swf::TagStream tags;
+  tags.DefineShape(1, swf::ShapeSpec{});
+  tags.DoAction(swf::ActionWriter().GotoFrame(3).Bytes()).ShowFrame();
+  tags.DoAction(swf::ActionWriter().NextFrame().Bytes()).ShowFrame();
+  tags.DoAction(swf::ActionWriter().PreviousFrame().Bytes()).ShowFrame();
+  for (int i = 0; i < 1000; ++i) {
+    swf::PlaceSpec place;
+    place.id = 1;
+    place.depth = static_cast<uint16_t>(0x4000 + i);
+    tags.PlaceObject2(place);
+  }
+  tags.DoAction(swf::ActionWriter().GotoFrame(1).Bytes()).ShowFrame().End();
+  swf::MovieHeader header;
+  header.frameCount = 4;
+  RunningMovie run;
+  run.Load(swf::BuildMovie(header, tags));
+  EXPECT_FALSE(run.player->actionLimitReached);
+  EXPECT_LT(run.player->actionWork, MoviePlayer::kActionLimit / 10);
+  EXPECT_EQ(run.player->scene.ObjectCount(), 1 + 1000);
+  run.Tick();
+  EXPECT_FALSE(run.player->actionLimitReached);
 }
 
 // A hundred copies of a sprite whose frames hold 50000 tags each: no frame

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "tools/swf/swf_action_writer.h"
+#include "tools/swf/swf_shape_description.h"
 #include "tools/swf/swf_tag_stream.h"
 
 namespace swf {
@@ -136,7 +137,45 @@ Matrix MatrixFrom(const Line& line) {
 }  // namespace
 
 bool ParseMovieDescription(const std::string& text, std::vector<uint8_t>& movie, std::string& error) {
-  MovieHeader header;
+  MovieDescription description;
+  return ParseMovieDescription(text, description, movie, error);
+}
+
+namespace {
+
+// The table of a simple rectangle shape: one solid fill on its right-hand side.
+ShapeTable RectangleTable(uint16_t id, const ShapeSpec& s) {
+  ShapeTable t;
+  t.id = id;
+  t.version = s.version;
+  t.bounds[0] = s.xmin, t.bounds[1] = s.xmax, t.bounds[2] = s.ymin, t.bounds[3] = s.ymax;
+  FillStyle f;
+  f.rgba = (s.rgb << 8) | 0xFF;
+  t.fills.push_back(f);
+  ShapePath p;
+  p.fill1 = 1;
+  p.hasMove = true;
+  p.moveX = s.xmin;
+  p.moveY = s.ymin;
+  p.edges = {{false, 0, 0, s.xmax, s.ymin}, {false, 0, 0, s.xmax, s.ymax}, {false, 0, 0, s.xmin, s.ymax}, {false, 0, 0, s.xmin, s.ymin}};
+  t.paths.push_back(p);
+  return t;
+}
+
+const char* BlockEnd(const std::string& command) {
+  if (command == "defineshape") return "endshape";
+  if (command == "definemorph") return "endmorph";
+  if (command == "definefont") return "endfont";
+  if (command == "definetext") return "endtext";
+  return nullptr;
+}
+
+}  // namespace
+
+bool ParseMovieDescription(const std::string& text, MovieDescription& description, std::vector<uint8_t>& movie,
+                           std::string& error) {
+  MovieHeader& header = description.header;
+  description.frames.assign(1, {});
   std::vector<std::unique_ptr<TagStream>> streams;
   std::vector<std::pair<uint16_t, uint16_t>> sprites;  // id, frame count of each open sprite
   streams.push_back(std::make_unique<TagStream>());
@@ -155,6 +194,46 @@ bool ParseMovieDescription(const std::string& text, std::vector<uint8_t>& movie,
     if (tokens.empty()) continue;
     std::string command = tokens[0];
     TagStream& out = *streams.back();
+    if (const char* endWord = BlockEnd(command)) {
+      std::string blockHeader = raw;
+      std::vector<std::string> body;
+      int start = number;
+      bool closed = false;
+      while (std::getline(in, raw)) {
+        ++number;
+        size_t at = raw.find('#');
+        if (at != std::string::npos) raw = raw.substr(0, at);
+        auto words = Tokens(raw);
+        if (!words.empty() && words[0] == endWord) {
+          closed = true;
+          break;
+        }
+        body.push_back(raw);
+      }
+      if (!closed) {
+        number = start;
+        return fail(command + " without " + endWord);
+      }
+      bool top = streams.size() == 1;
+      if (command == "defineshape" || command == "definemorph") {
+        ShapeTable shape;
+        if (!ParseShapeBlock(blockHeader, body, shape, error)) return fail(error);
+        if (shape.morph) out.Tag(46, MorphShapeBody(shape));
+        else out.Tag(shape.version == 3 ? 32 : shape.version == 2 ? 22 : 2, ShapeBody(shape));
+        if (top) description.shapes[shape.id] = shape;
+      } else if (command == "definefont") {
+        FontTable font;
+        if (!ParseFontBlock(blockHeader, body, font, error)) return fail(error);
+        out.Tag(font.version2 ? 48 : 10, FontBody(font));
+        if (top) description.fonts[font.id] = font;
+      } else {
+        TextTable table;
+        if (!ParseTextBlock(blockHeader, body, table, error)) return fail(error);
+        out.Tag(table.version2 ? 33 : 11, TextBody(table));
+        if (top) description.texts[table.id] = table;
+      }
+      continue;
+    }
     if (command == "actions") {
       std::vector<uint8_t> list;
       size_t at = raw.find("actions");
@@ -181,12 +260,18 @@ bool ParseMovieDescription(const std::string& text, std::vector<uint8_t>& movie,
       header.declaredLength = opt("length", -1);
       if (line.options.count("signature")) header.signature = line.options.at("signature");
     } else if (command == "background") {
-      out.SetBackgroundColor(static_cast<uint32_t>(std::strtoul(line.args.empty() ? "0" : line.args[0].c_str(), nullptr, 16)));
+      uint32_t rgb = static_cast<uint32_t>(std::strtoul(line.args.empty() ? "0" : line.args[0].c_str(), nullptr, 16));
+      out.SetBackgroundColor(rgb);
+      if (streams.size() == 1 && !description.hasBackground) {
+        description.hasBackground = true;
+        description.background = rgb;
+      }
     } else if (command == "shape") {
       ShapeSpec s{static_cast<int32_t>(arg(1)), static_cast<int32_t>(arg(2)), static_cast<int32_t>(arg(3)), static_cast<int32_t>(arg(4))};
       if (line.options.count("color")) s.rgb = static_cast<uint32_t>(std::strtoul(line.options.at("color").c_str(), nullptr, 16));
       s.version = static_cast<int>(opt("v", 1));
       out.DefineShape(static_cast<uint16_t>(arg(0)), s);
+      if (streams.size() == 1) description.shapes[static_cast<uint16_t>(arg(0))] = RectangleTable(static_cast<uint16_t>(arg(0)), s);
     } else if (command == "morph") {
       ShapeSpec a{static_cast<int32_t>(arg(1)), static_cast<int32_t>(arg(2)), static_cast<int32_t>(arg(3)), static_cast<int32_t>(arg(4))};
       ShapeSpec b{static_cast<int32_t>(arg(5)), static_cast<int32_t>(arg(6)), static_cast<int32_t>(arg(7)), static_cast<int32_t>(arg(8))};
@@ -249,6 +334,14 @@ bool ParseMovieDescription(const std::string& text, std::vector<uint8_t>& movie,
       out.DefineButtonCxform(static_cast<uint16_t>(arg(0)), list);
     } else if (command == "place") {
       out.PlaceObject(static_cast<uint16_t>(arg(0)), static_cast<uint16_t>(arg(1)), MatrixFrom(line));
+      if (streams.size() == 1) {
+        PlaceOp op;
+        op.place.id = static_cast<int>(arg(0));
+        op.place.depth = static_cast<uint16_t>(arg(1));
+        op.place.hasMatrix = true;
+        op.place.matrix = MatrixFrom(line);
+        description.frames.back().push_back(op);
+      }
     } else if (command == "place2") {
       PlaceSpec p;
       p.depth = static_cast<uint16_t>(arg(0));
@@ -279,12 +372,27 @@ bool ParseMovieDescription(const std::string& text, std::vector<uint8_t>& movie,
         }
       }
       out.PlaceObject2(p);
-    } else if (command == "remove") {
-      out.RemoveObject(static_cast<uint16_t>(arg(0)), static_cast<uint16_t>(arg(1)));
-    } else if (command == "remove2") {
-      out.RemoveObject2(static_cast<uint16_t>(arg(0)));
+      if (streams.size() == 1) {
+        PlaceOp op;
+        op.kind = p.move ? PlaceOp::Move : PlaceOp::Place;
+        op.place = p;
+        description.frames.back().push_back(op);
+      }
+    } else if (command == "remove" || command == "remove2") {
+      uint16_t depth = static_cast<uint16_t>(command == "remove" ? arg(1) : arg(0));
+      if (command == "remove") out.RemoveObject(static_cast<uint16_t>(arg(0)), depth);
+      else out.RemoveObject2(depth);
+      if (streams.size() == 1) {
+        PlaceOp op;
+        op.kind = PlaceOp::Remove;
+        op.place.depth = depth;
+        description.frames.back().push_back(op);
+      }
     } else if (command == "show") {
-      out.ShowFrame(line.args.empty() ? 1 : static_cast<int>(arg(0)));
+      int count = line.args.empty() ? 1 : static_cast<int>(arg(0));
+      out.ShowFrame(count);
+      if (streams.size() == 1)
+        for (int i = 0; i < count; ++i) description.frames.emplace_back();
     } else if (command == "label") {
       out.FrameLabel(line.args.empty() ? std::string() : line.args[0]);
     } else if (command == "free") {

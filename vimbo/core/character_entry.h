@@ -58,6 +58,7 @@ struct CharacterEntry {
   MovieSpan buttonCxform;  // DefineButtonCxform body after the id
   MovieSpan buttonSound;   // DefineButtonSound body after the id (kept, never played)
   uint16_t fontFlags = 0;  // DefineFont2 flags word (0x08: 4-byte offsets)
+  int32_t fontGlyphCount = -1;  // DefineFont2's glyph count; -1 for DefineFont (its first offset tells)
   MovieSpan fontInfo;
   SoundRecord sound;
   uint16_t spriteFrameCount = 0;

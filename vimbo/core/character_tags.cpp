@@ -63,7 +63,7 @@ void HandleDefineFont(MovieStream& movie, TagReader& r, int code) {
   if (code == kTagDefineFont2) {
     e->fontFlags = r.ReadU16();
     r.Skip(r.ReadU8());
-    r.ReadU16();
+    e->fontGlyphCount = r.ReadU16();
   }
   e->data = SpanToTagEnd(r);
 }

@@ -118,6 +118,8 @@ bool DisplayList::SetViewTransform(const FixedMatrix& view, bool highQuality, bo
   antiAliased = highQuality;
   smoothing = smooth;
   SetBitmapSize(bitmapWidth, bitmapHeight);
+  // Everything is dirty now; older rectangles may be in the other units.
+  dirty.Clear();
   MarkAllDirty();
   MarkAllTransformsDirty();
   return true;

@@ -16,6 +16,7 @@
 namespace vimbo {
 
 class Timeline;
+class SceneDrawer;
 
 class DisplayList {
  public:
@@ -60,8 +61,9 @@ class DisplayList {
   void RemovePlaced(PlacedObject* object);
   // Takes the children of `object` aside before a backward seek replays its timeline.
   PlacedObject* MergeBegin(PlacedObject* object);
-  // Merges the old children with the ones the replay placed.
-  void MergeAfterSeek(PlacedObject* object, PlacedObject* oldChildren);
+  // Merges the old children with the ones the replay placed; returns the
+  // objects it walked (work the caller counts with the tags).
+  int64_t MergeAfterSeek(PlacedObject* object, PlacedObject* oldChildren);
   // Shows the button's records of `state` (0 none, 1 up).
   void SetButtonState(PlacedObject* button, int state);
 
@@ -118,6 +120,8 @@ class DisplayList {
   FixedRect renderedArea;  // pixels rendered but not yet shown
   Timeline* timelines = nullptr;
   ActionQueue actionQueue;
+  // The renderer that keeps the objects' edges and fills, or null (nothing is cached).
+  SceneDrawer* drawer = nullptr;
 
  private:
   static Timeline* NextOf(Timeline* t);

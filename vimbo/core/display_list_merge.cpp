@@ -9,16 +9,22 @@ PlacedObject* DisplayList::MergeBegin(PlacedObject* object) {
   return old;
 }
 
-void DisplayList::MergeAfterSeek(PlacedObject* object, PlacedObject* oldChildren) {
-  if (!object) return;
+int64_t DisplayList::MergeAfterSeek(PlacedObject* object, PlacedObject* oldChildren) {
+  if (!object) return 0;
+  // Both lists are in depth order, so one cursor walks the new children once
+  // for all the old ones: the work is linear in the two lengths.
+  int64_t work = 0;
+  PlacedObject** cursor = &object->firstChild;
   while (PlacedObject* old = oldChildren) {
     oldChildren = old->nextSibling;
     old->nextSibling = nullptr;
+    ++work;
 
-    PlacedObject** link = &object->firstChild;
-    while (*link && ((*link)->depth < old->depth || ((*link)->depth == old->depth && (*link)->mergeKept)))
-      link = &(*link)->nextSibling;
-    PlacedObject* fresh = (*link && (*link)->depth == old->depth) ? *link : nullptr;
+    while (*cursor && ((*cursor)->depth < old->depth || ((*cursor)->depth == old->depth && (*cursor)->mergeKept))) {
+      cursor = &(*cursor)->nextSibling;
+      ++work;
+    }
+    PlacedObject* fresh = (*cursor && (*cursor)->depth == old->depth) ? *cursor : nullptr;
 
     bool keepOld = false;
     if (fresh) {
@@ -34,14 +40,17 @@ void DisplayList::MergeAfterSeek(PlacedObject* object, PlacedObject* oldChildren
         }
         keepOld = true;
         old->nextSibling = fresh->nextSibling;
-        *link = old;
+        *cursor = old;
         fresh->nextSibling = nullptr;
         DestroyTree(fresh);
       }
     } else if (old->depth >= 0x4000) {
       // Objects placed at depth 0x4000 and above by actions outlive the seek.
-      PlacedObject** at = &object->firstChild;
-      while (*at && (*at)->depth <= old->depth) at = &(*at)->nextSibling;
+      PlacedObject** at = cursor;
+      while (*at && (*at)->depth <= old->depth) {
+        at = &(*at)->nextSibling;
+        ++work;
+      }
       old->nextSibling = *at;
       *at = old;
       keepOld = true;
@@ -49,7 +58,8 @@ void DisplayList::MergeAfterSeek(PlacedObject* object, PlacedObject* oldChildren
     if (keepOld) old->mergeKept = true;
     else DestroyTree(old);
   }
-  for (PlacedObject* c = object->firstChild; c; c = c->nextSibling) c->mergeKept = false;
+  for (PlacedObject* c = object->firstChild; c; c = c->nextSibling, ++work) c->mergeKept = false;
+  return work;
 }
 
 }  // namespace vimbo

@@ -78,7 +78,9 @@ void MoviePlayer::FrameTick(bool timerTick) {
   inFrameTick_ = true;
   for (int i = 0; i < count; ++i) {
     scene.ForEachTimeline([&](Timeline* t) {
-      if (!t->streamChannel || t == sync || StreamAllowsAdvance(*t)) t->AdvanceFrame();
+      // A go-to the last step could not finish ends first, whether or not the timeline plays.
+      if (t->SeekPending()) t->ContinueSeek();
+      else if (!t->streamChannel || t == sync || StreamAllowsAdvance(*t)) t->AdvanceFrame();
     });
     RunActions();
   }
@@ -89,10 +91,12 @@ void MoviePlayer::FrameTick(bool timerTick) {
 void MoviePlayer::UpdateLayout(int mode) {
   FixedRect destination = host_ ? host_->ClientRect() : FixedRect{0, 0, 0, 0};
   scene.multiFrame = frameCount >= 2;
-  FixedMatrix view = ComputeViewMatrix(frameRect, destination, highQuality, scaleMode);
-  // Error diffusion when anti-aliased, ordered dither without (for the rasterizer).
+  // Quarter-pixel units only while the renderer draws anti-aliased coverage.
+  bool antiAliased = highQuality && antiAliasedDrawing;
+  FixedMatrix view = ComputeViewMatrix(frameRect, destination, antiAliased, scaleMode);
+  // Error diffusion in high quality, ordered dither without (for the rasterizer).
   scene.paletteMapping = highQuality ? 2 : 1;
-  scene.SetViewTransform(view, highQuality, highQuality && scene.multiFrame);
+  scene.SetViewTransform(view, antiAliased, highQuality && scene.multiFrame);
   if (!host_) return;
   if (mode == 1) host_->RedrawNow();
   else if (mode == 2) host_->InvalidateDirty();
@@ -107,11 +111,8 @@ void MoviePlayer::NotifyHost(int code) {
   if (host_) host_->NotifyHost(code);
 }
 
-void MoviePlayer::ChargeWork(int64_t units) {
-  tickWork += units;
-  if (actionNesting <= 0) return;
-  actionWork += units;
-  if (actionWork > kActionLimit) actionLimitReached = true;
+void MoviePlayer::CountAction() {
+  if (++actionWork > kActionLimit) actionLimitReached = true;
 }
 
 void MoviePlayer::StartLayerZero() {

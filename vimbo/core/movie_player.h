@@ -2,6 +2,7 @@
 // The player of one play: layer 0 (the movie itself), its display list, the
 // frame clock, the action passes and the view layout. UI thread; every call
 // that touches timelines runs under the mixer's lock once sound exists.
+// The player's deliberate departures are listed in vimbo/DEPARTURES.md.
 
 #include <cstdint>
 
@@ -25,7 +26,8 @@ enum ScaleMode : int {
 
 class MoviePlayer : public MovieStream {
  public:
-  // Executed actions (and tags replayed or scanned for them) allowed in one pass.
+  // Executed actions allowed in one pass (tags replayed or scanned for them
+  // count only toward the tick's tag budget).
   static constexpr int64_t kActionLimit = 200000;
   // Frames one tick may catch up (a streaming sound far ahead must not stall the host).
   static constexpr int kMaxFramesPerTick = 8;
@@ -49,7 +51,8 @@ class MoviePlayer : public MovieStream {
   // Recomputes the view transform; mode 1 redraws now, 2 invalidates, 0 neither.
   void UpdateLayout(int mode);
   // The bitmap is gone (size change): the whole view must be drawn again.
-  void DropFrameBuffer();
+  // Virtual: the renderer that owns the frame buffer destroys its bitmap too.
+  virtual void DropFrameBuffer();
   // Runs the queued action lists (one pass, not re-entrant).
   void RunActions();
   // The timeline a SetTarget path names, seen from `from`; null when it names nothing.
@@ -58,11 +61,12 @@ class MoviePlayer : public MovieStream {
   static int LevelNumber(const char* segment, int length);
   // Reports the play done to the host.
   void NotifyHost(int code);
-  // Counts dispatched, replayed or scanned tags: toward the tick's budget, and
-  // inside an action pass toward the action limit.
-  void ChargeWork(int64_t units);
+  // Counts dispatched, replayed or scanned tags toward the tick's budget.
+  void ChargeTags(int64_t units) { tickWork += units; }
+  // Counts one executed action toward the pass's limit.
+  void CountAction();
   // The tick's tag budget is spent: timelines wait for the next tick.
-  bool OverTickBudget() const { return tickWork > kTagsPerTick; }
+  bool OverTickBudget() const { return tickWork > tagsPerTick; }
   // First frame of layer 0 (from DataComplete): start, timer, first actions, layout.
   void StartLayerZero();
 
@@ -83,6 +87,9 @@ class MoviePlayer : public MovieStream {
 
   DisplayList scene;
   bool highQuality = true;
+  // The renderer draws anti-aliased coverage in high quality; until it does,
+  // high quality draws aliased in whole pixels (see vimbo/DEPARTURES.md).
+  bool antiAliasedDrawing = false;
   int readAheadSeconds = 5;
   int scaleMode = kScaleShowAll;
   bool started = false;
@@ -92,6 +99,7 @@ class MoviePlayer : public MovieStream {
   bool actionLimitReached = false;
   int64_t actionWork = 0;
   int64_t tickWork = 0;
+  int64_t tagsPerTick = kTagsPerTick;  // tests lower it to cut work into ticks
 
  private:
   void ExecuteList(MovieSpan list, uint32_t slot, char** urls, int& urlCount);

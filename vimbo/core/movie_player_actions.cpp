@@ -41,18 +41,24 @@ Timeline* MoviePlayer::ResolveTargetPath(PlacedObject* from, const char* path) {
     ++p;
     while (object->parent && object->parent != &scene.root) object = object->parent;
   }
+  // "/" alone names the top; otherwise every '/' separates two segments, so
+  // "a//b" and "box/" hold an empty segment, which names nothing.
   bool first = true;
-  while (*p) {
+  bool more = *p != 0;
+  while (more) {
     const char* segment = p;
     int length = 0;
     while (p[length] && p[length] != '/' && length < 127) ++length;
     // A segment longer than 127 characters is cut; the rest begins the next one.
     p += length;
-    if (*p == '/') ++p;
+    if (*p == '/') {
+      ++p;
+    } else {
+      more = *p != 0;
+    }
     bool isFirst = first;
     first = false;
-    // An empty segment ("a//b", a trailing '/') names nothing and moves nowhere.
-    if (length == 0) continue;
+    if (length == 0) return nullptr;
     if (isFirst && !absolute) {
       int level = LevelNumber(segment, length);
       if (level >= 0) {
@@ -182,7 +188,7 @@ void MoviePlayer::ExecuteList(MovieSpan list, uint32_t slot, char** urls, int& u
       default:
         break;
     }
-    ChargeWork(1);
+    CountAction();
     if (actionLimitReached) return;
   }
 }

@@ -11,10 +11,11 @@
 namespace vimbo {
 namespace {
 
-// Up to this declared length the copy is made whole at once, so a movie may
-// arrive in pieces; a larger declaration only gets the bytes actually given
-// with the header, so a false length cannot claim gigabytes.
+// Up to this declared length the copy is made whole at once. A larger
+// declaration gets a copy that grows with the bytes actually given, so a false
+// length cannot claim gigabytes, while a true one may still arrive in any split.
 constexpr int64_t kWholeCopyLimit = int64_t{16} << 20;
+constexpr int64_t kFirstGrowingCopy = int64_t{64} << 10;
 constexpr int64_t kMaxMovieBytes = 0x7FFFFFF0;
 
 }  // namespace
@@ -35,11 +36,20 @@ bool MovieStream::TakeHeader(const uint8_t*& data, int32_t& count) {
   return headerCount == 8;
 }
 
+int64_t MovieStream::CopyLimit() const { return std::min(declaredLength, kMaxMovieBytes); }
+
 bool MovieStream::Reserve(int64_t total) {
-  total = std::min(total, kMaxMovieBytes);
-  bytes_ = static_cast<uint8_t*>(PlayerAlloc(static_cast<size_t>(total)));
-  if (!bytes_) return false;
+  total = std::min(total, CopyLimit());
+  if (total <= capacity_) return true;
+  // The copy may only move while nothing points into it (nothing dispatched yet).
+  if (bytes_ && bytesShared) return false;
+  auto* grown = static_cast<uint8_t*>(PlayerAlloc(static_cast<size_t>(total)));
+  if (!grown) return false;
+  if (bytes_) std::memcpy(grown, bytes_, static_cast<size_t>(length));
+  PlayerFree(bytes_);
+  bytes_ = grown;
   capacity_ = static_cast<int32_t>(total);
+  reader.data = bytes_;
   return true;
 }
 
@@ -54,7 +64,7 @@ void MovieStream::PushData(const uint8_t* data, int32_t count) {
       return;
     }
     version = headerBytes[3];
-    int64_t copy = declaredLength <= kWholeCopyLimit ? declaredLength : std::min<int64_t>(declaredLength, 8 + int64_t{count});
+    int64_t copy = declaredLength <= kWholeCopyLimit ? declaredLength : std::max(kFirstGrowingCopy, 8 + int64_t{count});
     if (!Reserve(copy)) {
       streamError = kStreamNoMemory;
       return;
@@ -63,6 +73,15 @@ void MovieStream::PushData(const uint8_t* data, int32_t count) {
     length = 8;
     reader.Init(bytes_, 8, 8);
   }
+  int64_t wanted = std::min<int64_t>(int64_t{length} + count, CopyLimit());
+  if (wanted > capacity_) {
+    // Doubling keeps a movie fed in small pieces linear.
+    int64_t grown = std::max<int64_t>(wanted, int64_t{capacity_} * 2);
+    if (!Reserve(grown) && !Reserve(wanted) && !bytesShared) {
+      streamError = kStreamNoMemory;
+      return;
+    }
+  }
   int32_t take = std::min<int32_t>(count, capacity_ - length);
   if (take > 0) {
     std::memcpy(bytes_ + length, data, take);
@@ -70,14 +89,14 @@ void MovieStream::PushData(const uint8_t* data, int32_t count) {
   }
   if (!headerParsed) ParseHeader();
   if (headerParsed) {
-    if (length >= capacity_) framesLoaded = kAllFramesLoaded;
+    if (length >= CopyLimit()) framesLoaded = kAllFramesLoaded;
     else ScanFrames();
   }
 }
 
 void MovieStream::ParseHeader() {
   if (!bytes_ || length <= 8) return;
-  bool allIn = dataCompleted || length >= capacity_;
+  bool allIn = dataCompleted || length >= CopyLimit();
   // RECT, rate and count must lie inside the bytes given.
   int rectBits = bytes_[8] >> 3;
   int32_t rectBytes = (5 + 4 * rectBits + 7) / 8;
@@ -98,7 +117,7 @@ void MovieStream::ParseHeader() {
   reader.Init(bytes_, firstTag, length);
   frame = -1;
   label = MovieSpan{};
-  framesLoaded = 0;
+  // Frames loaded stays -1 until the first ShowFrame is in.
   headerParsed = true;
 }
 
@@ -133,6 +152,7 @@ void MovieStream::Reset() {
   PlayerFree(bytes_);
   bytes_ = nullptr;
   capacity_ = 0;
+  bytesShared = false;
   reader = TagReader{};
   tagCode = -1;
   firstTag = 0;
@@ -140,6 +160,8 @@ void MovieStream::Reset() {
   ended = false;
   frame = -1;
   seeking = false;
+  seekTarget = -1;
+  seekRewind = false;
   streamRestart = true;
   playing = true;
   frameCount = 0;

@@ -52,10 +52,15 @@ class MovieStream : public Timeline {
   MoviePlayer* player = nullptr;
   MovieStream* nextLayer = nullptr;
   bool dataCompleted = false;
+  // Set once a tag has been dispatched: entries, labels and queued actions
+  // point into the bytes from then on, so the copy can no longer move.
+  bool bytesShared = false;
 
  private:
   bool TakeHeader(const uint8_t*& bytes, int32_t& count);
+  // Makes room for `total` bytes (at most the declared length); false when it cannot.
   bool Reserve(int64_t total);
+  int64_t CopyLimit() const;
   void ParseHeader();
   void ScanFrames();
 

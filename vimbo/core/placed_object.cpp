@@ -5,6 +5,7 @@
 #include "vimbo/core/fixed_matrix.h"
 #include "vimbo/core/fixed_rect.h"
 #include "vimbo/core/morph_lerp.h"
+#include "vimbo/core/scene_drawer.h"
 
 namespace vimbo {
 
@@ -24,7 +25,7 @@ void PlacedObject::MarkDirty() {
 }
 
 void PlacedObject::FreeEdges() {
-  // Edges and fills come with the renderer; nothing is cached before it exists.
+  if ((edges || fills) && displayList && displayList->drawer) displayList->drawer->ReleaseObject(*this);
   edges = nullptr;
   fills = nullptr;
 }

@@ -44,8 +44,8 @@ void Timeline::InitSprite(MovieStream* movie, const CharacterEntry& sprite, Plac
   if (list) list->AttachTimeline(this);
 }
 
-void Timeline::ChargeWork(int64_t units) {
-  if (owner && owner->player) owner->player->ChargeWork(units);
+void Timeline::ChargeTags(int64_t units) {
+  if (owner && owner->player) owner->player->ChargeTags(units);
 }
 
 void Timeline::NotifyDone(int code) {
@@ -54,6 +54,8 @@ void Timeline::NotifyDone(int code) {
 
 void Timeline::Rewind() {
   reader.Init(reader.data, firstTag, length);
+  seeking = false;
+  seekRewind = false;
   frame = -1;
   label = MovieSpan{};
   ended = false;
@@ -65,8 +67,8 @@ int Timeline::DispatchTag() {
   if (!reader.data) return kDispatchIncomplete;
   // A movie that makes its timelines pass a million tags in one step
   // continues at the next tick, as if its data were still arriving.
-  if (owner && owner->player && owner->player->OverTickBudget()) return kDispatchIncomplete;
-  ChargeWork(1);
+  if (OverTickBudget()) return kDispatchIncomplete;
+  ChargeTags(1);
   int code = reader.ReadTagHeader(length);
   if (code < 0) {
     // Once every byte is in, running out of tags (no End tag, or a last tag
@@ -78,6 +80,7 @@ int Timeline::DispatchTag() {
     return kDispatchIncomplete;
   }
   tagCode = code;
+  if (owner) owner->bytesShared = true;
   RunTagHandler(code);
   // Whatever the handler read, the next tag starts at this tag's end.
   reader.pos = reader.tagEnd;
@@ -113,25 +116,51 @@ int Timeline::SeekFrame(int target, bool replay) {
     object->timeline = this;
     placedObject = object;
   }
-  if (!replay) return DispatchUntil(target);
-  if (target < frame) {
-    Rewind();
-    PlacedObject* object = placedObject;
-    PlacedObject* old = displayList ? displayList->MergeBegin(object) : nullptr;
-    seeking = true;
-    streamRestart = true;
-    DispatchUntil(target - 1);
-    seeking = false;
-    int result = DispatchUntil(target);
-    if (displayList) displayList->MergeAfterSeek(object, old);
-    return result;
+  if (!replay) {
+    if (SeekPending()) {
+      int result = ResumeSeek();
+      if (result != 0) return result;
+    }
+    return DispatchUntil(target);
   }
-  seeking = true;
+  // A new seek replaces one that has not finished.
+  seekTarget = target;
+  seekRewind = target < frame;
   streamRestart = true;
-  DispatchUntil(target - 1);
+  // Asked for when the tick's tag budget is spent, the seek waits whole for a
+  // later step, so a storm of go-tos costs nothing more in this one.
+  if (OverTickBudget()) return kDispatchIncomplete;
+  return ResumeSeek();
+}
+
+int Timeline::ResumeSeek() {
+  if (!seekRewind) return FinishSeek();
+  seekRewind = false;
+  Rewind();
+  PlacedObject* object = placedObject;
+  PlacedObject* old = displayList ? displayList->MergeBegin(object) : nullptr;
+  int result = FinishSeek();
+  if (displayList) ChargeTags(displayList->MergeAfterSeek(object, old));
+  return result;
+}
+
+int Timeline::FinishSeek() {
+  seeking = true;
+  int result = DispatchUntil(seekTarget - 1);
+  // Cut by the tick's tag budget (or waiting for data): the frames still to be
+  // passed over stay suppressed until the seek ends at a later step.
+  if (result == kDispatchIncomplete) return result;
   seeking = false;
+  int target = seekTarget;
+  seekTarget = -1;
   return DispatchUntil(target);
 }
+
+void Timeline::ContinueSeek() {
+  if (SeekPending()) ResumeSeek();
+}
+
+bool Timeline::OverTickBudget() const { return owner && owner->player && owner->player->OverTickBudget(); }
 
 void Timeline::AdvanceFrame() {
   if (!playing) return;
@@ -173,7 +202,9 @@ int Timeline::FindLabel(const char* text) {
   TagReader scan(reader.data, firstTag, length);
   int count = 0;
   for (;;) {
-    ChargeWork(1);
+    // A search the tick's tag budget cuts finds nothing this time.
+    if (OverTickBudget()) return -1;
+    ChargeTags(1);
     int code = scan.ReadTagHeader(length);
     if (code < 0 || code == kTagEnd) return -1;
     if (code == kTagShowFrame) ++count;

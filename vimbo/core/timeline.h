@@ -39,6 +39,9 @@ class Timeline {
   int SeekFrame(int target, bool replay);
   // One frame step at a frame tick (only while playing).
   void AdvanceFrame();
+  // A seek that an earlier step could not finish goes on, still suppressed.
+  bool SeekPending() const { return seekTarget >= 0; }
+  void ContinueSeek();
   void Play();
   // Stops and reports the play done.
   void Stop();
@@ -64,6 +67,8 @@ class Timeline {
   bool ended = false;
   int frame = -1;
   bool seeking = false;
+  int seekTarget = -1;  // frame of a seek not finished yet (cut by the tick's tag budget), or -1
+  bool seekRewind = false;  // that seek still has to go back to the first tag
   bool streamRestart = true;
   bool streamSkipPending = false;
   bool playing = true;
@@ -82,8 +87,15 @@ class Timeline {
 
  protected:
   void RunTagHandler(int code);
+  // Goes on with the pending seek: back to the first tag when it still has to
+  // (merging the objects that survive), then FinishSeek.
+  int ResumeSeek();
+  // Passes the frames before seekTarget suppressed, then dispatches seekTarget itself.
+  int FinishSeek();
+  // The tick's tag budget is spent.
+  bool OverTickBudget() const;
   void NotifyDone(int code);
-  void ChargeWork(int64_t units);
+  void ChargeTags(int64_t units);
   // Back to the first tag with the playback state of a fresh stream.
   void Rewind();
 };

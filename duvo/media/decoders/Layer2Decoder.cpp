@@ -3,11 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+#include "duvo/media/decoders/Layer2Filterbank.h"
 
-const int32_t kWindowHalf[257] = {
-#include "duvo/media/decoders/Layer2WindowTable.inc"
-};
+namespace {
 
 // Bytes of a frame per bit-rate index at 22050 Hz (144 * rate / 22050), padding not counted.
 const uint16_t kFrameBytes[16] = {0, 52, 104, 156, 208, 261, 313, 365, 417, 522, 626, 731, 835, 940, 1044, 0};
@@ -21,23 +19,62 @@ const uint8_t kAlloc4[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 1
 const uint8_t kAlloc3[8] = {0, 1, 2, 4, 5, 6, 7, 8};
 const uint8_t kAlloc2[4] = {0, 1, 2, 4};
 
+// How the samples of one quantiser are read and requantised: a grouped code
+// of `bits` bits holding three digits, or three codes of `bits` bits each.
+// fraction[code] = (2 code - (levels - 1)) / levels, each entry rounded to a
+// float exactly as the division gives it; quantisers of more levels than
+// kFractionLevels divide as they go.
+struct Quantiser {
+  int levels = 0;
+  int bits = 0;
+  bool grouped = false;
+  uint32_t maxCode = 0;           // largest code with a meaning
+  const float* fraction = nullptr;
+  const uint8_t (*digits)[3] = nullptr;  // grouped codes split into three
+};
+
+const int kFractionLevels = 127;
+
 struct Tables {
   float scale[63];   // 2^(-i/3) * 65536
-  float window[512]; // D[i]
-  float cosine[32][16];  // cos(j (2k + 1) pi / 64), k < 16: the other half by symmetry
+  Quantiser quantiser[16];
+  float fractions[3 + 5 + 7 + 9 + 15 + 31 + 63 + 127];
+  uint8_t digits3[27][3], digits5[125][3], digits9[729][3];
   bool built = false;
 };
 Tables tables;
 
+void splitGroups(int levels, uint8_t (*digits)[3]) {
+  for (int code = 0; code < levels * levels * levels; ++code)
+    for (int i = 0, rest = code; i < 3; ++i, rest /= levels) digits[code][i] = uint8_t(rest % levels);
+}
+
 void buildTables() {
   for (int i = 0; i < 63; ++i) tables.scale[i] = float(std::pow(2.0, -i / 3.0) * 65536.0);
-  for (int i = 0; i <= 256; ++i) {
-    const float value = float(kWindowHalf[i]) / 65536.0f;
-    tables.window[i] = value;
-    if (i != 0 && i != 256) tables.window[512 - i] = (i & 63) ? -value : value;
+  splitGroups(3, tables.digits3);
+  splitGroups(5, tables.digits5);
+  splitGroups(9, tables.digits9);
+  float* fractions = tables.fractions;
+  for (int q = 1; q < 16; ++q) {
+    Quantiser& quantiser = tables.quantiser[q];
+    const int levels = kLevels[q];
+    quantiser.levels = levels;
+    quantiser.grouped = levels == 3 || levels == 5 || levels == 9;
+    if (quantiser.grouped) {
+      quantiser.bits = levels == 3 ? 5 : levels == 5 ? 7 : 10;
+      quantiser.maxCode = uint32_t(levels * levels * levels - 1);
+      quantiser.digits = levels == 3 ? tables.digits3 : levels == 5 ? tables.digits5 : tables.digits9;
+    } else {
+      while ((1 << quantiser.bits) < levels + 1) ++quantiser.bits;
+      quantiser.maxCode = uint32_t(levels - 1);
+    }
+    if (levels <= kFractionLevels) {
+      for (int code = 0; code < levels; ++code) fractions[code] = float(2 * code - (levels - 1)) / float(levels);
+      quantiser.fraction = fractions;
+      fractions += levels;
+    }
   }
-  for (int j = 0; j < 32; ++j)
-    for (int k = 0; k < 16; ++k) tables.cosine[j][k] = float(std::cos(j * (2 * k + 1) * M_PI / 64.0));
+  Layer2BuildFilterbankTables();
   tables.built = true;
 }
 
@@ -71,70 +108,22 @@ struct FrameScratch {
 };
 FrameScratch scratch;
 
-float requantise(int code, int levels, float scale) {
-  return float(2 * code - (levels - 1)) / float(levels) * scale;
-}
-
-void readSamples(BitReader& bits, int quantiser, float scale, float* out3) {
-  const int levels = kLevels[quantiser];
-  int groupBits = 0;
-  if (levels == 3) groupBits = 5;
-  if (levels == 5) groupBits = 7;
-  if (levels == 9) groupBits = 10;
-  if (groupBits) {
-    uint32_t code = bits.read(groupBits);
+void readSamples(BitReader& bits, const Quantiser& quantiser, float scale, float* out3) {
+  if (quantiser.grouped) {
+    uint32_t code = bits.read(quantiser.bits);
     // A grouped code beyond levels^3 - 1 cannot be made by an encoder; it is
     // held at the largest, so each sample stays inside its quantiser.
-    const uint32_t maxCode = uint32_t(levels * levels * levels - 1);
-    if (code > maxCode) code = maxCode;
-    for (int i = 0; i < 3; ++i) {
-      out3[i] = requantise(int(code % levels), levels, scale);
-      code /= levels;
-    }
+    if (code > quantiser.maxCode) code = quantiser.maxCode;
+    const uint8_t* digit = quantiser.digits[code];
+    for (int i = 0; i < 3; ++i) out3[i] = quantiser.fraction[digit[i]] * scale;
     return;
   }
-  int width = 0;
-  while ((1 << width) < levels + 1) ++width;
   for (int i = 0; i < 3; ++i) {
-    int code = int(bits.read(width));
-    if (code > levels - 1) code = levels - 1;
-    out3[i] = requantise(code, levels, scale);
-  }
-}
-
-void synthesise(Layer2Synthesis& synthesis, const float subband[32], int16_t* out) {
-  // Input pairs k and 31 - k share a cosine up to the sign (-1)^j, which
-  // halves the 32-point matrixing.
-  float sums[16], differences[16];
-  for (int k = 0; k < 16; ++k) {
-    sums[k] = subband[k] + subband[31 - k];
-    differences[k] = subband[k] - subband[31 - k];
-  }
-  float dct[32];
-  for (int j = 0; j < 32; ++j) {
-    const float* half = (j & 1) ? differences : sums;
-    const float* row = tables.cosine[j];
-    float sum = 0;
-    for (int k = 0; k < 16; ++k) sum += row[k] * half[k];
-    dct[j] = sum;
-  }
-  synthesis.offset = int16_t((synthesis.offset - 64) & 1023);
-  float* v = synthesis.window + synthesis.offset;
-  for (int i = 0; i < 16; ++i) v[i] = dct[16 + i];
-  v[16] = 0;
-  for (int i = 17; i < 48; ++i) v[i] = -dct[48 - i];
-  for (int i = 48; i < 64; ++i) v[i] = -dct[i - 48];
-  for (int j = 0; j < 32; ++j) {
-    float sum = 0;
-    for (int i = 0; i < 8; ++i) {
-      const float* even = synthesis.window + ((synthesis.offset + 128 * i) & 1023);
-      const float* odd = synthesis.window + ((synthesis.offset + 128 * i + 64) & 1023);
-      sum += even[j] * tables.window[64 * i + j] + odd[32 + j] * tables.window[64 * i + 32 + j];
-    }
-    int32_t sample = int32_t(sum);  // toward zero
-    if (sum >= 32767.0f) sample = 32767;
-    if (sum <= -32768.0f) sample = -32768;
-    out[j] = int16_t(sample);
+    uint32_t code = bits.read(quantiser.bits);
+    if (code > quantiser.maxCode) code = quantiser.maxCode;
+    const float fraction = quantiser.fraction ? quantiser.fraction[code]
+                                              : float(2 * int(code) - (quantiser.levels - 1)) / float(quantiser.levels);
+    out3[i] = fraction * scale;
   }
 }
 
@@ -197,10 +186,10 @@ uint32_t Layer2Decoder::decodeFrame(const uint8_t* frame, size_t size, Layer2Syn
     for (int sb = 0; sb < kSubbands; ++sb) {
       if (!scratch.quantiser[sb]) continue;
       float three[3];
-      readSamples(bits, scratch.quantiser[sb], tables.scale[scratch.scaleIndex[sb][part]], three);
+      readSamples(bits, tables.quantiser[scratch.quantiser[sb]], tables.scale[scratch.scaleIndex[sb][part]], three);
       for (int i = 0; i < 3; ++i) scratch.samples[granule * 3 + i][sb] = three[i];
     }
   }
-  for (int block = 0; block < 36; ++block) synthesise(synthesis, scratch.samples[block], out + block * 32);
+  for (int block = 0; block < 36; ++block) Layer2Synthesise(synthesis, scratch.samples[block], out + block * 32);
   return kFrameBytes[rateIndex] + padding;
 }

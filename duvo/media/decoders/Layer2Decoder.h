@@ -12,7 +12,7 @@ enum : int { kLayer2FrameSamples = 1152 };
 // A channel's polyphase synthesis state.
 struct Layer2Synthesis {
   int16_t offset = 0;       // newest 64-value block in the ring: 0, 64 ... 960
-  float window[1024] = {};  // the last 16 matrixing outputs of 64 values
+  alignas(32) float window[1024] = {};  // the last 16 matrixing outputs of 64 values
 
   void clear();
 };

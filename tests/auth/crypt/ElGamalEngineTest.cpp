@@ -214,3 +214,27 @@ TEST(ElGamalEngine, OversizedModulusIsRefused) {
   EXPECT_FALSE(engine.ReadPublicKey(keyDer({huge, BigInteger(int64_t(7)), BigInteger(int64_t(2)), BigInteger(int64_t(4))})));
   EXPECT_FALSE(engine.ReadPublicKey(keyDer({BigInteger(), BigInteger(int64_t(7)), BigInteger(int64_t(2)), BigInteger(int64_t(4))})));
 }
+
+TEST(ElGamalEngine, DegenerateKeysGiveNoSignature) {
+  // MD5("abc") from RFC 1321's test suite: with g = 0 and p equal to the
+  // digest number, every nonce gives r = 0, so only the retry limit ends it.
+  const BigInteger digestOfAbc = BigInteger::fromBytes(fromHex("900150983cd24fb0d6963f7d28e17f72"));
+  const BigInteger wideQ = (BigInteger::one() << 130) + BigInteger::one();
+  const BigInteger one = BigInteger::one();
+  struct Case {
+    const char* what;
+    Bytes der;
+  };
+  const Case cases[] = {
+      {"q of 4 leaves no nonce", keyDer({BigInteger(int64_t(23)), BigInteger(int64_t(4)), BigInteger(int64_t(2)),
+                                         BigInteger(int64_t(3)), BigInteger(int64_t(5))})},
+      {"r = 0 for every nonce", keyDer({digestOfAbc, wideQ, BigInteger(), one, one})},
+  };
+  for (const auto& c : cases) {
+    ElGamalEngine engine;
+    ASSERT_TRUE(engine.ReadPrivateKey(c.der)) << c.what;
+    Bytes signature{1};
+    EXPECT_FALSE(engine.Sign(authtest::bytesOf("abc"), signature)) << c.what;
+    EXPECT_TRUE(signature.empty()) << c.what;
+  }
+}

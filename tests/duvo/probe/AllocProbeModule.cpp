@@ -5,6 +5,9 @@
 #include <cstring>
 #include <new>
 
+#include "duvo/core/xAllocator.h"
+#include "duvo/core/xError.h"
+#include "duvo/core/xErrorCodes.h"
 #include "duvo/core/xMemory.h"
 #include "plat/module.h"
 
@@ -75,7 +78,20 @@ int ProbeAligned() {
   return ok ? 1 : 0;
 }
 
+// 1 when the library's containers and strings, whose blocks come from the same
+// allocator, raise 1 when it fails instead of writing through a null block.
+int ProbeContainersRaise() {
+  xVector<Record> records;
+  xString text;
+  xMemFailAfter(0);
+  int16_t grown = xGuard([&] { records.resize(10); });
+  int16_t filled = xGuard([&] { text.assign(100, 'x'); });
+  xMemFailAfter(-1);
+  return grown == ERR_NO_MEMORY && filled == ERR_NO_MEMORY && records.empty() && text.empty() ? 1 : 0;
+}
+
 }  // namespace
 
 ZEV_MODULE_EXPORTS({"ProbeZeroFilled", nullptr, 0, ProbeZeroFilled}, {"ProbeNullNew", nullptr, 0, ProbeNullNew},
-                   {"ProbeAligned", nullptr, 0, ProbeAligned});
+                   {"ProbeAligned", nullptr, 0, ProbeAligned},
+                   {"ProbeContainersRaise", nullptr, 0, ProbeContainersRaise});

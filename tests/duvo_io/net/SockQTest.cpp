@@ -30,6 +30,9 @@ struct Transfer {
   std::vector<Seen> events;
   std::string body;
   int releases = 0;
+  int32_t largestPiece = 0;
+  int32_t releaseAfter = -1;  // release from inside the callback once this many body bytes came
+  int32_t handle = 0;
   bool finished() const {
     for (const Seen& s : events)
       if (s.event == kSockQEventDone || (s.event == kSockQEventFailed && s.state == kSockQFinished)) return true;
@@ -53,7 +56,12 @@ long onEvent(int32_t, int16_t event, void* user, xSockQStatus* status, const cha
   auto* t = static_cast<Transfer*>(user);
   t->events.push_back({event, status->error, status->state});
   if (event == kSockQEventData && length > 0) t->body.append(data, static_cast<size_t>(length));
+  if (event == kSockQEventData) t->largestPiece = std::max(t->largestPiece, length);
   if (event == kSockQEventReleased) ++t->releases;
+  if (event == kSockQEventData && t->releaseAfter >= 0 && static_cast<int32_t>(t->body.size()) >= t->releaseAfter) {
+    t->releaseAfter = -1;
+    xSockQRelease(t->handle);
+  }
   return 0;
 }
 
@@ -199,7 +207,7 @@ TEST_F(RequestQueue, ResponseFormsThatComplete) {
   struct Case {
     const char* mode;
     int requests;
-  } cases[] = {{"split", 1}, {"lf", 1}, {"lfcr", 1}, {"bigheader", 1}, {"nolength", 2}, {"extra", 2}, {"zero", 1}};
+  } cases[] = {{"split", 1}, {"lf", 1}, {"lfcr", 1}, {"bigheader", 1}, {"extra", 2}, {"zero", 1}};
   start();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -256,6 +264,52 @@ TEST_F(RequestQueue, RetryGoesToTheOtherService) {
   EXPECT_EQ(good.requestCount(), 1);
 }
 
+// A body much larger than the receive buffer: each notice takes what the
+// socket holds, still one event per piece of at most 16384 bytes, and the
+// kept connection answers the next request afterwards.
+TEST_F(RequestQueue, LargeBodyComesInPiecesOfTheBufferAndTheConnectionStaysUsable) {
+  Nginx nginx("nginx-large");
+  ASSERT_TRUE(nginx.ready());
+  std::string large(3u << 20, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 7919u) >> 5);
+  nginx.put("large.bin", large);
+  nginx.put("after.txt", "after");
+  start();
+  xSockQServiceAdd(queue, ("127.0.0.1:" + std::to_string(nginx.port())).c_str(), "Zantor");
+  Transfer first, second;
+  first.handle = get("large.bin", first);
+  ASSERT_TRUE(run(first));
+  EXPECT_TRUE(first.done());
+  EXPECT_TRUE(first.body == large) << first.body.size() << " bytes";
+  EXPECT_LE(first.largestPiece, kSockQReceiveBuffer);
+  xSockQRelease(first.handle);
+  get("after.txt", second);
+  ASSERT_TRUE(run(second));
+  EXPECT_EQ(second.body, "after");
+}
+
+// A release from inside the data callback, in the middle of a large body:
+// nothing is reported after it, and the next request gets its own bytes.
+TEST_F(RequestQueue, ReleaseFromInsideTheCallbackEndsTheTransferThere) {
+  Nginx nginx("nginx-release");
+  ASSERT_TRUE(nginx.ready());
+  nginx.put("large.bin", std::string(2u << 20, 'L'));
+  nginx.put("after.txt", "after");
+  start();
+  xSockQServiceAdd(queue, ("127.0.0.1:" + std::to_string(nginx.port())).c_str(), "Zantor");
+  Transfer t, next;
+  t.releaseAfter = 100000;
+  t.handle = get("large.bin", t);
+  ASSERT_TRUE(pump::until([&] { return t.releases > 0; }, 10000, idle));
+  pump::forMs(50, idle);
+  EXPECT_EQ(t.releases, 1);
+  EXPECT_EQ(t.events.back().event, kSockQEventReleased);
+  EXPECT_LT(t.body.size(), 100000u + kSockQReceiveBuffer);
+  get("after.txt", next);
+  ASSERT_TRUE(run(next));
+  EXPECT_EQ(next.body, "after");
+}
+
 TEST_F(RequestQueue, ReleaseMidBodyLeavesNoStaleBytes) {
   ScriptedServer peer("hang-first", "release");
   ASSERT_TRUE(peer.ready());
@@ -297,13 +351,36 @@ TEST_F(RequestQueue, LineBreaksFromOutsideAreNeverSent) {
   get("a HTTP/1.0\r\nX-Injected: 1\r\n\r\nGET /b", t);
   ASSERT_TRUE(run(t));
   EXPECT_EQ(t.lastError(), ERR_HTTP_NO_RETRY);
+  // A caller's header block may hold its own lines only.
+  for (const char* block : {"HTTP/1.0\r\n\r\nGET /b HTTP/1.0\r\n\r\n", "HTTP/1.0\r\nX: a\nGET /b HTTP/1.0\r\n\r\n",
+                            "HTTP/1.0\r\nX: a\r\n"}) {
+    Transfer h;
+    xSockQHTTPGet(queue, "x", block, nullptr, onEvent, &h);
+    ASSERT_TRUE(run(h));
+    EXPECT_EQ(h.lastError(), ERR_HTTP_NO_RETRY) << block;
+  }
+  EXPECT_EQ(peer.requestCount(), 0);
+  // A dead service's bad name is never looked up either.
+  std::vector<std::string> looked;
+  plat::setResolver([&](const std::string& name, std::vector<uint32_t>&) {
+    looked.push_back(name);
+    return plat::WSAHOST_NOT_FOUND;
+  });
   short other = xSockQCreate(4, 1);
   xSockQServiceAdd(other, ("127.0.0.1\r\nX: y:" + std::to_string(peer.port())).c_str(), "Zantor");
   Transfer u;
   xSockQHTTPGet(other, "x", "", nullptr, onEvent, &u);
   ASSERT_TRUE(run(u));
+  plat::setResolver({});
   EXPECT_EQ(u.lastError(), ERR_HTTP_NO_SERVICE);
+  EXPECT_TRUE(looked.empty()) << looked.front();
   EXPECT_EQ(peer.requestCount(), 0);
+  // A well-formed block goes out as it stands.
+  Transfer w;
+  xSockQHTTPGet(queue, "y", "HTTP/1.0\r\nX-Test: 1\r\n\r\n", nullptr, onEvent, &w);
+  ASSERT_TRUE(run(w));
+  EXPECT_TRUE(w.done());
+  EXPECT_EQ(peer.request(1), "GET /y HTTP/1.0\r\nX-Test: 1\r\n\r\n");
 }
 
 TEST_F(RequestQueue, FullQueueRaisesAndDeadServicesFail) {
@@ -382,6 +459,32 @@ TEST_F(RequestQueue, PeerCloseDuringBodyWaitsTheGraceThenRetries) {
   EXPECT_TRUE(t.done());
   EXPECT_EQ(t.firstError(), ERR_HTTP_CLOSED);
   EXPECT_EQ(t.body, std::string(10, 'c') + "hello") << "the retry's body follows the cut piece";
+}
+
+// Without Content-Length a body cannot be told complete: the close that ends
+// it is the close rule's failure, so a cut file is never taken for a whole one.
+TEST_F(RequestQueue, AResponseWithoutContentLengthNeverCompletes) {
+  ScriptedServer peer("nolength", "nolength");
+  ASSERT_TRUE(peer.ready());
+  start();
+  fakeNow = 1000;
+  xSetTickSource(fakeTicks);
+  xSockQServiceAdd(queue, peer.hostAndPort().c_str(), "Zantor");
+  Transfer t;
+  get("x", t);
+  ASSERT_TRUE(pump::until([&] { return t.body == "hello"; }, 10000, idle));
+  // Each close waits out its grace on the stepped clock, then the retries run.
+  bool finished = pump::until(
+      [&] {
+        fakeNow += kSockQCloseGraceMs + 1;
+        return t.finished();
+      },
+      60000, idle);
+  xSetTickSource(nullptr);
+  ASSERT_TRUE(finished);
+  for (const Seen& seen : t.events) EXPECT_NE(seen.event, kSockQEventDone);
+  EXPECT_EQ(t.firstError(), ERR_HTTP_CLOSED);
+  EXPECT_EQ(t.lastError(), ERR_HTTP_NO_RETRY);
 }
 
 TEST_F(RequestQueue, NotificationDeadlineRaises15006) {

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "duvo/core/xError.h"
+#include "duvo/core/xErrorCodes.h"
+#include "duvo/core/xMemory.h"
 #include "duvo/io/FileHelpers.h"
 #include "duvo/io/NameValueList.h"
 #include "support/IoTestFolder.h"
@@ -34,7 +37,7 @@ TEST(NameValueList, FormatThenParseGivesTheSameEntries) {
   list.SetText("Name", "Ann Lee");
   list.SetNumber("delta-x.1", -7);
   list.SetText("Score", "high");  // replaces and becomes a text
-  std::string line = list.Format();
+  std::string line(list.Format());
   EXPECT_EQ(line, "Score = \"high\";  Name = \"Ann Lee\";  delta-x.1 = -7;  ");
   NameValueList back;
   std::string copy = line;
@@ -71,6 +74,23 @@ TEST(FileProfile, WritesThenReadsThroughTheSpec) {
   EXPECT_STREQ(buffer, "Srf:Mai");
   EXPECT_EQ(IniReadInt(spec, "Files", "Count", -1), 3);
   EXPECT_EQ(IniReadInt(spec, "Files", "Missing", -1), -1);
+}
+
+TEST(NameValueList, RunningOutOfMemoryRaisesOneAndKeepsTheListWhole) {
+  NameValueList list;
+  list.SetText("Name", "Ann");
+  xMemFailAfter(0);
+  EXPECT_EQ(xGuard([&] { list.SetText("a name long enough to need a block of its own", "x"); }), ERR_NO_MEMORY);
+  xMemFailAfter(2);  // the name's copy succeeds, the value's or the lists' growth does not
+  EXPECT_EQ(
+      xGuard([&] { list.SetText("another name long enough to need a block", "a value long enough as well, surely"); }),
+      ERR_NO_MEMORY);
+  xMemFailAfter(-1);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_STREQ(list.Name(0), "Name");
+  EXPECT_STREQ(list.Text("Name", ""), "Ann");
+  list.SetNumber("Score", 3);
+  EXPECT_EQ(std::string(list.Format()), "Name = \"Ann\";  Score = 3;  ");
 }
 
 }  // namespace

@@ -105,29 +105,67 @@ TEST_F(FileLayer, ReadLineHandlesEveryLineEnding) {
   }
 }
 
+// Lines and buffers that end together: a line that fills the buffer exactly
+// comes back without its terminator, and the next read starts at that
+// terminator (an empty line); a pair whose first byte ends the buffer is
+// completed from the file and never gives an empty line of its own.
+TEST_F(FileLayer, ReadLineAtTheBuffersEnd) {
+  struct Case {
+    const char* name;
+    std::string text;
+    short size;
+    std::vector<std::pair<uint32_t, std::string>> lines;
+  } cases[] = {
+      {"exact-crlf", "ab\r\ncd", 3, {{2, "ab"}, {2, ""}, {2, "cd"}}},
+      {"exact-lf", "ab\ncd", 3, {{2, "ab"}, {1, ""}, {2, "cd"}}},
+      {"exact-end", "ab", 3, {{2, "ab"}}},
+      {"split-crlf", "abc\r\nde", 5, {{5, "abc"}, {2, "de"}}},
+      {"split-lfcr", "abc\n\rde", 5, {{5, "abc"}, {2, "de"}}},
+      {"split-crcr", "abc\r\rde", 5, {{4, "abc"}, {1, ""}, {2, "de"}}},
+      {"split-at-end", "abc\r", 5, {{4, "abc"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write(c.name, c.text);
+    unsigned short volatile h = xFileOpen(spec(c.name), 2);
+    std::vector<char> buffer(static_cast<size_t>(c.size));
+    for (const auto& [consumed, text] : c.lines) {
+      EXPECT_EQ(xFileReadLine(h, buffer.data(), c.size), consumed);
+      EXPECT_EQ(std::string(buffer.data()), text);
+    }
+    EXPECT_EQ(xFileReadLine(h, buffer.data(), c.size), 0xFFFFFFFFu);
+    xFileClose(h);
+  }
+}
+
 TEST_F(FileLayer, ReadLineLosesNoByteOfLongLines) {
   std::string line1(1000, 'a'), line2 = "bcd";
   for (size_t i = 0; i < line1.size(); ++i) line1[i] = static_cast<char>('a' + i % 26);
-  // Buffer sizes put the cut inside the text and right between CR and LF.
+  // Buffer sizes put the cut inside the text, right before the CR and
+  // right between CR and LF.
   for (short size : {2, 5, 7, 64, 1001, 1002}) {
     SCOPED_TRACE(size);
     dir.write("long", line1 + "\r\n" + line2 + "\r\n");
     unsigned short volatile h = xFileOpen(spec("long"), 2);
-    std::string joined;
     std::vector<char> buffer(static_cast<size_t>(size));
+    // A piece that fills the buffer continues in the next one; any shorter
+    // piece (an empty one too) ends its line.
+    std::vector<std::string> lines;
+    std::string current;
     uint32_t total = 0;
     for (uint32_t n; (n = xFileReadLine(h, buffer.data(), size)) != 0xFFFFFFFFu;) {
       ASSERT_GT(n, 0u);
       total += n;
-      joined += std::string(buffer.data()) + "|";
+      std::string piece(buffer.data());
+      current += piece;
+      if (piece.size() < static_cast<size_t>(size - 1)) {
+        lines.push_back(current);
+        current.clear();
+      }
     }
     xFileClose(h);
     EXPECT_EQ(total, line1.size() + line2.size() + 4);
-    std::string letters;
-    for (char c : joined)
-      if (c != '|') letters += c;
-    EXPECT_EQ(letters, line1 + line2);
-    EXPECT_EQ(joined.find("||"), std::string::npos) << "no empty line appears where CR LF was cut";
+    EXPECT_EQ(lines, (std::vector<std::string>{line1, line2}));
   }
 }
 

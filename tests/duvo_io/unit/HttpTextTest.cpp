@@ -77,6 +77,26 @@ TEST(RequestText, ExactBytes) {
   EXPECT_FALSE(xSockQHasLineBreak("a/b?c=d"));
 }
 
+TEST(RequestText, CallersHeaderBlocksHoldOnlyTheirOwnLines) {
+  struct Case {
+    std::string block;
+    bool accepted;
+  } cases[] = {
+      {"", true},  // the standard block is sent
+      {"HTTP/1.0\r\n\r\n", true},
+      {"HTTP/1.0\r\nUser-Agent: ZNT/1.0\r\nAccept: */*\r\n\r\n", true},
+      {"HTTP/1.0\r\nX: a\r\n", false},                     // no empty line: the body would join the header
+      {"HTTP/1.0\r\n\r\nGET /b HTTP/1.0\r\n\r\n", false},  // a second request after the empty line
+      {"HTTP/1.0\r\nX: a\nY: b\r\n\r\n", false},           // a bare LF
+      {"HTTP/1.0\r\nX: a\rY: b\r\n\r\n", false},           // a bare CR
+      {"HTTP/1.0\n\n", false},
+      {"\r\n\r\n", false},                                  // an empty line before the end
+      {std::string("HTTP/1.0\r\nX: a\0b\r\n\r\n", 20), false},
+      {"HTTP/1.0\r\n\r\n\r\n", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(xSockQHeaderBlockIsWellFormed(xString(c.block)), c.accepted) << c.block;
+}
+
 TEST(UrlSplit, Cases) {
   struct Case {
     const char* url;

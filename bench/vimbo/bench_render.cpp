@@ -1,0 +1,240 @@
+// The rasterizer against cairo on the same work, and a full-screen solid fill
+// against memory bandwidth. Prints the ratios (lower is better for the player).
+//
+// Shapes: 500 random closed curved shapes (solid and linear gradient fills)
+// at 640 x 480. The player renders the whole frame, parsing each shape and
+// building its edges every time (its cached edges are dropped first); cairo
+// fills the same outlines from paths and patterns made once beforehand,
+// aliased (CAIRO_ANTIALIAS_NONE), by the even-odd rule. After the runs both
+// pictures are compared and the mean channel difference printed.
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include "RatioMain.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/render/headless_movie.h"
+#include "tools/swf/swf_shape.h"
+#include "tools/swf/swf_tag_stream.h"
+#include "vimbo/render/frame_buffer.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480, kShapes = 500;
+
+struct Shape {
+  std::vector<double> points;  // pixels: x0, y0, then (cx, cy, x, y) per curve
+  bool gradient = false;
+  uint32_t rgb = 0, rgb2 = 0;
+  double x0 = 0, x1 = 0;  // gradient box (pixels), horizontal
+};
+
+struct Scene {
+  std::vector<Shape> shapes;
+  std::vector<uint8_t> movie;
+  Scene() {
+    uint32_t seed = 2024;
+    auto next = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return seed >> 8;
+    };
+    swf::TagStream tags;
+    tags.SetBackgroundColor(0xFFFFFF);
+    for (int i = 0; i < kShapes; ++i) {
+      Shape s;
+      double cx = 20 + next() % (kWidth - 40), cy = 20 + next() % (kHeight - 40);
+      double r = 10 + next() % 60;
+      int n = 5 + next() % 4;
+      s.gradient = next() % 2;
+      s.rgb = next() & 0xFFFFFF;
+      s.rgb2 = next() & 0xFFFFFF;
+      s.x0 = cx - r;
+      s.x1 = cx + r;
+      swf::ShapeTable t;
+      t.id = static_cast<uint16_t>(i + 1);
+      swf::FillStyle f;
+      if (s.gradient) {
+        f.kind = swf::FillStyle::Linear;
+        f.stops = {{0, s.rgb << 8 | 0xFF}, {255, s.rgb2 << 8 | 0xFF}};
+        f.matrix = swf::GradientBox(static_cast<int32_t>(s.x0 * 20), 0, static_cast<int32_t>(s.x1 * 20), 1);
+      } else {
+        f.rgba = s.rgb << 8 | 0xFF;
+      }
+      t.fills.push_back(f);
+      swf::ShapePath p;
+      p.fill1 = 1;
+      p.hasMove = true;
+      auto at = [&](int k, double radius) {
+        double a = 2 * M_PI * k / (2 * n);
+        return std::pair<int32_t, int32_t>{static_cast<int32_t>(std::lround((cx + radius * std::cos(a)) * 20)),
+                                           static_cast<int32_t>(std::lround((cy + radius * std::sin(a)) * 20))};
+      };
+      auto start = at(0, r);
+      p.moveX = start.first;
+      p.moveY = start.second;
+      s.points = {start.first / 20.0, start.second / 20.0};
+      for (int k = 0; k < n; ++k) {
+        auto c = at(2 * k + 1, r * (0.6 + (next() % 80) / 100.0));
+        auto e = at(2 * k + 2, r);
+        if (k == n - 1) e = start;
+        p.edges.push_back({true, c.first, c.second, e.first, e.second});
+        for (double v : {c.first / 20.0, c.second / 20.0, e.first / 20.0, e.second / 20.0}) s.points.push_back(v);
+      }
+      t.paths.push_back(p);
+      t.ComputeBounds();
+      tags.Tag(2, swf::ShapeBody(t));
+      swf::PlaceSpec place;
+      place.id = i + 1;
+      place.depth = static_cast<uint16_t>(i + 1);
+      tags.PlaceObject2(place);
+      shapes.push_back(s);
+    }
+    tags.ShowFrame().End();
+    swf::MovieHeader header;
+    header.xmax = kWidth * 20;
+    header.ymax = kHeight * 20;
+    movie = swf::BuildMovie(header, tags);
+  }
+};
+
+const Scene& TheScene() {
+  static const Scene scene;
+  return scene;
+}
+
+std::vector<uint32_t> playerPicture, cairoPicture;
+
+vimbo::tools::HeadlessMovie& Player(const std::vector<uint8_t>& movie) {
+  static vimbo::tools::HeadlessMovie* run = [&] {
+    vimbo::FrameBuffer::ForceFormat(vimbo::kFormat32, false);
+    auto* r = new vimbo::tools::HeadlessMovie(movie, kWidth, kHeight);
+    std::string error;
+    if (!r->Start(error)) std::fprintf(stderr, "bench_vimbo_render: %s\n", error.c_str());
+    return r;
+  }();
+  return *run;
+}
+
+void BM_PlayerShapes(benchmark::State& state) {
+  vimbo::tools::HeadlessMovie& run = Player(TheScene().movie);
+  for (auto _ : state) {
+    run.player().scene.MarkAllTransformsDirty();  // every shape is parsed and its edges built again
+    run.RenderAll();
+    benchmark::ClobberMemory();
+  }
+  playerPicture = run.Pixels();
+}
+BENCHMARK(BM_PlayerShapes)->Unit(benchmark::kMillisecond);
+
+void BM_CairoShapes(benchmark::State& state) {
+  const Scene& scene = TheScene();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  std::vector<cairo_path_t*> paths;
+  std::vector<cairo_pattern_t*> sources;
+  for (const Shape& s : scene.shapes) {
+    const std::vector<double>& p = s.points;
+    cairo_move_to(cr, p[0], p[1]);
+    double x = p[0], y = p[1];
+    for (size_t i = 2; i + 3 < p.size(); i += 4) {
+      cairo_curve_to(cr, x + 2.0 / 3 * (p[i] - x), y + 2.0 / 3 * (p[i + 1] - y), p[i + 2] + 2.0 / 3 * (p[i] - p[i + 2]),
+                     p[i + 3] + 2.0 / 3 * (p[i + 1] - p[i + 3]), p[i + 2], p[i + 3]);
+      x = p[i + 2];
+      y = p[i + 3];
+    }
+    cairo_close_path(cr);
+    paths.push_back(cairo_copy_path(cr));
+    cairo_new_path(cr);
+    auto channel = [](uint32_t rgb, int shift) { return ((rgb >> shift) & 0xFF) / 255.0; };
+    cairo_pattern_t* source;
+    if (s.gradient) {
+      source = cairo_pattern_create_linear(s.x0, 0, s.x1, 0);
+      cairo_pattern_add_color_stop_rgb(source, 0, channel(s.rgb, 16), channel(s.rgb, 8), channel(s.rgb, 0));
+      cairo_pattern_add_color_stop_rgb(source, 255 / 256.0, channel(s.rgb2, 16), channel(s.rgb2, 8), channel(s.rgb2, 0));
+    } else {
+      source = cairo_pattern_create_rgb(channel(s.rgb, 16), channel(s.rgb, 8), channel(s.rgb, 0));
+    }
+    sources.push_back(source);
+  }
+  for (auto _ : state) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    for (size_t i = 0; i < paths.size(); ++i) {
+      cairo_append_path(cr, paths[i]);
+      cairo_set_source(cr, sources[i]);
+      cairo_fill(cr);
+    }
+    cairo_surface_flush(surface);
+    benchmark::ClobberMemory();
+  }
+  const uint8_t* data = cairo_image_surface_get_data(surface);
+  cairoPicture.assign(reinterpret_cast<const uint32_t*>(data), reinterpret_cast<const uint32_t*>(data) + kWidth * kHeight);
+  for (auto* p : paths) cairo_path_destroy(p);
+  for (auto* s : sources) cairo_pattern_destroy(s);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_CairoShapes)->Unit(benchmark::kMillisecond);
+
+// A frame of nothing but the background: the solid span painter over the whole screen.
+void BM_PlayerSolidFill(benchmark::State& state) {
+  static const std::vector<uint8_t> empty = [] {
+    swf::TagStream tags;
+    tags.SetBackgroundColor(0x336699).ShowFrame().End();
+    swf::MovieHeader header;
+    header.xmax = kWidth * 20;
+    header.ymax = kHeight * 20;
+    return swf::BuildMovie(header, tags);
+  }();
+  vimbo::FrameBuffer::ForceFormat(vimbo::kFormat32, false);
+  vimbo::tools::HeadlessMovie run(empty, kWidth, kHeight);
+  std::string error;
+  run.Start(error);
+  for (auto _ : state) {
+    run.RenderAll();
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kWidth} * kHeight * 4);
+}
+BENCHMARK(BM_PlayerSolidFill)->Unit(benchmark::kMicrosecond);
+
+void BM_Memset(benchmark::State& state) {
+  std::vector<uint32_t> screen(size_t(kWidth) * kHeight);
+  for (auto _ : state) {
+    std::memset(screen.data(), 0x5A, screen.size() * 4);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kWidth} * kHeight * 4);
+}
+BENCHMARK(BM_Memset)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = zevbench::runWithRatios(argc, argv,
+                                       {{"500 shapes, player / cairo aliased", "BM_PlayerShapes", "BM_CairoShapes"},
+                                        {"full-screen solid fill, player / memset", "BM_PlayerSolidFill", "BM_Memset"}});
+  // Both computed the same picture (up to the edges' half-pixel conventions).
+  if (playerPicture.size() == cairoPicture.size() && !playerPicture.empty()) {
+    double sum = 0;
+    size_t differing = 0;
+    for (size_t i = 0; i < playerPicture.size(); ++i) {
+      int d = 0;
+      for (int s = 0; s < 24; s += 8) d += std::abs(int((playerPicture[i] >> s) & 0xFF) - int((cairoPicture[i] >> s) & 0xFF));
+      sum += d / 3.0;
+      differing += d > 24;
+    }
+    std::printf("check shapes: mean channel difference %.2f, %.1f%% of pixels differ by more than 8\n",
+                sum / playerPicture.size(), 100.0 * differing / playerPicture.size());
+  }
+  return status;
+}

@@ -1,0 +1,101 @@
+// HTMLDisplay: the poll timer that collects finished requests, the timers
+// of animated images, and the hover check.
+#include "html/HTMLDisplay.h"
+#include "html/HTTPRequestMgr.h"
+#include "html/UrlResolver.h"
+#include "plat/input.h"
+#include "plat/queue.h"
+#include "plat/timer.h"
+
+namespace html {
+
+void HTMLDisplay::Poll() {
+  UpdateHover(true);
+  while (HTTPRequest* request = queue_.TakeFinished()) {
+    ShowStatus("Request Completed: " + WithoutQuery(request->Host() + request->Path()) + "  Error: " +
+               request->ErrorText() + "  Size: " + std::to_string(request->Size()));
+    if (request == pageRequest_) {
+      const bool loaded = request->GetState() == HTTPRequest::kDone;
+      if (loaded) {
+        ParseHTML(request->Data());
+      } else {
+        std::string page = "<HEAD><TITLE>PAGORA ERROR</TITLE></HEAD><BODY><H1>Error Loading WEB Page</H1>Error: " +
+                           request->ErrorText() + "<P></BODY>";
+        ParseHTML(page.c_str());
+      }
+      Layout();
+      UpdateScrollBars();
+      const unsigned navigation = navigations_;
+      if (hwnd_) plat::sendMessage(plat::getParent(hwnd_), WM_PAGE_LOADED, loaded ? 1 : 0, 0);
+      // The handler may have navigated: the old request is gone, and this pass with it.
+      if (navigation != navigations_ || !hwnd_) return;
+      Layout();
+      UpdateScrollBars();
+      Redraw();
+      continue;
+    }
+    auto found = pendingImages_.find(request);
+    if (found != pendingImages_.end()) {
+      BaseImage* image = found->second;
+      pendingImages_.erase(found);
+      const bool relayout = image->GetWidth() == 0 && image != document_.backgroundImage;
+      if (request->GetState() == HTTPRequest::kDone && request->Size() > 0) {
+        bool ok = image->Decode(hwnd_, palette_.Handle(), reinterpret_cast<const uint8_t*>(request->Data()),
+                                request->Size());
+        ShowStatus(ok ? "Image decoded successfully!" : "Image failed to decoded!");
+      }
+      Requests().ReleaseRequest(request);
+      if (relayout) {
+        Layout();
+        UpdateScrollBars();
+      }
+      Redraw();
+      continue;
+    }
+    Requests().ReleaseRequest(request);
+  }
+}
+
+void HTMLDisplay::StartAnimation(BaseImage* image, unsigned delayMs) {
+  auto known = animationIds_.find(image);
+  uintptr_t id;
+  if (known != animationIds_.end()) {
+    id = known->second;
+  } else {
+    id = nextAnimationId_++;
+    animationIds_[image] = id;
+    animations_[id] = image;
+  }
+  if (hwnd_) plat::setTimer(hwnd_, id, delayMs, nullptr);
+}
+
+void HTMLDisplay::StopAnimation(BaseImage* image) {
+  auto known = animationIds_.find(image);
+  if (known == animationIds_.end()) return;
+  if (hwnd_) plat::killTimer(hwnd_, known->second);
+  animations_.erase(known->second);
+  animationIds_.erase(known);
+}
+
+void HTMLDisplay::AnimationStep(uintptr_t id) {
+  plat::killTimer(hwnd_, id);
+  auto found = animations_.find(id);
+  if (found == animations_.end()) return;
+  BaseImage* image = found->second;
+  image->NextFrame();
+  RECT r;
+  image->GetRect(&r);
+  services_.window->RedrawWindow(hwnd_, &r, RDW_INVALIDATE);
+}
+
+void HTMLDisplay::UpdateHover(bool fromTimer) {
+  if (!hwnd_) return;
+  POINT cursor = plat::getCursorPos();
+  plat::screenToClient(hwnd_, &cursor);
+  RECT client;
+  plat::getClientRect(hwnd_, &client);
+  const bool inside = cursor.x >= 0 && cursor.y >= 0 && cursor.x < client.right && cursor.y < client.bottom;
+  tracker_.UpdateHover(fromTimer, cursor, inside, POINT{scrollX_, scrollY_}, document_.frameset);
+}
+
+}  // namespace html

@@ -1,0 +1,112 @@
+// Colour transforms and gradient ramps against values worked out by hand
+// from their integer rules.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/vimbo_render/raster_harness.h"
+#include "vimbo/core/player_memory.h"
+#include "vimbo/render/color_math.h"
+#include "vimbo/render/gradient.h"
+
+namespace vimbo::test {
+namespace {
+
+ColorXform Xform(int16_t mul, int16_t add, int16_t alphaMul = 256, int16_t alphaAdd = 0) {
+  ColorXform x;
+  x.redMul = x.greenMul = x.blueMul = mul;
+  x.redAdd = x.greenAdd = x.blueAdd = add;
+  x.alphaMul = alphaMul;
+  x.alphaAdd = alphaAdd;
+  x.flags = CxformFlags(x);
+  return x;
+}
+
+TEST(ColorMath, TransformsLimitAndConcatenate) {
+  struct Case {
+    ColorXform x;
+    SplitColor in, out;
+  };
+  const Case cases[] = {
+      // alpha * 128 >> 8: 255 -> 127; the channels stay until premultiplied.
+      {Xform(256, 0, 128), {10, 20, 200, 255}, {10, 20, 200, 127}},
+      // Adders beyond the range are limited: 200 + 300 -> 255, 200 - 300 -> 0.
+      {Xform(256, 300), {200, 200, 200, 255}, {255, 255, 255, 255}},
+      {Xform(256, -300), {200, 200, 200, 255}, {0, 0, 0, 255}},
+      // 100 * 384 >> 8 = 150, plus 7.
+      {Xform(384, 7), {100, 100, 100, 255}, {157, 157, 157, 255}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ApplyCxform(c.x, c.in), c.out);
+  // Alpha 127 premultiplied: (127 + 1) * 200 >> 8 = 100, half the channel.
+  EXPECT_EQ(Premultiply(ApplyCxform(Xform(256, 0, 128), {10, 20, 200, 255})).red, 100);
+  EXPECT_TRUE(CxformCanLowerAlpha(Xform(256, 0, 128)));
+  EXPECT_TRUE(CxformCanLowerAlpha(Xform(256, 0, 256, -1)));
+  EXPECT_FALSE(CxformCanLowerAlpha(Xform(128, 0)));
+  // Outer after inner: mul = 128 * 512 >> 8 = 256, add = 10 + (128 * 20 >> 8) = 20.
+  ColorXform both = ConcatCxform(Xform(128, 10), Xform(512, 20));
+  EXPECT_EQ(both.redMul, 256);
+  EXPECT_EQ(both.redAdd, 20);
+  EXPECT_EQ(ConcatCxform(Xform(128, 10), ColorXform{}), Xform(128, 10));
+  EXPECT_EQ(ConcatCxform(ColorXform{}, Xform(512, 20)), Xform(512, 20));
+  // Products beyond 16 bits are limited, not wrapped.
+  EXPECT_EQ(ConcatCxform(Xform(32767, 0), Xform(32767, 0)).redMul, 32767);
+}
+
+TEST(GradientRamp, ControlPointsToEntries) {
+  uint32_t ramp[kRampEntries];
+  // One point: one flat colour (red 0x11, green 0x22, blue 0x33).
+  GradientPoint one[] = {{40, PackColor(0x11, 0x22, 0x33)}};
+  BuildGradientRamp(one, 1, ramp);
+  for (int i : {0, 40, 200, 256}) EXPECT_EQ(ramp[i], 0xFF112233u) << i;
+  // Two points with one ratio: a hard step (the entry just after it still the first colour).
+  GradientPoint step[] = {{100, PackColor(255, 0, 0)}, {100, PackColor(0, 0, 255)}};
+  BuildGradientRamp(step, 2, ramp);
+  EXPECT_EQ(ramp[100], 0xFFFF0000u);
+  EXPECT_EQ(ramp[101], 0xFFFF0000u);
+  EXPECT_EQ(ramp[102], 0xFF0000FFu);
+  // Between points: (lower * d + upper * e) / (d + e), then premultiplied:
+  // at 64 of 0..128, alpha (255 * 64 + 0 * 64) / 128 = 127, red 200 * 128 >> 8 = 100.
+  GradientPoint fade[] = {{0, PackColor(200, 0, 0, 255)}, {128, PackColor(200, 0, 0, 0)}};
+  BuildGradientRamp(fade, 2, ramp);
+  EXPECT_EQ(ramp[64], 127u << 24 | 100u << 16);
+  EXPECT_EQ(ramp[200], 0u);  // alpha 0 is black with alpha 0
+  // No points: nothing to draw.
+  BuildGradientRamp(nullptr, 0, ramp);
+  EXPECT_EQ(ramp[128], 0u);
+}
+
+TEST(GradientRamp, LinearIndexSpansTheGradientSquare) {
+  // Gradient space in 1/256 twips: -16384 twips is entry 0, +16384 entry 256.
+  struct Case {
+    int32_t gx;
+    int32_t index;
+  };
+  for (Case c : {Case{-0x400001, 0}, Case{-0x400000, 0}, Case{0, 128}, Case{0x3FFFFF, 255}, Case{0x400000, 256},
+                 Case{0x7FFFFFFF, 256}})
+    EXPECT_EQ(LinearGradientIndex(c.gx), c.index) << c.gx;
+  EXPECT_EQ(RadialGradientIndex(0x400000, 0), 256);
+  EXPECT_EQ(RadialGradientIndex(0x200000, 0), 128);
+}
+
+TEST(GradientRamp, WithoutARampBlockAFillPaintsItsFirstColour) {
+  RasterHarness h(10, 4);
+  h.Begin();
+  RasterFill* warm = h.Solid(0, 1);
+  h.Add(h.Polygon({{0, 0}, {10, 0}, {10, 4}, {0, 4}}, warm), {warm});
+  h.Paint();  // the pools have their first chunks now
+  h.raster.BeginPaint();
+  RasterFill* gradient = h.Solid(0, 2);
+  gradient->kind = kFillGradient;
+  gradient->style = kStyleLinear;
+  gradient->pointCount = 2;
+  gradient->points[0] = {0, PackColor(0, 0xAA, 0)};
+  gradient->points[1] = {255, PackColor(0, 0, 0xAA)};
+  SetPlayerAllocFailAfter(0);
+  h.Add(h.Polygon({{0, 0}, {10, 0}, {10, 4}, {0, 4}}, gradient), {gradient});
+  h.Paint();
+  SetPlayerAllocFailAfter(-1);
+  EXPECT_EQ(h.Count(0x00AA00), 40);
+}
+
+}  // namespace
+}  // namespace vimbo::test

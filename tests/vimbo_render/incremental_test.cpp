@@ -1,0 +1,54 @@
+// Drawing only the dirty rectangles gives the same pixels as drawing
+// everything again, after every frame of the display-list movies.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/vimbo_render/render_fixture.h"
+#include "vimbo/render/frame_buffer.h"
+
+namespace vimbo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+int Ticks(const std::string& text) {
+  size_t at = text.find("# ticks:");
+  return at == std::string::npos ? 4 : std::atoi(text.c_str() + at + 8);
+}
+
+TEST(IncrementalDrawing, DirtyRectanglesMatchAFullRedraw) {
+  std::vector<fs::path> movies;
+  for (const char* dir : {VIMBO_SCENE_MOVIES_DIR, VIMBO_RENDER_MOVIES_DIR})
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().extension() == ".movie") movies.push_back(entry.path());
+  std::sort(movies.begin(), movies.end());
+  ASSERT_GT(movies.size(), 20u);
+  FrameBuffer::ForceFormat(kFormat32, true);
+  for (const fs::path& path : movies) {
+    std::string text = ReadText(path.string());
+    DescribedMovie movie = Describe(text);
+    tools::HeadlessMovie incremental(movie.bytes, 275, 200), full(movie.bytes, 275, 200);
+    std::string error;
+    ASSERT_TRUE(incremental.Start(error)) << path << ": " << error;
+    ASSERT_TRUE(full.Start(error)) << path << ": " << error;
+    int ticks = std::max(Ticks(text), 3);
+    for (int tick = 0; tick <= ticks; ++tick) {
+      if (tick > 0) {
+        incremental.Tick();
+        full.Tick();
+      }
+      incremental.Render();
+      full.RenderAll();
+      std::vector<uint32_t> a = incremental.Pixels(), b = full.Pixels();
+      size_t differing = 0;
+      for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+      EXPECT_EQ(differing, 0u) << path.filename() << " after tick " << tick;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vimbo::test

@@ -1,0 +1,200 @@
+// The rasterizer, edge builder and stroker on plain memory: crossing rules,
+// stacking, clipping, curve splitting and far clipping, strips and dots,
+// and the bounds a hostile shape runs into.
+#include <gtest/gtest.h>
+
+#include "tests/vimbo_render/raster_harness.h"
+#include "vimbo/core/fixed_curve.h"
+#include "vimbo/core/player_memory.h"
+#include "vimbo/render/edge_stroker.h"
+
+namespace vimbo::test {
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
+
+TEST(Rasterizer, EdgesCoverRowsY0ToY1MinusOneAndHorizontalEdgesNothing) {
+  RasterHarness h(20, 20);
+  h.Begin();
+  RasterFill* red = h.Solid(kRed, 1);
+  RasterFill* blue = h.Solid(kBlue, 2);
+  // Two rectangles stacked at y = 5: they share no row.
+  h.Add(h.Polygon({{2, 0}, {12, 0}, {12, 5}, {2, 5}}, red), {red});
+  h.Add(h.Polygon({{2, 5}, {12, 5}, {12, 9}, {2, 9}}, blue), {blue});
+  h.Paint();
+  EXPECT_EQ(h.CountInRow(4, kRed), 10);
+  EXPECT_EQ(h.CountInRow(5, kBlue), 10);
+  EXPECT_EQ(h.CountInRow(5, kRed), 0);
+  EXPECT_EQ(h.CountInRow(9, kBlue), 0);
+  EXPECT_EQ(h.At(12, 2), RasterHarness::kClear);  // x1 is outside
+}
+
+TEST(Rasterizer, RulesAndStacking) {
+  RasterHarness h(30, 10);
+  h.Begin();
+  RasterFill* red = h.Solid(kRed, 1);
+  RasterFill* blue = h.Solid(kBlue, 2);
+  // Rule 0 with the same fill on both sides toggles it twice: no boundary.
+  RasterEdge* same = h.Edges({CurveFromLine({5, 0}, {5, 10})}, red, red, kRuleTwoSided);
+  RasterEdge* box = h.Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, red);
+  for (RasterEdge* e = box; e; e = e->next)
+    if (!e->next) {
+      e->next = same;
+      break;
+    }
+  h.Add(box, {red});
+  // An opaque blue box above hides the red one where they overlap.
+  h.Add(h.Polygon({{8, 0}, {20, 0}, {20, 10}, {8, 10}}, blue), {blue});
+  h.Paint();
+  EXPECT_EQ(h.CountInRow(3, kRed), 8);
+  EXPECT_EQ(h.CountInRow(3, kBlue), 12);
+  // Non-zero winding: two nested contours the same way round fill the inner one too.
+  RasterHarness w(20, 20);
+  w.Begin();
+  RasterFill* green = w.Solid(kGreen, 1);
+  RasterEdge* outer = w.Polygon({{0, 0}, {16, 0}, {16, 16}, {0, 16}}, green, kRuleWinding);
+  RasterEdge* inner = w.Polygon({{4, 4}, {12, 4}, {12, 12}, {4, 12}}, green, kRuleWinding);
+  for (RasterEdge* e = outer; e; e = e->next)
+    if (!e->next) {
+      e->next = inner;
+      break;
+    }
+  w.Add(outer, {green});
+  w.Paint();
+  EXPECT_EQ(w.CountInRow(8, kGreen), 16);
+}
+
+TEST(Rasterizer, AClipFillOnlyLetsItsClippedFillsShowInsideIt) {
+  RasterHarness h(30, 10);
+  h.Begin();
+  RasterFill* clip = h.Solid(0, 0);
+  clip->kind = kFillClip;
+  clip->transparent = 1;
+  RasterFill* red = h.Solid(kRed, 1);
+  h.Add(h.Polygon({{0, 0}, {30, 0}, {30, 10}, {0, 10}}, red), {red}, clip);
+  h.Add(h.Polygon({{10, 0}, {20, 0}, {20, 10}, {10, 10}}, clip), {clip}, ClipChainEnd());
+  h.Paint();
+  EXPECT_EQ(h.CountInRow(5, kRed), 10);
+  EXPECT_EQ(h.At(9, 5), RasterHarness::kClear);
+  EXPECT_EQ(h.At(10, 5), kRed);
+}
+
+TEST(Rasterizer, TransparentFillsBlendWithTwoFiftySixMinusAlpha) {
+  RasterHarness h(10, 4);
+  h.Begin();
+  RasterFill* blue = h.Solid(kBlue, 1);
+  RasterFill* red = h.Solid(kRed, 2, 128);  // premultiplied: 129 * 255 >> 8 = 128
+  h.Add(h.Polygon({{0, 0}, {10, 0}, {10, 4}, {0, 4}}, blue), {blue});
+  h.Add(h.Polygon({{0, 0}, {10, 0}, {10, 4}, {0, 4}}, red), {red});
+  h.Paint();
+  // blue: 255 * (256 - 128) >> 8 = 127; red: 0 * 128 >> 8 + 128.
+  EXPECT_EQ(h.At(3, 1), 0x80007Fu);
+}
+
+TEST(EdgeBuilder, CurvesNearTheirAnchorsStayWholeFartherOnesSplit) {
+  struct Case {
+    int32_t controlY;
+    int edges;
+  };
+  for (Case c : {Case{-2, 1}, Case{-3, 2}, Case{5, 1}}) {
+    RasterHarness h(10, 10);
+    RasterFill* red = h.Solid(kRed, 1);
+    RasterEdge* e = h.Edges({CurveFromPoints({0, 0}, {5, c.controlY}, {10, 8})}, red, nullptr, kRuleOneSided);
+    int n = 0;
+    for (; e; e = e->next) ++n;
+    EXPECT_EQ(n, c.edges) << c.controlY;
+  }
+}
+
+TEST(EdgeBuilder, FarPiecesAreClippedBoundedAndClamped) {
+  // A shape reaching far left still fills the rows to the right of its far piece.
+  RasterHarness h(40, 10);
+  h.Begin();
+  RasterFill* red = h.Solid(kRed, 1);
+  h.Add(h.Edges({CurveFromLine({-100000, 0}, {20, 0}), CurveFromLine({20, 0}, {20, 10}),
+                 CurveFromLine({20, 10}, {-100000, 10}), CurveFromLine({-100000, 10}, {-100000, 0})},
+                red, nullptr, kRuleOneSided, true),
+        {red});
+  h.Paint();
+  EXPECT_EQ(h.CountInRow(5, kRed), 20);
+  // A curve whose control lies a billion units away: a bounded number of
+  // edges, every one inside the 16-bit range.
+  RasterHarness g(40, 10);
+  RasterFill* blue = g.Solid(kBlue, 1);
+  RasterEdge* e = g.Edges({CurveFromPoints({0, 0}, {1000000000, 5}, {30, 10})}, blue, nullptr, kRuleOneSided, true);
+  EXPECT_LE(g.EdgesMade(), 2 * (EdgeBuilder::kMaxFarSplits + 1));
+  for (; e; e = e->next) {
+    EXPECT_GE(e->x0, -32000);
+    EXPECT_LE(e->cx, 32000);
+  }
+}
+
+TEST(Rasterizer, ABucketTableThatCannotGrowDrawsNothing) {
+  RasterHarness h(20, 20);
+  RasterFill* red = h.Solid(kRed, 1);
+  RasterEdge* box = h.Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, red);
+  SetPlayerAllocFailAfter(0);
+  h.Begin();
+  h.Add(box, {red});
+  h.Paint();
+  SetPlayerAllocFailAfter(-1);
+  EXPECT_EQ(h.Count(kRed), 0);
+}
+
+TEST(Rasterizer, SpansNeverWritePastTheRow) {
+  RasterHarness h(16, 8);
+  h.Begin();
+  RasterFill* red = h.Solid(kRed, 1);
+  RasterFill* blue = h.Solid(kBlue, 2, 100);
+  h.Add(h.Polygon({{-50, -3}, {300, -3}, {300, 40}, {-50, 40}}, red), {red});
+  h.Add(h.Polygon({{-50, -3}, {300, -3}, {300, 40}, {-50, 40}}, blue), {blue});
+  h.Paint();
+  EXPECT_TRUE(h.GuardsIntact());
+  EXPECT_EQ(h.Count(RasterHarness::kClear), 0);
+}
+
+// Strips along the minor axis and dots, as the stroker makes them.
+struct StrokeRun : RasterHarness {
+  StrokeRun() : RasterHarness(20, 12) {
+    Begin();
+    fill = Solid(kBlue, 1);
+  }
+  void Stroke(int32_t width, const std::vector<CurveSegment>& segments) {
+    RasterEdge* list = nullptr;
+    EdgeStroker stroker(*this, &list);
+    stroker.BeginStroke(width, fill);
+    for (const auto& s : segments) stroker.AddSegment(s);
+    stroker.EndStroke();
+    Add(list, {fill});
+    Paint();
+  }
+  RasterFill* fill;
+};
+
+TEST(EdgeStroker, ThinStripsAndDots) {
+  // A horizontal 1-unit line from (0, 5) to (10, 5) fills row 5 from x = 0 to 9.
+  StrokeRun one;
+  one.Stroke(1, {CurveFromLine({0, 5}, {10, 5})});
+  EXPECT_EQ(one.CountInRow(5, kBlue), 10);
+  EXPECT_EQ(one.Count(kBlue), 10);
+  EXPECT_EQ(one.At(0, 5), kBlue);
+  // A 2-unit line is centred on the path; a 3-unit one has its extra unit on the right of travel.
+  StrokeRun two;
+  two.Stroke(2, {CurveFromLine({0, 5}, {10, 5})});
+  EXPECT_EQ(two.CountInRow(4, kBlue) + two.CountInRow(5, kBlue), 20);
+  StrokeRun three;
+  three.Stroke(3, {CurveFromLine({0, 5}, {10, 5})});
+  EXPECT_EQ(three.CountInRow(4, kBlue) + three.CountInRow(5, kBlue) + three.CountInRow(6, kBlue), 30);
+  EXPECT_EQ(three.CountInRow(6, kBlue), 10);  // travelling right, its right is below
+  // Width 0 is drawn at the minimum width.
+  StrokeRun zero;
+  zero.Stroke(0, {CurveFromLine({2, 2}, {2, 9})});
+  EXPECT_EQ(zero.Count(kBlue), 7);
+  // A path of one point draws a square dot of the line's width.
+  StrokeRun dot;
+  dot.Stroke(3, {CurveFromLine({6, 6}, {6, 6})});
+  EXPECT_EQ(dot.Count(kBlue), 9);
+}
+
+}  // namespace
+}  // namespace vimbo::test

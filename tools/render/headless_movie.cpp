@@ -1,0 +1,90 @@
+#include "tools/render/headless_movie.h"
+
+#include "vimbo/core/tag_reader.h"
+#include "vimbo/render/pixel_format.h"
+
+namespace vimbo::tools {
+namespace {
+
+// The frame size a header declares, in pixels (twips / 20), at least 1 x 1.
+FixedRect MovieSize(const std::vector<uint8_t>& movie) {
+  if (movie.size() < 9) return {0, 1, 0, 1};
+  TagReader r(movie.data(), 8, static_cast<int32_t>(movie.size()));
+  FixedRect rect = r.ReadRect();
+  int64_t w = (int64_t{rect.xmax} - rect.xmin) / 20, h = (int64_t{rect.ymax} - rect.ymin) / 20;
+  auto clamp = [](int64_t v) { return static_cast<int32_t>(v < 1 ? 1 : v > 4096 ? 4096 : v); };
+  return {0, clamp(w), 0, clamp(h)};
+}
+
+}  // namespace
+
+HeadlessMovie::HeadlessMovie(const std::vector<uint8_t>& movie, int32_t width, int32_t height) : movie_(movie) {
+  host_.client = width > 0 && height > 0 ? FixedRect{0, width, 0, height} : MovieSize(movie);
+  player_ = std::make_unique<MoviePlayer>(&host_);
+  renderer_ = std::make_unique<MovieRenderer>(*player_);
+}
+
+bool HeadlessMovie::Start(std::string& error) {
+  player_->PushData(movie_.data(), static_cast<int32_t>(movie_.size()));
+  player_->DataComplete();
+  if (player_->streamError) {
+    error = "the movie is refused (stream error " + std::to_string(player_->streamError) + ")";
+    return false;
+  }
+  if (!renderer_->EnsureFrameBuffer(host_.client, false) || !renderer_->frameBuffer().HasBits()) {
+    error = "no frame buffer can be made";
+    return false;
+  }
+  return true;
+}
+
+void HeadlessMovie::Tick() {
+  host_.now += static_cast<uint32_t>(player_->frameDelay > 0 ? player_->frameDelay : 1);
+  player_->FrameTick(true);
+}
+
+void HeadlessMovie::Render() { renderer_->Render(); }
+
+void HeadlessMovie::RenderAll() {
+  player_->scene.MarkAllDirty();
+  renderer_->Render();
+}
+
+std::vector<uint32_t> HeadlessMovie::Pixels() const { return FrameBufferPixels(renderer_->frameBuffer()); }
+
+std::vector<uint32_t> FrameBufferPixels(const FrameBuffer& frame) {
+  std::vector<uint32_t> out(static_cast<size_t>(frame.width) * frame.height);
+  PixelTarget t = frame.Target();
+  if (!t.bits) return out;
+  for (int32_t y = 0; y < t.height; ++y) {
+    const uint8_t* row = t.Row(y);
+    uint32_t* dst = out.data() + static_cast<size_t>(y) * t.width;
+    for (int32_t x = 0; x < t.width; ++x) {
+      uint32_t v = 0;
+      switch (t.format) {
+        case kFormat32:
+          v = reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+          break;
+        case kFormat24:
+          v = uint32_t{row[3 * x + 2]} << 16 | uint32_t{row[3 * x + 1]} << 8 | row[3 * x];
+          break;
+        case kFormat565: {
+          uint32_t p = reinterpret_cast<const uint16_t*>(row)[x];
+          v = Expand5(p >> 11) << 16 | Expand6((p >> 5) & 63) << 8 | Expand5(p & 31);
+          break;
+        }
+        case kFormat555: {
+          uint32_t p = reinterpret_cast<const uint16_t*>(row)[x];
+          v = Expand5((p >> 10) & 31) << 16 | Expand5((p >> 5) & 31) << 8 | Expand5(p & 31);
+          break;
+        }
+        default:
+          break;
+      }
+      dst[x] = v;
+    }
+  }
+  return out;
+}
+
+}  // namespace vimbo::tools

@@ -1,0 +1,81 @@
+#include "vimbo/render/active_edge.h"
+
+#include "vimbo/core/fixed_scalar.h"
+
+namespace vimbo {
+namespace {
+
+int32_t Round16(int64_t v) { return static_cast<int32_t>((v + 0x8000) >> 16); }
+
+// FixedMul and FixedDiv with their rounding, on 64-bit operands.
+int64_t Mul16(int64_t a, int64_t b) {
+  __int128 p = static_cast<__int128>(a) * b;
+  return static_cast<int64_t>((p >> 16) + ((p >> 15) & 1));
+}
+int64_t Div16(int64_t a, int64_t b) {
+  if (b == 0) return a >= 0 ? INT32_MAX : INT32_MIN;
+  bool negative = (a < 0) != (b < 0);
+  __int128 n = static_cast<__int128>(a < 0 ? -a : a) << 16;
+  int64_t d = b < 0 ? -b : b;
+  __int128 q = n / d;
+  if (2 * (n % d) >= d) ++q;
+  return static_cast<int64_t>(negative ? -q : q);
+}
+
+}  // namespace
+
+void ActiveEdgeState::SetUp(const RasterEdge& e, int32_t y) {
+  lastRow = e.y1;
+  isLine = e.isLine;
+  int32_t height = e.y1 - e.y0;
+  if (isLine) {
+    slope = (static_cast<int64_t>(e.x1 - e.x0) << 16) / height;
+    x16 = static_cast<int64_t>(e.x0) << 16;
+    if (y > e.y0) x16 += (y - e.y0) * slope;
+    x = Round16(x16);
+    return;
+  }
+  int32_t n = 2 * height;
+  int32_t h = (1 << 24) / n;
+  int64_t q = FixedMulShift(h, h, 24);
+  dx = 2 * int64_t{e.cx - e.x0} * h;
+  ddx = 2 * int64_t{e.x0 + e.x1 - 2 * e.cx} * q;
+  dy = 2 * int64_t{e.cy - e.y0} * h;
+  ddy = 2 * int64_t{e.y0 + e.y1 - 2 * e.cy} * q;
+  x16 = static_cast<int64_t>(e.x0) << 16;
+  y16 = static_cast<int64_t>(e.y0) << 16;
+  count = n;
+  x = e.x0;
+  if (y > e.y0) StepCurve(y);
+}
+
+void ActiveEdgeState::StepTo(int32_t y) {
+  if (isLine) {
+    x16 += slope;
+    x = Round16(x16);
+    return;
+  }
+  StepCurve(y);
+}
+
+void ActiveEdgeState::StepCurve(int32_t y) {
+  int64_t target = static_cast<int64_t>(y) << 16;
+  int64_t xs = x16, ys = y16;
+  bool stepped = false;
+  while (y16 < target && count >= 0) {
+    y16 += dy >> 8;
+    dy += ddy;
+    x16 += dx >> 8;
+    dx += ddx;
+    --count;
+    stepped = true;
+  }
+  // Back to the row by linear interpolation over this row's steps.
+  if (!stepped || y16 == ys) {
+    x = Round16(x16);
+    return;
+  }
+  x = Round16(x16 + Div16(Mul16(target - y16, x16 - xs), y16 - ys));
+}
+
+}  // namespace vimbo

@@ -1,0 +1,137 @@
+#include "vimbo/render/gradient.h"
+
+#include <algorithm>
+
+#include "vimbo/core/fixed_matrix.h"
+#include "vimbo/core/fixed_point.h"
+#include "vimbo/render/color_math.h"
+#include "vimbo/render/rasterizer.h"
+
+namespace vimbo {
+namespace {
+
+struct SquaresTable {
+  uint16_t entries[258];
+  SquaresTable() {
+    for (int i = 0; i < 258; ++i) entries[i] = i * i >= 65536 ? 0xFFFF : static_cast<uint16_t>(i * i);
+  }
+};
+
+uint32_t Channel(PackedColor c, int shift) { return (c >> shift) & 0xFF; }
+
+// Piece by piece into a span buffer, then through the format's writer.
+void ColoursOf(const RasterFill& fill, int32_t x0, int32_t count, int32_t y, SpanPixel* out) {
+  int32_t indices[kSpanBufferPixels];
+  GradientSpanIndices(fill, x0, count, y, indices);
+  for (int32_t i = 0; i < count; ++i) out[i] = FrameColorToSpanPixel(fill.ramp[indices[i]]);
+}
+
+}  // namespace
+
+const uint16_t* GradientSquares() {
+  static const SquaresTable table;
+  return table.entries;
+}
+
+void BuildGradientRamp(const GradientPoint* points, int count, uint32_t* ramp) {
+  // No points at all: a ramp of transparent black, which draws nothing.
+  if (count <= 0) {
+    std::fill(ramp, ramp + kRampEntries, 0u);
+    return;
+  }
+  int next = 0;
+  int lowerRatio = 0, upperRatio = points[0].ratio;
+  PackedColor lower = points[0].color, upper = points[0].color;
+  for (int i = 0; i < kRampEntries; ++i) {
+    if (i > upperRatio) {
+      lowerRatio = upperRatio;
+      lower = upper;
+      ++next;
+      if (next < count) {
+        upperRatio = points[next].ratio;
+        upper = points[next].color;
+      } else {
+        upperRatio = 256;
+      }
+    }
+    int32_t d = upperRatio - i, e = i - lowerRatio;
+    uint32_t c[4];
+    for (int k = 0; k < 4; ++k) {
+      uint32_t lo = Channel(lower, 8 * k), hi = Channel(upper, 8 * k);
+      c[k] = d + e <= 0 ? lo : (lo * d + hi * e) / static_cast<uint32_t>(d + e);
+    }
+    uint32_t r = c[0], g = c[1], b = c[2], a = c[3];
+    if (a == 0) {
+      r = g = b = 0;
+    } else if (a < 255) {
+      r = (r * (a + 1)) >> 8;
+      g = (g * (a + 1)) >> 8;
+      b = (b * (a + 1)) >> 8;
+    }
+    ramp[i] = a << 24 | r << 16 | g << 8 | b;
+  }
+}
+
+int32_t LinearGradientIndex(int32_t gx) {
+  if (gx < -0x400000) return 0;
+  if (gx >= 0x408000) return 256;
+  return (gx >> 15) + 128;
+}
+
+int32_t RadialGradientIndex(int32_t gx, int32_t gy) {
+  int32_t length = VectorLength({gx, gy});
+  if (length >= 0x404000) return 256;
+  return length < 0 ? 0 : length >> 14;
+}
+
+void GradientSpanIndices(const RasterFill& fill, int32_t x0, int32_t count, int32_t y, int32_t* indices) {
+  const FixedMatrix& m = fill.sampling;
+  FixedPoint start = MatrixTransformPoint(m, {WrapMul(x0, 256), WrapMul(y, 256)});
+  // 64-bit positions: a hostile matrix may step far outside 32 bits along a span.
+  int64_t gx = start.x, gy = start.y;
+  int64_t stepX = m.a >> 8, stepY = m.b >> 8;
+  auto clamp32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  if (fill.style != kStyleRadial) {
+    for (int32_t i = 0; i < count; ++i, gx += stepX) indices[i] = LinearGradientIndex(clamp32(gx));
+    return;
+  }
+  const uint16_t* squares = GradientSquares();
+  int32_t previous = RadialGradientIndex(clamp32(gx), clamp32(gy));
+  int32_t change = 0;
+  indices[0] = previous;
+  for (int32_t i = 1; i < count; ++i) {
+    gx += stepX;
+    gy += stepY;
+    int32_t d = std::clamp(previous + change, 0, 256);
+    int64_t u = clamp32(gx) >> 14, v = clamp32(gy) >> 14;
+    int64_t g = u * u + v * v;
+    while (d > 0 && g < squares[d]) --d;
+    while (d <= 255 && squares[d + 1] < g) ++d;
+    change = d - previous;
+    previous = d;
+    indices[i] = d;
+  }
+}
+
+void PaintGradientSpan(RasterFill& fill, int32_t x0, int32_t x1, int32_t y) {
+  Rasterizer& r = *fill.rasterizer;
+  SpanPixel buffer[kSpanBufferPixels];
+  uint8_t* row = r.CurrentRow();
+  for (int32_t x = x0; x < x1; x += kSpanBufferPixels) {
+    int32_t n = std::min(kSpanBufferPixels, x1 - x);
+    ColoursOf(fill, x, n, y, buffer);
+    r.Ops().writeSpan(row, x, n, y, buffer);
+  }
+}
+
+void ComposeGradient(RasterFill& fill, SpanPixel* buffer, int32_t x0, int32_t count, int32_t y) {
+  if (!fill.transparent) {
+    ColoursOf(fill, x0, count, y, buffer);
+    return;
+  }
+  SpanPixel colours[kSpanBufferPixels];
+  ColoursOf(fill, x0, count, y, colours);
+  BlendBufferOverBuffer(buffer, colours, count);
+}
+
+}  // namespace vimbo

@@ -1,0 +1,106 @@
+#pragma once
+// The records the rasterizer works on: edges (one y-monotonic quadratic piece
+// each, in raster units) and fills (what paints between two edges). Both are
+// blocks of the renderer's pools, owned by the placed object that built them.
+//
+// Naming in vimbo/render follows vimbo/core: the player's design names in
+// PascalCase, fields in camelCase.
+
+#include <cstdint>
+
+#include "vimbo/core/color_types.h"
+#include "vimbo/core/fixed_types.h"
+
+namespace vimbo {
+
+class Rasterizer;
+struct CharacterEntry;
+struct RasterFill;
+struct PixelRow;
+
+// Crossing rules of an edge.
+enum EdgeRule : uint8_t {
+  kRuleTwoSided = 0,  // toggles fill0, then fill1
+  kRuleOneSided = 1,  // toggles fill0
+  kRuleWinding = 2,   // adds the edge's direction to fill0's winding count
+};
+
+struct RasterEdge {
+  RasterEdge* next = nullptr;        // next edge of the same object
+  RasterEdge* bucketNext = nullptr;  // next edge starting in the same row bucket
+  RasterFill* fill0 = nullptr;
+  RasterFill* fill1 = nullptr;
+  int16_t x0 = 0, y0 = 0, cx = 0, cy = 0, x1 = 0, y1 = 0;  // y0 <= y1
+  uint8_t isLine = 0;
+  uint8_t rule = kRuleTwoSided;
+  int8_t direction = 1;  // +1 when the source segment ran downward
+};
+
+enum FillKind : uint8_t {
+  kFillSolid = 0,
+  kFillBitmap = 1,
+  kFillGradient = 2,
+  kFillClip = 3,
+};
+
+// One span buffer pixel: blue | green << 16 and red | alpha << 16, so one
+// multiply treats two channels.
+struct SpanPixel {
+  uint32_t blueGreen = 0;
+  uint32_t redAlpha = 0;
+};
+constexpr int kSpanBufferPixels = 256;
+
+// Paints [x0, x1) of the current row straight into the frame buffer.
+using SpanPainter = void (*)(RasterFill& fill, int32_t x0, int32_t x1, int32_t y);
+// Blends the fill's colours for [x0, x0 + count) of row y over `buffer`.
+using SpanComposer = void (*)(RasterFill& fill, SpanPixel* buffer, int32_t x0, int32_t count, int32_t y);
+
+constexpr int kMaxGradientPoints = 8;
+
+struct GradientPoint {
+  uint8_t ratio = 0;
+  PackedColor color = 0;  // movie colour: red in the low byte
+};
+
+struct RasterFill {
+  Rasterizer* rasterizer = nullptr;
+  RasterFill* next = nullptr;  // next fill of the same object
+  uint32_t order = 0;          // object sequence << 16 | style number
+  // Null for an unclipped fill; else the clip fill that must be inside for this
+  // fill to show. ClipChainEnd() ends every chain.
+  RasterFill* clip = nullptr;
+  uint8_t transparent = 0;
+  int32_t active = 0;  // inside flag, or winding count for rule 2
+  uint8_t kind = kFillSolid;
+  uint8_t prepared = 0;
+  SpanPainter painter = nullptr;
+  SpanComposer composer = nullptr;
+  SplitColor color;  // premultiplied by alpha
+  RasterFill* activeNext = nullptr;  // link in the rasterizer's active fill list
+
+  // Solid: four pattern rows of 16 bytes in the frame buffer's format, and the
+  // two pixel values they are made of.
+  uint8_t pattern[4][16] = {};
+  uint32_t firstPixel = 0;
+  uint32_t secondPixel = 0;
+
+  // Gradients (and bitmaps): style byte, the style's own matrix and the device
+  // sampling matrix that SetupFill derives from it.
+  uint8_t style = 0;
+  FixedMatrix styleMatrix;
+  FixedMatrix sampling;
+  int pointCount = 0;
+  GradientPoint points[kMaxGradientPoints];
+  uint32_t* ramp = nullptr;  // 257 frame colours, premultiplied; a block of the rasterizer's ramp pool
+
+  // Bitmap fills: the bitmap character and its transform; sampled by the
+  // bitmap code, drawn as their fallback colour until then.
+  CharacterEntry* bitmap = nullptr;  // held (use count) while the fill is cached
+  ColorXform cxform;
+};
+
+// The value that ends every clip chain (never painted, never active).
+RasterFill* ClipChainEnd();
+
+}  // namespace vimbo

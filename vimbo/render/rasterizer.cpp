@@ -1,0 +1,348 @@
+#include "vimbo/render/rasterizer.h"
+
+#include <algorithm>
+#include <new>
+
+#include "vimbo/core/fixed_rect.h"
+#include "vimbo/core/player_memory.h"
+#include "vimbo/render/active_edge.h"
+#include "vimbo/render/color_math.h"
+
+namespace vimbo {
+
+struct Rasterizer::ActiveEdge {
+  ActiveEdge* next = nullptr;
+  ActiveEdge* previous = nullptr;
+  ActiveEdgeState state;
+  RasterFill* fill0 = nullptr;
+  RasterFill* fill1 = nullptr;
+  uint8_t rule = 0;
+  int8_t direction = 1;
+};
+
+namespace {
+
+constexpr int kMaxVisibleStack = 255;
+constexpr size_t kRampBytes = 1028;
+
+}  // namespace
+
+RasterFill* ClipChainEnd() {
+  static RasterFill end;
+  return &end;
+}
+
+Rasterizer::Rasterizer() : activePool_(sizeof(ActiveEdge), 64), rampPool_(kRampBytes, 16) {}
+
+Rasterizer::~Rasterizer() {
+  FreeActive();
+  PlayerFree(buckets_);
+}
+
+bool Rasterizer::Attach(const PixelTarget& target, const FixedRect* clip) {
+  target_ = target;
+  ops_ = target.bits && target.width > 0 && target.height > 0 ? FormatOps(target.format) : nullptr;
+  bucketsReady_ = false;
+  if (!ops_) return false;
+  FixedRect whole{0, target.width, 0, target.height};
+  frame_ = clip ? RectIntersect(whole, *clip) : whole;
+  if (RectIsEmpty(frame_)) frame_ = {0, 0, 0, 0};
+  clip_ = frame_;
+  rowCount_ = clip_.ymax - clip_.ymin + 1;
+  return true;
+}
+
+void Rasterizer::BeginPaint() {
+  FreeActive();
+  activeFills_ = nullptr;
+  edgesAdded_ = false;
+  objectCounter_ = 0;
+  bucketsReady_ = false;
+  if (!ops_ || rowCount_ <= 0) return;
+  if (rowCount_ > bucketCapacity_) {
+    // A table that cannot grow leaves this pass without rows: nothing is added or drawn.
+    auto* grown = static_cast<RasterEdge**>(PlayerAlloc(sizeof(RasterEdge*) * static_cast<size_t>(rowCount_)));
+    if (!grown) return;
+    PlayerFree(buckets_);
+    buckets_ = grown;
+    bucketCapacity_ = rowCount_;
+  }
+  std::fill(buckets_, buckets_ + rowCount_, nullptr);
+  bucketsReady_ = true;
+}
+
+void Rasterizer::AddEdges(RasterEdge* edges) {
+  if (!bucketsReady_) return;
+  for (RasterEdge* e = edges; e; e = e->next) {
+    if (e->y1 <= e->y0 || e->y0 > clip_.ymax || e->y1 <= clip_.ymin) continue;
+    int32_t bucket = std::max(0, e->y0 - clip_.ymin);
+    e->bucketNext = buckets_[bucket];
+    buckets_[bucket] = e;
+    edgesAdded_ = true;
+  }
+}
+
+void Rasterizer::AddShape(RasterEdge* edges, RasterFill* fills, RasterFill* clip) {
+  AddEdges(edges);
+  for (RasterFill* f = fills; f; f = f->next) {
+    f->order = (f->order & 0xFFFF) + objectCounter_;
+    f->clip = clip;
+  }
+  objectCounter_ += 0x10000;
+}
+
+void Rasterizer::FlushPending() {
+  if (!edgesAdded_) return;
+  Paint();
+  BeginPaint();
+  painted = true;
+}
+
+void Rasterizer::FreeActive() {
+  while (activeEdges_) {
+    ActiveEdge* e = activeEdges_;
+    activeEdges_ = e->next;
+    e->~ActiveEdge();
+    activePool_.Free(e);
+  }
+  lastInserted_ = nullptr;
+}
+
+void Rasterizer::Paint() {
+  activated_ = 0;
+  if (!bucketsReady_) return;
+  for (int32_t y = clip_.ymin; y < clip_.ymax; ++y) {
+    Activate(y);
+    SortActive();
+    ScanRow(y);
+    if ((y & 31) == 0 && refill) refill(refillContext);
+  }
+  FreeActive();
+}
+
+void Rasterizer::Activate(int32_t y) {
+  RasterEdge* e = buckets_[y - clip_.ymin];
+  for (; e; e = e->bucketNext) {
+    void* block = activePool_.Alloc();
+    if (!block) return;  // no block: the rest of this bucket is not activated
+    auto* a = new (block) ActiveEdge();
+    a->state.SetUp(*e, y);
+    a->fill0 = e->fill0;
+    a->fill1 = e->fill1;
+    a->rule = e->rule;
+    a->direction = e->direction;
+    ++activated_;
+    // Next to the previously inserted edge, moving toward the new edge's x.
+    ActiveEdge* at = lastInserted_;
+    if (!at) at = activeEdges_;
+    if (!at) {
+      activeEdges_ = a;
+    } else {
+      while (at->next && at->next->state.x < a->state.x) at = at->next;
+      while (at && at->state.x > a->state.x) at = at->previous;
+      if (!at) {
+        a->next = activeEdges_;
+        if (activeEdges_) activeEdges_->previous = a;
+        activeEdges_ = a;
+      } else {
+        a->next = at->next;
+        a->previous = at;
+        if (at->next) at->next->previous = a;
+        at->next = a;
+      }
+    }
+    lastInserted_ = a;
+  }
+}
+
+void Rasterizer::SortActive() {
+  // Stable by x. A list that is already in order (the common case) costs one
+  // walk; a disordered one is merge-sorted, so crossing edges never cost n^2.
+  bool sorted = true;
+  int count = 0;
+  for (ActiveEdge* e = activeEdges_; e; e = e->next, ++count)
+    if (e->next && e->next->state.x < e->state.x) sorted = false;
+  if (sorted) return;
+  ActiveEdge* list = activeEdges_;
+  for (int width = 1; width < count; width *= 2) {
+    ActiveEdge* head = nullptr;
+    ActiveEdge** tail = &head;
+    ActiveEdge* rest = list;
+    while (rest) {
+      ActiveEdge* left = rest;
+      ActiveEdge* right = left;
+      for (int i = 0; i < width && right; ++i) right = right->next;
+      ActiveEdge* after = right;
+      for (int i = 0; i < width && after; ++i) after = after->next;
+      int leftCount = 0, rightCount = 0;
+      for (ActiveEdge* p = left; p != right && leftCount < width; p = p->next) ++leftCount;
+      for (ActiveEdge* p = right; p && p != after && rightCount < width; p = p->next) ++rightCount;
+      while (leftCount > 0 || rightCount > 0) {
+        ActiveEdge* take;
+        if (rightCount == 0 || (leftCount > 0 && left->state.x <= right->state.x)) {
+          take = left;
+          left = left->next;
+          --leftCount;
+        } else {
+          take = right;
+          right = right->next;
+          --rightCount;
+        }
+        *tail = take;
+        tail = &take->next;
+      }
+      rest = after;
+    }
+    *tail = nullptr;
+    list = head;
+  }
+  ActiveEdge* previous = nullptr;
+  for (ActiveEdge* e = list; e; e = e->next) {
+    e->previous = previous;
+    previous = e;
+  }
+  activeEdges_ = list;
+}
+
+void Rasterizer::ScanRow(int32_t y) {
+  rowY_ = y;
+  row_ = y >= frame_.ymin && y < frame_.ymax ? target_.Row(y) : nullptr;
+  for (RasterFill* f = activeFills_; f; f = f->activeNext) f->active = 0;
+  activeFills_ = nullptr;
+  ActiveEdge* e = activeEdges_;
+  while (e) {
+    ActiveEdge* following = e->next;
+    Cross(*e);
+    if (y + 1 < e->state.lastRow) {
+      e->state.StepTo(y + 1);
+    } else {
+      if (e->previous) e->previous->next = e->next;
+      else activeEdges_ = e->next;
+      if (e->next) e->next->previous = e->previous;
+      if (lastInserted_ == e) lastInserted_ = nullptr;
+      e->~ActiveEdge();
+      activePool_.Free(e);
+    }
+    e = following;
+  }
+  // A fill still inside at the row's end (edges that do not close) is painted
+  // to the clip's edge, so no pixel keeps what an earlier frame left there.
+  if (activeFills_) PaintSpan(frame_.xmax);
+}
+
+void Rasterizer::Cross(ActiveEdge& e) {
+  int32_t x = e.state.x;
+  if (!e.fill0) return;
+  switch (e.rule) {
+    case kRuleTwoSided:
+      Toggle(e.fill0, x);
+      if (e.fill1) Toggle(e.fill1, x);
+      break;
+    case kRuleOneSided:
+      Toggle(e.fill0, x);
+      break;
+    default:
+      if (e.fill0->active != 0) {
+        e.fill0->active += e.direction;
+        if (e.fill0->active == 0) {
+          e.fill0->active = 1;  // still listed: leave it properly
+          Leave(e.fill0, x);
+        }
+      } else {
+        Enter(e.fill0, x, e.direction);
+      }
+      break;
+  }
+}
+
+void Rasterizer::Toggle(RasterFill* fill, int32_t x) {
+  if (fill->active) Leave(fill, x);
+  else Enter(fill, x, 1);
+}
+
+void Rasterizer::Enter(RasterFill* fill, int32_t x, int32_t count) {
+  RasterFill** link = &activeFills_;
+  bool hidden = false;
+  while (*link && (*link)->order >= fill->order) {
+    if (!(*link)->transparent && !(*link)->clip) hidden = true;
+    link = &(*link)->activeNext;
+  }
+  // An unclipped opaque fill above hides the change: nothing to paint yet.
+  if (!hidden) PaintSpan(x);
+  fill->activeNext = *link;
+  *link = fill;
+  fill->active = count;
+}
+
+void Rasterizer::Leave(RasterFill* fill, int32_t x) {
+  RasterFill** link = &activeFills_;
+  bool hidden = false;
+  while (*link && *link != fill) {
+    if (!(*link)->transparent && !(*link)->clip) hidden = true;
+    link = &(*link)->activeNext;
+  }
+  if (!*link) {
+    fill->active = 0;
+    return;
+  }
+  if (!hidden) PaintSpan(x);
+  *link = fill->activeNext;
+  fill->activeNext = nullptr;
+  fill->active = 0;
+}
+
+void Rasterizer::PaintSpan(int32_t x) {
+  int32_t a = spanStart_;
+  spanStart_ = x;
+  if (!activeFills_ || !row_) return;
+  // Spans never reach outside the frame rectangle, so no painter writes past a row.
+  a = std::max(a, frame_.xmin);
+  int32_t b = std::min(x, frame_.xmax);
+  if (a >= b) return;
+  RasterFill* stack[kMaxVisibleStack];
+  int count = 0;
+  for (RasterFill* f = activeFills_; f && count < kMaxVisibleStack; f = f->activeNext) {
+    if (f->clip) {
+      if (f->kind == kFillClip) continue;
+      bool visible = true;
+      for (RasterFill* c = f->clip; c != ClipChainEnd() && c; c = c->clip)
+        if (!c->active) {
+          visible = false;
+          break;
+        }
+      if (!visible) continue;
+    }
+    if (!f->prepared) continue;
+    stack[count++] = f;
+    if (!f->transparent) break;
+  }
+  if (count == 0) return;
+  if (!stack[0]->transparent && stack[0]->painter) {
+    stack[0]->painter(*stack[0], a, b, rowY_);
+    return;
+  }
+  Composite(stack, count, a, b);
+}
+
+void Rasterizer::Composite(RasterFill** stack, int count, int32_t x0, int32_t x1) {
+  SpanPixel buffer[kSpanBufferPixels];
+  static const SpanPixel kBlank{255 | 255u << 16, 255};  // white with alpha 0
+  for (int32_t x = x0; x < x1; x += kSpanBufferPixels) {
+    int32_t n = std::min(kSpanBufferPixels, x1 - x);
+    RasterFill* bottom = stack[count - 1];
+    int i = count - 1;
+    if (bottom->transparent) {
+      if (painted) ops_->readSpan(row_, x, n, buffer);
+      else FillBuffer(buffer, n, kBlank);
+    } else if (bottom->kind == kFillSolid) {
+      SplitColor c = bottom->color;
+      for (--i; i >= 0 && stack[i]->kind == kFillSolid; --i) c = BlendSplit(c, stack[i]->color);
+      FillBuffer(buffer, n, ToSpanPixel(c));
+    }
+    for (; i >= 0; --i)
+      if (stack[i]->composer) stack[i]->composer(*stack[i], buffer, x, n, rowY_);
+    ops_->writeSpan(row_, x, n, rowY_, buffer);
+  }
+}
+
+}  // namespace vimbo
