@@ -6,6 +6,7 @@
 
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/EventCodes.h"
+#include "duvo/core/xAllocator.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/media/SharedConstants.h"
@@ -23,8 +24,8 @@ void ClipGroup::DeleteSteps() {
   steps_.clear();
 }
 
-std::vector<int16_t> ClipGroup::ClipsOf(int32_t n) {
-  std::vector<int16_t> clips;
+xVector<int16_t> ClipGroup::ClipsOf(int32_t n) {
+  xVector<int16_t> clips;
   if (n >= 10 && n <= 19) {
     clips.push_back(static_cast<int16_t>(kNumberClipBase + n));
     return clips;
@@ -34,7 +35,7 @@ std::vector<int16_t> ClipGroup::ClipsOf(int32_t n) {
   return clips;
 }
 
-bool ClipGroup::Sayable(const std::vector<int16_t>& clips) {
+bool ClipGroup::Sayable(const xVector<int16_t>& clips) {
   SrfManager* manager = SrfManager::Get();
   if (!manager || clips.empty()) return false;
   for (int16_t clip : clips) {
@@ -53,7 +54,7 @@ void ClipGroup::SetNumber(int32_t number, int32_t extra) {
   // Only a number whose every clip is in the numbers file is spoken: 1100 + n
   // beyond it names clips of other files (or none), which must not be heard
   // as a number. A number that cannot be said has no steps.
-  const std::vector<int16_t> clips = ClipsOf(number);
+  const xVector<int16_t> clips = ClipsOf(number);
   if (!Sayable(clips)) return;
   for (int16_t clip : clips) {
     auto* step = new (std::nothrow) ClipStep(this);
@@ -64,8 +65,8 @@ void ClipGroup::SetNumber(int32_t number, int32_t extra) {
   for (ClipStep* step : steps_) step->Load();
 }
 
-std::vector<int16_t> ClipGroup::ClipIds() const {
-  std::vector<int16_t> ids;
+xVector<int16_t> ClipGroup::ClipIds() const {
+  xVector<int16_t> ids;
   for (ClipStep* step : steps_) ids.push_back(step->ClipId());
   return ids;
 }

@@ -5,9 +5,9 @@
 // when its last clip ends, sent at once to its sequence.
 
 #include <cstdint>
-#include <vector>
 
 #include "duvo/core/EventHandler.h"
+#include "duvo/core/xAllocator.h"
 
 class ClipStep;
 
@@ -28,16 +28,16 @@ class ClipGroup : public EventHandler {
   int16_t Marker() const { return marker_; }
   int32_t Number() const { return number_; }
   int32_t Extra() const { return extra_; }
-  std::vector<int16_t> ClipIds() const;
+  xVector<int16_t> ClipIds() const;
   // The clips that say n, as the numbers file would hold them (empty for 0).
-  static std::vector<int16_t> ClipsOf(int32_t n);
+  static xVector<int16_t> ClipsOf(int32_t n);
   // True when every clip is registered as a clip of the numbers file.
-  static bool Sayable(const std::vector<int16_t>& clips);
+  static bool Sayable(const xVector<int16_t>& clips);
 
  private:
   void DeleteSteps();
 
-  std::vector<ClipStep*> steps_;
+  xVector<ClipStep*> steps_;
   int16_t marker_ = -1;
   int32_t number_ = 0;
   int32_t extra_ = 0;

@@ -6,9 +6,9 @@
 // after its full length once it began.
 
 #include <cstdint>
-#include <vector>
 
 #include "duvo/core/EventHandler.h"
+#include "duvo/core/xAllocator.h"
 
 class ClipGroup;
 class xTimerService;
@@ -31,7 +31,7 @@ class ClipSequence : public EventHandler {
   int32_t Length();
 
   int32_t Number() const { return number_; }
-  const std::vector<int16_t>& ClipIds() const { return clipIds_; }
+  const xVector<int16_t>& ClipIds() const { return clipIds_; }
   ClipGroup* Group() const { return group_; }
   bool IsPlaying() const { return playing_ != 0; }
 
@@ -41,8 +41,8 @@ class ClipSequence : public EventHandler {
   void Arm(uint32_t ms);
 
   int32_t number_ = 0;
-  std::vector<EventHandler*> steps_;  // ClipStep and the one ClipGroup, in order
-  std::vector<int16_t> clipIds_;
+  xVector<EventHandler*> steps_;  // ClipStep and the one ClipGroup, in order
+  xVector<int16_t> clipIds_;
   ClipGroup* group_ = nullptr;
   xTimerService* timer_ = nullptr;
   int16_t started_ = 0;

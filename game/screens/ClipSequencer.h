@@ -8,9 +8,9 @@
 // played, also when a clip is missing or its channel is full.
 
 #include <cstdint>
-#include <map>
 
 #include "duvo/core/EventHandler.h"
+#include "duvo/core/xAllocator.h"
 
 class ClipSequence;
 class SoundPlayer;
@@ -40,6 +40,6 @@ class ClipSequencer : public EventHandler {
   ClipSequence* Find(int32_t number) const;
 
  private:
-  std::map<int32_t, ClipSequence*> sequences_;
+  xMap<int32_t, ClipSequence*> sequences_;
   SoundPlayer* player_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "game/screens/GameWindow.h"
 
+#include <string>
+
 #include "duvo/core/EventArgs.h"
 #include "duvo/gfx/xCanvasHost.h"
 #include "plat/window.h"
@@ -8,7 +10,7 @@ GameWindow::~GameWindow() {
   // The window goes with the game and so does its class: a game started
   // again in the same process registers the class anew.
   if (Window()) plat::destroyWindow(Window());
-  if (!className_.empty()) (void)plat::unregisterClass(className_, xGetCanvasHost().instance);
+  if (!className_.empty()) (void)plat::unregisterClass(std::string(className_.c_str()), xGetCanvasHost().instance);
 }
 
 void GameWindow::Open(const char* className) {

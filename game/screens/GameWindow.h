@@ -3,9 +3,9 @@
 // an event handler (a child of the master picture layer) that hands every
 // repaint request to the master at once.
 
-#include <string>
 
 #include "duvo/core/EventHandler.h"
+#include "duvo/core/xAllocator.h"
 #include "duvo/gfx/WinScreenCanvas.h"
 
 class GameWindow : public WinScreenCanvas, public EventHandler {
@@ -23,5 +23,5 @@ class GameWindow : public WinScreenCanvas, public EventHandler {
   void OnPaintRect(const xRect* rect) override;
 
  private:
-  std::string className_;
+  xString className_;
 };

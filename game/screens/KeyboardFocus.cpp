@@ -4,6 +4,7 @@
 
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/EventCodes.h"
+#include "duvo/core/xAllocator.h"
 #include "game/xKeyQueue.h"
 #include "game/xPump.h"
 
@@ -11,14 +12,14 @@ namespace {
 struct Shared {
   KeyboardFocus* master = nullptr;
   KeyboardFocus* holder = nullptr;
-  std::vector<KeyboardFocus*> list;
+  xVector<KeyboardFocus*> list;
 };
 Shared shared;
 }  // namespace
 
 KeyboardFocus* KeyboardFocus::Master() { return shared.master; }
 KeyboardFocus* KeyboardFocus::Holder() { return shared.holder; }
-const std::vector<KeyboardFocus*>& KeyboardFocus::FocusList() { return shared.list; }
+const xVector<KeyboardFocus*>& KeyboardFocus::FocusList() { return shared.list; }
 
 KeyboardFocus::KeyboardFocus(EventHandler* parent, int16_t master) : EventHandler(parent) {
   if (master) {
@@ -89,7 +90,7 @@ void KeyboardFocus::GiveFocusTo(KeyboardFocus* receiver) {
 }
 
 void KeyboardFocus::MoveFocusOn() {
-  std::vector<KeyboardFocus*>& list = shared.list;
+  xVector<KeyboardFocus*>& list = shared.list;
   if (list.size() < 2) return;
   KeyboardFocus* next = nullptr;
   for (size_t i = shared.holder ? 1 : 0; i < list.size() && !next; ++i)

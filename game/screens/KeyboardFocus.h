@@ -9,9 +9,9 @@
 // its instance's own active flag is set. Game thread only.
 
 #include <cstdint>
-#include <vector>
 
 #include "duvo/core/EventHandler.h"
+#include "duvo/core/xAllocator.h"
 
 class KeyboardFocus : public EventHandler {
  public:
@@ -32,7 +32,7 @@ class KeyboardFocus : public EventHandler {
   static KeyboardFocus* Master();
   static KeyboardFocus* Holder();
   // The registered instances in focus order (the holder first).
-  static const std::vector<KeyboardFocus*>& FocusList();
+  static const xVector<KeyboardFocus*>& FocusList();
 
  private:
   static void GiveFocusTo(KeyboardFocus* receiver);

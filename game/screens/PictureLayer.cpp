@@ -5,6 +5,7 @@
 
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/EventCodes.h"
+#include "duvo/core/xAllocator.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/gfx/AnimationList.h"
@@ -41,11 +42,11 @@ class OwnedScene final : public SpriteScene {};
 void deleteScene(SpriteScene* scene) { delete static_cast<OwnedScene*>(scene); }
 
 
-std::string titleText() {
+xString titleText() {
   char title[64] = {};
   const int n = plat::loadString(static_cast<plat::HMODULE>(xGetCanvasHost().instance), kTitleText, title,
                                  static_cast<int>(sizeof title));
-  return n > 0 ? std::string(title) : std::string("Zantor");
+  return n > 0 ? xString(title) : xString("Zantor");
 }
 
 void computeMargins(const xRect& window) {

@@ -3,8 +3,8 @@
 #include "duvo/core/EventCodes.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
-#include "duvo/media/SrfManager.h"
 #include "duvo/media/SrfFileTable.h"
+#include "duvo/media/SrfManager.h"
 #include "game/screens/JSoundPool.h"
 #include "game/screens/SoundLoading.h"
 

@@ -5,6 +5,7 @@
 
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/EventCodes.h"
+#include "duvo/core/xAllocator.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/media/SrfManager.h"
@@ -96,7 +97,7 @@ void SoundPlayer::SaveForRestore(int32_t resourceIndex) {
   SrfManager* manager = SrfManager::Get();
   if (!manager) return;
   const int32_t id = SrfManager::ParseNumberedName(manager->GetName(resourceIndex).c_str());
-  const std::string type = manager->GetType(resourceIndex);
+  const xString type = manager->GetType(resourceIndex);
   // One notice per registration with the manager, that is per loaded sound:
   // the first sound of the resource not yet given up goes (a playing one
   // stays, and the swap waits for it).
@@ -115,7 +116,7 @@ void SoundPlayer::Restore(int32_t resourceIndex) {
   SrfManager* manager = SrfManager::Get();
   if (!manager) return;
   const int32_t id = SrfManager::ParseNumberedName(manager->GetName(resourceIndex).c_str());
-  const std::string type = manager->GetType(resourceIndex);
+  const xString type = manager->GetType(resourceIndex);
   int32_t kept = 0;
   for (int32_t k = 0; k < savedCount_; ++k) {
     const Saved s = saved_[k];

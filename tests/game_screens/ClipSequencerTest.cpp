@@ -20,7 +20,7 @@ using screentest::Seen;
 using screentest::StepClock;
 
 TEST(SpokenNumbers, ClipsOfANumber) {
-  using V = std::vector<int16_t>;
+  using V = xVector<int16_t>;
   EXPECT_EQ(ClipGroup::ClipsOf(7), V{1107});
   EXPECT_EQ(ClipGroup::ClipsOf(15), V{1115});
   EXPECT_EQ(ClipGroup::ClipsOf(20), V{1120});
@@ -65,7 +65,7 @@ class Sequences : public ::testing::TestWithParam<bool> {
 TEST_P(Sequences, ASpokenNumberPlaysBetweenItsClips) {
   sequencer->AddSequence(0, 1213, -1, 1214, -3, -3);
   sequencer->SetNumber(0, 3);
-  EXPECT_EQ(sequencer->Find(0)->Group()->ClipIds(), std::vector<int16_t>{1103});
+  EXPECT_EQ(sequencer->Find(0)->Group()->ClipIds(), xVector<int16_t>{1103});
   sequencer->Play(0);
   RunUntilFinished();
   EXPECT_EQ(screen.Take(), (std::vector<Seen>{{ET_SequenceStarted, 0},
@@ -129,7 +129,7 @@ TEST_P(Sequences, TheSameNumberKeepsItsClipsAndANewTenthReloadsThem) {
   EXPECT_EQ(group->GetChild(0), step) << "the same number keeps its clips";
   sequencer->SetSeconds(4, 3360);
   EXPECT_EQ(group->Extra(), 4);
-  EXPECT_EQ(group->ClipIds(), std::vector<int16_t>{1103});
+  EXPECT_EQ(group->ClipIds(), xVector<int16_t>{1103});
   sequencer->SetSeconds(4, 0);
   EXPECT_TRUE(group->ClipIds().empty()) << "0 and 0: no number";
 }

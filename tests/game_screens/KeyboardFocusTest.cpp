@@ -79,7 +79,7 @@ TEST_F(Focus, TheFocusGoesRoundInTheOrderOfRegistration) {
   focus[0]->FocusNext();
   EXPECT_EQ(KeyboardFocus::Holder(), focus[1].get());
   EXPECT_EQ(KeyboardFocus::FocusList(),
-            (std::vector<KeyboardFocus*>{focus[1].get(), focus[2].get(), focus[0].get()}));
+            (xVector<KeyboardFocus*>{focus[1].get(), focus[2].get(), focus[0].get()}));
   EXPECT_EQ(owners[1]->Take(), (std::vector<Seen>{{ET_FocusGained, 0}}));
   EXPECT_TRUE(owners[0]->Only({ET_FocusLost}).empty()) << "the loss comes in a later step";
   Step();
@@ -87,7 +87,7 @@ TEST_F(Focus, TheFocusGoesRoundInTheOrderOfRegistration) {
   focus[1]->FocusNext();
   EXPECT_EQ(KeyboardFocus::Holder(), focus[2].get());
   EXPECT_EQ(KeyboardFocus::FocusList(),
-            (std::vector<KeyboardFocus*>{focus[2].get(), focus[0].get(), focus[1].get()}));
+            (xVector<KeyboardFocus*>{focus[2].get(), focus[0].get(), focus[1].get()}));
   plat::injectText("c");
   Step();
   EXPECT_EQ(KeysOf(2), (std::vector<int32_t>{'c'}));
