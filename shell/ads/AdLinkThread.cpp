@@ -7,8 +7,8 @@
 
 namespace shell::ads {
 
-void RunAdClickThrough(AdShell& shell, const std::string& link, const AdExchange::Limits& limits) {
-  ZEVcookieMgr manager(shell, limits);
+void RunAdClickThrough(const AdClickContext& context, const std::string& link, const AdExchange::Limits& limits) {
+  ZEVcookieMgr manager(context, limits);
   if (manager.Init() != connmgr::E_SUCCESS) {
     WriteShellLog("Ad click-through: no connections");
     return;
@@ -19,8 +19,9 @@ void RunAdClickThrough(AdShell& shell, const std::string& link, const AdExchange
 }
 
 bool StartAdLinkThread(AdShell& shell, const std::string& link, const AdExchange::Limits& limits) {
-  plat::StartedThread thread = plat::startThread([&shell, link, limits]() -> plat::DWORD {
-    RunAdClickThrough(shell, link, limits);
+  const AdClickContext context = MakeAdClickContext(shell, link);
+  plat::StartedThread thread = plat::startThread([context, link, limits]() -> plat::DWORD {
+    RunAdClickThrough(context, link, limits);
     return 0;
   });
   if (!thread.handle) return false;

@@ -11,11 +11,12 @@
 namespace shell::ads {
 
 // The thread's work, on the calling thread.
-void RunAdClickThrough(AdShell& shell, const std::string& link,
+void RunAdClickThrough(const AdClickContext& context, const std::string& link,
                        const AdExchange::Limits& limits = ZEVcookieMgr::DefaultLimits());
 
-// Starts the thread (detached); false when no thread could be started. The
-// shell outlives it.
+// Takes the click's context from the shell (on the calling thread) and
+// starts the thread, detached; false when no thread could be started. The
+// thread uses nothing of the shell afterwards.
 bool StartAdLinkThread(AdShell& shell, const std::string& link,
                        const AdExchange::Limits& limits = ZEVcookieMgr::DefaultLimits());
 

@@ -82,6 +82,9 @@ void ZEVadMgr::Configure(const Configuration& configuration) {
   cacheName_ = configuration.cacheName.substr(0, 255);
   const bool isOn = active_ && frequency_ > 0;
   if (!wasOn && isOn && !timer_.Exists()) {
+    // A stop left from an earlier deactivation must not end the rotation
+    // that starts now.
+    plat::resetEvent(stopEvent_);
     plat::setEvent(goEvent_);
     // The worker alone drives the connections: it starts the fetch.
     fetchRequested_ = true;

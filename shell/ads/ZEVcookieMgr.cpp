@@ -11,17 +11,27 @@
 
 namespace shell::ads {
 
-ZEVcookieMgr::ZEVcookieMgr(AdShell& shell, const Limits& limits) : AdExchange(limits), shell_(shell) {}
+AdClickContext MakeAdClickContext(AdShell& shell, const std::string& link) {
+  AdClickContext context;
+  // The cookie goes by the link's host and path, never by text found
+  // anywhere in the link.
+  if (const std::optional<AdTarget> target = SplitAdAddress(link, ServerAddress{}))
+    context.cookie = shell.Cookies().Get(target->server.host, target->path);
+  context.userAgent = shell.UserAgent();
+  context.contact = shell.ContactAddress();
+  context.owner = shell.HiddenWindow();
+  return context;
+}
+
+ZEVcookieMgr::ZEVcookieMgr(const AdClickContext& context, const Limits& limits)
+    : AdExchange(limits), context_(context) {}
 
 ZEVcookieMgr::~ZEVcookieMgr() { ZEVworkerThread::Stop(1000); }
 
 void ZEVcookieMgr::Open(const std::string& link) {
-  // The cookie goes by the link's host and path, never by text found
-  // anywhere in the link.
   const std::optional<AdTarget> target = SplitAdAddress(link, ServerAddress{});
-  if (target) cookie_ = shell_.Cookies().Get(target->server.host, target->path);
-  if (cookie_.empty()) {
-    if (!OpenInBrowser(shell_.HiddenWindow(), link, true, plat::SW_SHOWNORMAL))
+  if (context_.cookie.empty() || !target) {
+    if (!OpenInBrowser(context_.owner, link, true, plat::SW_SHOWNORMAL))
       WriteShellLog("Ad link not opened: not a web address");
     return;
   }
@@ -51,7 +61,7 @@ void ZEVcookieMgr::SendRequest() {
     return;
   }
   const std::string request =
-      BuildAdRequest(path_, server_.host, shell_.ContactAddress(), shell_.UserAgent(), cookie_);
+      BuildAdRequest(path_, server_.host, context_.contact, context_.userAgent, context_.cookie);
   if (OpenExchange(server_, request) != OpenResult::kOpened) done_ = true;
 }
 
@@ -85,7 +95,7 @@ bool ZEVcookieMgr::HandleResponse() {
 void ZEVcookieMgr::OpenPage(const std::string& address) {
   std::string page = address;
   if (!page.empty() && (page.front() == '/' || page.front() == '\\')) page = AddressText(server_, page);
-  if (!IsWebLink(page) || !OpenInBrowser(shell_.HiddenWindow(), page, true, plat::SW_SHOWNORMAL))
+  if (!IsWebLink(page) || !OpenInBrowser(context_.owner, page, true, plat::SW_SHOWNORMAL))
     WriteShellLog("Ad click-through: the server's page is not a web address; nothing opened");
 }
 

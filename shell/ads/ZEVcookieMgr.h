@@ -11,6 +11,10 @@
 // ends after the silence time-out, so a server that never answers cannot
 // hold the click's thread for ever.
 //
+// The manager keeps nothing of the shell: what it needs is copied into its
+// context when the click is made, so a click-through still running at
+// shutdown touches nothing that is gone.
+//
 // Threads: Open on the click-through thread (AdLinkThread.h); the exchange
 // on the worker, which sends even the first request itself.
 
@@ -23,16 +27,27 @@
 
 namespace shell::ads {
 
+// What a click-through takes from the shell when the ad is clicked.
+struct AdClickContext {
+  std::string cookie;     // the cookie store's cookie for the link's host and path
+  std::string userAgent;  // the hidden window's title
+  std::string contact;    // the From address
+  plat::HWND owner = nullptr;
+};
+
+// The context for a click on link (the cookie looked up in the shell's store).
+AdClickContext MakeAdClickContext(AdShell& shell, const std::string& link);
+
 class ZEVcookieMgr : public AdExchange {
  public:
   static constexpr int kMaxAttempts = 3;
   // A click-through reply is a redirect or a small page.
   static constexpr size_t kMaxReplyBytes = size_t{256} << 10;
 
-  explicit ZEVcookieMgr(AdShell& shell, const Limits& limits = DefaultLimits());
+  explicit ZEVcookieMgr(const AdClickContext& context, const Limits& limits = DefaultLimits());
   ~ZEVcookieMgr() override;
 
-  // Call after Init succeeded.
+  // Call after Init succeeded. Without a cookie the link goes to the browser.
   void Open(const std::string& link);
 
   int Attempts() const { return attempts_; }
@@ -49,8 +64,7 @@ class ZEVcookieMgr : public AdExchange {
   // absolute first); a refused address ends the click-through all the same.
   void OpenPage(const std::string& address);
 
-  AdShell& shell_;
-  std::string cookie_;
+  const AdClickContext context_;
   ServerAddress server_;
   std::string path_;
   std::atomic<int> attempts_{0};

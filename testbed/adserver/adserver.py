@@ -3,8 +3,11 @@
 
 It answers the shell's hand-written HTTP/1.0 GETs with HTML ad pages, banner
 images (image/gif), a sponsor movie (application/x-vimbo-movie), redirects and
-cookies, and records every request and every click-through in a log, one JSON
-object a line. Only Python's standard library is used.
+cookies, and records every request and every click-through in a log, one record a
+line, its fields separated by tabs:
+    request <TAB> path <TAB> Name: value <TAB> Name: value ...
+    click <TAB> ad <TAB> cookie
+Only Python's standard library is used.
 
     adserver.py [--port N] [--port-file FILE] [--log FILE] [--advertiser URL]
 
@@ -19,6 +22,9 @@ Paths (any query is ignored unless said):
   /ads/sponsor       a movie ad page (the link after "<a  href=")
   /ads/direct        a banner image sent directly, no ad page
   /ads/typed         a banner image at a path without an extension
+  /pages/ads.html    a page of the service with two ad images and an ad text
+                     (hook "AdHook"), for the HTML control
+  /img/placeholder.gif  the grey picture the page's ad images start with
   /img/bannerN.gif   banner N: a solid GIF (1 red, 2 green, 3 blue), 120 x 30
   /img/typed         banner 2 as image/gif at a path without an extension
   /movie/sponsor.swf the sponsor movie
@@ -39,7 +45,6 @@ Paths (any query is ignored unless said):
 """
 
 import argparse
-import json
 import os
 import signal
 import socket
@@ -110,10 +115,11 @@ class AdServer(ThreadingHTTPServer):
     def base(self):
         return "http://127.0.0.1:%d" % self.server_address[1]
 
-    def record(self, entry):
+    def record(self, *fields):
+        line = "\t".join(str(f).replace("\t", " ").replace("\n", " ") for f in fields)
         with self.lock:
-            with open(self.log_path, "a", encoding="utf-8") as log:
-                log.write(json.dumps(entry) + "\n")
+            with open(self.log_path, "a", encoding="latin-1", errors="replace") as log:
+                log.write(line + "\n")
 
     def next_banner(self):
         with self.lock:
@@ -194,8 +200,7 @@ class AdHandler(BaseHTTPRequestHandler):
     def do_GET(self):
         parts = urlsplit(self.path)
         path, query = parts.path, parse_qs(parts.query)
-        self.server.record({"event": "request", "path": self.path, "request_line": self.requestline,
-                            "headers": [[k, v] for k, v in self.headers.items()]})
+        self.server.record("request", self.path, *("%s: %s" % (k, v) for k, v in self.headers.items()))
         base = self.server.base
         ad = query.get("ad", ["?"])[0]
         if path == "/ads/banner":
@@ -215,6 +220,14 @@ class AdHandler(BaseHTTPRequestHandler):
             self.reply(200, "image/gif", solid_gif(BANNER_WIDTH, BANNER_HEIGHT, BANNER_COLOURS[int(path[11:-4])]))
         elif path.endswith(".gif") and ".." in path:
             self.reply(200, "image/gif", solid_gif(BANNER_WIDTH, BANNER_HEIGHT, BANNER_COLOURS[3]))
+        elif path == "/pages/ads.html":
+            ad = '<a href="/nothing" hook="AdHook"><img src="/img/placeholder.gif" width=%d height=%d></a>' % (
+                BANNER_WIDTH, BANNER_HEIGHT)
+            body = ('<html><body bgcolor=white>%s<br>%s<br><a href="/nothing" hook="AdHook">an ad text</a>'
+                    '</body></html>' % (ad, ad))
+            self.reply(200, "text/html", body.encode("latin-1"))
+        elif path == "/img/placeholder.gif":
+            self.reply(200, "image/gif", solid_gif(BANNER_WIDTH, BANNER_HEIGHT, (0x80, 0x80, 0x80)))
         elif path == "/img/typed":
             self.reply(200, "image/gif", solid_gif(BANNER_WIDTH, BANNER_HEIGHT, BANNER_COLOURS[2]))
         elif path == "/movie/sponsor.swf":
@@ -226,10 +239,10 @@ class AdHandler(BaseHTTPRequestHandler):
         elif path == "/redirect/loop":
             self.redirect("/redirect/loop")
         elif path == "/click":
-            self.server.record({"event": "click", "ad": ad, "cookie": self.headers.get("Cookie", "")})
+            self.server.record("click", ad, self.headers.get("Cookie", ""))
             self.redirect("%s/ad%s" % (self.server.advertiser, ad))
         elif path == "/clickpage":
-            self.server.record({"event": "click", "ad": ad, "cookie": self.headers.get("Cookie", "")})
+            self.server.record("click", ad, self.headers.get("Cookie", ""))
             self.reply(200, "text/html", ('<html><img src="%s/page%s"></html>' % (self.server.advertiser, ad))
                        .encode("latin-1"))
         elif path == "/silent":
@@ -249,10 +262,10 @@ class AdHandler(BaseHTTPRequestHandler):
         elif path == "/hostile/inject":
             self.page(base + "/click?ad=1", "/img/banner1.gif HTTP/1.0\r\nX-Injected: 1\r\n\r\n")
         elif path == "/hostile/clickjs":
-            self.server.record({"event": "click", "ad": "js", "cookie": self.headers.get("Cookie", "")})
+            self.server.record("click", "js", self.headers.get("Cookie", ""))
             self.redirect("javascript:alert(document.cookie)")
         elif path == "/hostile/clickfile":
-            self.server.record({"event": "click", "ad": "file", "cookie": self.headers.get("Cookie", "")})
+            self.server.record("click", "file", self.headers.get("Cookie", ""))
             self.reply(200, "text/html", b'<html><img src="file:///etc/passwd"></html>')
         else:
             self.reply(404, "text/html", b"<html>no such ad</html>")
