@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "../shell_core/ShellTestHome.h"
+#include "ShellLimits.h"
 #include "core/ShellFolder.h"
 #include "plat/clock.h"
 #include "plat/registry.h"
@@ -37,15 +38,6 @@ class AdCacheTest : public shell_test::ShellTestHome {
       if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-  }
-  static void PutLimit(const char* name, plat::DWORD value) {
-    plat::HKEY key = nullptr;
-    ASSERT_EQ(plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, "Software\\ZEV\\ZEVshell", plat::KEY_ALL_ACCESS, &key,
-                                 nullptr),
-              plat::ERROR_SUCCESS);
-    ASSERT_EQ(plat::regSetValue(key, name, plat::REG_DWORD, reinterpret_cast<const plat::BYTE*>(&value), 4),
-              plat::ERROR_SUCCESS);
-    plat::regCloseKey(key);
   }
 
   AdCache cache_;
@@ -93,7 +85,7 @@ TEST_F(AdCacheTest, OldFilesGoWhateverTheSizeAndTheRestAreHeldToTheLimit) {
 }
 
 TEST_F(AdCacheTest, StoringPrunesWithTheRegistryLimitsAndRefusesOversizedFiles) {
-  PutLimit("AdCacheDays", 3);
+  shell_ads_test::PutShellLimit("AdCacheDays", 3);
   Put("old.gif", 1, 4);
   Put("new.gif", 1, 1);
   std::string file;

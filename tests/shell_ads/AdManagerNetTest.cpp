@@ -118,8 +118,8 @@ TEST_F(AdManagerTest, AnImageTheCacheHoldsIsShownWithoutFetchingItAgain) {
 }
 
 TEST_F(AdManagerTest, StoringAnAdAgesAndSizesTheCache) {
-  PutLimit("AdCacheDays", 1);
-  PutLimit("AdCacheSize", 8);  // KB
+  PutShellLimit("AdCacheDays", 1);
+  PutShellLimit("AdCacheSize", 8);  // KB
   html_net::fs::create_directories(CacheFolder());
   auto put = [&](const std::string& name, size_t bytes, int hoursOld) {
     const std::string path = CacheFolder() + "/" + name;
