@@ -1,5 +1,7 @@
 #include "core/ShellManifest.h"
 
+#include <mutex>
+
 #include "core/ShellFolder.h"
 #include "core/ShellLog.h"
 #include "plat/fileio.h"
@@ -20,14 +22,27 @@ std::string Native(std::string_view path) { return plat::toNativePath(path); }
 std::span<const uint8_t> ManifestPublicKey() { return kManifestKey; }
 
 std::optional<FileManifest> LoadShellManifest() {
+  // Checked once per version of the file: every install asks.
+  static std::mutex mutex;
+  static std::string cachedKey;
+  static std::optional<FileManifest> cached;
+  const std::string path = GetShellFolder() + kManifestFile;
+  plat::FileInfo info;
+  const bool present = plat::fileInfo(path, info) == 0 && !info.isDirectory;
+  const std::string key = present ? path + "|" + std::to_string(info.size) + "|" + std::to_string(info.modifiedTime)
+                                  : path + "|missing";
+  std::lock_guard<std::mutex> guard(mutex);
+  if (key == cachedKey) return cached;
+  cachedKey = key;
+  cached.reset();
   std::string text;
-  if (plat::readWholeFile(GetShellFolder() + kManifestFile, text, FileManifest::kMaxBytes) != 0) {
+  if (!present || plat::readWholeFile(path, text, FileManifest::kMaxBytes) != 0) {
     WriteShellLog("The file manifest is missing.");
-    return std::nullopt;
+    return cached;
   }
-  auto manifest = FileManifest::Verify(text, ManifestPublicKey());
-  if (!manifest) WriteShellLog("The file manifest is not validly signed.");
-  return manifest;
+  cached = FileManifest::Verify(text, ManifestPublicKey());
+  if (!cached) WriteShellLog("The file manifest is not validly signed.");
+  return cached;
 }
 
 ManifestCheck CheckShellFile(std::string_view relativeName) {
