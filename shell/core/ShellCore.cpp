@@ -249,8 +249,11 @@ void ShellCore::WriteFetchedFiles() {
 }
 
 std::string ShellCore::AwaitedKey(const std::string& name) {
-  // "ZEVAuth.dll" is the library plat loads as ZEVAuth.so: one file, one key.
+  // "ZEVAuth.dll" is the library plat loads as ZEVAuth.so, and Data\x the
+  // file "Data/x": one file, one key.
   std::string key = Lower(name);
+  for (char& c : key)
+    if (c == '\\') c = '/';
   if (key.size() > 4 && key.compare(key.size() - 4, 4, ".dll") == 0) key.replace(key.size() - 4, 4, ".so");
   return key;
 }
