@@ -201,7 +201,7 @@ void ShellCore::FetchConfigFile(const std::string& name) {
   std::string host, path;
   int port = 80;
   if (!SplitHttpURL(configURL_, host, path, port) && !SplitHttpURL(configURL_ + "/", host, path, port)) {
-    application_->ReportFileError(name, "Bad configuration URL");
+    if (!IsOptionalConfigFile(name)) application_->ReportFileError(name, "Bad configuration URL");
     return;
   }
   // The configuration URL names a folder.
