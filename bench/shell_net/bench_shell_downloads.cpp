@@ -142,7 +142,7 @@ void BM_DownloadManager(benchmark::State& state) {
 void BM_CurlParallel(benchmark::State& state) {
   if (!TheServer().Ready() || std::system("curl --version >/dev/null 2>&1") != 0)
     return state.SkipWithError("nginx or curl is missing");
-  std::string command = "curl --silent --fail --parallel --parallel-max 3";
+  std::string command = "curl --silent --no-progress-meter --fail --parallel --parallel-max 3";
   for (int i = 0; i < kFiles; ++i)
     command += " http://" + TheServer().Host() + "/zev/file" + std::to_string(i) + ".bi_ -o file" + std::to_string(i);
   for (auto _ : state) {
