@@ -218,34 +218,40 @@ void ShellCore::FetchConfigFile(const std::string& name) {
 }
 
 void ShellCore::WriteFetchedFiles() {
-  plat::CriticalSectionGuard guard(fetchLock_);
-  if (!fetchQueue_) return;
-  html::HTTPRequest* request = fetchQueue_->TakeFinished();
-  if (!request) return;
-  html::HTTPRequestMgr::Global().SetOnline(true);
-  const auto it = fetchMap_.find(request);
-  if (it != fetchMap_.end()) {
-    const std::string name = it->second;
-    fetchMap_.erase(it);
-    if (request->GetState() == html::HTTPRequest::kDone) {
-      // Written whole or not at all: a half shell.cfg is never read.
-      const std::string body(request->Data(), request->Size());
-      if (plat::writeWholeFileAtomically(GetShellFolder() + name, body) == 0) {
-        SignalFileEntry(FileListEntry(name + " " + std::to_string(body.size()) + " 01-01-99 12:00"));
+  // What to tell, decided under the lock and told after it: a message box
+  // runs a modal loop, and nothing waits on the lock meanwhile.
+  std::string failedName, failure;
+  {
+    plat::CriticalSectionGuard guard(fetchLock_);
+    if (!fetchQueue_) return;
+    html::HTTPRequest* request = fetchQueue_->TakeFinished();
+    if (!request) return;
+    html::HTTPRequestMgr::Global().SetOnline(true);
+    const auto it = fetchMap_.find(request);
+    if (it != fetchMap_.end()) {
+      const std::string name = it->second;
+      fetchMap_.erase(it);
+      if (request->GetState() == html::HTTPRequest::kDone) {
+        // Written whole or not at all: a half shell.cfg is never read.
+        const std::string body(request->Data(), request->Size());
+        if (plat::writeWholeFileAtomically(GetShellFolder() + name, body) == 0) {
+          SignalFileEntry(FileListEntry(name + " " + std::to_string(body.size()) + " 01-01-99 12:00"));
+        } else if (IsOptionalConfigFile(name)) {
+          WriteShellLog("Failed to write " + name + ".");
+        } else {
+          failedName = name, failure = LoadShellString(183);
+        }
       } else if (IsOptionalConfigFile(name)) {
-        WriteShellLog("Failed to write " + name + ".");
+        // An old manifest must not outlive the one the server no longer has.
+        (void)plat::deleteFile(GetShellFolder() + name);
+        WriteShellLog("No " + name + ": " + request->ErrorText() + ".");
       } else {
-        application_->ReportFileError(name, LoadShellString(183));
+        failedName = name, failure = request->ErrorText();
       }
-    } else if (IsOptionalConfigFile(name)) {
-      // An old manifest must not outlive the one the server no longer has.
-      (void)plat::deleteFile(GetShellFolder() + name);
-      WriteShellLog("No " + name + ": " + request->ErrorText() + ".");
-    } else {
-      application_->ReportFileError(name, request->ErrorText());
     }
+    html::HTTPRequestMgr::Global().ReleaseRequest(request);
   }
-  html::HTTPRequestMgr::Global().ReleaseRequest(request);
+  if (!failedName.empty()) application_->ReportFileError(failedName, failure);
 }
 
 std::string ShellCore::AwaitedKey(const std::string& name) {
