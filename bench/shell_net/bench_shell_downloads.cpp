@@ -4,32 +4,22 @@
 // transfers writing the same files to a folder. The download manager paces
 // its passes and opens a new connection per file, as the shell's downloads
 // do; curl reuses its connections. Prints the ratio.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "LoopbackNginx.h"
 #include "RatioMain.h"
 #include "core/FileListEntry.h"
 #include "core/ShellFolder.h"
 #include "core/Updater.h"
 #include "core/ZEVdownloadMgr.h"
-
-extern char** environ;
 
 namespace {
 
@@ -37,82 +27,33 @@ namespace fs = std::filesystem;
 constexpr int kFiles = 50;
 constexpr size_t kFileSize = 100 * 1024;
 
-bool Accepts(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
-}
-
-int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t length = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
 // nginx serving the files under the names the shell asks for first (the
 // last character replaced by "_"; uncompressed, so expansion is a copy).
 class Server {
  public:
-  Server() {
-    char pattern[] = "/tmp/bench-shell-net-XXXXXX";
-    if (!::mkdtemp(pattern)) return;
-    folder_ = pattern;
-    fs::create_directories(folder_ + "/www/zev");
-    fs::create_directories(folder_ + "/home");
+  Server() : nginx_("bench-shell-net") {
+    if (nginx_.Folder().empty()) return;
+    fs::create_directories(nginx_.Folder() + "/www/zev");
+    fs::create_directories(nginx_.Folder() + "/home");
     std::mt19937 random(3);
     for (int i = 0; i < kFiles; ++i) {
       std::string bytes(kFileSize, '\0');
       for (char& c : bytes) c = static_cast<char>(random());
-      std::ofstream(folder_ + "/www/zev/file" + std::to_string(i) + ".bi_", std::ios::binary) << bytes;
+      std::ofstream(nginx_.Folder() + "/www/zev/file" + std::to_string(i) + ".bi_", std::ios::binary) << bytes;
     }
-    port_ = FreePort();
-    const std::string conf = folder_ + "/nginx.conf";
-    std::ofstream(conf) << "daemon off;\nmaster_process off;\npid " << folder_ << "/nginx.pid;\nerror_log " << folder_
-                        << "/error.log;\nevents { worker_connections 256; }\nhttp {\n access_log off;\n"
-                        << " client_body_temp_path " << folder_ << "/b;\n proxy_temp_path " << folder_ << "/p;\n"
-                        << " fastcgi_temp_path " << folder_ << "/f;\n uwsgi_temp_path " << folder_ << "/u;\n"
-                        << " scgi_temp_path " << folder_ << "/s;\n server { listen 127.0.0.1:" << port_ << "; root "
-                        << folder_ << "/www; }\n}\n";
-    std::vector<std::string> argv = {"/usr/sbin/nginx", "-p", folder_, "-c", conf, "-e", folder_ + "/error.log"};
-    std::vector<char*> args;
-    for (auto& s : argv) args.push_back(s.data());
-    args.push_back(nullptr);
-    if (posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = -1;
-    for (int i = 0; i < 500 && pid_ > 0 && !Accepts(port_); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    setenv("ZEV_HOME", (folder_ + "/home").c_str(), 1);
+    setenv("ZEV_HOME", (nginx_.Folder() + "/home").c_str(), 1);
   }
-  ~Server() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (!folder_.empty()) fs::remove_all(folder_);
-  }
-  bool Ready() const { return pid_ > 0 && Accepts(port_); }
-  std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
+  bool Ready() const { return nginx_.Ready(); }
+  std::string Host() const { return nginx_.Host(); }
   std::string Fresh(const std::string& name) const {
-    const std::string path = folder_ + "/" + name;
+    const std::string path = nginx_.Folder() + "/" + name;
     fs::remove_all(path);
     fs::create_directories(path);
     return path;
   }
 
  private:
-  std::string folder_;
-  int port_ = 0;
-  pid_t pid_ = -1;
+  zevbench::LoopbackNginx nginx_;
 };
 
 Server& TheServer() {
