@@ -21,7 +21,8 @@ std::string InstallTempName(std::string_view relativeName) {
 }
 
 int InstallExpandedFile(std::string_view source, std::string_view root, std::string_view relativeName,
-                        const std::optional<FileManifest>& manifest, const std::function<void()>& beforeReplace) {
+                        const std::optional<FileManifest>& manifest, const std::function<void()>& beforeReplace,
+                        const std::function<bool()>& keepGoing) {
   if (!IsSafeRelativePath(relativeName)) return kInstallCannotCreate;
   LzExpander expander;
   if (const int error = expander.Open(source); error != 0) return error;
@@ -48,6 +49,7 @@ int InstallExpandedFile(std::string_view source, std::string_view root, std::str
     const int got = expander.Read(buffer.data(), buffer.size());
     if (got < 0) return fail(got);
     if (got == 0) break;
+    if (keepGoing && !keepGoing()) return fail(kInstallStopped);
     if (temp.write(buffer.data(), static_cast<size_t>(got)).error != 0) return fail(kInstallCannotWrite);
     digest.Update(buffer.data(), static_cast<size_t>(got));
     size += static_cast<uint64_t>(got);

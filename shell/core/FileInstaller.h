@@ -21,15 +21,19 @@ namespace shell {
 enum InstallError : int {
   kInstallCannotCreate = 9004,     // the destination (its temporary file) cannot be made
   kInstallNotInManifest = 9010,    // the expanded file differs from the manifest's entry
+  kInstallStopped = 9011,          // keepGoing said stop; nothing was replaced
   kInstallCannotWrite = 65536,     // the expanded data cannot be written completely
 };
 
 // Expands source into root + relativeName. 0 on success. The destination's
-// folder must exist. beforeReplace, when given, runs after the new file is
-// flushed and before it replaces the old one (tests stop the process there).
+// folder must exist. keepGoing, when given, is asked after every 64 KB, so a
+// stop never waits for a large file. beforeReplace, when given, runs after
+// the new file is flushed and before it replaces the old one (tests stop
+// the process there).
 int InstallExpandedFile(std::string_view source, std::string_view root, std::string_view relativeName,
                         const std::optional<FileManifest>& manifest,
-                        const std::function<void()>& beforeReplace = {});
+                        const std::function<void()>& beforeReplace = {},
+                        const std::function<bool()>& keepGoing = {});
 
 // The temporary name InstallExpandedFile writes beside the destination.
 std::string InstallTempName(std::string_view relativeName);

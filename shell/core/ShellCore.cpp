@@ -119,7 +119,8 @@ bool ShellCore::Init(plat::HINSTANCE instance, const std::string& configURL) {
   const std::string className = WindowClassName(), title = WindowTitle();
   instanceLock_ = plat::InstanceLock::acquire(className);
   plat::HWND other = seams_.runningCopy->Find(className, title);
-  if (!instanceLock_.held() || other) {
+  // A lock folder that cannot be used is no other copy: the start goes on.
+  if (instanceLock_.error() == plat::INSTANCE_LOCK_ALREADY_HELD || other) {
     const std::string text = LoadShellString(191);
     ShellMessageBox(plat::MB_OK, kMessageError, "%s", text.c_str());
     seams_.runningCopy->Raise(other);
@@ -329,7 +330,12 @@ void ShellCore::OnDestroy() {
 }
 
 plat::LRESULT ShellCore::WndProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
-  ShellCore* core = current.load();
+  // Each hidden window belongs to the core that made it.
+  if (message == plat::WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const plat::CREATESTRUCT*>(lParam);
+    plat::setWindowLongPtr(window, plat::GWLP_USERDATA, reinterpret_cast<plat::LONG_PTR>(create->createParams));
+  }
+  auto* core = reinterpret_cast<ShellCore*>(plat::getWindowLongPtr(window, plat::GWLP_USERDATA));
   if (!core) return plat::defWindowProc(window, message, wParam, lParam);
   return core->HandleMessage(window, message, wParam, lParam);
 }

@@ -1,6 +1,7 @@
 #include "core/Updater.h"
 
 #include "core/ShellCore.h"
+#include "core/ShellLog.h"
 #include "core/ShellStrings.h"
 #include "core/ZEVdownloadMgr.h"
 #include "plat/queue.h"
@@ -25,6 +26,15 @@ bool Updater::Init(int& error) {
 void Updater::Stop() {
   if (downloadMgr_) {
     downloadMgr_->ZEVworkerThread::Stop(1000);
+    if (downloadMgr_->BodyRunning()) {
+      // A run held up past its stop (the error box is still open) keeps
+      // using the manager and the dialog: they are left to the process's
+      // end rather than freed under it.
+      WriteShellLog("The downloads did not stop in time; their state is kept until the shell ends.");
+      (void)downloadMgr_.release();
+      (void)progress_.release();
+      return;
+    }
     downloadMgr_.reset();
   }
   progress_.reset();

@@ -45,6 +45,8 @@ ZEVdownloadMgr::ZEVdownloadMgr(Updater& updater)
 ZEVdownloadMgr::~ZEVdownloadMgr() {
   ZEVworkerThread::Stop(1000);
   expansion_.Stop(1000);
+  // Closing now must not chain new downloads from the close hook.
+  slots_.clear();
   CloseAll();
   SweepTemporaryFiles(temporaryFolder_);
 }
@@ -76,7 +78,10 @@ void ZEVdownloadMgr::QueueBackground(const FileListEntry& entry) { background_.p
 bool ZEVdownloadMgr::Start() { return ZEVworkerThread::Start(&ZEVdownloadMgr::ThreadMain, this); }
 
 plat::DWORD ZEVdownloadMgr::ThreadMain(void* self) {
-  static_cast<ZEVdownloadMgr*>(self)->Run();
+  auto* manager = static_cast<ZEVdownloadMgr*>(self);
+  manager->running_ = true;
+  manager->Run();
+  manager->running_ = false;
   return 0;
 }
 

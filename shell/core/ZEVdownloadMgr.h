@@ -13,6 +13,7 @@
 //
 // Threads: set up on the main thread before Start; the run, the close hook
 // and every connection on the worker thread.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -46,6 +47,9 @@ class ZEVdownloadMgr : public connmgr::TConnectionMgr, public ZEVworkerThread {
   bool Start();
 
   const std::string& UpdateBase() const { return updateBase_; }
+  // True while the run's body is on its thread (a modal error box can hold
+  // it past a stop).
+  bool BodyRunning() const { return running_; }
   // The private folder the downloads are written to.
   const std::string& TemporaryFolder() const { return temporaryFolder_; }
   // The error records so far (own and expansion's).
@@ -87,6 +91,7 @@ class ZEVdownloadMgr : public connmgr::TConnectionMgr, public ZEVworkerThread {
   std::string updateBase_ = "/zev/";
   int attemptLimit_ = 5;
   int simultaneous_ = 3;
+  std::atomic<bool> running_{false};
 };
 
 }  // namespace shell

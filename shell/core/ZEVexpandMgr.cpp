@@ -80,7 +80,8 @@ void ZEVexpandMgr::Install(Item& item) {
   FileListEntry& entry = item.entry;
   const std::string destination = entry.LocalPath();
   entry.SetStartTick(plat::tickCount());
-  const int result = InstallExpandedFile(item.temporaryPath, GetShellFolder(), entry.Name(), LoadShellManifest());
+  const int result = InstallExpandedFile(item.temporaryPath, GetShellFolder(), entry.Name(), LoadShellManifest(), {},
+                                         [] { return ZEVworkerThread::CurrentThreadShouldRun(); });
   (void)plat::deleteFile(item.temporaryPath);
   if (result == 0) {
     SetFileTimestamp(destination, entry.Timestamp());
