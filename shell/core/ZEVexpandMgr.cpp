@@ -29,8 +29,7 @@ void ZEVexpandMgr::QueueEndMarker() { Enqueue(std::string(), FileListEntry(), -1
 
 void ZEVexpandMgr::Clear() {
   plat::CriticalSectionGuard guard(lock_);
-  queue_ = {};
-  expandedBytes_ = 0;
+  queue_ = {};  // the expanded bytes count the whole run, every list
 }
 
 uint32_t ZEVexpandMgr::ExpandedBytes() const {
