@@ -16,7 +16,9 @@ namespace shell {
 
 std::string InstallTempName(std::string_view relativeName) {
   const std::string folder = DirectoryOf(relativeName);
-  const std::string temp = "." + FileNameOf(relativeName) + ".zevinst";
+  std::string temp(1, '.');
+  temp += FileNameOf(relativeName);
+  temp += ".zevinst";
   return folder.empty() ? temp : folder + "/" + temp;
 }
 

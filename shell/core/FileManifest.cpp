@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kHeader = "ZEV manifest 1";
 constexpr std::string_view kSignaturePrefix = "signature ";
+constexpr std::string_view kSignatureLine = "\nsignature ";
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -76,7 +77,7 @@ std::string FileManifest::NameKey(std::string_view name) {
 
 std::optional<FileManifest> FileManifest::Verify(std::string_view text, std::span<const uint8_t> publicKeyDer) {
   if (text.size() > kMaxBytes) return std::nullopt;
-  const size_t signatureAt = text.rfind("\n" + std::string(kSignaturePrefix));
+  const size_t signatureAt = text.rfind(kSignatureLine);
   if (signatureAt == std::string_view::npos) return std::nullopt;
   const std::string_view signedPart = text.substr(0, signatureAt + 1);
   std::string_view signatureLine = text.substr(signatureAt + 1 + kSignaturePrefix.size());

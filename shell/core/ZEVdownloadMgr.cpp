@@ -66,9 +66,10 @@ void ZEVdownloadMgr::SweepTemporaryFiles(const std::string& folder) {
 void ZEVdownloadMgr::AddUpdateServer(const zevauth::ServerAddress& server) { servers_.push_back(server); }
 
 void ZEVdownloadMgr::SetUpdateBase(const std::string& base) {
-  updateBase_ = base;
-  if (updateBase_.empty() || !IsSeparator(updateBase_.front())) updateBase_.insert(0, "/");
-  if (!IsSeparator(updateBase_.back())) updateBase_ += "/";
+  updateBase_.clear();
+  if (base.empty() || !IsSeparator(base.front())) updateBase_ += '/';
+  updateBase_ += base;
+  if (!IsSeparator(updateBase_.back())) updateBase_ += '/';
 }
 
 void ZEVdownloadMgr::QueueFirstStage(const FileListEntry& entry) { firstStage_.push_back(entry); }
