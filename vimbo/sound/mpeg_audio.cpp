@@ -38,8 +38,10 @@ MpegAudio::~MpegAudio() {
 
 bool MpegAudio::Open() {
   mpg123_param(handle_, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
-  mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET | (channels_ == 2 ? MPG123_FORCE_STEREO : MPG123_FORCE_MONO),
-               0);
+  // Stream blocks hold whole frames: each decodes as soon as it is fed,
+  // without waiting for the next block's header to confirm it.
+  mpg123_param(handle_, MPG123_ADD_FLAGS,
+               MPG123_QUIET | MPG123_NO_READAHEAD | (channels_ == 2 ? MPG123_FORCE_STEREO : MPG123_FORCE_MONO), 0);
   if (mpg123_format_none(handle_) != MPG123_OK) return false;
   const long* rates = nullptr;
   size_t count = 0;
