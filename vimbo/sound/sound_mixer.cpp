@@ -24,8 +24,9 @@ bool Later(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
 }  // namespace
 
 SoundMixer& SoundMixer::Global() {
-  static SoundMixer* mixer = new SoundMixer();
-  return *mixer;
+  // Destroyed with the library, so a host that loads and frees it keeps nothing.
+  static SoundMixer mixer;
+  return mixer;
 }
 
 SoundMixer::SoundMixer(MixerTimer* timer) : timer_(timer ? timer : &MultimediaMixerTimer()) {}
