@@ -4,81 +4,18 @@
 // the window's pixels and the movie's colours, and what was heard is the WAV
 // file that ZEV_AUDIO_CAPTURE names. Skipped when Xvfb, import or the SDL2
 // backend is missing.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <thread>
-
 #include "plat/display.h"
+#include "tests/support/XvfbServer.h"
 #include "tools/soundpack/SoundPacker.h"
 #include "vimbo_host.h"
-
-extern char** environ;
 
 namespace vimbo::test {
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& args) {
-  std::vector<std::string> copy = args;
-  std::vector<char*> argv;
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int failed = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&quiet);
-  return failed ? -1 : pid;
-}
-
-int RunToEnd(const std::vector<std::string>& args) {
-  const pid_t pid = Spawn(args);
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class XServer {
- public:
-  bool Start() {
-    for (int n = 70 + getpid() % 60; n < 250; ++n) {
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      display_ = ":" + std::to_string(n);
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      pid_ = Spawn({"/usr/bin/Xvfb", display_, "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-      // Waits for the server's socket, up to 5 s (the display is not chosen yet).
-      for (int waited = 0; pid_ > 0 && waited < 5000; waited += 20) {
-        if (std::filesystem::exists(socket)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      return false;
-    }
-    return false;
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int status;
-      waitpid(pid_, &status, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
 TEST(RealWindow, AMovieIsSeenInARealWindowAndItsSoundIsHeard) {
   if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/import"))
     GTEST_SKIP() << "Xvfb or ImageMagick missing";
-  XServer x;
+  zevtest::XvfbServer x;
   ASSERT_TRUE(x.Start());
   const std::string folder = std::string(getenv("ZEV_BINARY_DIR")) + "/test-output/vimbo_host/" +
                              std::to_string(getpid());
@@ -120,7 +57,7 @@ TEST(RealWindow, AMovieIsSeenInARealWindowAndItsSoundIsHeard) {
     PumpUntil([] { return false; }, 100);
     ASSERT_TRUE(plat::readWindowPixels(parent.hwnd(), &window, &w, &h));
     plat::getWindowRect(parent.hwnd(), &onScreen);
-    ASSERT_EQ(RunToEnd({"/usr/bin/import", "-display", x.display(), "-window", "root", "png:" + shot}), 0);
+    ASSERT_EQ(zevtest::RunQuiet({"/usr/bin/import", "-display", x.display(), "-window", "root", "png:" + shot}), 0);
     ASSERT_TRUE(plat::loadPng(shot, &screen, &sw, &sh));
     same = true;
     for (int y = 0; y < h && same; y += 3)
