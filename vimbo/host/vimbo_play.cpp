@@ -6,7 +6,6 @@
 #include "plat/window.h"
 #include "vimbo/host/player_window.h"
 #include "vimbo/host/screen_palette.h"
-#include "vimbo/render/frame_buffer.h"
 #include "vimbo/sound/sound_mixer.h"
 
 namespace vimbo {
@@ -87,7 +86,7 @@ int VimboStartup() {
   wc.background = plat::getSysColorBrush(plat::COLOR_WINDOW);
   wc.className = kPlayWindowClass;
   plat::registerClass(wc);
-  FrameBuffer::SetDepthChangeHandler(&ResetPalettes);
+  InstallPaletteReset();
   SoundMixer::Global().Init();
   return 0;
 }
