@@ -193,8 +193,11 @@ void SoundMixer::WaveOutDone(plat::HWAVEOUT, plat::UINT message, uintptr_t insta
 }
 
 void SoundMixer::Open() {
-  if (open_) return;
   Lock();
+  if (open_) {
+    Unlock();
+    return;
+  }
   plat::WAVEOUTCAPS caps;
   if (plat::waveOutGetDevCaps(plat::WAVE_MAPPER, caps) == plat::MMSYSERR_NOERROR) {
     if (!(caps.dwFormats & kFormat44Mono16) && SoundRateIndex(outputFormat_) > 2)
@@ -232,15 +235,23 @@ void SoundMixer::Open() {
   Unlock();
 }
 
-void SoundMixer::Close() {
+void SoundMixer::Close(bool onlyWhenQuiet) {
   if (!open_) return;
   // The timer goes first, outside the lock: stopping waits for a refill that
   // may be waiting for the lock.
-  if (timerId_) {
-    timer_->Stop(timerId_);
-    timerId_ = 0;
-  }
+  if (uint32_t id = timerId_.exchange(0)) timer_->Stop(id);
   Lock();
+  if (onlyWhenQuiet && open_) {
+    // A channel started while the timer was being stopped: the device stays.
+    bool active = false;
+    for (SoundChannel* c = channels_; c && !active; c = c->next) active = !c->done;
+    if (active) {
+      silentMixes_ = 0;
+      if (!timerId_) timerId_ = timer_->Start(kBufferMs / 2, kBufferMs / 4, this);
+      Unlock();
+      return;
+    }
+  }
   plat::HWAVEOUT handle = handle_.exchange(nullptr);
   if (handle) {
     plat::waveOutReset(handle);
@@ -335,7 +346,7 @@ void SoundMixer::Refill() {
   // Closing stops the refill timer and waits for it, so a refill made while
   // this thread holds the lock (a paint under the UI thread's lock) leaves the
   // close to the timer's next refill.
-  if (quiet && !HeldByCaller()) Close();
+  if (quiet && !HeldByCaller()) Close(true);
 }
 
 void SoundMixer::MixInto(int index, uint8_t* out) {

@@ -94,7 +94,8 @@ class SoundMixer {
   static void WaveOutDone(plat::HWAVEOUT device, plat::UINT message, uintptr_t instance, uintptr_t header,
                           uintptr_t);
   void Open();
-  void Close();
+  // `onlyWhenQuiet`: keeps the device when a channel has started meanwhile.
+  void Close(bool onlyWhenQuiet = false);
   bool PrepareBuffers();
   void FreeBuffers();
   bool EnsureScratch();
@@ -118,7 +119,7 @@ class SoundMixer {
   bool initialised_ = false;
   uint8_t outputFormat_ = 0x0B;  // 22050 Hz, 16-bit, stereo
   uint32_t timerPeriod_ = 1;
-  uint32_t timerId_ = 0;
+  std::atomic<uint32_t> timerId_{0};
   SoundChannel* channels_ = nullptr;
   int silentMixes_ = 0;
   int bufferCount_ = kStartBuffers;
