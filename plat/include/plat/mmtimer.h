@@ -23,7 +23,7 @@ constexpr UINT TIME_ONESHOT = 0x0000;
 constexpr UINT TIME_PERIODIC = 0x0001;
 
 // Starts a timer; returns its id (non-zero) or 0 for a period of 0.
-UINT timeSetEvent(UINT periodMs, UINT resolutionMs, MmTimerCallback callback, uintptr_t user, UINT flags);
+[[nodiscard]] UINT timeSetEvent(UINT periodMs, UINT resolutionMs, MmTimerCallback callback, uintptr_t user, UINT flags);
 // Stops a timer: 0 on success, MMSYSERR_INVALPARAM (11) for an unknown id.
 UINT timeKillEvent(UINT timerId);
 

@@ -48,11 +48,11 @@ void ensureMessageQueue();
 
 // Posts to the queue of the window's owner thread; hwnd null posts to the
 // calling thread. False for a stale window or a full queue.
-BOOL postMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+[[nodiscard]] BOOL postMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Posts a message with hwnd null to the thread's queue. False when that thread
 // has no queue (never made one, or ended) or the queue is full.
-BOOL postThreadMessage(ThreadId thread, UINT message, WPARAM wParam, LPARAM lParam);
+[[nodiscard]] BOOL postThreadMessage(ThreadId thread, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Asks the calling thread's pump to end: WM_QUIT with wParam exitCode comes
 // after the posted messages already queued.
@@ -103,7 +103,7 @@ LRESULT sendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // sendMessage with a limit: false when timeoutMs passed (the message is then
 // dropped if the owner has not started it), the owner looks hung (with
 // SMTO_ABORTIFHUNG), or the window is stale. *result gets the answer when true.
-BOOL sendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, DWORD timeoutMs,
+[[nodiscard]] BOOL sendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, DWORD timeoutMs,
                         LRESULT* result);
 
 // True when the window's owner thread has neither waited in nor looked at its

@@ -153,7 +153,7 @@ BOOL getClassInfo(const std::string& className, WindowClass* out);
 // then WM_SIZE and WM_MOVE, all before returning. A child (WS_CHILD) needs a
 // live parent, which may belong to another thread; menu then carries its id.
 // Null on failure.
-HWND createWindow(DWORD exStyle, const std::string& className, const std::string& title, DWORD style, int x, int y,
+[[nodiscard]] HWND createWindow(DWORD exStyle, const std::string& className, const std::string& title, DWORD style, int x, int y,
                   int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* createParams);
 
 // Destroys the window and its descendants: every child is destroyed first,

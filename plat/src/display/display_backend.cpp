@@ -1,5 +1,5 @@
-// Backend registry and the headless backend, which presents nothing: tests
-// read the framebuffers directly.
+// Backend registry: the backends register themselves by name; headless is
+// the default and the fallback.
 
 #include <atomic>
 #include <cstdlib>
@@ -8,15 +8,11 @@
 #include <vector>
 
 #include "plat/display.h"
+#include "headless/HeadlessDisplayBackend.h"
 #include "plat/trace.h"
 
 namespace plat {
 namespace {
-
-class HeadlessBackend : public DisplayBackend {
- public:
-  const char* name() const override { return "headless"; }
-};
 
 struct BackendRegistry {
   std::mutex lock;
@@ -53,7 +49,7 @@ DisplayBackend& activeDisplayBackend() {
       if (it != state.factories.end()) state.active = it->second();
       if (!state.active) debugTracef("plat: display backend '%s' not available, using headless", name.c_str());
     }
-    if (!state.active) state.active = std::make_unique<HeadlessBackend>();
+    if (!state.active) state.active = makeHeadlessDisplayBackend();
     chosen.store(state.active.get(), std::memory_order_release);
   }
   return *state.active;

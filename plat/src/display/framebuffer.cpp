@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/rect_ops.h"
 #include "plat/display.h"
 #include "plat/thread.h"
 #include "plat/window.h"
@@ -37,13 +38,6 @@ void resizeFramebuffer(WindowRecord& window) {
 
 namespace {
 
-RECT intersect(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-  if (r.right < r.left) r.right = r.left;
-  if (r.bottom < r.top) r.bottom = r.top;
-  return r;
-}
-
 // Lock held.
 bool viewLocked(detail::WindowSystem& system, HWND hwnd, FramebufferView* view) {
   detail::WindowRecord* window = system.find(hwnd);
@@ -72,11 +66,11 @@ bool viewLocked(detail::WindowSystem& system, HWND hwnd, FramebufferView* view) 
     if (!parent) break;
     const RECT parentClient{ancestorOrigin.x, ancestorOrigin.y, ancestorOrigin.x + (parent->rect.right - parent->rect.left),
                             ancestorOrigin.y + (parent->rect.bottom - parent->rect.top)};
-    clip = intersect(clip, parentClient);
+    clip = intersectRects(clip, parentClient);
     w = parent;
   }
   const auto& fb = top->framebuffer;
-  clip = intersect(clip, RECT{0, 0, fb->width, fb->height});
+  clip = intersectRects(clip, RECT{0, 0, fb->width, fb->height});
   view->pixels = fb->pixels.data();
   view->width = fb->width;
   view->height = fb->height;

@@ -1,10 +1,11 @@
 // Device contexts: surface lookup, clipping, colour resolution, handle table.
 #include "gfx/DeviceContext.h"
 
-#include "gfx/SystemPalette.h"
-
 #include <algorithm>
 #include <unordered_map>
+
+#include "common/rect_ops.h"
+#include "gfx/SystemPalette.h"
 
 namespace plat::gfx {
 
@@ -38,20 +39,8 @@ RECT DeviceContext::clipRect() {
   RECT r{0, 0, 0, 0};
   if (!s) return r;
   r = RECT{0, 0, s->width, s->height};
-  if (kind == DcKind::Window) {
-    r.left = std::max(r.left, visible_.left);
-    r.top = std::max(r.top, visible_.top);
-    r.right = std::min(r.right, visible_.right);
-    r.bottom = std::min(r.bottom, visible_.bottom);
-  }
-  if (state.clipSet) {
-    r.left = std::max(r.left, state.clip.left);
-    r.top = std::max(r.top, state.clip.top);
-    r.right = std::min(r.right, state.clip.right);
-    r.bottom = std::min(r.bottom, state.clip.bottom);
-  }
-  if (r.right < r.left) r.right = r.left;
-  if (r.bottom < r.top) r.bottom = r.top;
+  if (kind == DcKind::Window) r = intersectRects(r, visible_);
+  if (state.clipSet) r = intersectRects(r, state.clip);
   return r;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "modules/caseless.h"
+#include "common/ascii_case.h"
 
 namespace plat::detail {
 namespace {
@@ -46,7 +46,7 @@ std::optional<ResourceBlob> ResourceBlob::parse(std::vector<uint8_t> bytes) {
 
 const ResourceEntry* ResourceBlob::find(std::string_view type, uint32_t id) const {
   for (const auto& entry : entries_)
-    if (entry.id == id && equalsCaseless(entry.type, type)) return &entry;
+    if (entry.id == id && equalsIgnoringCase(entry.type, type)) return &entry;
   return nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "plat/messages.h"
 #include "plat/queue.h"
 #include "plat/window.h"
+#include "windows/window_limits.h"
 #include "windows/window_system.h"
 
 namespace plat {
@@ -89,8 +90,7 @@ bool isDoubleClick(HWND target, POINT screen, int button) {
 bool postMouse(HWND hwnd, int x, int y, UINT message, int button, bool down) {
   auto& system = WindowSystem::instance();
   // Bounded like window positions, so that conversions never overflow.
-  constexpr int kFar = 1 << 20;
-  POINT screen{std::clamp(x, -kFar, kFar), std::clamp(y, -kFar, kFar)};
+  POINT screen{detail::clampWindowPosition(x), detail::clampWindowPosition(y)};
   if (!clientToScreen(hwnd, &screen)) return false;
   HWND target = nullptr;
   WPARAM state = 0;

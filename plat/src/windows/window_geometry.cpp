@@ -6,6 +6,7 @@
 #include "plat/queue.h"
 #include "plat/thread.h"
 #include "plat/window.h"
+#include "windows/window_limits.h"
 #include "windows/window_system.h"
 
 namespace plat {
@@ -14,8 +15,6 @@ namespace {
 using detail::WindowRecord;
 using detail::WindowSystem;
 
-constexpr int kMaxWindowSize = 16384;
-constexpr int kMaxWindowPosition = 1 << 20;
 
 RECT clientOf(const WindowRecord& window) {
   return RECT{0, 0, window.rect.right - window.rect.left, window.rect.bottom - window.rect.top};
@@ -111,17 +110,16 @@ BOOL setWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     const RECT old = window->rect;
     now = old;
     if (!(flags & SWP_NOMOVE)) {
-      // Positions may come from settings files: bounded so rectangles never overflow.
-      x = std::clamp(x, -kMaxWindowPosition, kMaxWindowPosition);
-      y = std::clamp(y, -kMaxWindowPosition, kMaxWindowPosition);
+      x = detail::clampWindowPosition(x);
+      y = detail::clampWindowPosition(y);
       now.right = x + (old.right - old.left);
       now.bottom = y + (old.bottom - old.top);
       now.left = x;
       now.top = y;
     }
     if (!(flags & SWP_NOSIZE)) {
-      now.right = now.left + std::clamp(width, 0, kMaxWindowSize);
-      now.bottom = now.top + std::clamp(height, 0, kMaxWindowSize);
+      now.right = now.left + detail::clampWindowSize(width);
+      now.bottom = now.top + detail::clampWindowSize(height);
     }
     moved = now.left != old.left || now.top != old.top;
     sized = (now.right - now.left) != (old.right - old.left) || (now.bottom - now.top) != (old.bottom - old.top);

@@ -8,6 +8,7 @@
 #include "plat/queue.h"
 #include "plat/thread.h"
 #include "plat/window.h"
+#include "windows/window_limits.h"
 #include "windows/window_system.h"
 
 namespace plat {
@@ -16,15 +17,11 @@ namespace {
 using detail::WindowRecord;
 using detail::WindowSystem;
 
-constexpr int kMaxWindowSize = 16384;
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 
-constexpr int kMaxWindowPosition = 1 << 20;
-
-int clampSize(int value) { return std::clamp(value, 0, kMaxWindowSize); }
-// Positions may come from settings files: bounded so that rectangles never overflow.
-int clampPosition(int value) { return std::clamp(value, -kMaxWindowPosition, kMaxWindowPosition); }
+using detail::clampWindowPosition;
+using detail::clampWindowSize;
 
 void notifyBackend(HWND hwnd, bool topLevel) {
   if (topLevel) activeDisplayBackend().topLevelChanged(hwnd);
@@ -63,13 +60,13 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
     window->visible = (style & WS_VISIBLE) != 0;
     window->enabled = (style & WS_DISABLED) == 0;
     if (x == CW_USEDEFAULT) x = y = 0;
-    x = clampPosition(x);
-    y = clampPosition(y);
+    x = clampWindowPosition(x);
+    y = clampWindowPosition(y);
     if (width == CW_USEDEFAULT) {
       width = child ? 0 : kDefaultWidth;
       height = child ? 0 : kDefaultHeight;
     }
-    window->rect = RECT{x, y, x + clampSize(width), y + clampSize(height)};
+    window->rect = RECT{x, y, x + clampWindowSize(width), y + clampWindowSize(height)};
     if (child) {
       system.find(parent)->children.push_back(hwnd);
     } else {
@@ -92,8 +89,8 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
   create.parent = parent;
   create.x = x;
   create.y = y;
-  create.cx = clampSize(width);
-  create.cy = clampSize(height);
+  create.cx = clampWindowSize(width);
+  create.cy = clampWindowSize(height);
   create.style = static_cast<LONG>(style);
   create.name = title.c_str();
   create.className = className.c_str();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/rect_ops.h"
 #include "plat/display.h"
 #include "plat/queue.h"
 #include "plat/window.h"
@@ -9,37 +10,19 @@
 
 namespace plat {
 namespace detail {
-namespace {
-
-bool isEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-RECT intersect(const RECT& a, const RECT& b) {
-  return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-RECT unite(const RECT& a, const RECT& b) {
-  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
-bool contains(const RECT& outer, const RECT& inner) {
-  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right && outer.bottom >= inner.bottom;
-}
-
-}  // namespace
-
 void invalidateLocked(WindowSystem& system, WindowRecord& window, const RECT* rect, bool erase) {
   const RECT client{0, 0, window.rect.right - window.rect.left, window.rect.bottom - window.rect.top};
-  const RECT area = rect ? intersect(*rect, client) : client;
-  if (isEmpty(area)) return;
-  window.invalidBox = window.invalid ? unite(window.invalidBox, area) : area;
+  const RECT area = rect ? intersectRects(*rect, client) : client;
+  if (isEmptyRect(area)) return;
+  window.invalidBox = window.invalid ? uniteRects(window.invalidBox, area) : area;
   window.invalid = true;
   window.eraseNeeded = window.eraseNeeded || erase;
   if (!(window.style & WS_CLIPCHILDREN)) {
     for (HWND childHandle : window.children) {
       WindowRecord* child = system.find(childHandle);
       if (!child) continue;
-      RECT part = intersect(area, child->rect);
-      if (isEmpty(part)) continue;
+      RECT part = intersectRects(area, child->rect);
+      if (isEmptyRect(part)) continue;
       part = RECT{part.left - child->rect.left, part.top - child->rect.top, part.right - child->rect.left,
                   part.bottom - child->rect.top};
       invalidateLocked(system, *child, &part, erase);
@@ -69,7 +52,7 @@ BOOL validateRect(HWND hwnd, const RECT* rect) {
   WindowRecord* window = system.find(hwnd);
   if (!window) return 0;
   // With a bounding box, only a rectangle covering all of it makes the window valid.
-  if (!rect || detail::contains(*rect, window->invalidBox)) {
+  if (!rect || rectContains(*rect, window->invalidBox)) {
     window->invalid = false;
     window->eraseNeeded = false;
     window->invalidBox = RECT{};

@@ -14,9 +14,10 @@ namespace {
 
 using namespace plat;
 
-// The golden images beside this file.
+// The golden images beside this file (found through the source tree, so the
+// test runs from any folder).
 std::string goldenPath(const std::string& name) {
-  return (std::filesystem::path(__FILE__).parent_path() / "golden" / name).string();
+  return (std::filesystem::path(ZEV_TEST_SOURCE_DIR) / "tests/plat/display/golden" / name).string();
 }
 
 // Output goes to the build tree (beside bin/), wherever the test is started from.

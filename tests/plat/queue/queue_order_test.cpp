@@ -32,11 +32,11 @@ class QueueOrder : public ::testing::Test {
 
 TEST_F(QueueOrder, PeekRangesTakeKeysThenMouseThenAnything) {
   // Posted out of order: the game's pump asks for keys first, then mouse.
-  postMessage(window, WM_USER + 1, 0, 0);
-  postMessage(window, WM_MOUSEMOVE, 0, 0);
-  postMessage(window, WM_KEYDOWN, 'A', 0);
-  postMessage(window, WM_LBUTTONDOWN, 0, 0);
-  postMessage(window, WM_KEYUP, 'A', 0);
+  ASSERT_TRUE(postMessage(window, WM_USER + 1, 0, 0));
+  ASSERT_TRUE(postMessage(window, WM_MOUSEMOVE, 0, 0));
+  ASSERT_TRUE(postMessage(window, WM_KEYDOWN, 'A', 0));
+  ASSERT_TRUE(postMessage(window, WM_LBUTTONDOWN, 0, 0));
+  ASSERT_TRUE(postMessage(window, WM_KEYUP, 'A', 0));
 
   struct Step {
     UINT min, max, flags;
@@ -65,8 +65,8 @@ TEST_F(QueueOrder, PeekRangesTakeKeysThenMouseThenAnything) {
 }
 
 TEST_F(QueueOrder, HwndFilterSeparatesWindowAndThreadMessages) {
-  postThreadMessage(currentThreadId(), WM_USER + 7, 7, 0);
-  postMessage(window, WM_USER + 8, 8, 0);
+  ASSERT_TRUE(postThreadMessage(currentThreadId(), WM_USER + 7, 7, 0));
+  ASSERT_TRUE(postMessage(window, WM_USER + 8, 8, 0));
   MSG msg;
   ASSERT_TRUE(peekMessage(&msg, window, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.message, WM_USER + 8u);
@@ -78,7 +78,7 @@ TEST_F(QueueOrder, HwndFilterSeparatesWindowAndThreadMessages) {
 
 TEST_F(QueueOrder, GetReturnsZeroForQuitAfterThePostedMessages) {
   postQuitMessage(42);
-  postMessage(window, WM_USER, 0, 0);
+  ASSERT_TRUE(postMessage(window, WM_USER, 0, 0));
   MSG msg;
   EXPECT_EQ(getMessage(&msg, nullptr, 0, 0), 1);
   EXPECT_EQ(msg.message, WM_USER);
@@ -96,8 +96,8 @@ TEST_F(QueueOrder, QuitIsSeenWhateverTheRange) {
 }
 
 TEST_F(QueueOrder, DispatchHandlesOneMessagePerCall) {
-  postMessage(window, WM_USER + 1, 0, 0);
-  postMessage(window, WM_USER + 2, 0, 0);
+  ASSERT_TRUE(postMessage(window, WM_USER + 1, 0, 0));
+  ASSERT_TRUE(postMessage(window, WM_USER + 2, 0, 0));
   MSG msg;
   ASSERT_TRUE(peekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
   dispatchMessage(&msg);
@@ -187,7 +187,7 @@ TEST(Exceptions, RaisedByAProcedureReachTheCallersHandler) {
   HWND window = test::makeTopLevel("QueueRaisingWindow");
   ASSERT_NE(window, nullptr);
   test::drainQueue();
-  postMessage(window, WM_USER + 99, 0, 0);
+  ASSERT_TRUE(postMessage(window, WM_USER + 99, 0, 0));
   MSG msg;
   ASSERT_TRUE(peekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_THROW(dispatchMessage(&msg), std::runtime_error);
