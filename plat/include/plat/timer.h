@@ -19,8 +19,9 @@ namespace plat {
 constexpr DWORD kTimerMinimumMs = 10;
 constexpr DWORD kTimerMaximumMs = 0x7FFFFFFF;
 
-// hwnd non-null: creates or replaces the window timer (hwnd, id); returns id
-// (1 when id is 0), 0 for a stale window. hwnd null: creates a new thread timer
+// hwnd non-null: creates or replaces the window timer (hwnd, id); returns id,
+// 0 for a stale window. Id 0 becomes 1: the returned id is the one WM_TIMER
+// carries and killTimer takes. hwnd null: creates a new thread timer
 // with an id of its own choosing (id is ignored) and returns that id.
 [[nodiscard]] uintptr_t setTimer(HWND hwnd, uintptr_t id, UINT intervalMs, TIMERPROC proc);
 

@@ -180,6 +180,18 @@ TEST_F(Timers, WaitingForAMessageWakesForTheNextTimer) {
   EXPECT_FALSE(waitForMessage(10)) << "times out when nothing comes";
 }
 
+TEST_F(Timers, IdZeroComesBackAsTheIdTheMessagesCarry) {
+  const uintptr_t id = setTimer(window, 0, 10, nullptr);
+  ASSERT_EQ(id, 1u);
+  clock.by(20);
+  MSG msg;
+  ASSERT_TRUE(peekMessage(&msg, window, WM_TIMER, WM_TIMER, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, id);
+  EXPECT_TRUE(killTimer(window, id));
+  clock.by(20);
+  EXPECT_FALSE(peekMessage(&msg, window, WM_TIMER, WM_TIMER, PM_REMOVE)) << "killTimer with the returned id stops it";
+}
+
 TEST_F(Timers, DestroyingAWindowDropsItsTimers) {
   HWND other = test::makeTopLevel("TimerTestWindow");
   test::drainQueue();
