@@ -201,15 +201,19 @@ constexpr int SIMPLEREGION = 2;
 // System colours (classic indices) of the fixed light theme.
 constexpr int COLOR_SCROLLBAR = 0;
 constexpr int COLOR_BACKGROUND = 1;
+constexpr int COLOR_ACTIVECAPTION = 2;
+constexpr int COLOR_INACTIVECAPTION = 3;
 constexpr int COLOR_WINDOW = 5;
 constexpr int COLOR_WINDOWFRAME = 6;
 constexpr int COLOR_WINDOWTEXT = 8;
+constexpr int COLOR_CAPTIONTEXT = 9;
 constexpr int COLOR_HIGHLIGHT = 13;
 constexpr int COLOR_HIGHLIGHTTEXT = 14;
 constexpr int COLOR_BTNFACE = 15;
 constexpr int COLOR_BTNSHADOW = 16;
 constexpr int COLOR_GRAYTEXT = 17;
 constexpr int COLOR_BTNTEXT = 18;
+constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
 constexpr int COLOR_BTNHIGHLIGHT = 20;
 constexpr int COLOR_3DDKSHADOW = 21;
 constexpr int COLOR_3DLIGHT = 22;
@@ -240,7 +244,12 @@ BOOL deleteObject(HGDIOBJ object);
 // Deletes a memory context (not a window context); its selected objects survive.
 BOOL deleteDC(HDC dc);
 // The client-area context of a window, or the screen context for null; release it with releaseDC.
+// Drawing through a window context reaches the screen when the context is
+// released (or at gdiFlush): the picture shown is a snapshot taken then, so a
+// frame half drawn by one thread is never shown by another.
 [[nodiscard]] HDC getDC(HWND window);
+// A context for the whole window, its frame included ((0, 0) is the frame's corner).
+[[nodiscard]] HDC getWindowDC(HWND window);
 int releaseDC(HWND window, HDC dc);
 // The window a context draws on (null for memory and screen contexts).
 HWND windowFromDC(HDC dc);
@@ -347,7 +356,8 @@ BOOL stretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
 // Copies every source pixel whose colour is not keyColour (source colours compared as RGB).
 BOOL transparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
                     int srcHeight, UINT keyColour);
-// Makes pending drawing visible: marks touched windows for the next present.
+// Makes the calling thread's drawing so far visible: takes the snapshot of
+// every window context it drew through, as a release would.
 BOOL gdiFlush();
 // Fills a rectangle by a source-free raster operation: PATCOPY (current brush), BLACKNESS, WHITENESS, DSTINVERT.
 BOOL patBlt(HDC dc, int x, int y, int width, int height, DWORD rop);

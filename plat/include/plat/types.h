@@ -71,6 +71,9 @@ struct MSG {
   LPARAM lParam = 0;
   DWORD time = 0;
   POINT pt;
+  // Input messages: the buttons and modifier keys held when the input
+  // happened (MK_* bits and MK_ALT, see input.h); 0 for other messages.
+  DWORD inputState = 0;
 };
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);

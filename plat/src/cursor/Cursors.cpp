@@ -2,6 +2,7 @@
 #include <atomic>
 
 #include "plat/cursor.h"
+#include "plat/display.h"
 
 namespace plat {
 namespace {
@@ -28,7 +29,11 @@ HCURSOR loadCursor(HINSTANCE instance, uintptr_t id) {
   return nullptr;
 }
 
-HCURSOR setCursor(HCURSOR cursor) { return current.exchange(cursor); }
+HCURSOR setCursor(HCURSOR cursor) {
+  HCURSOR previous = current.exchange(cursor);
+  if (previous != cursor) activeDisplayBackend().cursorChanged();
+  return previous;
+}
 
 HCURSOR getCursor() { return current.load(); }
 

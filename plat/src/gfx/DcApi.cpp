@@ -62,11 +62,20 @@ HDC getDC(HWND window) {
   return addContext(newContext(DcKind::Window, window));
 }
 
+HDC getWindowDC(HWND window) {
+  std::lock_guard lock(gdiLock());
+  WindowView view;
+  if (!window || !viewOfWindow(window, view, true)) return nullptr;
+  auto context = newContext(DcKind::Window, window);
+  context->wholeWindow = true;
+  return addContext(context);
+}
+
 int releaseDC(HWND, HDC dc) {
   std::lock_guard lock(gdiLock());
   auto c = findContext(dc);
   if (!c || c->kind == DcKind::Memory) return 0;
-  c->touched();
+  c->finishDrawing();
   removeContext(dc);
   return 1;
 }

@@ -15,7 +15,7 @@ Surface* DeviceContext::surface() {
     case DcKind::Screen: return nullptr;
     case DcKind::Window: {
       WindowView v;
-      if (!viewOfWindow(window, v) || !v.bits) return nullptr;
+      if (!viewOfWindow(window, v, wholeWindow) || !v.bits) return nullptr;
       view_.width = v.width;
       view_.height = v.height;
       view_.bpp = 32;
@@ -44,8 +44,31 @@ RECT DeviceContext::clipRect() {
   return r;
 }
 
+namespace {
+
+// The window contexts each thread drew through since its last flush.
+thread_local std::vector<HDC> drawnContexts;
+
+}  // namespace
+
 void DeviceContext::touched() {
-  if (kind == DcKind::Window) markWindowDirty(window);
+  if (kind != DcKind::Window || drew_) return;
+  drew_ = true;
+  drawnContexts.push_back(handle);
+}
+
+void DeviceContext::finishDrawing() {
+  if (!drew_) return;
+  drew_ = false;
+  std::erase(drawnContexts, handle);
+  presentDrawn(window, visible_);
+}
+
+void flushDrawnContexts() {
+  const std::vector<HDC> drawn = drawnContexts;
+  for (HDC dc : drawn)
+    if (auto c = findContext(dc)) c->finishDrawing();
+  drawnContexts.clear();
 }
 
 COLORREF DeviceContext::resolve(COLORREF colour) const {
@@ -78,6 +101,7 @@ HDC addContext(std::shared_ptr<DeviceContext> dc) {
   std::lock_guard lock(gdiLock());
   uintptr_t id = contexts().next;
   contexts().next += 16;
+  dc->handle = reinterpret_cast<HDC>(id);
   contexts().contexts.emplace(id, std::move(dc));
   return reinterpret_cast<HDC>(id);
 }

@@ -8,6 +8,7 @@
 #include "plat/queue.h"
 #include "plat/thread.h"
 #include "plat/window.h"
+#include "windows/non_client.h"
 #include "windows/window_limits.h"
 #include "windows/window_system.h"
 
@@ -77,7 +78,8 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
     if (window->visible) {
       window->invalid = true;
       window->eraseNeeded = true;
-      window->invalidBox = RECT{0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top};
+      const SIZE client = detail::clientSizeOf(*window);
+      window->invalidBox = RECT{0, 0, client.cx, client.cy};
     }
     system.windows[detail::valueFromHandle(hwnd)] = window;
   }
@@ -105,7 +107,15 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
       return nullptr;
     }
     if (!isWindow(hwnd)) return nullptr;
-    detail::callProcedure(hwnd, WM_SIZE, SIZE_RESTORED, makeLong(static_cast<WORD>(create.cx), static_cast<WORD>(create.cy)));
+    SIZE client{};
+    {
+      std::lock_guard guard(system.lock);
+      if (auto* window = system.find(hwnd)) {
+        client = detail::clientSizeOf(*window);
+        window->reportedClient = client;
+      }
+    }
+    detail::callProcedure(hwnd, WM_SIZE, SIZE_RESTORED, makeLong(static_cast<WORD>(client.cx), static_cast<WORD>(client.cy)));
     detail::callProcedure(hwnd, WM_MOVE, 0, makeLong(static_cast<WORD>(x), static_cast<WORD>(y)));
   } catch (...) {
     // A half-made window must not outlive a failed creation.
@@ -113,6 +123,7 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
     throw;
   }
   if (!isWindow(hwnd)) return nullptr;
+  if (style & WS_VISIBLE) detail::paintFrame(hwnd);
   notifyBackend(hwnd, topLevel);
   return hwnd;
 }
@@ -226,14 +237,32 @@ LRESULT defWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_SETTEXT: {
-      auto& system = WindowSystem::instance();
-      std::lock_guard guard(system.lock);
-      WindowRecord* window = system.find(hwnd);
-      if (!window) return 0;
-      const char* text = reinterpret_cast<const char*>(lParam);
-      window->title = text ? text : "";
+      bool topLevel = false;
+      {
+        auto& system = WindowSystem::instance();
+        std::lock_guard guard(system.lock);
+        WindowRecord* window = system.find(hwnd);
+        if (!window) return 0;
+        const char* text = reinterpret_cast<const char*>(lParam);
+        window->title = text ? text : "";
+        topLevel = window->parent == nullptr;
+      }
+      detail::paintFrame(hwnd);
+      if (topLevel) activeDisplayBackend().topLevelChanged(hwnd);
       return 1;
     }
+    case WM_ACTIVATE:
+      // An activated window takes the keyboard unless it or a child has it.
+      if (loWord(wParam) != WA_INACTIVE && !hiWord(wParam)) {
+        HWND focus = getFocus();
+        bool inside = false;
+        for (HWND w = focus; w && !inside; w = getParent(w)) inside = w == hwnd;
+        if (!inside) setFocus(hwnd);
+      }
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (HWND parent = getParent(hwnd)) return sendMessage(parent, message, wParam, lParam);
+      return 0;
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: {
       auto& system = WindowSystem::instance();

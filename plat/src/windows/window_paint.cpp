@@ -10,22 +10,26 @@
 
 namespace plat {
 namespace detail {
-void invalidateLocked(WindowSystem& system, WindowRecord& window, const RECT* rect, bool erase) {
-  const RECT client{0, 0, window.rect.right - window.rect.left, window.rect.bottom - window.rect.top};
+void invalidateLocked(WindowSystem& system, WindowRecord& window, const RECT* rect, bool erase, ChildRule children) {
+  const SIZE size = clientSizeOf(window);
+  const RECT client{0, 0, size.cx, size.cy};
   const RECT area = rect ? intersectRects(*rect, client) : client;
   if (isEmptyRect(area)) return;
   window.invalidBox = window.invalid ? uniteRects(window.invalidBox, area) : area;
   window.invalid = true;
   window.eraseNeeded = window.eraseNeeded || erase;
-  if (!(window.style & WS_CLIPCHILDREN)) {
+  const bool intoChildren = children == ChildRule::always ||
+                            (children == ChildRule::unlessClipped && !(window.style & WS_CLIPCHILDREN));
+  if (intoChildren) {
     for (HWND childHandle : window.children) {
       WindowRecord* child = system.find(childHandle);
       if (!child) continue;
       RECT part = intersectRects(area, child->rect);
       if (isEmptyRect(part)) continue;
-      part = RECT{part.left - child->rect.left, part.top - child->rect.top, part.right - child->rect.left,
-                  part.bottom - child->rect.top};
-      invalidateLocked(system, *child, &part, erase);
+      // Into the child's client coordinates (past its frame).
+      const RECT childClient = clientAreaInWindow(*child);
+      part = offsetRectBy(part, -(child->rect.left + childClient.left), -(child->rect.top + childClient.top));
+      invalidateLocked(system, *child, &part, erase, children);
     }
   }
   // A WM_PAINT may now be there for a thread that sleeps in its pump.
@@ -96,8 +100,11 @@ HDC beginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 
 BOOL endPaint(HWND hwnd, const PAINTSTRUCT* ps) {
   const WindowDcHooks hooks = windowDcHooks();
-  if (ps && ps->hdc && hooks.releaseDc) hooks.releaseDc(hwnd, ps->hdc);
-  markWindowDirty(hwnd);
+  // Releasing the context shows what it drew; without one the window is shown as it is.
+  if (ps && ps->hdc && hooks.releaseDc)
+    hooks.releaseDc(hwnd, ps->hdc);
+  else
+    markWindowDirty(hwnd);
   return 1;
 }
 
