@@ -4,6 +4,7 @@
 // display.h. A backend that shows a real pointer asks currentCursorShape().
 
 #include <cstdint>
+#include <vector>
 
 #include "plat/window.h"
 
@@ -25,5 +26,16 @@ HCURSOR setCursor(HCURSOR cursor);
 HCURSOR getCursor();
 CursorShape cursorShape(HCURSOR cursor);
 CursorShape currentCursorShape();
+
+// The picture of a cursor or icon made from an image (module resources):
+// 0xAARRGGBB pixels, top row first, and a cursor's hot spot.
+struct CursorImage {
+  int width = 0;
+  int height = 0;
+  POINT hotSpot;
+  std::vector<uint32_t> argb;
+};
+// False for the system cursors (they have shapes, not pictures) and stale handles.
+bool getCursorImage(HCURSOR cursor, CursorImage* image);
 
 }  // namespace plat

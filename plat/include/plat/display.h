@@ -139,6 +139,8 @@ class DisplayBackend {
  public:
   virtual ~DisplayBackend() = default;
   virtual const char* name() const = 0;
+  // False when the backend could not start (no screen); then headless is used.
+  virtual bool started() const { return true; }
   // Shows the top-level window's framebuffer (backends without their own thread).
   virtual void present(HWND topLevel, const FramebufferView& view) {}
   // True when the backend presents on a thread of its own (takeDirtyWindows,

@@ -75,6 +75,7 @@ constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
 constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
+constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 
@@ -162,7 +163,8 @@ BOOL getClassInfo(const std::string& className, WindowClass* out);
 
 // Creates a window owned by the calling thread. Sends WM_NCCREATE (0: fail),
 // then WM_CREATE (-1: fail, the window is destroyed), both with a CREATESTRUCT,
-// then WM_SIZE and WM_MOVE, all before returning. A child (WS_CHILD) needs a
+// then WM_SIZE and WM_MOVE, all before returning; a visible top-level window
+// is then activated (unless WS_EX_NOACTIVATE). A child (WS_CHILD) needs a
 // live parent, which may belong to another thread; menu then carries its id.
 // Null on failure.
 [[nodiscard]] HWND createWindow(DWORD exStyle, const std::string& className, const std::string& title, DWORD style, int x, int y,

@@ -47,4 +47,6 @@ CursorShape cursorShape(HCURSOR cursor) {
 
 CursorShape currentCursorShape() { return cursorShape(getCursor()); }
 
+bool getCursorImage(HCURSOR, CursorImage*) { return false; }
+
 }  // namespace plat

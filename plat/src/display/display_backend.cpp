@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -22,6 +23,28 @@ struct BackendRegistry {
 };
 
 std::atomic<DisplayBackend*> chosen{nullptr};
+
+// Every exit the process controls puts the screen back as it found it.
+void putTheScreenBack() {
+  restoreDisplayMode();
+  if (DisplayBackend* backend = chosen.load()) backend->shutdown(1000);
+}
+
+std::terminate_handler previousTerminate = nullptr;
+
+[[noreturn]] void terminateAfterPuttingTheScreenBack() {
+  putTheScreenBack();
+  if (previousTerminate) previousTerminate();
+  std::abort();
+}
+
+void guardTheScreen() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::atexit(putTheScreenBack);
+    previousTerminate = std::set_terminate(terminateAfterPuttingTheScreenBack);
+  });
+}
 
 BackendRegistry& registry() {
   static BackendRegistry* state = new BackendRegistry();
@@ -47,10 +70,13 @@ DisplayBackend& activeDisplayBackend() {
     if (name != "headless") {
       auto it = state.factories.find(name);
       if (it != state.factories.end()) state.active = it->second();
+      // A backend that cannot reach its screen gives way to headless.
+      if (state.active && !state.active->started()) state.active.reset();
       if (!state.active) debugTracef("plat: display backend '%s' not available, using headless", name.c_str());
     }
     if (!state.active) state.active = makeHeadlessDisplayBackend();
     chosen.store(state.active.get(), std::memory_order_release);
+    if (std::string(state.active->name()) != "headless") guardTheScreen();
   }
   return *state.active;
 }

@@ -197,6 +197,13 @@ std::string getWindowText(HWND hwnd) {
   return text;
 }
 
+std::string detail::storedTitle(HWND hwnd) {
+  auto& system = WindowSystem::instance();
+  std::lock_guard guard(system.lock);
+  WindowRecord* window = system.find(hwnd);
+  return window ? window->title : std::string();
+}
+
 HCURSOR getClassCursor(HWND hwnd) {
   auto& system = WindowSystem::instance();
   std::lock_guard guard(system.lock);

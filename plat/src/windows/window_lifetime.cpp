@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "plat/close_signals.h"
 #include "plat/display.h"
 #include "plat/queue.h"
 #include "plat/thread.h"
@@ -124,6 +125,10 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
   }
   if (!isWindow(hwnd)) return nullptr;
   if (style & WS_VISIBLE) detail::paintFrame(hwnd);
+  // A top-level window made visible is activated, as showing it would.
+  if (topLevel && (style & WS_VISIBLE) && !(exStyle & WS_EX_NOACTIVATE)) setActiveWindow(hwnd);
+  // A program with windows closes them on SIGINT and SIGTERM.
+  if (topLevel) installCloseSignals();
   notifyBackend(hwnd, topLevel);
   return hwnd;
 }

@@ -227,6 +227,10 @@ HWND windowFromPointWithin(POINT screenPoint, HWND topLevel);
 void sendQueryNewPalette(HWND hwnd);
 void broadcastPaletteChanged(HWND changedBy);
 
+// The title as stored, read without asking the window (for threads that must
+// never wait for the window's owner, such as a display backend's).
+std::string storedTitle(HWND hwnd);
+
 // The key of a class name in the class table (lower case).
 std::string classKey(const std::string& name);
 
