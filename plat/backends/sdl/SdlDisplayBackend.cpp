@@ -182,9 +182,9 @@ class SdlDisplayBackend : public DisplayBackend {
       SDL_DisplayMode desktop{};
       if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
         // A 24-bit visual stores 32 bits a pixel, which is what the screen reports.
-        const int bytes = SDL_BYTESPERPIXEL(desktop.format);
-        desktop_ = DisplayMode{desktop.w, desktop.h, bytes >= 3 ? bytes * 8 : SDL_BITSPERPIXEL(desktop.format)};
-        if (desktop_.bitsPerPixel == 24) desktop_.bitsPerPixel = 32;
+        const int bytes = static_cast<int>(SDL_BYTESPERPIXEL(desktop.format));
+        const int bits = bytes >= 3 ? 32 : static_cast<int>(SDL_BITSPERPIXEL(desktop.format));
+        desktop_ = DisplayMode{desktop.w, desktop.h, bits};
       }
       SDL_Rect usable{};
       usable_ = SDL_GetDisplayUsableBounds(0, &usable) == 0
@@ -337,7 +337,6 @@ class SdlDisplayBackend : public DisplayBackend {
   }
 
   void raiseWindow(HWND hwnd) {
-    if (std::getenv("ZEV_TRACE_SDL")) debugTracef("sdl raise %p known %d", static_cast<void*>(hwnd), windows_.count(hwnd) ? 1 : 0);
     if (composed_) {
       if (hwnd) lastActive_ = hwnd;
       if (screen_.window) SDL_RaiseWindow(screen_.window);
@@ -347,8 +346,7 @@ class SdlDisplayBackend : public DisplayBackend {
     auto it = windows_.find(hwnd);
     if (it == windows_.end() || !it->second.window) return;
     SDL_RaiseWindow(it->second.window);
-    const int rc = SDL_SetWindowInputFocus(it->second.window);
-    if (std::getenv("ZEV_TRACE_SDL")) debugTracef("sdl focus rc %d %s", rc, SDL_GetError());
+    SDL_SetWindowInputFocus(it->second.window);
   }
 
   void presentPending() {
@@ -494,7 +492,6 @@ class SdlDisplayBackend : public DisplayBackend {
   }
 
   void handle(const SDL_Event& e) {
-    if (std::getenv("ZEV_TRACE_SDL")) debugTracef("sdl event 0x%x", e.type);
     if (e.type == wakeEvent_) {
       wakePending_ = false;
       return;
@@ -525,7 +522,6 @@ class SdlDisplayBackend : public DisplayBackend {
           break;
         POINT p;
         HWND top;
-        if (std::getenv("ZEV_TRACE_SDL")) debugTracef("sdl button %d at %d,%d in %u", e.button.button, e.button.x, e.button.y, e.button.windowID);
         if (screenPoint(e.button.windowID, e.button.x, e.button.y, &p, &top)) {
           lastPointer_ = p;
           lastPointerTop_ = top;

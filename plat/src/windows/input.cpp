@@ -12,7 +12,6 @@
 #include "plat/messages.h"
 #include "plat/queue.h"
 #include "plat/text.h"
-#include "plat/trace.h"
 #include "plat/window.h"
 #include "windows/non_client.h"
 #include "windows/window_limits.h"
@@ -175,19 +174,14 @@ bool postMouse(POINT screen, HWND topLevel, UINT message, int buttonVk, bool dow
     state = inputStateLocked(system);
     target = system.capture;
   }
-  if (detail::nonClientMouse(screen, topLevel, message, state)) {
-    if (std::getenv("ZEV_TRACE_SDL")) debugTracef("input: %x taken by the frame", message);
-    return true;
-  }
+  if (detail::nonClientMouse(screen, topLevel, message, state)) return true;
   if (!target) target = detail::windowFromPointWithin(screen, topLevel);
   if (!target) return false;
   POINT client = screen;
   screenToClient(target, &client);
   if (down && message != WM_MOUSEMOVE && isDoubleClick(target, screen, buttonVk))
     message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
-  const bool posted = detail::postInputMessage(target, message, state & 0xFF, packPoint(client), state);
-  if (std::getenv("ZEV_TRACE_SDL")) debugTracef("input: %x to %p at %ld,%ld: %d", message, static_cast<void*>(target), client.x, client.y, posted);
-  return posted;
+  return detail::postInputMessage(target, message, state & 0xFF, packPoint(client), state);
 }
 
 bool screenPointOf(HWND hwnd, int x, int y, POINT* screen) {

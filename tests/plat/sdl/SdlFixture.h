@@ -55,7 +55,6 @@ class Recorder {
 
 // Records input, activation, scrolling and closing; the rest goes to the default.
 inline LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (getenv("ZEV_TRACE_SDL")) fprintf(stderr, "proc %x\n", message);
   switch (message) {
     case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP: case WM_CHAR:
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN: case WM_MBUTTONUP:

@@ -49,7 +49,6 @@ TEST_F(SdlInput, ABlockedGetMessageGetsEveryInputAtOnce) {
   MSG msg;
   bool closed = false;
   while (!closed && getMessage(&msg, nullptr, 0, 0) > 0) {
-    if (getenv("ZEV_TRACE_SDL")) fprintf(stderr, "got %x\n", msg.message);
     translateMessage(&msg);
     dispatchMessage(&msg);
     closed = !Recorder::instance().of(WM_CLOSE).empty();
