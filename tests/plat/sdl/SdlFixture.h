@@ -71,6 +71,9 @@ inline LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 class SdlDisplay : public ::testing::Test {
  protected:
   void startScreen(int width, int height) {
+    // The backend lives once per process (ctest runs each case in its own).
+    if (usedOnce()) GTEST_SKIP() << "one case per process: run it alone";
+    usedOnce() = true;
     if (!x.start(width, height)) GTEST_SKIP() << "no Xvfb";
     setenv("ZEV_DISPLAY", "sdl", 1);
     if (std::string(activeDisplayBackend().name()) != "sdl") GTEST_SKIP() << "built without SDL2";
@@ -112,6 +115,11 @@ class SdlDisplay : public ::testing::Test {
       return x.screenshot(&pixels, &w, &h) && px < w && py < h &&
              (pixels[static_cast<size_t>(py) * w + px] & 0xFFFFFF) == colour;
     }, timeoutMs);
+  }
+
+  static bool& usedOnce() {
+    static bool used = false;
+    return used;
   }
 
   XServer x;
