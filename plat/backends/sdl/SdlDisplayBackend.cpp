@@ -67,7 +67,11 @@ class SdlDisplayBackend : public DisplayBackend {
     if (!started_ && thread_.joinable()) {
       lock.unlock();
       thread_.join();
+      return;
     }
+    lock.unlock();
+    // Message boxes appear on the screen as windows of their own.
+    setMessageBoxPresenter(drawnMessageBoxPresenter());
   }
   ~SdlDisplayBackend() override { shutdown(2000); }
 
