@@ -56,6 +56,7 @@ struct ScreenWindow {
   SDL_Texture* texture = nullptr;
   int textureWidth = 0;
   int textureHeight = 0;
+  HICON icon = nullptr;
 };
 
 class SdlDisplayBackend : public DisplayBackend {
@@ -336,8 +337,23 @@ class SdlDisplayBackend : public DisplayBackend {
       SDL_SetWindowSize(it->second.window, std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
       SDL_SetWindowTitle(it->second.window, title.c_str());
     }
+    showIcon(hwnd, it->second);
     SDL_SetWindowAlwaysOnTop(it->second.window, (getWindowLongPtr(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
     pending_.insert(hwnd);
+  }
+
+  // The window's big icon, for the screen's window lists.
+  static void showIcon(HWND hwnd, ScreenWindow& w) {
+    HICON icon = getWindowIcon(hwnd, ICON_BIG);
+    if (icon == w.icon) return;
+    w.icon = icon;
+    CursorImage image;
+    if (!getIconImage(icon, &image)) return;
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.argb.data(), image.width, image.height, 32,
+                                                                   image.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
+      SDL_SetWindowIcon(w.window, surface);
+      SDL_FreeSurface(surface);
+    }
   }
 
   void raiseWindow(HWND hwnd) {

@@ -124,7 +124,8 @@ struct WindowClass {
   int classExtraBytes = 0;
   int windowExtraBytes = 0;  // bounded to 256
   HINSTANCE instance = nullptr;
-  HICON icon = nullptr;
+  HICON icon = nullptr;       // shown by the screen for the window (window lists, the desktop)
+  HICON smallIcon = nullptr;  // shown in the caption; the icon, scaled, when null
   HCURSOR cursor = nullptr;
   HBRUSH background = nullptr;
   std::string menuName;
@@ -184,7 +185,8 @@ BOOL isWindow(HWND hwnd);
 // The default handling: WM_CLOSE destroys, WM_PAINT validates (begin/end
 // paint), WM_NCCREATE answers 1, WM_ERASEBKGND fills with the class brush through
 // the graphics seam's hook, WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH keep the title
-// (and redraw the caption), WM_ACTIVATE gives an activated window the focus
+// (and redraw the caption), WM_SETICON/WM_GETICON keep the window's icons,
+// WM_ACTIVATE gives an activated window the focus
 // unless it or a child has it, WM_MOUSEWHEEL goes on to the parent,
 // WM_SYSCOMMAND closes, minimises and restores.
 LRESULT defWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -292,6 +294,12 @@ BOOL releaseCapture();
 HWND getCapture();
 // The deepest visible, enabled window at a screen point (topmost first); null when none.
 HWND windowFromPoint(POINT screenPoint);
+
+// The icon a window shows: big (ICON_BIG) or small (ICON_SMALL, in the
+// caption); the one WM_SETICON gave, else the class's; null when none.
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
+HICON getWindowIcon(HWND hwnd, WPARAM which);
 
 // The cursor and background brush of the window's class.
 HCURSOR getClassCursor(HWND hwnd);

@@ -19,7 +19,7 @@ HCURSOR handleOf(char& tag) { return reinterpret_cast<HCURSOR>(&tag); }
 }  // namespace
 
 HCURSOR loadCursor(HINSTANCE instance, uintptr_t id) {
-  if (instance) return nullptr;
+  if (instance) return id <= 0xFFFF ? loadCursor(instance, ResourceId(static_cast<UINT>(id))) : nullptr;
   switch (id) {
     case IDC_ARROW: return handleOf(table.arrow);
     case IDC_IBEAM: return handleOf(table.ibeam);
@@ -47,6 +47,5 @@ CursorShape cursorShape(HCURSOR cursor) {
 
 CursorShape currentCursorShape() { return cursorShape(getCursor()); }
 
-bool getCursorImage(HCURSOR, CursorImage*) { return false; }
 
 }  // namespace plat

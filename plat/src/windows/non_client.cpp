@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/rect_ops.h"
+#include "plat/cursor.h"
 #include "plat/gdi.h"
 #include "plat/queue.h"
 #include "plat/scroll.h"
@@ -224,6 +225,7 @@ struct FrameSnapshot {
   DWORD exStyle = 0;
   bool active = false;
   std::string title;
+  HICON icon = nullptr;  // the small icon of the caption
   ScrollBarState bars[2];
 };
 
@@ -271,7 +273,12 @@ void drawFrame(HDC dc, const FrameSnapshot& f) {
     const LONG textRight = !isEmptyRect(l.minimizeButton) ? l.minimizeButton.left
                            : !isEmptyRect(l.closeButton)  ? l.closeButton.left
                                                           : l.caption.right;
-    RECT textClip{l.caption.left + 3, l.caption.top, textRight - 2, l.caption.bottom};
+    LONG textLeft = l.caption.left + 3;
+    if (f.icon && (f.style & WS_SYSMENU)) {
+      drawIconEx(dc, l.caption.left + 2, l.caption.top + 1, f.icon, 16, 16, 0, nullptr, DI_NORMAL);
+      textLeft += 18;
+    }
+    RECT textClip{textLeft, l.caption.top, textRight - 2, l.caption.bottom};
     const int saved = saveDC(dc);
     intersectClipRect(dc, textClip.left, textClip.top, textClip.right, textClip.bottom);
     textOut(dc, textClip.left, l.caption.top + 2, f.title.c_str(), static_cast<int>(f.title.size()));
@@ -460,6 +467,7 @@ void paintFrame(HWND hwnd) {
     f.bars[0] = window->scrollBars[0];
     f.bars[1] = window->scrollBars[1];
   }
+  f.icon = getWindowIcon(hwnd, ICON_SMALL);
   HDC dc = getWindowDC(hwnd);
   if (!dc) return;
   drawFrame(dc, f);

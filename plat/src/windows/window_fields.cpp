@@ -204,6 +204,20 @@ std::string detail::storedTitle(HWND hwnd) {
   return window ? window->title : std::string();
 }
 
+HICON getWindowIcon(HWND hwnd, WPARAM which) {
+  auto& system = WindowSystem::instance();
+  std::lock_guard guard(system.lock);
+  WindowRecord* window = system.find(hwnd);
+  if (!window) return nullptr;
+  const WindowClass& info = window->windowClass->info;
+  if (which == ICON_SMALL) {
+    for (HICON icon : {window->smallIcon, info.smallIcon, window->icon, info.icon})
+      if (icon) return icon;
+    return nullptr;
+  }
+  return window->icon ? window->icon : info.icon;
+}
+
 HCURSOR getClassCursor(HWND hwnd) {
   auto& system = WindowSystem::instance();
   std::lock_guard guard(system.lock);

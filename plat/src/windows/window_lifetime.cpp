@@ -256,6 +256,26 @@ LRESULT defWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (topLevel) activeDisplayBackend().topLevelChanged(hwnd);
       return 1;
     }
+    case WM_SETICON:
+    case WM_GETICON: {
+      HICON previous = nullptr;
+      bool topLevel = false;
+      {
+        auto& system = WindowSystem::instance();
+        std::lock_guard guard(system.lock);
+        WindowRecord* window = system.find(hwnd);
+        if (!window) return 0;
+        HICON& slot = wParam == ICON_SMALL ? window->smallIcon : window->icon;
+        previous = slot;
+        if (message == WM_SETICON) slot = reinterpret_cast<HICON>(lParam);
+        topLevel = window->parent == nullptr;
+      }
+      if (message == WM_SETICON) {
+        detail::paintFrame(hwnd);
+        if (topLevel) activeDisplayBackend().topLevelChanged(hwnd);
+      }
+      return reinterpret_cast<LRESULT>(previous);
+    }
     case WM_ACTIVATE:
       // An activated window takes the keyboard unless it or a child has it.
       if (loWord(wParam) != WA_INACTIVE && !hiWord(wParam)) {
