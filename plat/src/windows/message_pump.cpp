@@ -8,6 +8,7 @@
 #include "plat/keys.h"
 #include "plat/queue.h"
 #include "plat/thread.h"
+#include "windows/remote_windows.h"
 #include "windows/window_system.h"
 
 namespace plat {
@@ -223,6 +224,7 @@ BOOL postMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     std::lock_guard guard(system.lock);
     return postTo(queue, system, nullptr, message, wParam, lParam);
   }
+  if (detail::isRemoteHandle(hwnd)) return detail::remotePost(hwnd, message, wParam, lParam) ? 1 : 0;
   std::lock_guard guard(system.lock);
   auto* window = system.find(hwnd);
   if (!window) return 0;

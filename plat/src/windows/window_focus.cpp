@@ -5,6 +5,7 @@
 #include "plat/queue.h"
 #include "plat/window.h"
 #include "windows/non_client.h"
+#include "windows/remote_windows.h"
 #include "windows/window_system.h"
 
 namespace plat {
@@ -96,6 +97,8 @@ HWND getActiveWindow() {
 }
 
 BOOL setForegroundWindow(HWND hwnd) {
+  // Another program's window comes to the front in its own process.
+  if (detail::isRemoteHandle(hwnd)) return detail::remoteBringToFront(hwnd) ? 1 : 0;
   if (!isWindow(hwnd)) return 0;
   setActiveWindow(hwnd);
   return 1;

@@ -7,6 +7,7 @@
 #include "plat/thread.h"
 #include "plat/window.h"
 #include "windows/non_client.h"
+#include "windows/remote_windows.h"
 #include "windows/window_limits.h"
 #include "windows/window_system.h"
 
@@ -214,6 +215,7 @@ BOOL setWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
 }
 
 BOOL showWindow(HWND hwnd, int command) {
+  if (detail::isRemoteHandle(hwnd)) return detail::remoteShow(hwnd, command) ? 1 : 0;
   auto& system = WindowSystem::instance();
   bool wasVisible = false;
   bool nowVisible = false;

@@ -10,6 +10,7 @@
 #include "plat/thread.h"
 #include "plat/window.h"
 #include "windows/non_client.h"
+#include "windows/remote_windows.h"
 #include "windows/window_limits.h"
 #include "windows/window_system.h"
 
@@ -127,8 +128,12 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
   if (style & WS_VISIBLE) detail::paintFrame(hwnd);
   // A top-level window made visible is activated, as showing it would.
   if (topLevel && (style & WS_VISIBLE) && !(exStyle & WS_EX_NOACTIVATE)) setActiveWindow(hwnd);
-  // A program with windows closes them on SIGINT and SIGTERM.
-  if (topLevel) installCloseSignals();
+  // A program with windows closes them on SIGINT and SIGTERM, and other
+  // programs on the screen may find them.
+  if (topLevel) {
+    installCloseSignals();
+    detail::publishWindows();
+  }
   notifyBackend(hwnd, topLevel);
   return hwnd;
 }
@@ -203,6 +208,7 @@ BOOL destroyWindow(HWND hwnd) {
 
 BOOL isWindow(HWND hwnd) {
   if (!hwnd) return 0;
+  if (detail::isRemoteHandle(hwnd)) return detail::remoteIsWindow(hwnd) ? 1 : 0;
   auto& system = WindowSystem::instance();
   std::lock_guard guard(system.lock);
   return system.find(hwnd) ? 1 : 0;
