@@ -26,7 +26,9 @@ void broadcastPaletteChanged(HWND changedBy) {
   }
   const ThreadId self = currentThreadId();
   const auto wParam = reinterpret_cast<WPARAM>(changedBy);
-  for (const auto& [hwnd, owner] : targets) {
+  for (const auto& target : targets) {
+    const HWND hwnd = target.first;
+    const ThreadId owner = target.second;
     if (owner == self) {
       sendMessage(hwnd, WM_PALETTECHANGED, wParam, 0);
     } else {
