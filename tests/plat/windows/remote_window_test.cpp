@@ -1,12 +1,5 @@
 // Windows of another program on the same screen: found by class and title,
 // brought to the front, sent and posted messages of plain numbers.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,65 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include "../ChildProgram.h"
 #include "plat/queue.h"
 #include "plat/window.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace plat;
-
-// The other program, on a headless screen this test shares with it.
-class OtherProgram {
- public:
-  bool start(const std::string& className, const std::string& title) {
-    std::vector<std::string> args = {ZEV_REMOTE_WINDOW_APP, className, title};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fds[0];
-    return spawned == 0 && line(10000) == "ready";
-  }
-  std::string line(int timeoutMs) {
-    std::string text;
-    pollfd p{out_, POLLIN, 0};
-    char c = 0;
-    while (poll(&p, 1, timeoutMs) == 1 && read(out_, &c, 1) == 1 && c != '\n') text.push_back(c);
-    return text;
-  }
-  // Its exit status within the time-out, -1 when it has not ended.
-  int ended(int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) != pid_) {
-      if (std::chrono::steady_clock::now() > deadline) return -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  pid_t pid() const { return pid_; }
-  ~OtherProgram() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) close(out_);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-};
+using plat::test::ChildProgram;
 
 class RemoteWindows : public ::testing::Test {
  protected:
@@ -91,8 +33,9 @@ class RemoteWindows : public ::testing::Test {
 };
 
 TEST_F(RemoteWindows, AreFoundBroughtToTheFrontAndSentNumbers) {
-  OtherProgram other;
-  ASSERT_TRUE(other.start("QLT:ADCONTROL", "ad control"));
+  // The other program, on a headless screen this test shares with it.
+  ChildProgram other;
+  ASSERT_TRUE(other.start({ZEV_REMOTE_WINDOW_APP, "QLT:ADCONTROL", "ad control"}, "ready"));
   // Our own top-level window, so this process takes part too.
   WindowClass wc;
   wc.className = "RemoteTestLocal";
@@ -124,7 +67,7 @@ TEST_F(RemoteWindows, AreFoundBroughtToTheFrontAndSentNumbers) {
   EXPECT_EQ(other.line(5000), "activated") << "brought to the front in its own process";
 
   EXPECT_TRUE(postMessage(ad, WM_CLOSE, 0, 0));
-  EXPECT_EQ(other.ended(10000), 0) << "closed by the posted WM_CLOSE";
+  EXPECT_EQ(other.exitStatus(10000), 0) << "closed by the posted WM_CLOSE";
   EXPECT_FALSE(isWindow(ad)) << "gone with its program";
   EXPECT_EQ(findWindow("QLT:ADCONTROL", ""), nullptr);
   EXPECT_EQ(sendMessage(ad, 4031, 0, 0), 0);
@@ -132,8 +75,8 @@ TEST_F(RemoteWindows, AreFoundBroughtToTheFrontAndSentNumbers) {
 }
 
 TEST_F(RemoteWindows, ProgramsOnSeparateHeadlessScreensDoNotSeeEachOther) {
-  OtherProgram other;
-  ASSERT_TRUE(other.start("RemoteHidden", "hidden"));
+  ChildProgram other;
+  ASSERT_TRUE(other.start({ZEV_REMOTE_WINDOW_APP, "RemoteHidden", "hidden"}, "ready"));
   ASSERT_NE(findWindow("RemoteHidden", ""), nullptr);
   setenv("ZEV_HEADLESS_SCREEN", "a-screen-of-our-own", 1);
   EXPECT_EQ(findWindow("RemoteHidden", ""), nullptr);
