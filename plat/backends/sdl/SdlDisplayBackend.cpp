@@ -180,6 +180,10 @@ class SdlDisplayBackend : public DisplayBackend {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Pictures go to the X server as they are, never through OpenGL: the same
+    // pixels everywhere, and no graphics driver loaded for them.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!ok) debugTracef("plat: SDL video failed: %s", SDL_GetError());
     if (ok) {
@@ -574,11 +578,12 @@ class SdlDisplayBackend : public DisplayBackend {
       case SDL_WINDOWEVENT_EXPOSED:
         if (screen || hwnd) pending_.insert(hwnd);
         break;
+      // Focus events come late and in bursts: only where the keyboard is now counts.
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-        if (hwnd) activateOnOwner(hwnd, true);
+        if (hwnd && SDL_GetKeyboardFocus() == SDL_GetWindowFromID(e.windowID)) activateOnOwner(hwnd, true);
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
-        if (hwnd) activateOnOwner(hwnd, false);
+        if (hwnd && SDL_GetKeyboardFocus() == nullptr) activateOnOwner(hwnd, false);
         break;
       default:
         break;

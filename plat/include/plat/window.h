@@ -276,7 +276,9 @@ BOOL endPaint(HWND hwnd, const PAINTSTRUCT* ps);
 BOOL updateWindow(HWND hwnd);
 
 // Focus (keyboard input target), process-wide. setFocus returns the previous
-// focus and sends WM_KILLFOCUS / WM_SETFOCUS.
+// focus and sends WM_KILLFOCUS / WM_SETFOCUS. Focus and activation messages to
+// windows of other threads are handled by their owners without the caller
+// waiting for them; those of the caller's own windows are sent directly.
 HWND setFocus(HWND hwnd);
 HWND getFocus();
 // Activation of top-level windows: WM_ACTIVATE (WA_INACTIVE to the old one,

@@ -11,7 +11,7 @@ namespace plat::detail {
 
 void sendQueryNewPalette(HWND hwnd) {
   if (!gfx::screenIsPaletted() || !isWindow(hwnd)) return;
-  sendMessage(hwnd, WM_QUERYNEWPALETTE, 0, 0);
+  sendNotifyMessage(hwnd, WM_QUERYNEWPALETTE, 0, 0);
 }
 
 void broadcastPaletteChanged(HWND changedBy) {

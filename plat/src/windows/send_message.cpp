@@ -6,6 +6,7 @@
 
 #include "plat/clock.h"
 #include "plat/queue.h"
+#include "plat/window.h"
 #include "windows/remote_windows.h"
 #include "windows/window_system.h"
 
@@ -142,6 +143,16 @@ void handleSentMessage(const std::shared_ptr<SentMessage>& sent) {
     if (sent->sender) sent->sender->notify();
   }
   if (error) std::rethrow_exception(error);
+}
+
+void sendNotifyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const ThreadId owner = getWindowThreadId(hwnd);
+  if (!owner) return;
+  if (owner == currentQueue()->thread) {
+    callProcedure(hwnd, message, wParam, lParam);
+    return;
+  }
+  postTaskToThread(owner, [hwnd, message, wParam, lParam] { callProcedure(hwnd, message, wParam, lParam); });
 }
 
 LRESULT runOnOwnerThread(HWND hwnd, const std::function<LRESULT()>& task) {

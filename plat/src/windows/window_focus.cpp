@@ -48,8 +48,9 @@ HWND setFocus(HWND hwnd) {
     system.focus = hwnd;
   }
   if (topLevel && getActiveWindow() != topLevel) setActiveWindow(topLevel);
-  if (previous) sendMessage(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-  if (hwnd) sendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+  // Windows of other threads hear of it without this thread waiting for them.
+  if (previous) detail::sendNotifyMessage(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+  if (hwnd) detail::sendNotifyMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
   return previous;
 }
 
@@ -83,8 +84,10 @@ HWND setActiveWindow(HWND hwnd) {
   if (hwnd) detail::paintFrame(hwnd);
   activeDisplayBackend().activated(hwnd);
   // The high word of wParam tells whether the window is minimised.
-  if (previous) sendMessage(previous, WM_ACTIVATE, makeLong(WA_INACTIVE, static_cast<WORD>(previousMinimized)), reinterpret_cast<LPARAM>(hwnd));
-  if (hwnd) sendMessage(hwnd, WM_ACTIVATE, makeLong(WA_ACTIVE, static_cast<WORD>(nowMinimized)), reinterpret_cast<LPARAM>(previous));
+  // Activation moves between threads without one waiting for another (a
+  // thread that opens a box while another waits for it must not stop).
+  if (previous) detail::sendNotifyMessage(previous, WM_ACTIVATE, makeLong(WA_INACTIVE, static_cast<WORD>(previousMinimized)), reinterpret_cast<LPARAM>(hwnd));
+  if (hwnd) detail::sendNotifyMessage(hwnd, WM_ACTIVATE, makeLong(WA_ACTIVE, static_cast<WORD>(nowMinimized)), reinterpret_cast<LPARAM>(previous));
   // About to take the keyboard: on a palette screen it may realise its palette.
   if (hwnd) detail::sendQueryNewPalette(hwnd);
   return previous;

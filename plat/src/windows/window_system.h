@@ -216,6 +216,12 @@ bool postInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWO
 // backend's event thread. False when the thread has no queue.
 bool postTaskToThread(ThreadId thread, std::function<void()> task);
 
+// Tells a window something without waiting for another thread: from its own
+// thread a plain send; from another, handled by its owner in its next get,
+// peek or wait, while the caller goes on. For activation and focus changes,
+// which a thread makes while others may be waiting for it.
+void sendNotifyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 // The deepest visible, enabled window at a screen point, within topLevel
 // (null: every top-level window, topmost first). Takes the lock.
 HWND windowFromPointWithin(POINT screenPoint, HWND topLevel);

@@ -33,7 +33,10 @@ TEST_F(SdlInput, ABlockedGetMessageGetsEveryInputAtOnce) {
     x.xdotool({"click", "1"});
     x.xdotool({"click", "2"});
     x.xdotool({"key", "semicolon", "KP_Add", "shift+a", "Return"});
-    x.xdotool({"type", "\xC3\xA9"});  // e acute, through text input
+    // A French layout, where e acute has a key of its own (the 2), typed
+    // through text input.
+    runProgram({"setxkbmap", "-display", x.display(), "fr"});
+    x.xdotool({"type", "\xC3\xA9"});
     // The caption's close button, at the right end of the caption.
     x.xdotool({"mousemove", "--sync", std::to_string(frame.right - 12), std::to_string(frame.top + 10)});
     x.xdotool({"click", "1"});

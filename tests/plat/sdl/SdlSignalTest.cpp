@@ -27,7 +27,8 @@ TEST_F(SdlSignals, CloseThenQuitThenEndAtOnce) {
   for (const Case& c : cases) {
     ChildProgram app;
     ASSERT_TRUE(app.start({ZEV_WINDOW_APP, "signals", c.mode, std::to_string(c.graceMs)}, "ready")) << c.what;
-    ASSERT_TRUE(x.xdotool({"search", "--sync", "--onlyvisible", "--name", "^signals$"})) << c.what;
+    // A search may meet a window of the case before on its way out: look again.
+    ASSERT_TRUE(waitUntil([&] { return x.xdotool({"search", "--onlyvisible", "--name", "^signals$"}); }, 10000)) << c.what;
     kill(app.pid(), c.signal);
     if (c.count == 2) {
       // The first is refused (the program says so), then the second comes.

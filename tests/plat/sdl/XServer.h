@@ -129,8 +129,13 @@ class XServer {
 
   // Waits until a window of that title is on the screen and has the keyboard.
   bool waitForFocusedWindow(const std::string& title, int timeoutMs = 5000) const {
-    const std::string id = programOutput({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
-    if (id.empty()) return false;
+    // A search can fail on a window going away meanwhile: look again until the time-out.
+    std::string id;
+    if (!waitUntil([&] {
+          id = programOutput({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
+          return !id.empty() && id.find('\n') == std::string::npos;
+        }, timeoutMs))
+      return false;
     return waitUntil([&] { return programOutput({"xdotool", "getwindowfocus"}) == id; }, timeoutMs);
   }
 
