@@ -220,7 +220,8 @@ void enumChildWindows(HWND parent, const std::function<bool(HWND)>& visitor);
 void enumWindows(const std::function<bool(HWND)>& visitor);
 // A top-level window by class and title (empty: any); null when none. The
 // process's own windows come first; then those of the user's other programs
-// on this window system (see remote_window.h): a handle to such a window
+// on this screen (a private socket per program, the user's alone; headless
+// programs only when ZEV_HEADLESS_SCREEN gives them a common name): a handle to such a window
 // answers isWindow, getClassName, getWindowText, getWindowProcessId,
 // showWindow, setForegroundWindow, postMessage and sendMessage(Timeout) for
 // messages whose parameters are plain numbers.
