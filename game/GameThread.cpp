@@ -78,7 +78,8 @@ void installCanvasHost(const GameThreadState& state) {
 
 void postQuitToParent() {
   plat::HWND parent = xGameThread().parent;
-  if (parent && plat::isWindow(parent)) plat::postMessage(parent, plat::WM_QUIT, 0, 0);
+  // The parent may go away meanwhile; then nobody waits for the quit.
+  if (parent && plat::isWindow(parent)) (void)plat::postMessage(parent, plat::WM_QUIT, 0, 0);
 }
 
 void runLoop(XApplication* application) {

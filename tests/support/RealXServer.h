@@ -3,6 +3,7 @@
 // argument vector (output to /dev/null), a bounded wait on a condition, and
 // an Xvfb server of its own on a free display, stopped by its id.
 
+#include "plat/display.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -73,6 +74,9 @@ class XServer {
   }
   ~XServer() {
     if (pid_ > 0) {
+      // The display backend lets go of the server first: Xlib ends the
+      // process when its connection breaks under it.
+      plat::activeDisplayBackend().shutdown(2000);
       kill(pid_, SIGTERM);
       int status;
       waitpid(pid_, &status, 0);

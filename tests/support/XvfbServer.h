@@ -5,6 +5,7 @@
 // windows through the SDL2 backend set DISPLAY and ZEV_DISPLAY=sdl after
 // Start and before the first window call (the display is chosen once).
 
+#include "plat/display.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -65,6 +66,9 @@ class XvfbServer {
   }
   ~XvfbServer() {
     if (pid_ > 0) {
+      // The display backend lets go of the server first: Xlib ends the
+      // process when its connection breaks under it.
+      plat::activeDisplayBackend().shutdown(2000);
       kill(pid_, SIGTERM);
       int status;
       waitpid(pid_, &status, 0);

@@ -1,7 +1,7 @@
 // The null backend: virtual devices that play only when the test clock
 // advances, and remember what they played. Deterministic by design: nothing
 // runs on a thread of its own.
-#include "sound/null_audio_backend.h"
+#include "headless/NullAudioBackend.h"
 
 #include <algorithm>
 #include <cstring>
