@@ -184,6 +184,11 @@ void PumpUntil(const std::function<bool()>& done, int seconds) {
 // Ctrl-C and SIGTERM end the viewer through its message loop, so the file
 // server it started is stopped on the way out.
 void QuitOnSignals() {
+  // The main thread's queue is made first: a WM_QUIT posted to a thread
+  // without one is lost, and a signal that came before the window would then
+  // leave the viewer running and its file server behind.
+  plat::MSG none;
+  (void)plat::peekMessage(&none, nullptr, 0, 0, plat::PM_NOREMOVE);
   static sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
@@ -226,10 +231,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pageview: cannot create the window\n");
     return 1;
   }
+  // The page fills the frame's client area, which is smaller than the
+  // window when the display draws a frame around it.
+  plat::RECT client{0, 0, options.width, options.height};
+  (void)plat::getClientRect(frame, &client);
+  const int width = client.right - client.left, height = client.bottom - client.top;
   html::HTMLDisplay display;
   viewer.display = &display;
-  display.Create(frame, 0, 0, options.width, options.height, false);
-  html::RECT r{0, 0, options.width - 1, options.height - 1};
+  display.Create(frame, 0, 0, width, height, false);
+  html::RECT r{0, 0, width - 1, height - 1};
   display.SetRect(&r);
   display.Navigate(url.c_str());
 
