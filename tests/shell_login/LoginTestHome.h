@@ -30,9 +30,12 @@ namespace shell_login_test {
 using testing_support::EnvironmentOverride;
 using testing_support::ScratchFolder;
 
-// Answers every message box as it opens: IDOK, or what answer() says.
+// Answers every message box as it opens: what answer() says, else yesNo for
+// a Yes/No box and IDOK for any other.
 class MessageBoxAnswerer {
  public:
+  std::atomic<int> yesNo{plat::IDYES};
+
   explicit MessageBoxAnswerer(std::function<int(const plat::MessageBoxRecord&)> answer = {})
       : answer_(std::move(answer)), thread_([this] { Run(); }) {}
   ~MessageBoxAnswerer() {
@@ -47,10 +50,14 @@ class MessageBoxAnswerer {
     while (!stop_) {
       const std::vector<plat::MessageBoxRecord> records = plat::recordedMessageBoxes();
       for (const plat::MessageBoxRecord& record : records)
-        if (record.open) plat::answerMessageBox(record.serial, answer_ ? answer_(record) : plat::IDOK);
+        if (record.open) plat::answerMessageBox(record.serial, answer_ ? answer_(record) : Default(record));
       plat::MessageBoxRecord next;
       plat::waitForMessageBox(records.size() + 1, 20, &next);
     }
+  }
+
+  int Default(const plat::MessageBoxRecord& record) const {
+    return (record.style & 0xF) == plat::MB_YESNO ? yesNo.load() : plat::IDOK;
   }
 
   std::function<int(const plat::MessageBoxRecord&)> answer_;
