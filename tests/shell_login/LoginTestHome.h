@@ -67,10 +67,12 @@ class MessageBoxAnswerer {
 
 class LoginTestHome : public ::testing::Test {
  protected:
-  LoginTestHome()
-      : zevHome_("ZEV_HOME", home_ / "home"),
-        noBus_("DBUS_SESSION_BUS_ADDRESS", std::nullopt),
-        runtime_("XDG_RUNTIME_DIR", home_ / "run") {
+  // sessionBus: keep the session bus the test runs in (the keyring tests).
+  explicit LoginTestHome(bool sessionBus = false) : zevHome_("ZEV_HOME", home_ / "home") {
+    if (!sessionBus) {
+      noBus_.emplace("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+      runtime_.emplace("XDG_RUNTIME_DIR", home_ / "run");
+    }
     home_.makeFolder("home");
     home_.makeFolder("shell");
     home_.makeFolder("run");
@@ -113,8 +115,8 @@ class LoginTestHome : public ::testing::Test {
 
   ScratchFolder home_;
   EnvironmentOverride zevHome_;
-  EnvironmentOverride noBus_;
-  EnvironmentOverride runtime_;
+  std::optional<EnvironmentOverride> noBus_;
+  std::optional<EnvironmentOverride> runtime_;
   std::shared_ptr<shell::ShellLog> log_;
   std::mutex traceLock_;
   std::vector<std::string> trace_;
