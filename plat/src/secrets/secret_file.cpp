@@ -192,6 +192,10 @@ bool fileStore(const SecretName& name, std::string_view secret) {
   bool replaced = false;
   for (Entry& e : entries) {
     if (!matches(e, name)) continue;
+    if (e.secret == secret) {  // kept already: no rewrite (and no flush) for every login
+      wipe(entries);
+      return true;
+    }
     wipe(e.secret);
     e.secret.assign(secret);
     replaced = true;
