@@ -3,6 +3,7 @@
 #include "core/ShellMessageBox.h"
 #include "core/ShellStrings.h"
 #include "login/LoginControlIds.h"
+#include "login/ViewItemCheck.h"
 
 namespace shell {
 
@@ -23,6 +24,14 @@ bool CheckNewPassword(DialogView& view, const std::string& password, const std::
   }
   view.FocusItem(login_ids::kPassword);
   return false;
+}
+
+bool TakeNewPassword(DialogView& view, std::string& password) {
+  using namespace login_ids;
+  std::string verify;
+  return ValidateViewItem(view, kPassword, kPasswordLabel, password, kPasswordLimit, true) &&
+         ValidateViewItem(view, kVerifyPassword, kVerifyLabel, verify, kPasswordLimit, true) &&
+         CheckNewPassword(view, password, verify);
 }
 
 }  // namespace shell

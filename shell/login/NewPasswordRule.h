@@ -12,4 +12,8 @@ namespace shell {
 
 bool CheckNewPassword(DialogView& view, const std::string& password, const std::string& verify);
 
+// The password field (1010) and its verification (1034), both required and
+// within 50 characters, then the rule; the password when all pass.
+bool TakeNewPassword(DialogView& view, std::string& password);
+
 }  // namespace shell

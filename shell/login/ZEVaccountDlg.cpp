@@ -20,11 +20,9 @@ bool ZEVaccountDlg::OnInitDialog(DialogView& view) {
 
 bool ZEVaccountDlg::OnCommand(DialogView& view, int id, int code) {
   if (id != 1) return DialogLogic::OnCommand(view, id, code);
-  std::string member, password, verify;
+  std::string member, password;
   if (ValidateViewItem(view, kMemberName, kMemberLabel, member, kMemberNameLimit, true) &&
-      ValidateViewItem(view, kPassword, kPasswordLabel, password, kPasswordLimit, true) &&
-      ValidateViewItem(view, kVerifyPassword, kVerifyLabel, verify, kPasswordLimit, true) &&
-      CheckNewPassword(view, password, verify)) {
+      TakeNewPassword(view, password)) {
     memberName_ = std::move(member);
     password_ = std::move(password);
     view.End(1);

@@ -170,6 +170,17 @@ void ZEVloginMgr::ShowNotRecognized() {
   ShellMessageBox(plat::MB_OK, kMessageInformation, "%s", text.c_str());
 }
 
+ZEVloginMgr::Attempt ZEVloginMgr::SignIn(const std::string& member, const std::string& password, bool create) {
+  shell_.SetAuthenticating(true);
+  const int result = Authenticate(member, password, GetCommunity(), "", create);
+  shell_.SetAuthenticating(false);
+  if (result == 0) {
+    shell_.PostLoggedIn();
+    return {result, true};
+  }
+  return {result, result == -7 || StopRequested()};
+}
+
 void ZEVloginMgr::LoginLoop() {
   bool newAccount = false;
   while (!StopRequested()) {
@@ -178,16 +189,10 @@ void ZEVloginMgr::LoginLoop() {
       const int choice = RunDialog(dialog, true);
       if (StopRequested()) return;
       if (choice == 1) {
-        shell_.SetAuthenticating(true);
-        const int result = Authenticate(dialog.GetMemberName(), dialog.GetPassword(), GetCommunity(), "", false);
-        shell_.SetAuthenticating(false);
-        if (result == 0) {
-          shell_.PostLoggedIn();
-          return;
-        }
-        if (result == -7 || StopRequested()) return;
-        if (result == -10) ShowNotRecognized();
-        if (result == -6) Inform(kMessageError, kStringUserExistsAtLogin);
+        const Attempt attempt = SignIn(dialog.GetMemberName(), dialog.GetPassword(), false);
+        if (attempt.endsLoop) return;
+        if (attempt.result == -10) ShowNotRecognized();
+        if (attempt.result == -6) Inform(kMessageError, kStringUserExistsAtLogin);
       } else if (choice == 2) {
         shell_.RequestQuit();
         return;
@@ -199,16 +204,10 @@ void ZEVloginMgr::LoginLoop() {
       const int choice = RunDialog(dialog, false);
       if (StopRequested()) return;
       if (choice == 1) {
-        shell_.SetAuthenticating(true);
-        const int result = Authenticate(dialog.GetMemberName(), dialog.GetPassword(), GetCommunity(), "", true);
-        shell_.SetAuthenticating(false);
-        if (result == 0) {
-          shell_.PostLoggedIn();
-          return;
-        }
-        if (result == -7 || StopRequested()) return;
-        if (result == -10) Inform(kMessageError, kStringNotFoundAtCreate);
-        if (result == -6) Inform(kMessageInformation, kStringNameTaken);
+        const Attempt attempt = SignIn(dialog.GetMemberName(), dialog.GetPassword(), true);
+        if (attempt.endsLoop) return;
+        if (attempt.result == -10) Inform(kMessageError, kStringNotFoundAtCreate);
+        if (attempt.result == -6) Inform(kMessageInformation, kStringNameTaken);
       } else if (choice == 2) {
         newAccount = false;
       }

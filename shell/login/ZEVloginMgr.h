@@ -98,7 +98,15 @@ class ZEVloginMgr : public ZEVworkerThread, public PasswordBlockCipher, public P
   void LoginLoop();
 
  private:
+  struct Attempt {
+    int result;
+    bool endsLoop;  // signed in, banned, or the thread is stopping
+  };
+
   static plat::DWORD ThreadBody(void* self);
+  // Authenticates what a dialog gave, with the updater told; posts the
+  // logged-in notice on success.
+  Attempt SignIn(const std::string& member, const std::string& password, bool create);
   // The shell is closing, or this is the login thread and it was asked to stop.
   bool StopRequested() const;
   // Runs a login-thread dialog; kStopped when the thread was asked to stop.

@@ -24,11 +24,9 @@ bool ZEVpassDlg::OnInitDialog(DialogView& view) {
 
 bool ZEVpassDlg::OnCommand(DialogView& view, int id, int code) {
   if (id != 1) return DialogLogic::OnCommand(view, id, code);
-  std::string current, password, verify;
+  std::string current, password;
   if (ValidateViewItem(view, kCurrentPassword, kCurrentPasswordLabel, current, kPasswordLimit, true) &&
-      ValidateViewItem(view, kPassword, kPasswordLabel, password, kPasswordLimit, true) &&
-      ValidateViewItem(view, kVerifyPassword, kVerifyLabel, verify, kPasswordLimit, true) &&
-      CheckNewPassword(view, password, verify)) {
+      TakeNewPassword(view, password)) {
     currentPassword_ = std::move(current);
     newPassword_ = std::move(password);
     view.End(1);

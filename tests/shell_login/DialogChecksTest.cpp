@@ -48,15 +48,7 @@ TEST_F(DialogChecks, NewAccountChecksEveryFieldAndThePasswordRule) {
     view.Type(kPassword, c.password);
     view.Type(kVerifyPassword, c.verify);
     view.Click(dialog, 1);
-    const auto texts = BoxTexts();
-    if (c.message) {
-      EXPECT_FALSE(view.Ended()) << c.name;
-      ASSERT_EQ(texts.size(), 1u) << c.name;
-      EXPECT_EQ(texts[0], c.message) << c.name;
-      EXPECT_EQ(view.Focus(), c.focus) << c.name;
-    } else {
-      EXPECT_TRUE(texts.empty()) << c.name;
-      EXPECT_EQ(view.Result(), 1) << c.name;
+    if (ExpectOkOutcome(view, c.message, c.focus, c.name)) {
       EXPECT_EQ(dialog.GetMemberName(), c.member);
       EXPECT_EQ(dialog.GetPassword(), c.password);
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../plat/paths/scratch_folder.h"
+#include "ScriptedDialogs.h"
 #include "core/LanguageResources.h"
 #include "core/ShellFolder.h"
 #include "core/ShellLog.h"
@@ -102,6 +103,23 @@ class LoginTestHome : public ::testing::Test {
     std::vector<std::string> texts;
     for (const auto& record : plat::recordedMessageBoxes()) texts.push_back(record.text);
     return texts;
+  }
+
+  // The outcome of pressing OK on a checked dialog: with a message, the
+  // dialog stays open, that one box was shown and the focus went to the
+  // control; without, the dialog ended with 1 and showed nothing. True when
+  // it ended.
+  static bool ExpectOkOutcome(const FakeDialogView& view, const char* message, int focus, const std::string& name) {
+    const std::vector<std::string> texts = BoxTexts();
+    if (!message) {
+      EXPECT_TRUE(texts.empty()) << name;
+      EXPECT_EQ(view.Result(), 1) << name;
+      return view.Ended();
+    }
+    EXPECT_FALSE(view.Ended()) << name;
+    EXPECT_EQ(texts, std::vector<std::string>{message}) << name;
+    EXPECT_EQ(view.Focus(), focus) << name;
+    return false;
   }
 
   // True when text appears in the shell log or a trace line.

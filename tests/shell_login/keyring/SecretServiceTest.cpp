@@ -4,8 +4,8 @@
 // holds.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 
+#include "../shell_core/ShellTestHome.h"
 #include "LoginTestHome.h"
 #include "ScriptedDialogs.h"
 #include "TestShell.h"
@@ -22,16 +22,8 @@ using shell::kUserRoot;
 
 // What secret-tool finds for the member's account (empty: nothing).
 std::string KeyringHolds(const std::string& account) {
-  const std::string command =
-      "secret-tool lookup collection '" + std::string(shell::kPasswordCollection) + "' account '" + account + "' 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
+  return shell_test::CommandOutput("secret-tool lookup collection '" + std::string(shell::kPasswordCollection) +
+                                   "' account '" + account + "' 2>/dev/null");
 }
 
 bool RunQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
