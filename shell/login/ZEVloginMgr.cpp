@@ -1,5 +1,7 @@
 #include "login/ZEVloginMgr.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -112,7 +114,7 @@ int ZEVloginMgr::Authenticate(std::string_view member, std::string_view password
     }
     WipeBytes(request);
     if (result == 0) {
-      const std::string kept(newPassword.empty() ? password : newPassword);
+      std::string kept(newPassword.empty() ? password : newPassword);
       {
         std::lock_guard guard(lock_);
         userId_ = LoginResultUserId(reply);
@@ -122,6 +124,7 @@ int ZEVloginMgr::Authenticate(std::string_view member, std::string_view password
       }
       StorePlayerPassword(member, kept, true);
       StampPlayerLogin(member);
+      explicit_bzero(kept.data(), kept.size());
     }
   }
   // A shell closing while the library worked hears nothing more of it.
