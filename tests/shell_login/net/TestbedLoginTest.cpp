@@ -112,18 +112,22 @@ TEST_F(TestbedLogin, AnUnknownMemberIsNotRecognizedAndTheDialogComesBack) {
   EXPECT_FALSE(Leaked("whatever"));
 }
 
-TEST_F(TestbedLogin, AWrongPasswordIsRefusedAsTheServerSays) {
+TEST_F(TestbedLogin, AWrongPasswordIsNotRecognizedAndTheDialogComesBack) {
   CreateMember("mia", "secret1");
-  // The testbed refuses a wrong password with status -1502, which the shell
-  // reads as a banned system: the message, then the quit.
+  const size_t before = dialogs_.Runs().size();
+  // The testbed answers a wrong password as it answers an unknown member:
+  // the message, then the Login dialog again, and the right password signs in.
   dialogs_.Then(TypeAndPress({{kMemberName, "mia"}, {kPassword, "secret9"}}, 1));
+  dialogs_.Then(TypeAndPress({{kMemberName, "mia"}, {kPassword, "secret1"}}, 1));
   auto manager = Manager();
   RunLoop(*manager);
   ASSERT_EQ(BoxTexts().size(), 1u);
-  EXPECT_EQ(BoxTexts()[0], Text(140) + Text(181));
-  EXPECT_TRUE(shell_.quitting);
-  EXPECT_EQ(shell_.loggedIn, 0);
+  EXPECT_EQ(BoxTexts()[0], Text(133) + "  " + Text(135));
+  EXPECT_EQ(dialogs_.Runs().size() - before, 2u);
+  EXPECT_FALSE(shell_.quitting);
+  EXPECT_NE(shell_.loggedIn, 0);
   EXPECT_FALSE(Leaked("secret9"));
+  EXPECT_FALSE(Leaked("secret1"));
 }
 
 TEST_F(TestbedLogin, NoReachableServerIsToldOnceAfterTheAttempts) {
