@@ -116,12 +116,17 @@ void GradientSpanIndices(const RasterFill& fill, int32_t x0, int32_t count, int3
 void PaintGradientSpan(RasterFill& fill, int32_t x0, int32_t x1, int32_t y) {
   Rasterizer& r = *fill.rasterizer;
   SpanPixel buffer[kSpanBufferPixels];
-  uint8_t* row = r.CurrentRow();
   for (int32_t x = x0; x < x1; x += kSpanBufferPixels) {
     int32_t n = std::min(kSpanBufferPixels, x1 - x);
     ColoursOf(fill, x, n, y, buffer);
-    r.Ops().writeSpan(row, x, n, y, buffer);
+    r.WriteSpan(x, n, y, buffer);
   }
+}
+
+SpanPixel GradientPixel(const RasterFill& fill, int32_t x, int32_t y) {
+  FixedPoint p = MatrixTransformPoint(fill.sampling, {WrapMul(x, 256), WrapMul(y, 256)});
+  int32_t index = fill.style == kStyleRadial ? RadialGradientIndex(p.x, p.y) : LinearGradientIndex(p.x);
+  return FrameColorToSpanPixel(fill.ramp[index]);
 }
 
 void ComposeGradient(RasterFill& fill, SpanPixel* buffer, int32_t x0, int32_t count, int32_t y) {
