@@ -301,16 +301,9 @@ class FrameDrawer {
                     near(sampling.yx, 0) && near(sampling.xy, 0);
     bool smooth = antialias_ && movie_.header.frameCount >= 2 && !unscaled;
     cairo_pattern_set_filter(pattern, smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
-    // The player samples pixel (x, y) at its corner, cairo at its centre; and
-    // the player's bilinear sample at q weighs the pixels at floor(q) and
-    // floor(q) + 1, cairo's at q - 0.5 and q + 0.5.
-    cairo_matrix_t toCorner, pixelCentres, pattern_matrix;
-    cairo_matrix_init_translate(&toCorner, -0.5, -0.5);
-    cairo_matrix_multiply(&pattern_matrix, &toCorner, &sampling);
-    if (smooth) {
-      cairo_matrix_init_translate(&pixelCentres, 0.5, 0.5);
-      cairo_matrix_multiply(&pattern_matrix, &pattern_matrix, &pixelCentres);
-    }
+    // Both sample each pixel at its centre, bilinear samples weighing the
+    // bitmap pixels around it: the pattern matrix is the sampling matrix.
+    cairo_matrix_t pattern_matrix = sampling;
     cairo_pattern_set_matrix(pattern, &pattern_matrix);
     cairo_set_source(painter_.cr(), pattern);
     cairo_pattern_destroy(pattern);

@@ -1,6 +1,7 @@
 #include "tools/render/headless_movie.h"
 
 #include "vimbo/core/tag_reader.h"
+#include "vimbo/render/palette_cache.h"
 #include "vimbo/render/pixel_format.h"
 
 namespace vimbo::tools {
@@ -76,6 +77,17 @@ std::vector<uint32_t> FrameBufferPixels(const FrameBuffer& frame) {
         case kFormat555: {
           uint32_t p = reinterpret_cast<const uint16_t*>(row)[x];
           v = Expand5((p >> 10) & 31) << 16 | Expand5((p >> 5) & 31) << 8 | Expand5(p & 31);
+          break;
+        }
+        case kFormat8Bit:
+        case kFormat4Bit:
+        case kFormat2Bit:
+        case kFormat1Bit: {
+          // Indices packed from the most significant bit, named in the palette.
+          int bits = BitsPerPixel(t.format);
+          int64_t bit = (int64_t{x} + t.xOffset) * bits;
+          uint32_t index = (row[bit >> 3] >> (8 - bits - (bit & 7))) & ((1u << bits) - 1);
+          if (t.palette && index < static_cast<uint32_t>(t.palette->count)) v = t.palette->colors[index] & 0xFFFFFF;
           break;
         }
         default:

@@ -58,7 +58,8 @@ class HeadlessMovie {
   std::unique_ptr<MovieRenderer> renderer_;
 };
 
-// Pixels of any true-colour frame buffer as 0x00RRGGBB, top row first.
+// Pixels of any frame buffer as 0x00RRGGBB, top row first (palette formats
+// through their palette).
 std::vector<uint32_t> FrameBufferPixels(const FrameBuffer& frame);
 
 }  // namespace vimbo::tools

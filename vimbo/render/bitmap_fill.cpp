@@ -19,8 +19,17 @@ struct Position {
   int64_t u = 0, v = 0;
 };
 
-Position PositionOf(const FixedMatrix& m, int32_t x, int32_t y) {
-  return {int64_t{m.a} * x + int64_t{m.c} * y + m.tx, int64_t{m.b} * x + int64_t{m.d} * y + m.ty};
+// Where device pixel (x, y) samples the bitmap. Pixels are sampled at their
+// centres: at their corners, a bitmap drawn at its own size would fall
+// exactly on its pixels' edges, and the last bit of the fixed-point matrix
+// (the view's scale is never exact) would move the whole picture by a pixel.
+// Bilinear samples weigh the pixels around the centre, so they start half a
+// bitmap pixel up and left.
+Position PositionOf(const RasterFill& fill, int32_t x, int32_t y) {
+  const FixedMatrix& m = fill.sampling;
+  int64_t half = fill.bits.smoothing ? 0x8000 : 0;
+  return {int64_t{m.a} * x + int64_t{m.c} * y + m.tx + (int64_t{m.a} + m.c) / 2 - half,
+          int64_t{m.b} * x + int64_t{m.d} * y + m.ty + (int64_t{m.b} + m.d) / 2 - half};
 }
 
 int64_t FlooredRemainder(int64_t v, int64_t size) {
@@ -54,7 +63,7 @@ void WalkSpan(const RasterFill& fill, int32_t a, int32_t b, int32_t y, Single&& 
   const BitmapFillState& s = fill.bits;
   int64_t du = fill.sampling.a, dv = fill.sampling.b;
   int64_t sizeU = int64_t{s.width} << 16, sizeV = int64_t{s.height} << 16;
-  Position p = PositionOf(fill.sampling, a, y);
+  Position p = PositionOf(fill, a, y);
   if (s.clipped) {
     // Bilinear samples reach one pixel right and down, so smoothing keeps a pixel's margin.
     int64_t limitU = int64_t{s.width - (s.smoothing ? 1 : 0)} << 16;
@@ -183,7 +192,7 @@ void ComposeBitmap(RasterFill& fill, SpanPixel* buffer, int32_t x0, int32_t coun
 
 SpanPixel BitmapPixel(const RasterFill& fill, int32_t x, int32_t y) {
   const BitmapFillState& s = fill.bits;
-  Position p = PositionOf(fill.sampling, x, y);
+  Position p = PositionOf(fill, x, y);
   SpanPixel c;
   if (s.clipped) {
     c = ClampedPixel(fill, p);
