@@ -25,6 +25,17 @@ struct VimboJpeg {
 
 static const JOCTET kEndOfImage[2] = {0xFF, (JOCTET)JPEG_EOI};
 
+/* Output: frame colours (blue, green, red, alpha 255 in memory order) where
+   the library can make them, else red, green, blue converted here. Greyscale
+   pictures come out as grey colours either way. */
+#ifdef JCS_EXTENSIONS
+static const J_COLOR_SPACE kOutputSpace = JCS_EXT_BGRA;
+static const int kOutputComponents = 4;
+#else
+static const J_COLOR_SPACE kOutputSpace = JCS_RGB;
+static const int kOutputComponents = 3;
+#endif
+
 static VimboJpeg* Outer(j_common_ptr info) { return (VimboJpeg*)((char*)info - offsetof(VimboJpeg, info)); }
 
 /* Fatal errors leave the library through the jump; messages are never shown. */
@@ -149,9 +160,9 @@ int vimbo_jpeg_start(VimboJpeg* jpeg, const uint8_t* tables, size_t tablesSize, 
     jpeg_abort_decompress(info);
     return 0;
   }
-  info->out_color_space = JCS_RGB;
+  info->out_color_space = kOutputSpace;
   jpeg_start_decompress(info);
-  if (info->output_components != 3 && info->output_components != 1) {
+  if (info->output_components != kOutputComponents) {
     jpeg_abort_decompress(info);
     return 0;
   }
@@ -160,27 +171,43 @@ int vimbo_jpeg_start(VimboJpeg* jpeg, const uint8_t* tables, size_t tablesSize, 
   return 1;
 }
 
+#ifndef JCS_EXTENSIONS
+/* One row of red, green and blue samples as frame colours. */
+static void ConvertRow(const JSAMPLE* in, uint32_t* out, JDIMENSION width) {
+  JDIMENSION x;
+  for (x = 0; x < width; ++x, in += 3) out[x] = 0xFF000000u | (uint32_t)in[0] << 16 | (uint32_t)in[1] << 8 | in[2];
+}
+#endif
+
+static int ReadRows(j_decompress_ptr info, uint32_t* pixels, size_t rowWords) {
+  const JDIMENSION width = info->output_width, height = info->output_height;
+#ifdef JCS_EXTENSIONS
+  /* The library writes frame colours straight into the bitmap's rows. */
+  (void)width;
+  while (info->output_scanline < height) {
+    JSAMPROW row = (JSAMPROW)(pixels + (size_t)info->output_scanline * rowWords);
+    if (jpeg_read_scanlines(info, &row, 1) != 1) return 0;
+  }
+#else
+  JSAMPARRAY row = (*info->mem->alloc_sarray)((j_common_ptr)info, JPOOL_IMAGE, width * 3, 1);
+  while (info->output_scanline < height) {
+    JDIMENSION y = info->output_scanline;
+    if (jpeg_read_scanlines(info, row, 1) != 1) return 0;
+    ConvertRow(row[0], pixels + (size_t)y * rowWords, width);
+  }
+#endif
+  jpeg_finish_decompress(info);
+  return 1;
+}
+
 int vimbo_jpeg_read(VimboJpeg* jpeg, uint32_t* pixels, size_t rowWords) {
-  j_decompress_ptr info = &jpeg->info;
   if (setjmp(jpeg->escape)) {
-    jpeg_abort_decompress(info);
+    jpeg_abort_decompress(&jpeg->info);
     return 0;
   }
-  int components = info->output_components;
-  JSAMPARRAY row = (*info->mem->alloc_sarray)((j_common_ptr)info, JPOOL_IMAGE, info->output_width * components, 1);
-  while (info->output_scanline < info->output_height) {
-    uint32_t y = info->output_scanline;
-    if (jpeg_read_scanlines(info, row, 1) != 1) break;
-    uint32_t* out = pixels + (size_t)y * rowWords;
-    const JSAMPLE* in = row[0];
-    uint32_t x;
-    if (components == 3) {
-      for (x = 0; x < info->output_width; ++x, in += 3)
-        out[x] = 0xFF000000u | (uint32_t)in[0] << 16 | (uint32_t)in[1] << 8 | in[2];
-    } else {
-      for (x = 0; x < info->output_width; ++x) out[x] = 0xFF000000u | (uint32_t)in[x] * 0x010101u;
-    }
+  if (!ReadRows(&jpeg->info, pixels, rowWords)) {
+    jpeg_abort_decompress(&jpeg->info);
+    return 0;
   }
-  jpeg_finish_decompress(info);
   return 1;
 }

@@ -5,8 +5,8 @@
  *
  * Data are decoded from memory; data that end early read as if an end of
  * image marker followed. A DefineBits image decodes against the movie's
- * JPEG tables, read first from their own stream. Output is red, green and
- * blue (greyscale pictures as grey red, green and blue); CMYK and YCCK
+ * JPEG tables, read first from their own stream. Output is 32-bit frame
+ * colours (greyscale pictures as greys); CMYK and YCCK
  * pictures are refused, as are pictures larger than the pixel bound given
  * and progressive pictures with more than VIMBO_JPEG_MAX_SCANS scans. */
 
