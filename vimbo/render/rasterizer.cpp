@@ -164,7 +164,7 @@ void Rasterizer::Activate(int32_t y) {
     void* block = activePool_.Alloc();
     if (!block) return;  // no block: the rest of this bucket is not activated
     auto* a = new (block) ActiveEdge();
-    a->state.SetUp(*e, y);
+    a->state.SetUp(*e, y, antialias_);
     a->fill0 = e->fill0;
     a->fill1 = e->fill1;
     a->rule = e->rule;
@@ -194,13 +194,37 @@ void Rasterizer::Activate(int32_t y) {
 }
 
 void Rasterizer::SortActive() {
-  // Stable by x. A list that is already in order (the common case) costs one
-  // walk; a disordered one is merge-sorted, so crossing edges never cost n^2.
-  bool sorted = true;
+  // Stable by x. Edges move little from row to row, so an insertion pass
+  // (each edge moved back past the larger ones) costs about one walk; when
+  // the moves grow past a few per edge the rest is merge-sorted, so crossing
+  // edges never cost n^2.
   int count = 0;
-  for (ActiveEdge* e = activeEdges_; e; e = e->next, ++count)
-    if (e->next && e->next->state.x < e->state.x) sorted = false;
-  if (sorted) return;
+  int64_t moves = 0;
+  bool gaveUp = false;
+  for (ActiveEdge* e = activeEdges_; e; ++count) {
+    ActiveEdge* next = e->next;
+    if (!gaveUp && e->previous && e->previous->state.x > e->state.x) {
+      ActiveEdge* at = e->previous;
+      while (at->previous && at->previous->state.x > e->state.x && moves < 8 * int64_t{count + 16}) {
+        at = at->previous;
+        ++moves;
+      }
+      if (at->previous && at->previous->state.x > e->state.x) {
+        gaveUp = true;
+      } else {
+        // Unlink e and put it before `at`.
+        e->previous->next = e->next;
+        if (e->next) e->next->previous = e->previous;
+        e->previous = at->previous;
+        e->next = at;
+        if (at->previous) at->previous->next = e;
+        else activeEdges_ = e;
+        at->previous = e;
+      }
+    }
+    e = next;
+  }
+  if (!gaveUp) return;
   ActiveEdge* list = activeEdges_;
   for (int width = 1; width < count; width *= 2) {
     ActiveEdge* head = nullptr;
