@@ -1,11 +1,13 @@
 // Lossless bitmaps decoded from hand-made bodies: the colour table, the byte
 // orders of 15- and 32-bit pixels, premultiplied colours kept within their
 // alpha, indices beyond their table, short streams and sizes that must not
-// be allocated.
+// be allocated; and bitmap characters decoded once within a movie's bound.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "tests/vimbo_render/render_fixture.h"
 #include "vimbo/core/bitmap.h"
+#include "vimbo/core/movie_player.h"
 #include "vimbo/render/bitmap_decoder.h"
 
 namespace vimbo::test {
@@ -94,6 +96,38 @@ TEST(LosslessBitmaps, ShortStreamsAndBadSizesAreHarmless) {
   EXPECT_FALSE(b.HasPixels());
   // Bitmap::Create itself refuses sizes beyond its bound.
   EXPECT_FALSE(b.Create(kBitmap32, 8192, 8192, nullptr));
+}
+
+}  // namespace
+}  // namespace vimbo::test
+
+namespace vimbo::test {
+namespace {
+
+TEST(BitmapCharacters, DecodedOnceAndCountedAgainstTheMoviesBound) {
+  DescribedMovie movie = Describe(
+      "movie rect=0,3200,0,2400\nbitmap 5 format=5 size=20,10 pattern=ramp\nbitmap 6 format=5 size=20,10 pattern=ramp\n"
+      "show\nend\n");
+  tools::HeadlessMovie run(movie.bytes, 160, 120);
+  std::string error;
+  ASSERT_TRUE(run.Start(error)) << error;
+  MoviePlayer& m = run.player();
+  CharacterEntry* five = m.FindCharacter(5);
+  CharacterEntry* six = m.FindCharacter(6);
+  ASSERT_TRUE(five && six);
+  DecodeBitmap(m, *five);
+  ASSERT_TRUE(five->bitmap.HasPixels());
+  EXPECT_EQ(m.bitmapPixels, 200);
+  m.FreeCharacter(5);
+  EXPECT_EQ(m.bitmapPixels, 0);
+  // A movie whose bitmaps already hold nearly all it may decode gets no more,
+  // and a bitmap that failed is not tried again.
+  m.bitmapPixels = kMaxMoviePixels - 100;
+  DecodeBitmap(m, *six);
+  EXPECT_FALSE(six->bitmap.HasPixels());
+  m.bitmapPixels = 0;
+  DecodeBitmap(m, *six);
+  EXPECT_FALSE(six->bitmap.HasPixels());
 }
 
 }  // namespace

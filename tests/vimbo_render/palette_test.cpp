@@ -207,7 +207,9 @@ TEST(PaletteFormats, IndicesArePackedFromTheMostSignificantBit) {
     row.Box(0x00FF00, 9, 21);
     for (int32_t x = 0; x < 24; ++x) {
       int want = x >= 3 && x < 9 ? 1 : x >= 9 && x < 21 ? 2 : -1;
-      if (want >= 0) EXPECT_EQ(row.Index(x, 1), want) << "format " << format << " x " << x;
+      if (want >= 0) {
+        EXPECT_EQ(row.Index(x, 1), want) << "format " << format << " x " << x;
+      }
     }
     // Pixels outside the boxes keep what the buffer held (bits of 0xA5).
     uint8_t first = row.bytes[0];
@@ -300,6 +302,70 @@ TEST(PaletteScreens, EightBitFramesLookLikeTheTrueColourFrame) {
       EXPECT_LE(mean, 8.0) << name << (highQuality ? " in high quality" : " in low quality");
     }
   }
+  plat::setVirtualDisplay(plat::DisplayMode{});
+  ResetPalettes();
+}
+
+}  // namespace
+}  // namespace vimbo::test
+
+namespace vimbo::test {
+namespace {
+
+int resets = 0;
+
+TEST(SharedPalette, TakenFromTheSystemPaletteAndDroppedWhenItChanges) {
+  plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 32});
+  ResetPalettes();
+  // True-colour screens have no shared palette and no standard palette.
+  EXPECT_EQ(GetSharedPalette(), nullptr);
+  EXPECT_EQ(MakeStandardPalette(), nullptr);
+  plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 8});
+  ResetPalettes();
+  // The standard palette: 16 greys, then the colour cube without its greys.
+  plat::HPALETTE standard = MakeStandardPalette();
+  ASSERT_NE(standard, nullptr);
+  plat::PALETTEENTRY entries[256];
+  ASSERT_EQ(plat::getPaletteEntries(standard, 0, 256, entries), 226u);
+  std::vector<uint32_t> expected = StandardColours();
+  for (int i = 0; i < 226; ++i) EXPECT_EQ(Rgb(entries[i].peRed, entries[i].peGreen, entries[i].peBlue), expected[i]) << i;
+  // Realised, it becomes part of the system palette; the shared record follows it.
+  plat::HDC screen = plat::getDC(nullptr);
+  plat::HPALETTE old = plat::selectPalette(screen, standard, 0);
+  plat::realizePalette(screen);
+  PaletteCache* shared = GetSharedPalette();
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(GetSharedPaletteCache(), shared);  // looked for once
+  EXPECT_EQ(shared->count, 256);
+  EXPECT_EQ(shared->colors[10], expected[0]);
+  EXPECT_EQ(shared->colors[10 + 100], expected[100]);
+  // Static entries keep flags 0, the others must not collapse onto them.
+  ASSERT_EQ(plat::getPaletteEntries(shared->palette, 0, 256, entries), 256u);
+  EXPECT_EQ(entries[0].peFlags, 0);
+  EXPECT_EQ(entries[9].peFlags, 0);
+  EXPECT_EQ(entries[10].peFlags, plat::PC_NOCOLLAPSE);
+  EXPECT_EQ(entries[245].peFlags, plat::PC_NOCOLLAPSE);
+  EXPECT_EQ(entries[246].peFlags, 0);
+  // Unchanged, the check keeps it; another palette realised drops it and the players' bitmaps.
+  SetPaletteResetHandler([] { ++resets; });
+  CheckSystemPalette();
+  EXPECT_EQ(resets, 0);
+  plat::LOGPALETTE other;
+  other.palNumEntries = 8;
+  for (int i = 0; i < 8; ++i) other.palPalEntry[i] = plat::PALETTEENTRY{uint8_t(i * 30), 7, 200, 0};
+  plat::HPALETTE otherPalette = plat::createPalette(&other);
+  plat::selectPalette(screen, otherPalette, 0);
+  plat::realizePalette(screen);
+  CheckSystemPalette();
+  EXPECT_EQ(resets, 1);
+  PaletteCache* again = GetSharedPalette();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->colors[10], Rgb(0, 7, 200));
+  SetPaletteResetHandler(nullptr);
+  plat::selectPalette(screen, old, 0);
+  plat::releaseDC(nullptr, screen);
+  plat::deleteObject(static_cast<plat::HGDIOBJ>(standard));
+  plat::deleteObject(static_cast<plat::HGDIOBJ>(otherPalette));
   plat::setVirtualDisplay(plat::DisplayMode{});
   ResetPalettes();
 }
