@@ -21,14 +21,8 @@ inline void SampleDecodedBitmap(const vimbo::Bitmap& bitmap) {
       RasterFill fill;
       fill.kind = kFillBitmap;
       fill.sampling = m;
+      fill.bits = BitmapStateOf(bitmap);
       BitmapFillState& s = fill.bits;
-      s.pixels = bitmap.pixels;
-      s.rowBytes = bitmap.rowBytes;
-      s.colors = bitmap.Colors();
-      s.colorCount = bitmap.ColorCount();
-      s.width = bitmap.width;
-      s.height = bitmap.height;
-      s.format = bitmap.format;
       s.clipped = mode & 1;
       s.smoothing = mode & 2;
       s.sampler = s.smoothing ? BilinearSampler(s.format, bitmap.hasAlpha) : NearestSampler(s.format);

@@ -16,13 +16,8 @@ struct Sampled {
     bitmap.Create(format, width, height, nullptr);
     fill.kind = kFillBitmap;
     fill.style = 0x40;
-    BitmapFillState& s = fill.bits;
-    s.pixels = bitmap.pixels;
-    s.rowBytes = bitmap.rowBytes;
-    s.width = width;
-    s.height = height;
-    s.format = format;
-    s.sampler = NearestSampler(format);
+    fill.bits = BitmapStateOf(bitmap);
+    fill.bits.sampler = NearestSampler(format);
   }
   ~Sampled() { bitmap.Destroy(); }
   // Pixel (x, y) holds the colour x | y << 8 (alpha 255).
@@ -84,9 +79,8 @@ TEST(BitmapSampling, IndicesBeyondTheTableTakeItsLastEntry) {
   uint32_t table[3] = {2, 0xFF112233, 0xFF445566};
   Sampled s(4, 1, kBitmap8Bit);
   s.bitmap.Create(kBitmap8Bit, 4, 1, table);
-  s.fill.bits.pixels = s.bitmap.pixels;
-  s.fill.bits.colors = s.bitmap.Colors();
-  s.fill.bits.colorCount = s.bitmap.ColorCount();
+  s.fill.bits = BitmapStateOf(s.bitmap);
+  s.fill.bits.sampler = NearestSampler(kBitmap8Bit);
   const uint8_t indices[4] = {0, 1, 7, 255};
   std::copy(indices, indices + 4, s.bitmap.pixels);
   s.fill.sampling = {0x10000, 0, 0, 0x10000, 0, 0};

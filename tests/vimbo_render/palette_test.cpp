@@ -275,16 +275,7 @@ std::vector<double> BoxFiltered(const std::vector<uint32_t>& pixels, int width, 
 TEST(PaletteScreens, EightBitFramesLookLikeTheTrueColourFrame) {
   // An 8-bit screen whose system palette holds the standard palette (as the
   // play window realises it), and the shared palette taken from it.
-  plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 8});
-  plat::HPALETTE standard = MakeStandardPalette();
-  ASSERT_NE(standard, nullptr);
-  plat::HDC screen = plat::getDC(nullptr);
-  plat::HPALETTE old = plat::selectPalette(screen, standard, 0);
-  plat::realizePalette(screen);
-  plat::selectPalette(screen, old, 0);
-  plat::releaseDC(nullptr, screen);
-  plat::deleteObject(static_cast<plat::HGDIOBJ>(standard));
-  ResetPalettes();
+  tools::UseStandardPaletteScreen();
   const char* movies[] = {"linear_gradient", "radial_gradient", "alpha", "color_transforms", "bitmap_formats",
                           "bitmap_placements", "curves", "text"};
   for (const char* name : movies) {
@@ -292,7 +283,7 @@ TEST(PaletteScreens, EightBitFramesLookLikeTheTrueColourFrame) {
     for (bool highQuality : {true, false}) {
       plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 32});
       std::vector<uint32_t> trueColour = RenderFrame(movie.bytes, 0, 320, 240, kFormat32, highQuality);
-      plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 8});
+      tools::UseStandardPaletteScreen();
       std::vector<uint32_t> paletted = RenderFrame(movie.bytes, 0, 320, 240, kFormat8Bit, highQuality);
       std::vector<double> a = BoxFiltered(trueColour, 320, 240), b = BoxFiltered(paletted, 320, 240);
       double sum = 0;

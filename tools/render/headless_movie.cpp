@@ -1,8 +1,11 @@
 #include "tools/render/headless_movie.h"
 
+#include "plat/display.h"
+#include "plat/gdi.h"
 #include "vimbo/core/tag_reader.h"
 #include "vimbo/render/palette_cache.h"
 #include "vimbo/render/pixel_format.h"
+#include "vimbo/render/shared_palette.h"
 
 namespace vimbo::tools {
 namespace {
@@ -52,6 +55,18 @@ void HeadlessMovie::RenderAll() {
 }
 
 std::vector<uint32_t> HeadlessMovie::Pixels() const { return FrameBufferPixels(renderer_->frameBuffer()); }
+
+void UseStandardPaletteScreen() {
+  plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 8});
+  plat::HPALETTE standard = MakeStandardPalette();
+  plat::HDC screen = plat::getDC(nullptr);
+  plat::HPALETTE old = plat::selectPalette(screen, standard, 0);
+  plat::realizePalette(screen);
+  plat::selectPalette(screen, old, 0);
+  plat::releaseDC(nullptr, screen);
+  plat::deleteObject(static_cast<plat::HGDIOBJ>(standard));
+  ResetPalettes();
+}
 
 std::vector<uint32_t> FrameBufferPixels(const FrameBuffer& frame) {
   std::vector<uint32_t> out(static_cast<size_t>(frame.width) * frame.height);

@@ -58,6 +58,11 @@ class HeadlessMovie {
   std::unique_ptr<MovieRenderer> renderer_;
 };
 
+// Makes the virtual screen an 8-bit palette device whose system palette holds
+// the standard palette (as a play window realises it), and drops the shared
+// palette so that the next frame buffer takes it from there.
+void UseStandardPaletteScreen();
+
 // Pixels of any frame buffer as 0x00RRGGBB, top row first (palette formats
 // through their palette).
 std::vector<uint32_t> FrameBufferPixels(const FrameBuffer& frame);

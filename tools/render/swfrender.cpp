@@ -17,9 +17,7 @@
 #include "plat/display.h"
 #include "tools/render/headless_movie.h"
 #include "tools/swf/swf_description.h"
-#include "plat/gdi.h"
 #include "vimbo/render/frame_buffer.h"
-#include "vimbo/render/shared_palette.h"
 
 namespace {
 
@@ -44,20 +42,6 @@ bool ReadMovie(const char* path, std::vector<uint8_t>& movie, std::string& error
     return true;
   }
   return swf::ParseMovieDescription(bytes, movie, error);
-}
-
-// An 8-bit virtual screen with the standard palette realised, as a play
-// window realises it, so the shared screen palette is taken from it.
-void UseEightBitScreen() {
-  plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 8});
-  plat::HPALETTE standard = vimbo::MakeStandardPalette();
-  plat::HDC screen = plat::getDC(nullptr);
-  plat::HPALETTE old = plat::selectPalette(screen, standard, 0);
-  plat::realizePalette(screen);
-  plat::selectPalette(screen, old, 0);
-  plat::releaseDC(nullptr, screen);
-  plat::deleteObject(static_cast<plat::HGDIOBJ>(standard));
-  vimbo::ResetPalettes();
 }
 
 }  // namespace
@@ -95,7 +79,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "swfrender: %s: %s\n", files[0], error.c_str());
     return 1;
   }
-  if (format == vimbo::kFormat8Bit) UseEightBitScreen();
+  if (format == vimbo::kFormat8Bit) vimbo::tools::UseStandardPaletteScreen();
   vimbo::FrameBuffer::ForceFormat(format, bottomUp);
   vimbo::tools::HeadlessMovie run(movie, width, height);
   run.player().highQuality = highQuality;

@@ -116,11 +116,8 @@ bool IsUnscaledCopy(const FixedMatrix& m) {
   return a >= 0xFFF1 && a <= 0x10010 && m.b == 0 && m.c == 0;
 }
 
-bool PrepareBitmapFill(Rasterizer& r, RasterFill& fill, uint8_t* colorMap) {
-  fill.bits = BitmapFillState{};
-  if (!fill.bitmap || !fill.bitmap->bitmap.HasPixels()) return false;
-  const Bitmap& b = fill.bitmap->bitmap;
-  BitmapFillState& s = fill.bits;
+BitmapFillState BitmapStateOf(const Bitmap& b) {
+  BitmapFillState s;
   s.pixels = b.pixels;
   s.rowBytes = b.rowBytes;
   s.colors = b.Colors();
@@ -128,6 +125,15 @@ bool PrepareBitmapFill(Rasterizer& r, RasterFill& fill, uint8_t* colorMap) {
   s.width = b.width;
   s.height = b.height;
   s.format = b.format;
+  return s;
+}
+
+bool PrepareBitmapFill(Rasterizer& r, RasterFill& fill, uint8_t* colorMap) {
+  fill.bits = BitmapFillState{};
+  if (!fill.bitmap || !fill.bitmap->bitmap.HasPixels()) return false;
+  const Bitmap& b = fill.bitmap->bitmap;
+  fill.bits = BitmapStateOf(b);
+  BitmapFillState& s = fill.bits;
   s.inverse = r.Target().palette ? r.Target().palette->inverse : nullptr;
   s.clipped = fill.style & 1;
   if (b.hasAlpha) fill.transparent = 1;
@@ -172,22 +178,11 @@ void PaintBitmapSpan(RasterFill& fill, int32_t x0, int32_t x1, int32_t y) {
         [&](int32_t x, int32_t n, const Position& p) { s.copy(fill, row, x, n, y, p.u, p.v); });
     return;
   }
-  SpanPixel buffer[kSpanBufferPixels];
-  for (int32_t x = x0; x < x1; x += kSpanBufferPixels) {
-    int32_t n = std::min(kSpanBufferPixels, x1 - x);
-    SampleBitmapSpan(fill, x, n, y, buffer);
-    r.WriteSpan(x, n, y, buffer);
-  }
+  PaintFromSource(SampleBitmapSpan, fill, x0, x1, y);
 }
 
 void ComposeBitmap(RasterFill& fill, SpanPixel* buffer, int32_t x0, int32_t count, int32_t y) {
-  if (!fill.transparent) {
-    SampleBitmapSpan(fill, x0, count, y, buffer);
-    return;
-  }
-  SpanPixel colours[kSpanBufferPixels];
-  SampleBitmapSpan(fill, x0, count, y, colours);
-  BlendBufferOverBuffer(buffer, colours, count);
+  ComposeFromSource(SampleBitmapSpan, fill, buffer, x0, count, y);
 }
 
 SpanPixel BitmapPixel(const RasterFill& fill, int32_t x, int32_t y) {

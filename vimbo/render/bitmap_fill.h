@@ -17,6 +17,10 @@
 namespace vimbo {
 
 class Rasterizer;
+struct Bitmap;
+
+// The sampling state of a bitmap's pixels (samplers, colour map and copy left unset).
+BitmapFillState BitmapStateOf(const Bitmap& bitmap);
 
 // Sets up the fill's sampling state from its (decoded) bitmap, with `colorMap`
 // (a 1025-byte block, or null) as its colour map when the transform has

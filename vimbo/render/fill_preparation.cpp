@@ -48,6 +48,26 @@ void PrepareSolid(Rasterizer& r, RasterFill& fill, bool throughBuffer) {
 
 }  // namespace
 
+void PaintFromSource(SpanSource source, RasterFill& fill, int32_t x0, int32_t x1, int32_t y) {
+  Rasterizer& r = *fill.rasterizer;
+  SpanPixel buffer[kSpanBufferPixels];
+  for (int32_t x = x0; x < x1; x += kSpanBufferPixels) {
+    int32_t n = std::min(kSpanBufferPixels, x1 - x);
+    source(fill, x, n, y, buffer);
+    r.WriteSpan(x, n, y, buffer);
+  }
+}
+
+void ComposeFromSource(SpanSource source, RasterFill& fill, SpanPixel* buffer, int32_t x0, int32_t count, int32_t y) {
+  if (!fill.transparent) {
+    source(fill, x0, count, y, buffer);
+    return;
+  }
+  SpanPixel colours[kSpanBufferPixels];
+  source(fill, x0, count, y, colours);
+  BlendBufferOverBuffer(buffer, colours, count);
+}
+
 void Rasterizer::PrepareFill(RasterFill& fill) {
   if (!ops_ || fill.prepared) return;
   fill.rasterizer = this;

@@ -27,6 +27,14 @@
 
 namespace vimbo {
 
+// A fill's colours for `count` pixels of row y from x0 on.
+using SpanSource = void (*)(const RasterFill& fill, int32_t x0, int32_t count, int32_t y, SpanPixel* out);
+// A span painter over a colour source: pieces of the span buffer through the format's writer.
+void PaintFromSource(SpanSource source, RasterFill& fill, int32_t x0, int32_t x1, int32_t y);
+// A composer over a colour source: the colours replace the buffer (opaque
+// fills) or blend over it (transparent ones).
+void ComposeFromSource(SpanSource source, RasterFill& fill, SpanPixel* buffer, int32_t x0, int32_t count, int32_t y);
+
 class Rasterizer {
  public:
   Rasterizer();
