@@ -15,6 +15,8 @@ function(zev_add_test name)
   target_compile_definitions(${name} PRIVATE
     ZEV_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZEV_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Helpers every area may share (tests/support/*.h).
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})

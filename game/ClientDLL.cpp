@@ -121,7 +121,8 @@ void stopGame() {
   if (!started) return;
   plat::DWORD exitCode = 0;
   if (gameThread && plat::threadExitCode(gameThread, &exitCode) && exitCode == plat::STILL_ACTIVE) {
-    plat::postThreadMessage(gameThreadId, plat::WM_QUIT, 0, 0);
+    // A thread that ended meanwhile has no queue; the join below finds it ended.
+    (void)plat::postThreadMessage(gameThreadId, plat::WM_QUIT, 0, 0);
   }
   if (gameThread) {
     // No forced termination: a thread that does not stop in time is left to

@@ -115,7 +115,8 @@ int32_t GameClientServices::ReadIniInt(const char* section, const char* key, int
 }
 
 void GameClientServices::WriteIniString(const char* section, const char* key, const char* text) const {
-  plat::writePrivateProfileString(section, key, text, xResolvePath(iniPath_.c_str()).c_str());
+  // A settings file that cannot be written keeps its old value; the game goes on.
+  (void)plat::writePrivateProfileString(section, key, text, xResolvePath(iniPath_.c_str()).c_str());
 }
 
 void GameClientServices::WriteIniInt(const char* section, const char* key, int32_t number) const {

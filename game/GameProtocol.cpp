@@ -12,6 +12,7 @@
 #include "duvo/core/xClock.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
+#include "duvo/core/xText.h"
 #include "duvo/core/xTimerService.h"
 #include "game/GameClientServices.h"
 #include "game/GameProtocolShared.h"
@@ -220,7 +221,7 @@ int32_t GameProtocol::ListKind(const char* word) {
   static const char* const kNames[] = {"answer",          "score", "category", "player",   "vote_count",
                                        "faceoff_score",   "faceoff_summary",   "bot",      "voted_for"};
   for (int i = 0; i < 9; ++i)
-    if (strcasecmp(word, kNames[i]) == 0) return i + 1;
+    if (xSameTextNoCase(word, kNames[i])) return i + 1;
   return LIST_NONE;
 }
 

@@ -23,7 +23,7 @@ namespace {
 
 GameProtocolShared& gShared = ProtocolShared();
 
-bool is(const char* word, const char* name) { return strcasecmp(word, name) == 0; }
+bool is(const char* word, const char* name) { return xSameTextNoCase(word, name); }
 int32_t num(const WordTokenizer& w, int i) { return static_cast<int32_t>(std::atol(w.GetWord(i))); }
 uint32_t unum(const WordTokenizer& w, int i) { return static_cast<uint32_t>(std::strtoul(w.GetWord(i), nullptr, 10)); }
 
@@ -194,7 +194,7 @@ bool GameProtocol::parseAfterJoined(const WordTokenizer& w, const char* sender, 
     out = EventArgs::MakeChat(ET_ChatLine, isPublic ? 0 : 1, GetOwnNick(), sender, w.GetWord(1));
     return true;
   }
-  if (strcasecmp(sender, gShared.room.botNick) != 0) return false;
+  if (!xSameTextNoCase(sender, gShared.room.botNick)) return false;
   auto keepTimes = [&](int round, int phase) {
     SetRoundTime(unum(w, round));
     if (phase > 0) SetPhaseTime(unum(w, phase));
@@ -316,7 +316,7 @@ bool GameProtocol::ParseCommand(const char* text, const char* sender, bool isPub
   // whoever holds that nickname there is trusted, as the servers guarantee
   // one holder per nickname.
   if (gShared.gameJoined) return parseAfterJoined(words, sender, isPublic, out);
-  if (strcasecmp(sender, gShared.room.botNick) != 0 || gShared.room.botNick[0] == '\0') return false;
+  if (!xSameTextNoCase(sender, gShared.room.botNick) || gShared.room.botNick[0] == '\0') return false;
   return parseBeforeJoined(words, out);
 }
 

@@ -9,7 +9,9 @@
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/core/xMemory.h"
 #include "duvo/core/xMessageBox.h"
+#include "duvo/gfx/xCanvasHost.h"
 #include "game/ClientDLLstartRecord.h"
+#include "game/Desktop.h"
 #include "game/EntryPoints.h"
 #include "game/ErrorDisplay.h"
 #include "game/GameThreadState.h"
@@ -53,9 +55,31 @@ void libraryPath(plat::HINSTANCE instance, char* buffer, size_t size) {
   std::snprintf(buffer, size, "%s", plat::moduleFileName(instance).c_str());
 }
 
+// The drawing layer pumps through the game thread's own pump.
+void pumpForCanvas() { xPumpMessage(); }
+
+// What the drawing layer needs from this thread: the library's module, the
+// shell's window and rectangle from the start record, the pump, the resource
+// probe and whether drawing is flushed (as on the systems that batch it).
+void installCanvasHost(const GameThreadState& state) {
+  const ClientDLLstartRecord& start = xStartRecord();
+  xCanvasHost host;
+  host.instance = state.instance;
+  host.parent = start.parent;
+  host.left = start.left;
+  host.top = start.top;
+  host.right = start.right;
+  host.bottom = start.bottom;
+  host.pumpOnce = pumpForCanvas;
+  host.lowResources = xLowResources;
+  host.flushAfterDrawing = state.runningOnNT != 0;
+  xSetCanvasHost(host);
+}
+
 void postQuitToParent() {
   plat::HWND parent = xGameThread().parent;
-  if (parent && plat::isWindow(parent)) plat::postMessage(parent, plat::WM_QUIT, 0, 0);
+  // The parent may go away meanwhile; then nobody waits for the quit.
+  if (parent && plat::isWindow(parent)) (void)plat::postMessage(parent, plat::WM_QUIT, 0, 0);
 }
 
 void runLoop(XApplication* application) {
@@ -125,6 +149,7 @@ plat::DWORD ClientDLLthread(void* instanceArgument) {
         return 0;
       }
 
+      installCanvasHost(state);
       xSetErrorSubject(nullptr);
       void* probe = nullptr;
       code = xGuard([&] {

@@ -1,12 +1,13 @@
 #include "game/IrcEventToMsg.h"
 
-#include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/WordTokenizer.h"
+#include "duvo/core/xText.h"
 
 namespace {
 const char* afterHash(const char* word) {
@@ -18,22 +19,29 @@ const char* afterHash(const char* word) {
 int32_t IrcEventToMsg(const char* text, Msg& msg) {
   msg.Reset();
   WordTokenizer words;
-  words.Tokenize(text, WordTokenizer::kMaxLine);
+  // The kinds read words 0 to 3 and the rests up to 4.
+  words.Tokenize(text, WordTokenizer::kMaxLine, 5);
   const char* kind = words.GetWord(0);
   const char* sender = words.GetWord(1);
   struct Kind {
-    const char* word;
+    std::string_view word;
     int16_t kind;
   };
-  static const Kind kKinds[] = {
+  static constexpr Kind kKinds[] = {
       {"IRC_PRIVATE_MSG", EventArgs::IRC_PRIVATE}, {"IRC_PUBLIC_MSG", EventArgs::IRC_CHANNEL_TEXT},
       {"IRC_REPLY", EventArgs::IRC_REPLY},         {"IRC_ERROR_REPLY", EventArgs::IRC_ERROR_REPLY},
       {"IRC_JOIN", EventArgs::IRC_JOIN},           {"IRC_PART", EventArgs::IRC_PART},
       {"IRC_KICK", EventArgs::IRC_KICK},           {"IRC_QUIT", EventArgs::IRC_QUIT},
   };
   const Kind* found = nullptr;
-  for (const Kind& k : kKinds)
-    if (strcasecmp(kind, k.word) == 0) found = &k;
+  // The lengths settle most kinds before the comparison.
+  const size_t length = std::strlen(kind);
+  for (const Kind& k : kKinds) {
+    if (k.word.size() == length && xSameTextNoCase(kind, k.word.data())) {
+      found = &k;
+      break;
+    }
+  }
   if (!found) return 0;
   msg = EventArgs::MakeIrcEvent(sender, found->kind);
   switch (found->kind) {

@@ -13,10 +13,28 @@ void removeFirst(char* text, char c) {
   if (p) std::memmove(p, p + 1, std::strlen(p + 1) + 1);
 }
 
+// Puts a text at `used` in the event text, cut as snprintf would cut it: the
+// buffer's last character stays for the terminator. Returns the new length.
+// (Every line passes here, so it is a plain copy rather than a formatted print.)
+size_t put(char* out, int size, size_t used, const char* text) {
+  if (used + 1 >= static_cast<size_t>(size)) return used;
+  size_t n = strnlen(text, static_cast<size_t>(size) - 1 - used);
+  std::memcpy(out + used, text, n);
+  out[used + n] = '\0';
+  return used + n;
+}
+
 void appendRest(char* out, int size, const WordTokenizer& words, int from) {
-  size_t used = std::strlen(out);
-  if (used + 1 >= static_cast<size_t>(size)) return;
-  std::snprintf(out + used, static_cast<size_t>(size) - used, "%s", words.GetRest(from));
+  put(out, size, std::strlen(out), words.GetRest(from));
+}
+
+// "<kind> <sender> ", the head of most event texts.
+void startEvent(char* out, int size, const char* kind, const char* sender) {
+  out[0] = '\0';
+  size_t used = put(out, size, 0, kind);
+  used = put(out, size, used, " ");
+  used = put(out, size, used, sender);
+  put(out, size, used, " ");
 }
 
 // The CTCP form shared by PRIVMSG and NOTICE; false when the text is not CTCP.
@@ -30,7 +48,7 @@ bool formatCtcp(char* out, int size, const char* sender, const WordTokenizer& wo
 }
 
 void formatSimple(char* out, int size, const char* kind, const char* sender, const WordTokenizer& words) {
-  std::snprintf(out, static_cast<size_t>(size), "%s %s ", kind, sender);
+  startEvent(out, size, kind, sender);
   appendRest(out, size, words, 2);
 }
 
@@ -40,12 +58,16 @@ void IrcParseLine(IrcLineConnection* f, const char* line, char* out, int size) {
   if (size <= 0) return;
   out[0] = '\0';
   WordTokenizer words;
-  words.Tokenize(line, WordTokenizer::kMaxLine);
+  // The formatters read words 0 to 4 and the rests from there.
+  words.Tokenize(line, WordTokenizer::kMaxLine, 5);
   if (std::strncmp(words.GetWord(0), "PING", 4) == 0) return;
+  // The sender: the first word less its ":" and anything from a "!" on.
   char sender[WordTokenizer::kMaxLine + 1];
   const char* first = words.GetWord(0);
-  std::snprintf(sender, sizeof sender, "%s", first[0] ? first + 1 : "");
-  if (char* bang = std::strchr(sender, '!')) *bang = '\0';
+  const char* name = first[0] ? first + 1 : "";
+  size_t length = std::strcspn(name, "!");
+  std::memcpy(sender, name, length);
+  sender[length] = '\0';
   const char* command = words.GetWord(1);
   if (std::atoi(command) != 0) {
     f->FormatReply(out, size, sender, words);
@@ -89,14 +111,14 @@ void IrcLineConnection::FormatReply(char* out, int size, const char* sender, con
 void IrcLineConnection::FormatPrivmsg(char* out, int size, const char* sender, const WordTokenizer& words) {
   if (formatCtcp(out, size, sender, words)) return;
   const char* kind = words.GetWord(2)[0] == '#' ? "IRC_PUBLIC_MSG" : "IRC_PRIVATE_MSG";
-  std::snprintf(out, static_cast<size_t>(size), "%s %s ", kind, sender);
+  startEvent(out, size, kind, sender);
   appendRest(out, size, words, 3);
   removeFirst(out, ':');
 }
 
 void IrcLineConnection::FormatNotice(char* out, int size, const char* sender, const WordTokenizer& words) {
   if (formatCtcp(out, size, sender, words)) return;
-  std::snprintf(out, static_cast<size_t>(size), "%s %s ", "IRC_NOTICE", sender);
+  startEvent(out, size, "IRC_NOTICE", sender);
   appendRest(out, size, words, 3);
 }
 

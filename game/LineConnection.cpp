@@ -112,39 +112,66 @@ void LineConnection::Receive() {
     if (error != kWouldBlock) xThrow(ERR_IRC_UNREACHABLE);
     return;
   }
-  receiveQueue_.insert(receiveQueue_.end(), ioBuffer_, ioBuffer_ + n);
+  appendReceived(ioBuffer_, static_cast<size_t>(n));
 }
 
-void LineConnection::InjectReceived(const char* data, size_t length) {
-  receiveQueue_.insert(receiveQueue_.end(), data, data + length);
+void LineConnection::InjectReceived(const char* data, size_t length) { appendReceived(data, length); }
+
+void LineConnection::appendReceived(const char* data, size_t length) {
+  // What was taken already goes first, so the queue holds only unread bytes.
+  if (receiveRead_ > 0) {
+    receiveQueue_.erase(0, receiveRead_);
+    receiveRead_ = 0;
+  }
+  receiveQueue_.append(data, length);
 }
+
+namespace {
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Offset of the first CR or LF in the bytes, or their count when there is none.
+size_t lineEndIn(const char* bytes, size_t count) {
+  const void* lf = std::memchr(bytes, '\n', count);
+  size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - bytes) : count;
+  const void* cr = std::memchr(bytes, '\r', end);
+  return cr ? static_cast<size_t>(static_cast<const char*>(cr) - bytes) : end;
+}
+}  // namespace
 
 bool LineConnection::GetLine(const char** line) {
-  while (!receiveQueue_.empty()) {
-    char c = receiveQueue_.front();
-    receiveQueue_.pop_front();
-    bool end = c == '\r' || c == '\n';
+  const char* data = receiveQueue_.data();
+  const size_t size = receiveQueue_.size();
+  while (receiveRead_ < size) {
     if (!lineStarted_) {
-      if (end) continue;
+      // The rest of a line end (CR LF, LF CR, or a run of them) ends nothing.
+      while (receiveRead_ < size && isLineEnd(data[receiveRead_])) ++receiveRead_;
+      if (receiveRead_ == size) break;
       lineStarted_ = true;
     }
-    if (end) {
-      lineStarted_ = false;
-      if (lineLength_ > 0) {
-        line_[lineLength_] = '\0';
-        lineLength_ = 0;
-        *line = line_;
-        return true;
-      }
-      continue;
-    }
-    line_[lineLength_++] = c;
-    if (lineLength_ > kMaxLine) {
+    const char* from = data + receiveRead_;
+    const size_t left = size - receiveRead_;
+    size_t length = lineEndIn(from, left);
+    // The character after the 512th of a line is one too many.
+    const size_t room = static_cast<size_t>(kMaxLine + 1 - lineLength_);
+    if (length >= room) {
+      receiveRead_ += room;
       // The rest of an overlong line is not a line of its own.
       lineLength_ = 0;
       lineStarted_ = false;
       xThrow(ERR_IRC_UNREACHABLE);
       return false;
+    }
+    std::memcpy(line_ + lineLength_, from, length);
+    lineLength_ += static_cast<int32_t>(length);
+    receiveRead_ += length;
+    if (length == left) break;  // the line goes on in the next receive
+    ++receiveRead_;             // its end
+    lineStarted_ = false;
+    if (lineLength_ > 0) {
+      line_[lineLength_] = '\0';
+      lineLength_ = 0;
+      *line = line_;
+      return true;
     }
   }
   return false;
@@ -157,7 +184,16 @@ bool LineConnection::ReadLine(char* buffer, int size) {
 }
 
 bool LineConnection::ProcessLine(const char* line, char* buffer, int size) {
-  if (size > 0) std::snprintf(buffer, static_cast<size_t>(size), "%s", line);
+  if (size > 0) {
+    size_t n = strnlen(line, static_cast<size_t>(size) - 1);
+    std::memcpy(buffer, line, n);
+    buffer[n] = '\0';
+  }
+  // Only a line whose first word can begin with PING needs its words.
+  const char* first = line;
+  while (*first == ' ') ++first;
+  if (*first == '"') ++first;
+  if (std::strncmp(first, "PING", 4) != 0) return true;
   WordTokenizer words;
   words.Tokenize(line, WordTokenizer::kMaxLine);
   if (std::strncmp(words.GetWord(0), "PING", 4) == 0) {

@@ -52,7 +52,7 @@ class LineConnection : public LineTransportSink {
   State GetState() const { return state_; }
   const char* GetHost() const { return host_; }
   uint16_t GetPort() const { return port_; }
-  size_t PendingReceiveBytes() const { return receiveQueue_.size(); }
+  size_t PendingReceiveBytes() const { return receiveQueue_.size() - receiveRead_; }
   size_t PendingSendBytes() const { return sendQueue_.size(); }
   // Test seam: bytes as if received from the socket.
   void InjectReceived(const char* data, size_t length);
@@ -69,7 +69,12 @@ class LineConnection : public LineTransportSink {
   std::unique_ptr<LineTransport> transport_;
   char host_[64] = {};
   uint16_t port_ = 0;
-  xDeque<char> receiveQueue_;
+  void appendReceived(const char* data, size_t length);
+
+  // Received bytes; those before receiveRead_ have been taken into lines.
+  // (A string, so bytes move in blocks rather than one by one.)
+  xString receiveQueue_;
+  size_t receiveRead_ = 0;
   xDeque<char> sendQueue_;
   bool lineStarted_ = true;
   char line_[kMaxLine + 2] = {};

@@ -1,8 +1,10 @@
 // Lines per second through the game's whole receive chain: line assembly,
 // the IRC line parser, the event message, the bot command parser and the
-// delivery to 20 proxies' owners; against a plain line splitter over the same
-// bytes (a std::string scan for line ends that copies each line out).
-// The corpus is a recorded game as the room bot sends it.
+// delivery to the proxies' owners (one, and the full 20); against a plain
+// line splitter over the same bytes (a std::string scan for line ends that
+// copies each line out). The corpus is a recorded game as the room bot sends
+// it. Both sides must count the same lines: every owner gets each line once,
+// and the splitter finds each line once.
 
 #include <benchmark/benchmark.h>
 
@@ -32,20 +34,24 @@ class MemoryTransport : public LineTransport {
   uint32_t LookupResult() const override { return 0x7F000001; }
   bool Open(uint32_t, uint16_t, LineTransportSink* sink) override { return sink_ = sink, true; }
   int Send(const char*, int length, int32_t*) override { return length; }
+  // A socket's receive is one copy out of its buffer.
   int Receive(char* data, int length, int32_t* error) override {
-    if (incoming.empty()) return *error = kWouldBlock, -1;
-    int n = std::min<int>(length, static_cast<int>(incoming.size()));
-    incoming.copy(data, static_cast<size_t>(n));
-    incoming.erase(0, static_cast<size_t>(n));
+    if (read == incoming.size()) return *error = kWouldBlock, -1;
+    int n = std::min<int>(length, static_cast<int>(incoming.size() - read));
+    incoming.copy(data, static_cast<size_t>(n), read);
+    read += static_cast<size_t>(n);
     return n;
   }
   void Close() override {}
   void Deliver(const std::string& bytes) {
+    incoming.erase(0, read);
+    read = 0;
     incoming += bytes;
     // A socket notices again while unread data is left.
-    while (!incoming.empty()) sink_->OnSocketEvent(1, LINE_EVENT_READ, 0);
+    while (read < incoming.size()) sink_->OnSocketEvent(1, LINE_EVENT_READ, 0);
   }
   std::string incoming;
+  size_t read = 0;
   LineTransportSink* sink_ = nullptr;
 };
 MemoryTransport* MemoryTransport::last = nullptr;
@@ -79,7 +85,10 @@ std::string Corpus(int* lines) {
   return bytes;
 }
 
+constexpr int kRepetitions = 5;
+
 void BM_ReceiveChain(benchmark::State& state) {
+  const int proxyCount = static_cast<int>(state.range(0));
   SetLineTransportFactory([]() -> LineTransport* { return new MemoryTransport; });
   EventHandler root(nullptr);
   auto players = std::make_unique<PlayerDBService>(&root, true);
@@ -87,7 +96,7 @@ void BM_ReceiveChain(benchmark::State& state) {
   master->Connect();
   std::vector<std::unique_ptr<CountingOwner>> owners;
   std::vector<std::unique_ptr<GameProtocol>> proxies;
-  for (int i = 0; i < GameProtocol::kMaxProxies; ++i) {
+  for (int i = 0; i < proxyCount; ++i) {
     owners.push_back(std::make_unique<CountingOwner>(&root));
     proxies.push_back(std::make_unique<GameProtocol>(owners.back().get(), false));
     Msg start(ET_Start);
@@ -126,24 +135,35 @@ void BM_ReceiveChain(benchmark::State& state) {
   int lines = 0;
   std::string corpus = Corpus(&lines);
   IrcLineConnection* connection = irc->GetConnection();
+  for (auto& owner : owners) owner->handled = 0;  // the start answers are not lines
   for (auto _ : state) {
     MemoryTransport::last->Deliver(corpus);
     while (connection->PendingReceiveBytes() > 0) step();
     for (int i = 0; i < 4; ++i) step();  // the last lines reach the owners
   }
   state.SetItemsProcessed(state.iterations() * lines);
-  // Every owner must have had every game line: the chain did its work.
+  // Every owner must have had every line once: the chain did its work.
+  const long expected = static_cast<long>(state.iterations()) * lines;
+  for (auto& owner : owners) {
+    if (owner->handled != expected) {
+      state.SkipWithError(("an owner got " + std::to_string(owner->handled) + " events for " +
+                           std::to_string(expected) + " lines").c_str());
+      break;
+    }
+  }
+  state.counters["lines"] = lines;
   state.counters["delivered_per_owner"] = static_cast<double>(owners[0]->handled) / static_cast<double>(state.iterations());
   proxies.clear();
   master.reset();
   players.reset();
   SetLineTransportFactory(nullptr);
 }
-BENCHMARK(BM_ReceiveChain);
+BENCHMARK(BM_ReceiveChain)->ArgName("proxies")->Arg(1)->Arg(GameProtocol::kMaxProxies)->Repetitions(kRepetitions);
 
 void BM_PlainLineSplitter(benchmark::State& state) {
   int lines = 0;
   std::string corpus = Corpus(&lines);
+  size_t found = 0;
   for (auto _ : state) {
     size_t start = 0, end, count = 0;
     std::string line;
@@ -156,15 +176,22 @@ void BM_PlainLineSplitter(benchmark::State& state) {
       start = end + 1;
     }
     benchmark::DoNotOptimize(count);
+    found = count;
   }
+  if (found != static_cast<size_t>(lines)) state.SkipWithError("the splitter found another number of lines");
+  state.counters["lines"] = static_cast<double>(found);
   state.SetItemsProcessed(state.iterations() * lines);
 }
-BENCHMARK(BM_PlainLineSplitter);
+BENCHMARK(BM_PlainLineSplitter)->Repetitions(kRepetitions);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Per line with one owner; per delivery (a line to one of 20 owners) with 20.
   return zevbench::runWithRatios(argc, argv, {
-      {"receive chain / plain line splitter", "BM_ReceiveChain", "BM_PlainLineSplitter"},
-  });
+      {"receive chain, one owner / plain line splitter, per line", "BM_ReceiveChain/proxies:1",
+       "BM_PlainLineSplitter", 3.0},
+      {"receive chain, 20 proxies / plain line splitter, per delivery", "BM_ReceiveChain/proxies:20",
+       "BM_PlainLineSplitter", 1.5, GameProtocol::kMaxProxies},
+  }, true);
 }

@@ -26,14 +26,47 @@ void EventHandler::Setup(int16_t active, int16_t visible, xRect bounds) {
   Invalidate();
 }
 
+namespace {
+// The message every execute step hands its handlers: the next event
+// overwrites it, so a handler's message is valid only for that call. A step
+// run from inside a handler (a nested pump) takes its own, so the outer
+// handler's message stays intact.
+struct StepMessage {
+  Msg message;
+  bool inUse = false;
+};
+thread_local StepMessage stepMessage;
+
+class StepMessageLease {
+ public:
+  StepMessageLease() : shared_(!stepMessage.inUse) {
+    if (shared_) stepMessage.inUse = true;
+  }
+  ~StepMessageLease() {
+    if (shared_) stepMessage.inUse = false;
+  }
+  StepMessageLease(const StepMessageLease&) = delete;
+  StepMessageLease& operator=(const StepMessageLease&) = delete;
+  Msg& message() { return shared_ ? stepMessage.message : own_; }
+
+ private:
+  bool shared_;
+  Msg own_;
+};
+}  // namespace
+
 void EventHandler::execute() {
   const uint32_t start = xGetMilliseconds();
-  Msg event;
-  // Elapsed time, not a deadline, so the budget holds across the clock's wrap.
-  while (xGetMilliseconds() - start < kBatchBudgetMs) {
-    int32_t code = RemoveHeadEventQueue(&event);
-    if (code == 0 || code == ET_EndOfBatch) break;
-    HandleEvent(event);
+  {
+    StepMessageLease lease;
+    Msg& event = lease.message();
+    // Elapsed time, not a deadline, so the budget holds across the clock's
+    // wrap; the start reading is the first event's check.
+    for (uint32_t now = start; now - start < kBatchBudgetMs; now = xGetMilliseconds()) {
+      int32_t code = RemoveHeadEventQueue(&event);
+      if (code == 0 || code == ET_EndOfBatch) break;
+      HandleEvent(event);
+    }
   }
   if (GetActive()) {
     // By index, counting afresh: a child may add or remove children meanwhile.

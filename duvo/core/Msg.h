@@ -2,6 +2,11 @@
 // One event: a code, its sender and six typed parameter slots whose texts and
 // byte blocks live in the message's own 1539-byte pool. A message owns its
 // data: copying one copies the pool, so a copy never refers to the original.
+//
+// Only the used part of the pool is copied (events travel through every
+// queue, and most use a few dozen bytes of it). The byte after the used part
+// is always 0, and one guard byte follows the pool, so a text read from the
+// pool ends inside this message whatever lies beyond its used part.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,15 +33,15 @@ class Msg {
   Msg();
   explicit Msg(int32_t code);
   virtual ~Msg() = default;
-  Msg(const Msg&) = default;
-  Msg& operator=(const Msg&) = default;
+  Msg(const Msg& other);
+  Msg& operator=(const Msg& other);
 
   // Clears code, sender, every slot and the pool.
   void Reset();
-  void SetCode(int32_t code) { code_ = code; }
-  int32_t GetCode() const { return code_; }
-  void SetSender(EventHandler* sender) { sender_ = sender; }
-  EventHandler* GetSender() const { return sender_; }
+  void SetCode(int32_t code) { head_.code = code; }
+  int32_t GetCode() const { return head_.code; }
+  void SetSender(EventHandler* sender) { head_.sender = sender; }
+  EventHandler* GetSender() const { return head_.sender; }
 
   // Scalar slots; a slot index outside 0..5 is ignored.
   void SetParamLong(int i, int32_t value);
@@ -71,23 +76,31 @@ class Msg {
 
   int32_t GetParamType(int i) const;
   uint16_t GetParamLength(int i) const;
-  uint16_t GetPoolUsed() const { return poolUsed_; }
+  uint16_t GetPoolUsed() const { return head_.poolUsed; }
 
  private:
   struct Slot {
-    int32_t type = kEmpty;
     uintptr_t value = 0;  // pointer-wide: a slot may carry a pointer
+    int32_t type = kEmpty;
     uint16_t length = 0;
   };
   static bool validSlot(int i) { return i >= 0 && i < kSlotCount; }
   void setScalar(int i, int32_t type, uintptr_t value);
-  void appendToPool(int i, int32_t type, const void* data, size_t length, bool terminate);
+  // Appends `length` bytes: `available` of them from data, zeros after.
+  void appendToPool(int i, int32_t type, const void* data, size_t available, size_t length, bool terminate);
+  void copyFrom(const Msg& other);
 
-  int32_t code_ = 0;
-  EventHandler* sender_ = nullptr;
-  Slot slots_[kSlotCount];
-  uint16_t poolUsed_ = 0;
-  char pool_[kPoolSize] = {};
+  // Everything but the pool, copied whole.
+  struct Head {
+    int32_t code = 0;
+    EventHandler* sender = nullptr;
+    Slot slots[kSlotCount];
+    uint16_t poolUsed = 0;
+  };
+
+  Head head_;
+  // Bytes past pool_[head_.poolUsed] are not kept: nothing reads them.
+  char pool_[kPoolSize + 1];
 };
 
 // The empty message (code 0), for resetting a message by assignment.

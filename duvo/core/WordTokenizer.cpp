@@ -1,9 +1,31 @@
 #include "duvo/core/WordTokenizer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+
+// The first blank or terminator at or after p, eight bytes at a time (the
+// lowest flagged byte of a word is exact, whatever is flagged above it).
+const char* findBlankOrEnd(const char* p) {
+  for (;; p += 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    const uint64_t blanks = bytes ^ kBlanks;
+    const uint64_t found = (((blanks - kOnes) & ~blanks) | ((bytes - kOnes) & ~bytes)) & kHighBits;
+    if (found) {
+      if constexpr (std::endian::native == std::endian::little) return p + (std::countr_zero(found) >> 3);
+      for (;; ++p)
+        if (*p == ' ' || *p == '\0') return p;
+    }
+  }
+}
+
 void copyBounded(const char* source, char* buffer, size_t size) {
   if (!buffer || size == 0) return;
   std::strncpy(buffer, source, size);
@@ -12,11 +34,12 @@ void copyBounded(const char* source, char* buffer, size_t size) {
 }  // namespace
 
 WordTokenizer::WordTokenizer() {
+  std::memset(working_ + kMaxLine + 1, 0, kScanTail);
   working_[0] = '\0';
   untouched_[0] = '\0';
 }
 
-int16_t WordTokenizer::Tokenize(const char* text, size_t length) {
+int16_t WordTokenizer::Tokenize(const char* text, size_t length, int maxWords) {
   size_t n = text ? strnlen(text, std::min(length, kMaxLine)) : 0;
   if (n) std::memcpy(working_, text, n);
   working_[n] = '\0';
@@ -24,24 +47,27 @@ int16_t WordTokenizer::Tokenize(const char* text, size_t length) {
   copiedLength_ = static_cast<int16_t>(n + 1);
   wordCount_ = 0;
 
-  size_t p = 0;
-  while (p < n && wordCount_ < kMaxWords) {
-    while (p < n && working_[p] == ' ') ++p;
-    if (p >= n) break;
-    if (working_[p] == '"') {
-      size_t start = p + 1;
-      size_t close = start;
-      while (close < n && working_[close] != '"') ++close;
-      wordStart_[wordCount_++] = static_cast<uint16_t>(start);
-      if (close >= n) break;  // unclosed quote: the word runs to the end
-      working_[close] = '\0';
+  // The copy ends in a terminator, which stops every scan below as the end.
+  char* const end = working_ + n;
+  char* p = working_;
+  const int limit = std::clamp(maxWords, 0, kMaxWords);
+  while (p < end && wordCount_ < limit) {
+    while (*p == ' ') ++p;
+    if (p >= end) break;
+    if (*p == '"') {
+      char* start = p + 1;
+      char* close = start;
+      while (close < end && *close != '"') ++close;
+      wordStart_[wordCount_++] = static_cast<uint16_t>(start - working_);
+      if (close >= end) break;  // unclosed quote: the word runs to the end
+      *close = '\0';
       p = close + 1;
       // Characters between the closing quote and the next blank are dropped.
-      while (p < n && working_[p] != ' ') ++p;
+      while (p < end && *p != ' ') ++p;
     } else {
-      wordStart_[wordCount_++] = static_cast<uint16_t>(p);
-      while (p < n && working_[p] != ' ') ++p;
-      if (p < n) working_[p++] = '\0';
+      wordStart_[wordCount_++] = static_cast<uint16_t>(p - working_);
+      p = const_cast<char*>(findBlankOrEnd(p));
+      if (p < end) *p++ = '\0';
     }
   }
   return wordCount_;

@@ -13,8 +13,10 @@ class WordTokenizer {
 
   WordTokenizer();
   // Copies at most `length` characters (at most 512, stopping at a terminator)
-  // and splits them; returns the word count.
-  int16_t Tokenize(const char* text, size_t length);
+  // and splits them; returns the word count. With maxWords, splitting stops
+  // after that many words (GetRest still gives the whole rest of the line),
+  // for callers that read only the first few.
+  int16_t Tokenize(const char* text, size_t length, int maxWords = kMaxWords);
   int16_t GetWordCount() const { return wordCount_; }
   // Word i (from 0), or "" when there are not more than i words.
   const char* GetWord(int i) const;
@@ -25,7 +27,9 @@ class WordTokenizer {
   void CopyRest(int i, char* buffer, size_t size) const;
 
  private:
-  char working_[kMaxLine + 1];
+  // Scans read the copy eight bytes at a time: the tail keeps them inside.
+  static constexpr size_t kScanTail = 8;
+  char working_[kMaxLine + 1 + kScanTail];
   char untouched_[kMaxLine + 1];
   uint16_t wordStart_[kMaxWords];
   int16_t wordCount_ = 0;

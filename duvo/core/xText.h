@@ -15,6 +15,17 @@ char* xUnescapeQuotes(const char* source, char* destination);
 char* xEscapeQuotes(const char* source, char* destination, size_t size);
 char* xUnescapeQuotes(const char* source, char* destination, size_t size);
 
+// 1 when the texts are equal with letters A to Z taken without regard to case
+// (what strcasecmp compares in the C locale); inline, for the per-line
+// comparisons of the protocol parsers.
+inline bool xSameTextNoCase(const char* a, const char* b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+  for (;; ++a, ++b) {
+    if (lower(*a) != lower(*b)) return false;
+    if (*a == '\0') return true;
+  }
+}
+
 // Swap the bytes of a 16-bit / 32-bit value in place.
 void xFlipShort(void* value);
 void xFlipLong(void* value);

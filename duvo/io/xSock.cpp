@@ -306,7 +306,8 @@ short xSockGetHostByName(const char* name, char* buffer, int length, xSockCallba
     // A refused lookup would leave a handle that never completes: post its
     // completion with the error, as a lookup that failed.
     lookup->task = kRefusedTaskBase | ++refusedTasks;
-    plat::postMessage(notifyWindow, plat::WM_USER + static_cast<plat::UINT>(handle), lookup->task,
+    // A window already gone takes no completion.
+    (void)plat::postMessage(notifyWindow, plat::WM_USER + static_cast<plat::UINT>(handle), lookup->task,
                       static_cast<plat::LPARAM>(plat::makeLong(0, static_cast<plat::WORD>(error ? error : plat::WSANO_DATA))));
   }
   return handle;

@@ -63,7 +63,13 @@ void callBack(xSockQRequest* r, int16_t event, const char* data = nullptr, int32
   if (r->callback) r->callback(r->handle, event, r->user, &r->status, data, length);
 }
 
+// The service whose socket's notices are held back while it drains; cleared
+// when that service's connection is reset or the service removed, so the end
+// of the drain knows whether it may resume them.
+xSockQService* drainingService = nullptr;
+
 void resetConnection(xSockQService* s) {
+  if (drainingService == s) drainingService = nullptr;
   if (s->socket) {
     xSockSelect(s->socket, nullptr, 0, 0, nullptr);
     xSockClose(s->socket);
@@ -145,7 +151,12 @@ void sendRequest(xSockQRequest* r) {
   flushPending(s);
 }
 
-void receive(xSockQService* s) {
+long serviceNotice(long value, unsigned short event, void* user, unsigned short error);
+
+// One receive into the service's buffer and its report; returns the bytes
+// received, 0 when nothing arrived (the socket would block, or the peer
+// closed) or no request reads.
+int receivePiece(xSockQService* s) {
   xSockQRequest* r = s->current;
   int32_t room = kSockQReceiveBuffer - s->held;
   if (room <= 0) {
@@ -155,7 +166,7 @@ void receive(xSockQService* s) {
   int n = xSockRecv(s->socket, s->buffer + s->held, room, 0, nullptr, nullptr);
   if (n <= 0 || !r) {
     s->readState = 1;
-    return;
+    return 0;
   }
   const char* piece = s->buffer;
   int32_t length = n;
@@ -176,7 +187,7 @@ void receive(xSockQService* s) {
       }
       s->held = total;
       s->readState = 1;
-      return;
+      return n;
     }
     s->held = 0;
     r->headerRead = 1;
@@ -190,6 +201,41 @@ void receive(xSockQService* s) {
   r->status.received += length;
   s->readState = 1;
   callBack(r, kSockQEventData, piece, length);
+  return n;
+}
+
+bool stillReceiving(xSockQService* s, xSockQRequest* r) {
+  // The callback may have released the request or removed the service: the
+  // request's own record says whether both are still at work.
+  if (r->service != s || s->current != r || r->status.state != kSockQReceiving) return false;
+  return r->status.expectedLength < 0 || r->status.received < r->status.expectedLength;
+}
+
+// A readable notice takes what the socket holds, piece by piece (each at
+// most the 16384-byte buffer, one event 2 each), for at most the notice
+// budget, rather than one piece per notice: each notice is a trip through
+// the platform's notifier thread. Once the first piece filled the buffer, the
+// socket's notices are held back until the drain ends: every receive would
+// otherwise wake the notifier to look at a socket that is being read anyway.
+void receive(xSockQService* s) {
+  xSockQRequest* r = s->current;
+  const int32_t room = kSockQReceiveBuffer - s->held;
+  // A piece that did not fill the buffer took all there was. A drain already
+  // running (a callback pumped messages) is left to go on by itself.
+  if (receivePiece(s) < room || !r || !stillReceiving(s, r) || drainingService) return;
+  const short socket = s->socket;
+  const bool held = xSockSelect(socket, serviceNotice, 0, 0, s) == 0;
+  drainingService = s;
+  const uint32_t start = xGetMilliseconds();
+  int16_t code = xGuard([&] {
+    while (xGetMilliseconds() - start < kSockQNoticeBudgetMs && receivePiece(s) > 0 && stillReceiving(s, r)) {
+    }
+  });
+  // Notices come back, unless the connection went meanwhile; a socket left
+  // unread raises its next notice at once.
+  if (held && drainingService == s && s->socket == socket) xSockSelect(socket, serviceNotice, 0x33, 0, s);
+  drainingService = nullptr;
+  if (code) xThrow(code);
 }
 
 void runRequest(xSockQRequest* r) {
@@ -253,8 +299,6 @@ Find findIdleService(xSockQQueue* q, xSockQService* avoid, xSockQService** out) 
   }
   return alive ? Find::noneReady : Find::noneAlive;
 }
-
-long serviceNotice(long value, unsigned short event, void* user, unsigned short error);
 
 void startLookup(xSockQService* s) {
   const char* name = usingProxy() ? proxyHost : s->host;

@@ -59,6 +59,10 @@ constexpr int16_t kSockQConnectFailureLimit = 32;
 // Error closes in a row after which a service that is the only one alive dies.
 constexpr int16_t kSockQLoneServiceResetLimit = 3;
 constexpr int32_t kSockQReceiveBuffer = 16384;
+// A readable notice receives piece after piece until the socket would block,
+// for at most this long, so a fast peer cannot hold the game thread: what is
+// left raises the next notice.
+constexpr uint32_t kSockQNoticeBudgetMs = 10;
 
 // Counted start-up; proxy "host[:port]" (8080 by default) or empty; every
 // service then goes through it. reserved has no effect.

@@ -49,7 +49,7 @@ HTTPRequest::~HTTPRequest() {
   if (stop_) plat::setEvent(stop_);
   if (thread_) {
     // The last owner may be the worker itself, on its way out.
-    if (plat::threadIdOf(thread_) != plat::currentThreadId()) plat::joinThread(thread_, 1000);
+    if (plat::threadIdOf(thread_) != plat::currentThreadId()) (void)plat::joinThread(thread_, 1000);  // late workers end alone
     plat::closeHandle(thread_);
   }
   Trace("HTTPRequest Destructor ");

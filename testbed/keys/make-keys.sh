@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the testbed servers' own ElGamal keys: the verifier (signs the key
 # block), the authentication server's key (in the key block; signs
-# certificates), the profile server's key and the members' key.
+# certificates), the profile server's key, the members' key and the key that
+# signs the shell's file manifest (manifest.der; the shell holds manifest.pub.der).
 # DSA-style parameters from openssl, rewrapped as SEQUENCE {p, q, g, y, x}
 # and {p, q, g, y} by the crypto tests' rewrap_dsa_key.py.
 set -euo pipefail
@@ -20,3 +21,4 @@ make_key verifier 2048 224
 make_key authserver 1024 160
 make_key profileserver 1024 160
 make_key member 1024 160
+make_key manifest 2048 224

@@ -131,6 +131,27 @@ TEST_F(EventTree, PostedEventsAreHandledInTheSameStepWhenTheTargetRunsLater) {
   EXPECT_EQ(first.codes, (std::vector<int32_t>{59, 61, 62}));
 }
 
+// Handlers of a step share one message; a step run from inside a handler (a
+// nested pump) must not overwrite the message that handler is reading.
+TEST_F(EventTree, AStepRunInsideAHandlerLeavesThatHandlersMessageAlone) {
+  RecordingHandler outer(&root, "outer", &log);
+  RecordingHandler other(nullptr, "other", &log);
+  std::string seenAfterNestedStep;
+  outer.onEvent = [&](Msg& m) {
+    other.execute();
+    seenAfterNestedStep = m.GetParamText(0);
+  };
+  Msg inner(71);
+  inner.SetParamString(0, "the nested step's event, longer than the outer one");
+  other.AddEventQueue(inner);
+  Msg first(70);
+  first.SetParamString(0, "outer");
+  outer.AddEventQueue(first);
+  root.execute();
+  EXPECT_EQ(other.codes, (std::vector<int32_t>{71}));
+  EXPECT_EQ(seenAfterNestedStep, "outer");
+}
+
 TEST_F(EventTree, InactiveObjectHandlesItsQueueButSkipsItsChildren) {
   RecordingHandler parent(&root, "parent", &log);
   RecordingHandler child(&parent, "child", &log);

@@ -73,6 +73,32 @@ TEST(Msg, CopiesOwnTheirPool) {
   EXPECT_EQ(copy.GetPoolUsed(), 0);
 }
 
+// Queue slots are reused: a short message copied over a long one must not
+// show the long one's bytes, even through a block read as text.
+TEST(Msg, ACopyOverALongerMessageShowsOnlyItsOwnBytes) {
+  Msg slot;
+  slot.SetParamString(0, std::string(600, 'L').c_str());
+  Msg shorter(3);
+  const char block[3] = {'a', 'b', 'c'};  // no terminator of its own
+  shorter.SetParamBlock(0, block, sizeof block);
+  slot = shorter;
+  EXPECT_EQ(slot.GetPoolUsed(), 3);
+  EXPECT_STREQ(slot.GetParamText(0), "abc");
+  Msg constructed(slot);
+  EXPECT_STREQ(constructed.GetParamText(0), "abc");
+}
+
+TEST(Msg, ABlockThatFillsThePoolReadsAsTextUpToThePoolsEnd) {
+  Msg m;
+  m.SetParamString(0, std::string(1499, 'a').c_str());  // 1500 bytes
+  const std::string tail(Msg::kPoolSize - 1500, 'z');
+  m.SetParamBlock(1, tail.data(), tail.size());
+  ASSERT_EQ(m.GetPoolUsed(), Msg::kPoolSize);
+  EXPECT_EQ(std::string(m.GetParamText(1)), tail);
+  Msg copy = m;
+  EXPECT_EQ(std::string(copy.GetParamText(1)), tail);
+}
+
 TEST(Msg, PoolOverflowIsCutAndTextsStayTerminated) {
   Msg m;
   std::string big(1500, 'a');

@@ -67,9 +67,9 @@ TEST_F(Settings, HexProfileStrings) {
   xReadHexProfileString("Keys", "Missing", "NoNe", buffer, sizeof buffer, ini.c_str());
   EXPECT_STREQ(buffer, "NoNe");
   // Decoding stops at an odd digit, a bad digit and a full buffer.
-  plat::writePrivateProfileString("Keys", "Odd", "414", ini.c_str());
-  plat::writePrivateProfileString("Keys", "Bad", "41G242", ini.c_str());
-  plat::writePrivateProfileString("Keys", "Long", "4142434445", ini.c_str());
+  ASSERT_TRUE(plat::writePrivateProfileString("Keys", "Odd", "414", ini.c_str()));
+  ASSERT_TRUE(plat::writePrivateProfileString("Keys", "Bad", "41G242", ini.c_str()));
+  ASSERT_TRUE(plat::writePrivateProfileString("Keys", "Long", "4142434445", ini.c_str()));
   xReadHexProfileString("Keys", "Odd", "", buffer, sizeof buffer, ini.c_str());
   EXPECT_STREQ(buffer, "A");
   xReadHexProfileString("Keys", "Bad", "", buffer, sizeof buffer, ini.c_str());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,44 @@ TEST(WordTokenizer, TableOfLines) {
     EXPECT_STREQ(t.GetWord(static_cast<int>(c.words.size())), "");
     EXPECT_STREQ(t.GetRest(-1), "");
   }
+}
+
+// Words of every length from 1 to 20 (so they end at every offset of the
+// scans' eight-byte steps), checked against a plain split on blanks.
+TEST(WordTokenizer, WordsEndAtEveryOffset) {
+  for (int lead = 0; lead < 8; ++lead) {
+    std::string line(static_cast<size_t>(lead), ' ');
+    std::vector<std::string> expected;
+    for (int length = 1; length <= 20; ++length) {
+      expected.emplace_back(static_cast<size_t>(length), static_cast<char>('a' + length % 26));
+      line += expected.back() + (length % 3 ? " " : "  ");
+    }
+    WordTokenizer t;
+    ASSERT_EQ(t.Tokenize(line.c_str(), line.size()), static_cast<int16_t>(expected.size())) << lead;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(t.GetWord(static_cast<int>(i)), expected[i]) << lead;
+  }
+  // A last word that runs to the 512th character, and a shorter line after it.
+  WordTokenizer t;
+  std::string full = "x " + std::string(510, 'y');
+  ASSERT_EQ(t.Tokenize(full.c_str(), full.size()), 2);
+  EXPECT_EQ(std::string(t.GetWord(1)), std::string(510, 'y'));
+  ASSERT_EQ(t.Tokenize("short one", 9), 2);
+  EXPECT_STREQ(t.GetWord(1), "one");
+}
+
+// A word limit stops the split there; the words before it and every rest
+// are what a full split gives.
+TEST(WordTokenizer, AWordLimitKeepsTheFirstWordsAndTheRests) {
+  const char* line = ":bot!b@h PRIVMSG ip1 :list_item answer 0 ip5 \"Big Green\" tail";
+  WordTokenizer full, limited;
+  const int16_t all = full.Tokenize(line, std::strlen(line));
+  ASSERT_EQ(limited.Tokenize(line, std::strlen(line), 5), 5);
+  ASSERT_GT(all, 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_STREQ(limited.GetWord(i), full.GetWord(i)) << i;
+    EXPECT_STREQ(limited.GetRest(i), full.GetRest(i)) << i;
+  }
+  EXPECT_STREQ(limited.GetWord(5), "");
 }
 
 TEST(WordTokenizer, LengthAndLimitsBoundTheCopy) {

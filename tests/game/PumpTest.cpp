@@ -191,9 +191,9 @@ TEST_F(Pump, KeyQueueHoldsSixteenInOrder) {
 }
 
 TEST_F(Pump, QuitRaisesQuietEndAlsoInsideANestedKeyWait) {
-  plat::postThreadMessage(plat::currentThreadId(), plat::WM_QUIT, 0, 0);
+  ASSERT_TRUE(plat::postThreadMessage(plat::currentThreadId(), plat::WM_QUIT, 0, 0));
   EXPECT_EQ(pumpAll(), ERR_QUIT);
-  plat::postThreadMessage(plat::currentThreadId(), plat::WM_QUIT, 0, 0);
+  ASSERT_TRUE(plat::postThreadMessage(plat::currentThreadId(), plat::WM_QUIT, 0, 0));
   EXPECT_EQ(xGuard([] { xKeyQueueGet(0); }), ERR_QUIT);
 }
 

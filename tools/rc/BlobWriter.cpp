@@ -59,18 +59,23 @@ std::vector<uint8_t> writeBlob(const ResourceScript& script) {
   const size_t entriesAt = out.size();
   out.resize(out.size() + resources.size() * 16);
 
-  std::map<std::string, uint32_t> typeOffsets;
-  for (const auto& resource : resources) {
-    if (typeOffsets.count(resource.type)) continue;
-    typeOffsets[resource.type] = static_cast<uint32_t>(out.size());
-    out.insert(out.end(), resource.type.begin(), resource.type.end());
+  std::map<std::string, uint32_t> typeOffsets, nameOffsets;
+  auto addText = [&out](std::map<std::string, uint32_t>& offsets, const std::string& text) {
+    if (offsets.count(text)) return;
+    offsets[text] = static_cast<uint32_t>(out.size());
+    out.insert(out.end(), text.begin(), text.end());
     out.push_back(0);
+  };
+  for (const auto& resource : resources) {
+    addText(typeOffsets, resource.type);
+    if (!resource.name.empty()) addText(nameOffsets, resource.name);
   }
   for (size_t i = 0; i < resources.size(); ++i) {
     const Resource& resource = resources[i];
     const size_t entry = entriesAt + i * 16;
     set32(out, entry, typeOffsets[resource.type]);
-    set32(out, entry + 4, resource.id);
+    // A named resource has the name's offset with the top bit set in place of an id.
+    set32(out, entry + 4, resource.name.empty() ? resource.id : (0x80000000u | nameOffsets[resource.name]));
     set32(out, entry + 8, static_cast<uint32_t>(out.size()));
     set32(out, entry + 12, static_cast<uint32_t>(resource.data.size()));
     out.insert(out.end(), resource.data.begin(), resource.data.end());

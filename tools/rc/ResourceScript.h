@@ -12,6 +12,7 @@ struct Resource {
   std::string type;  // upper case
   uint32_t id = 0;
   std::vector<uint8_t> data;
+  std::string name;  // upper case; set for a resource named rather than numbered (id unused)
 };
 
 struct VersionRecord {

@@ -194,8 +194,9 @@ bool ScriptParser::skipOpen() {
 
 bool ScriptParser::addResource(ResourceScript& out, Resource resource, int line) {
   for (const auto& existing : out.resources)
-    if (existing.type == resource.type && existing.id == resource.id)
-      return fail(line, resource.type + " " + std::to_string(resource.id) + " is defined twice");
+    if (existing.type == resource.type && existing.id == resource.id && existing.name == resource.name)
+      return fail(line, resource.type + " " + (resource.name.empty() ? std::to_string(resource.id) : resource.name) +
+                            " is defined twice");
   out.resources.push_back(std::move(resource));
   return true;
 }
@@ -271,9 +272,8 @@ bool ScriptParser::parseVersionInfo(ResourceScript& out) {
 bool ScriptParser::parseDataResource(ResourceScript& out, const std::string& type, int line) {
   if (type.empty() || type.size() > kMaxTypeName) return fail(line, "bad resource type");
   if (type == "STRING" || type == "VERSION") return fail(line, type + " resources come from STRINGTABLE and VERSIONINFO");
-  Token id;
-  if (!expectNumber(id, kMaxId, "resource id")) return false;
-  Resource resource{type, static_cast<uint32_t>(id.number), {}};
+  Resource resource{type, 0, {}};
+  if (!expectIdOrName(resource.id, resource.name, "resource id or name")) return false;
   Token source = next();
   if (source.kind == TokenKind::Word && source.text == "TEXT") {
     Token text;
@@ -283,6 +283,67 @@ bool ScriptParser::parseDataResource(ResourceScript& out, const std::string& typ
     if (!readFile(source.text, resource.data, out, source.line)) return false;
   } else {
     return fail(source.line, "expected a file name in quotes or TEXT \"...\"");
+  }
+  return addResource(out, std::move(resource), line);
+}
+
+bool ScriptParser::expectIdOrName(uint32_t& id, std::string& name, const char* what) {
+  Token token = next();
+  if (token.kind == TokenKind::Number) {
+    if (token.number > kMaxId) return fail(token.line, "resource id out of range: " + token.text);
+    id = static_cast<uint32_t>(token.number);
+    return true;
+  }
+  if (token.kind == TokenKind::Word && token.text != "BEGIN" && token.text != "END" && token.text != "TEXT") {
+    if (token.text.size() > kMaxTypeName) return fail(token.line, "resource name too long");
+    name = token.text;
+    return true;
+  }
+  return fail(token.line, std::string("expected a ") + what);
+}
+
+// ACCELERATORS id { "c", command [, options] ... }: each entry becomes 6
+// bytes (flags, key, command; 16 bits each, little-endian). A key in quotes is
+// a character ("^C" a control character); a number is a virtual key with
+// VIRTKEY. Options: VIRTKEY, ASCII, SHIFT, CONTROL, ALT, NOINVERT.
+bool ScriptParser::parseAccelerators(ResourceScript& out, int line) {
+  Resource resource{"ACCELERATORS", 0, {}};
+  if (!expectIdOrName(resource.id, resource.name, "accelerator table id or name")) return false;
+  skipOpen();
+  for (;;) {
+    Token key = next();
+    if (isClose(key)) break;
+    if (key.kind == TokenKind::End) return fail(key.line, error_.empty() ? "ACCELERATORS without END" : error_);
+    uint32_t code = 0;
+    if (key.kind == TokenKind::String && key.text.size() == 1) {
+      code = static_cast<unsigned char>(key.text[0]);
+    } else if (key.kind == TokenKind::String && key.text.size() == 2 && key.text[0] == '^') {
+      code = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(key.text[1]))) & 0x1F;
+    } else if (key.kind == TokenKind::Number && key.number <= 0xFFFF) {
+      code = static_cast<uint32_t>(key.number);
+    } else {
+      return fail(key.line, "expected an accelerator key: one character in quotes, \"^X\", or a number");
+    }
+    Token command;
+    if (!expectNumber(command, 0xFFFF, "command id")) return false;
+    uint32_t flags = 0;
+    for (;;) {
+      const Token option = peek();
+      if (option.kind != TokenKind::Word || option.line != command.line) break;
+      next();
+      if (option.text == "VIRTKEY") flags |= 0x01;
+      else if (option.text == "NOINVERT") flags |= 0x02;
+      else if (option.text == "SHIFT") flags |= 0x04;
+      else if (option.text == "CONTROL") flags |= 0x08;
+      else if (option.text == "ALT") flags |= 0x10;
+      else if (option.text != "ASCII") return fail(option.line, "unknown accelerator option " + option.text);
+    }
+    // A virtual key named by a letter in quotes is that letter's key.
+    if ((flags & 0x01) && key.kind == TokenKind::String && code >= 'a' && code <= 'z') code -= 'a' - 'A';
+    for (uint32_t value : {flags, code, static_cast<uint32_t>(command.number)}) {
+      resource.data.push_back(static_cast<uint8_t>(value));
+      resource.data.push_back(static_cast<uint8_t>(value >> 8));
+    }
   }
   return addResource(out, std::move(resource), line);
 }
@@ -302,6 +363,8 @@ bool ScriptParser::parse(ResourceScript& out) {
       Token type = next();
       if (type.kind != TokenKind::Word) return fail(type.line, "expected a resource type after RESOURCE");
       ok = parseDataResource(out, type.text, token.line);
+    } else if (token.text == "ACCELERATORS") {
+      ok = parseAccelerators(out, token.line);
     } else if (knownDataTypes().count(token.text)) {
       ok = parseDataResource(out, token.text, token.line);
     } else {

@@ -34,6 +34,9 @@ class ScriptParser {
   bool parseVersionInfo(ResourceScript& out);
   bool parseFourPartVersion(uint32_t (&parts)[4]);
   bool parseDataResource(ResourceScript& out, const std::string& type, int line);
+  bool parseAccelerators(ResourceScript& out, int line);
+  // A resource id (a number) or name (a word, kept in upper case).
+  bool expectIdOrName(uint32_t& id, std::string& name, const char* what);
   bool addResource(ResourceScript& out, Resource resource, int line);
   bool readFile(const std::string& name, std::vector<uint8_t>& data, ResourceScript& out, int line);
   bool skipOpen();

@@ -34,6 +34,10 @@ struct MovieSpan {
 };
 
 // Format and data of a sound (DefineSound) or of a stream's current block.
+// A sound of more samples than ten minutes at 44.1 kHz is refused (the
+// movie ends with a stream error).
+constexpr uint32_t kMaxSoundSamples = 44100u * 600;
+
 struct SoundRecord {
   uint8_t format = 0;
   uint32_t sampleCount = 0;

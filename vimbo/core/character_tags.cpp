@@ -85,6 +85,12 @@ void HandleDefineSound(MovieStream& movie, TagReader& r, int code) {
   if (!e) return;
   e->sound.format = r.ReadU8();
   e->sound.sampleCount = static_cast<uint32_t>(r.ReadU32());
+  // Sounds come from an ad server: one longer than the limit ends the play.
+  if (e->sound.sampleCount > kMaxSoundSamples) {
+    movie.dictionary.FreeEntry(e);
+    movie.streamError = kStreamOverLimit;
+    return;
+  }
   switch (e->sound.format & 0xF0) {
     case 0x00:
     case 0x10:

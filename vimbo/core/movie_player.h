@@ -82,6 +82,8 @@ class MoviePlayer : public MovieStream {
   // Ends the event sounds a timeline started.
   virtual void StopTimelineSounds(Timeline& timeline) {}
   virtual void StopAllSounds() {}
+  // Stops the sounds playing a sound character of this id (before it is freed).
+  virtual void StopCharacterSounds(uint16_t id) {}
 
   PlayerHost* host() const { return host_; }
 

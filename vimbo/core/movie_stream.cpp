@@ -141,6 +141,8 @@ void MovieStream::DataComplete() {
 
 void MovieStream::Reset() {
   StopSounds();
+  // Event sounds play from the movie's bytes: they end before the bytes go.
+  if (player && HasData()) player->StopAllSounds();
   if (displayList) {
     if (placedObject) displayList->RemovePlaced(placedObject);
     // Queued lists point into the bytes about to be freed.

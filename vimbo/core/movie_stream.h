@@ -15,6 +15,9 @@ class MoviePlayer;
 // Stream errors.
 constexpr int kStreamBadHeader = -1;
 constexpr int kStreamNoMemory = -2;
+// A movie, sound or bitmap above the player's size limits: the play ends
+// with the done notice (code 0), also when found at the start.
+constexpr int kStreamOverLimit = -3;
 // Frames loaded once every byte is in.
 constexpr int kAllFramesLoaded = 16000;
 

@@ -17,6 +17,7 @@ struct SoundInfo {
   uint32_t syncFlags = 0;  // bit 0 no multiple, bit 1 stop
   uint32_t inPoint = 0;
   uint32_t outPoint = 0;
+  bool hasOutPoint = false;  // an out point of 0 then means none is played
   uint16_t loopCount = 0;
   int envelopeCount = 0;  // points kept, at most kMaxEnvelopePoints (the first ones)
   SoundEnvelopePoint envelope[kMaxEnvelopePoints];

@@ -23,6 +23,11 @@ void HandleDefineSound(MovieStream& movie, TagReader& r, int code);
 void HandleDefineSprite(MovieStream& movie, TagReader& r, int code);
 void HandleJpegTables(MovieStream& movie, TagReader& r);
 
+// Sound tags a timeline (or its streaming sound's read-ahead) passes.
+// StartSound: the event sound of a sound character (nothing for other ids).
+void HandleStartSound(Timeline& timeline, TagReader& r);
+void HandleSoundStreamHead(Timeline& timeline, TagReader& r);
+
 // Display list changes by the timeline's own tags.
 void HandlePlaceObject(Timeline& timeline, TagReader& r);
 void HandlePlaceObject2(Timeline& timeline, TagReader& r);

@@ -177,7 +177,10 @@ void TagReader::ReadSoundInfo(SoundInfo* info) {
   }
   info->syncFlags = (flags >> 4) & 0x0F;
   if (flags & 1) info->inPoint = static_cast<uint32_t>(ReadU32());
-  if (flags & 2) info->outPoint = static_cast<uint32_t>(ReadU32());
+  if (flags & 2) {
+    info->outPoint = static_cast<uint32_t>(ReadU32());
+    info->hasOutPoint = true;
+  }
   if (flags & 4) info->loopCount = ReadU16();
   if (flags & 8) {
     int count = ReadU8();

@@ -23,9 +23,13 @@ void Timeline::RunTagHandler(int code) {
     case kTagDefineShape3:
       HandleDefineShape(movie, r, code);
       break;
-    case kTagFreeCharacter:
-      movie.FreeCharacter(r.ReadU16());
+    case kTagFreeCharacter: {
+      uint16_t id = r.ReadU16();
+      // A freed sound character stops playing first.
+      if (player) player->StopCharacterSounds(id);
+      movie.FreeCharacter(id);
       break;
+    }
     case kTagPlaceObject:
       HandlePlaceObject(*this, r);
       break;
@@ -70,14 +74,7 @@ void Timeline::RunTagHandler(int code) {
       HandleDefineSound(movie, r, code);
       break;
     case kTagStartSound:
-      if (!seeking && !streamChannel && player) {
-        CharacterEntry* sound = movie.FindCharacter(r.ReadU16());
-        if (sound && sound->type == CharacterType::Sound) {
-          SoundInfo info;
-          r.ReadSoundInfo(&info);
-          player->StartEventSound(*this, *sound, info);
-        }
-      }
+      if (!seeking && !streamChannel) HandleStartSound(*this, r);
       break;
     case kTagDefineButtonSound:
     case kTagDefineButtonCxform:
@@ -85,11 +82,7 @@ void Timeline::RunTagHandler(int code) {
       break;
     case kTagSoundStreamHead:
     case kTagSoundStreamHead2:
-      r.ReadU8();  // playback format
-      streamSound = SoundRecord{};
-      streamSound.format = r.ReadU8();
-      streamSound.samplesPerBlock = r.ReadU16();
-      if ((streamSound.format & 0xF0) == 0x20) streamSound.latencySeek = r.ReadU16();
+      HandleSoundStreamHead(*this, r);
       break;
     case kTagSoundStreamBlock:
       if (!seeking && !streamChannel && player && playing && player->timerRunning &&

@@ -1,275 +1,656 @@
-// The SDL2 display backend (ZEV_DISPLAY=sdl): every visible top-level window
-// becomes a borderless SDL window at its screen place showing its framebuffer;
-// keyboard and mouse events become window messages through input injection;
-// a display mode other than the desktop's turns the windows full screen.
+// The SDL2 display backend (ZEV_DISPLAY=sdl).
 //
-// SDL is used from one thread only: the first one that calls the backend.
-// Presents asked for on other threads are kept and done on that thread's next
-// pump pass. The pointer shows the system cursor shape set through cursor.h.
-// Not done here: module cursor images, the show-cursor counter, text input
-// methods, several screens.
+// One thread of its own makes every SDL call: it creates the screen windows,
+// waits for events in SDL_WaitEventTimeout and turns them into input (posted
+// to the windows' threads, which wake at once), and presents what was drawn.
+// Other threads never wait for the window system's threads from here: they
+// queue requests and wake the thread with SDL_PushEvent.
+//
+// Desktop mode: every visible top-level window is a borderless SDL window at
+// its screen place showing its presented picture (frame included; plat draws
+// frames itself). Changed mode: one full-screen SDL window shows the whole
+// virtual screen, the top-level windows composed in their order; at a real
+// mode of that size when the screen offers one, else scaled to fit with
+// black bars, pointer positions mapped back to the virtual screen.
+//
+// Not done here: several screens, input methods beyond SDL's text input.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
 #include <thread>
 
+#include "display/virtual_display.h"
 #include "plat/cursor.h"
 #include "plat/display.h"
 #include "plat/input.h"
 #include "plat/messages.h"
+#include "plat/msgbox.h"
 #include "plat/queue.h"
 #include "plat/trace.h"
 #include "plat/window.h"
+#include "sdl/SdlCursors.h"
+#include "sdl/SdlKeyMap.h"
+#include "windows/window_system.h"
 
 namespace plat {
 namespace {
 
-UINT virtualKeyOf(SDL_Keycode k) {
-  if (k >= SDLK_a && k <= SDLK_z) return static_cast<UINT>('A' + (k - SDLK_a));
-  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<UINT>('0' + (k - SDLK_0));
-  if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + static_cast<UINT>(k - SDLK_F1);
-  switch (k) {
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_END: return VK_END;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_DELETE: return VK_DELETE;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT:
-    case SDLK_RALT: return VK_MENU;
-  }
-  return 0;
-}
+using Clock = std::chrono::steady_clock;
+
+// Presents at most this often, however often windows are drawn.
+constexpr auto kPresentInterval = std::chrono::milliseconds(8);
+
+struct ScreenWindow {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0;
+  int textureHeight = 0;
+  HICON icon = nullptr;
+};
 
 class SdlDisplayBackend : public DisplayBackend {
  public:
-  ~SdlDisplayBackend() override {
-    if (!started_) return;
-    for (auto& [hwnd, w] : windows_) destroy(w);
-    for (auto& [id, cursor] : cursors_) SDL_FreeCursor(cursor);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-  const char* name() const override { return "sdl"; }
-
-  void present(HWND topLevel, const FramebufferView& view) override {
-    if (!onVideoThread()) {
-      std::lock_guard lock(pendingLock_);
-      pending_.insert(topLevel);
+  SdlDisplayBackend() {
+    thread_ = std::thread([this] { run(); });
+    std::unique_lock lock(lock_);
+    readyChanged_.wait(lock, [this] { return ready_; });
+    if (!started_ && thread_.joinable()) {
+      lock.unlock();
+      thread_.join();
       return;
     }
-    Window* w = ensure(topLevel);
-    if (!w || !view.pixels) return;
-    if (!w->texture || w->width != view.width || w->height != view.height) {
-      if (w->texture) SDL_DestroyTexture(w->texture);
-      w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, view.width,
-                                     view.height);
-      w->width = view.width;
-      w->height = view.height;
-    }
-    if (!w->texture) return;
-    SDL_UpdateTexture(w->texture, nullptr, view.pixels, view.stride);
-    SDL_RenderClear(w->renderer);
-    SDL_RenderCopy(w->renderer, w->texture, nullptr, nullptr);
-    SDL_RenderPresent(w->renderer);
+    lock.unlock();
+    // Message boxes appear on the screen as windows of their own.
+    setMessageBoxPresenter(drawnMessageBoxPresenter());
   }
+  ~SdlDisplayBackend() override { shutdown(2000); }
+
+  const char* name() const override { return "sdl"; }
+  bool started() const override { return started_; }
+  bool presentsOnItsOwnThread() const override { return true; }
+
+  void windowDrawn(HWND) override { wake(); }
 
   void topLevelChanged(HWND topLevel) override {
-    if (!onVideoThread()) {
-      std::lock_guard lock(pendingLock_);
+    {
+      std::lock_guard guard(lock_);
       changed_.insert(topLevel);
-      return;
     }
-    sync(topLevel);
+    wake();
+  }
+
+  void activated(HWND topLevel) override {
+    {
+      std::lock_guard guard(lock_);
+      raise_ = topLevel;
+      raiseWanted_ = true;
+    }
+    wake();
+  }
+
+  bool desktopMode(DisplayMode* mode) override {
+    if (!started_) return false;
+    *mode = desktop_;
+    return true;
+  }
+
+  bool workArea(RECT* area) override {
+    if (!started_) return false;
+    std::lock_guard guard(lock_);
+    if (composed_) {
+      *area = RECT{0, 0, composedMode_.width, composedMode_.height};
+    } else {
+      *area = usable_;
+    }
+    return true;
   }
 
   bool applyDisplayMode(const DisplayMode& mode) override {
-    fullScreen_ = !(mode == desktop_);
-    if (onVideoThread())
-      for (auto& [hwnd, w] : windows_) SDL_SetWindowFullscreen(w.window, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    return true;
+    if (!started_) return true;
+    bool applied = false;
+    call([&] { applied = switchMode(mode); }, 5000);
+    return applied;
   }
 
-  void pumpEvents() override {
-    if (!onVideoThread() || !started_) return;
-    std::set<HWND> changed, pending;
+  void cursorChanged() override { wake(); }
+
+  void shutdown(DWORD timeoutMs) override {
+    if (!started_ || stopped_.exchange(true)) return;
+    call([this] { closeEverything(); }, timeoutMs);
     {
-      std::lock_guard lock(pendingLock_);
-      changed.swap(changed_);
-      pending.swap(pending_);
+      std::lock_guard guard(lock_);
+      stop_ = true;
     }
-    for (HWND h : changed) sync(h);
-    for (HWND h : pending) {
-      FramebufferView view;
-      if (getWindowFramebuffer(h, &view)) present(h, view);
+    wake();
+    if (thread_.joinable()) {
+      if (std::this_thread::get_id() == thread_.get_id())
+        thread_.detach();
+      else
+        thread_.join();
     }
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
-    showCursorShape(currentCursorShape());
   }
 
  private:
-  struct Window {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;
-  };
+  // ---- requests from other threads -------------------------------------------
 
-  bool onVideoThread() {
-    std::lock_guard lock(pendingLock_);
-    if (!claimed_) {
-      claimed_ = true;
-      videoThread_ = std::this_thread::get_id();
-      desktop_ = getDisplayMode();
-    }
-    return videoThread_ == std::this_thread::get_id();
+  void wake() {
+    if (!started_ || wakePending_.exchange(true)) return;
+    SDL_Event e{};
+    e.type = wakeEvent_;
+    SDL_PushEvent(&e);
   }
 
-  bool start() {
-    if (started_) return true;
-    if (failed_) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      debugTracef("plat: SDL video failed: %s", SDL_GetError());
-      failed_ = true;
-      return false;
+  // Runs work on the SDL thread and waits up to timeoutMs for it.
+  void call(const std::function<void()>& work, DWORD timeoutMs) {
+    if (std::this_thread::get_id() == thread_.get_id()) {
+      work();
+      return;
     }
-    started_ = true;
-    return true;
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    {
+      std::lock_guard guard(lock_);
+      if (stop_) return;
+      requests_.push_back([work, done] {
+        work();
+        done->set_value();
+      });
+    }
+    wake();
+    if (finished.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready)
+      debugTracef("plat: the SDL thread did not answer within %u ms", timeoutMs);
   }
 
-  void destroy(Window& w) {
+  // ---- the SDL thread --------------------------------------------------------
+
+  void run() {
+    // plat turns SIGINT and SIGTERM into WM_CLOSE itself (close_signals.h).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Pictures go to the X server as they are, never through OpenGL: the same
+    // pixels everywhere, and no graphics driver loaded for them.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!ok) debugTracef("plat: SDL video failed: %s", SDL_GetError());
+    if (ok) {
+      wakeEvent_ = SDL_RegisterEvents(1);
+      SDL_DisplayMode desktop{};
+      if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        // A 24-bit visual stores 32 bits a pixel, which is what the screen reports.
+        const int bytes = static_cast<int>(SDL_BYTESPERPIXEL(desktop.format));
+        const int bits = bytes >= 3 ? 32 : static_cast<int>(SDL_BITSPERPIXEL(desktop.format));
+        desktop_ = DisplayMode{desktop.w, desktop.h, bits};
+      }
+      SDL_Rect usable{};
+      usable_ = SDL_GetDisplayUsableBounds(0, &usable) == 0
+                    ? RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h}
+                    : RECT{0, 0, desktop_.width, desktop_.height};
+      detail::setDesktopMode(desktop_);
+      SDL_StartTextInput();
+    }
+    {
+      std::lock_guard guard(lock_);
+      started_ = ok;
+      ready_ = true;
+    }
+    readyChanged_.notify_all();
+    if (!ok) {
+      SDL_TLSCleanup();
+      return;
+    }
+    loop();
+    // SDL's video stays initialised: the process ends next, and what SDL and
+    // the X libraries keep stays theirs (unloading them would only lose it).
+    // What SDL kept for this thread goes with it.
+    SDL_TLSCleanup();
+  }
+
+  void loop() {
+    auto nextPresent = Clock::now();
+    for (;;) {
+      int timeout = 1000;
+      if (!pending_.empty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextPresent - Clock::now()).count();
+        timeout = static_cast<int>(std::clamp<int64_t>(left, 0, 1000));
+      }
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, timeout)) {
+        handle(e);
+        while (SDL_PollEvent(&e)) handle(e);
+      }
+      std::deque<std::function<void()>> requests;
+      std::set<HWND> changed;
+      HWND raise = nullptr;
+      bool raiseWanted = false;
+      {
+        std::lock_guard guard(lock_);
+        if (stop_) {
+          requests.swap(requests_);
+        } else {
+          requests.swap(requests_);
+          changed.swap(changed_);
+          raise = raise_;
+          raiseWanted = raiseWanted_;
+          raiseWanted_ = false;
+        }
+      }
+      for (auto& request : requests) request();
+      if (stopRequested()) return;
+      for (HWND hwnd : changed) sync(hwnd);
+      if (raiseWanted) raiseWindow(raise);
+      for (HWND hwnd : takeDirtyWindows()) pending_.insert(hwnd);
+      if (!pending_.empty() && Clock::now() >= nextPresent) {
+        presentPending();
+        nextPresent = Clock::now() + kPresentInterval;
+      }
+      updateCursor();
+    }
+  }
+
+  bool stopRequested() {
+    std::lock_guard guard(lock_);
+    return stop_;
+  }
+
+  void closeEverything() {
+    if (composed_) leaveComposed();
+    for (auto& [hwnd, screen] : windows_) destroyScreenWindow(screen);
+    windows_.clear();
+    ids_.clear();
+    cursors_.clear();
+  }
+
+  // ---- screen windows ----------------------------------------------------------
+
+  static void destroyScreenWindow(ScreenWindow& w) {
     if (w.texture) SDL_DestroyTexture(w.texture);
     if (w.renderer) SDL_DestroyRenderer(w.renderer);
     if (w.window) SDL_DestroyWindow(w.window);
-    w = Window{};
+    w = ScreenWindow{};
   }
 
-  // Creates, moves or drops the SDL window of a top-level window.
+  static bool makeScreenWindow(ScreenWindow& w, const char* title, int x, int y, int width, int height, Uint32 flags) {
+    w.window = SDL_CreateWindow(title, x, y, std::max(1, width), std::max(1, height), flags);
+    if (!w.window) return false;
+    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!w.renderer) {
+      destroyScreenWindow(w);
+      return false;
+    }
+    return true;
+  }
+
+  // Uploads pixels (0x00RRGGBB rows of width) into the window's texture.
+  static bool upload(ScreenWindow& w, const uint32_t* pixels, int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    if (!w.texture || w.textureWidth != width || w.textureHeight != height) {
+      if (w.texture) SDL_DestroyTexture(w.texture);
+      w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+      w.textureWidth = width;
+      w.textureHeight = height;
+    }
+    return w.texture && SDL_UpdateTexture(w.texture, nullptr, pixels, width * 4) == 0;
+  }
+
+  static bool shownOnScreen(HWND hwnd) { return isWindow(hwnd) && !getParent(hwnd) && isWindowVisible(hwnd) && !isIconic(hwnd); }
+
+  // Creates, places, retitles or drops the screen window of a top-level window.
   void sync(HWND hwnd) {
+    if (composed_) {
+      pending_.insert(hwnd);
+      return;
+    }
     auto it = windows_.find(hwnd);
-    if (!isWindow(hwnd) || !isWindowVisible(hwnd)) {
+    if (!shownOnScreen(hwnd)) {
       if (it != windows_.end()) {
-        destroy(it->second);
+        if (it->second.window) ids_.erase(SDL_GetWindowID(it->second.window));
+        destroyScreenWindow(it->second);
         windows_.erase(it);
       }
       return;
     }
-    Window* w = ensure(hwnd);
-    if (!w) return;
     RECT r;
     getWindowRect(hwnd, &r);
-    SDL_SetWindowPosition(w->window, r.left, r.top);
-    RECT c;
-    getClientRect(hwnd, &c);
-    if (c.right > 0 && c.bottom > 0) SDL_SetWindowSize(w->window, c.right, c.bottom);
-  }
-
-  Window* ensure(HWND hwnd) {
-    auto it = windows_.find(hwnd);
-    if (it != windows_.end()) return &it->second;
-    if (!isWindow(hwnd) || !isWindowVisible(hwnd) || !start()) return nullptr;
-    RECT r, c;
-    getWindowRect(hwnd, &r);
-    getClientRect(hwnd, &c);
-    Window w;
-    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
-    if (fullScreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    std::string title = getWindowText(hwnd);
-    w.window = SDL_CreateWindow(title.c_str(), r.left, r.top, std::max<LONG>(1, c.right), std::max<LONG>(1, c.bottom),
-                                flags);
-    if (!w.window) return nullptr;
-    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!w.renderer) {
-      SDL_DestroyWindow(w.window);
-      return nullptr;
+    // Never asked of the window: this thread must not wait for its owner.
+    const std::string title = detail::storedTitle(hwnd);
+    if (it == windows_.end()) {
+      ScreenWindow w;
+      if (!makeScreenWindow(w, title.c_str(), r.left, r.top, r.right - r.left, r.bottom - r.top,
+                            SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN))
+        return;
+      ids_[SDL_GetWindowID(w.window)] = hwnd;
+      it = windows_.emplace(hwnd, w).first;
+      // Activated before its screen window existed: it takes the keyboard now.
+      if (getActiveWindow() == hwnd) SDL_SetWindowInputFocus(w.window);
+    } else {
+      SDL_SetWindowPosition(it->second.window, r.left, r.top);
+      SDL_SetWindowSize(it->second.window, std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
+      SDL_SetWindowTitle(it->second.window, title.c_str());
     }
-    ids_[SDL_GetWindowID(w.window)] = hwnd;
-    return &windows_.emplace(hwnd, w).first->second;
+    showIcon(hwnd, it->second);
+    SDL_SetWindowAlwaysOnTop(it->second.window, (getWindowLongPtr(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+    pending_.insert(hwnd);
   }
 
-  // The pointer follows the cursor set through cursor.h.
-  void showCursorShape(CursorShape shape) {
-    if (shape == shownShape_) return;
-    shownShape_ = shape;
-    if (shape == CursorShape::None) {
-      SDL_ShowCursor(SDL_DISABLE);
+  // The window's big icon, for the screen's window lists.
+  static void showIcon(HWND hwnd, ScreenWindow& w) {
+    HICON icon = getWindowIcon(hwnd, ICON_BIG);
+    if (icon == w.icon) return;
+    w.icon = icon;
+    CursorImage image;
+    if (!getIconImage(icon, &image)) return;
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.argb.data(), image.width, image.height, 32,
+                                                                   image.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
+      SDL_SetWindowIcon(w.window, surface);
+      SDL_FreeSurface(surface);
+    }
+  }
+
+  void raiseWindow(HWND hwnd) {
+    if (composed_) {
+      if (hwnd) lastActive_ = hwnd;
+      if (screen_.window) SDL_RaiseWindow(screen_.window);
+      pending_.insert(hwnd);
       return;
     }
-    SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
-    if (shape == CursorShape::Hand) id = SDL_SYSTEM_CURSOR_HAND;
-    if (shape == CursorShape::Wait) id = SDL_SYSTEM_CURSOR_WAIT;
-    if (shape == CursorShape::IBeam) id = SDL_SYSTEM_CURSOR_IBEAM;
-    SDL_Cursor*& cursor = cursors_[id];
-    if (!cursor) cursor = SDL_CreateSystemCursor(id);
-    if (cursor) SDL_SetCursor(cursor);
-    SDL_ShowCursor(SDL_ENABLE);
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end() || !it->second.window) return;
+    SDL_RaiseWindow(it->second.window);
+    SDL_SetWindowInputFocus(it->second.window);
   }
 
+  void presentPending() {
+    std::set<HWND> due;
+    due.swap(pending_);
+    if (composed_) {
+      presentComposed();
+      return;
+    }
+    for (HWND hwnd : due) {
+      auto it = windows_.find(hwnd);
+      if (it == windows_.end()) continue;
+      ScreenWindow& w = it->second;
+      bool drawn = false;
+      withPresentedFrame(hwnd, [&](const uint32_t* pixels, int width, int height) { drawn = upload(w, pixels, width, height); });
+      if (!drawn) continue;
+      SDL_RenderClear(w.renderer);
+      SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+      SDL_RenderPresent(w.renderer);
+    }
+  }
+
+  // ---- a changed mode: one full-screen window -----------------------------------
+
+  bool switchMode(const DisplayMode& mode) {
+    if (mode == desktop_) {
+      if (composed_) leaveComposed();
+      return true;
+    }
+    if (composed_) leaveComposed();
+    return enterComposed(mode);
+  }
+
+  bool enterComposed(const DisplayMode& mode) {
+    for (auto& [hwnd, w] : windows_) destroyScreenWindow(w);
+    windows_.clear();
+    ids_.clear();
+    // A real mode of that size when the screen has one.
+    SDL_DisplayMode real{};
+    bool exact = false;
+    for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n && !exact; ++i)
+      exact = SDL_GetDisplayMode(0, i, &real) == 0 && real.w == mode.width && real.h == mode.height;
+    const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN |
+                         (exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const int width = exact ? mode.width : desktop_.width;
+    const int height = exact ? mode.height : desktop_.height;
+    if (!makeScreenWindow(screen_, "screen", 0, 0, width, height, flags)) return false;
+    if (exact && SDL_SetWindowDisplayMode(screen_.window, &real) != 0) exact = false;
+    int shownWidth = width, shownHeight = height;
+    SDL_GetWindowSize(screen_.window, &shownWidth, &shownHeight);
+    // Scaled to fit, keeping the shape: bars where the shapes differ.
+    const double scale = std::min(static_cast<double>(shownWidth) / mode.width, static_cast<double>(shownHeight) / mode.height);
+    box_.w = std::max(1, static_cast<int>(mode.width * scale));
+    box_.h = std::max(1, static_cast<int>(mode.height * scale));
+    box_.x = (shownWidth - box_.w) / 2;
+    box_.y = (shownHeight - box_.h) / 2;
+    const bool wholeScale = scale == static_cast<int>(scale);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, wholeScale ? "nearest" : "linear");
+    canvas_.assign(static_cast<size_t>(mode.width) * mode.height, 0);
+    {
+      std::lock_guard guard(lock_);
+      composed_ = true;
+      composedMode_ = mode;
+    }
+    screenId_ = SDL_GetWindowID(screen_.window);
+    SDL_RaiseWindow(screen_.window);
+    SDL_SetWindowInputFocus(screen_.window);
+    presentComposed();
+    debugTracef("plat: screen %dx%d shown %s", mode.width, mode.height, exact ? "in that real mode" : "scaled to fit");
+    return true;
+  }
+
+  void leaveComposed() {
+    destroyScreenWindow(screen_);
+    {
+      std::lock_guard guard(lock_);
+      composed_ = false;
+    }
+    screenId_ = 0;
+    canvas_.clear();
+    // Every top-level window gets its own screen window back.
+    enumWindows([this](HWND hwnd) {
+      sync(hwnd);
+      return true;
+    });
+  }
+
+  void presentComposed() {
+    if (!screen_.window) return;
+    const int cw = composedMode_.width, ch = composedMode_.height;
+    std::fill(canvas_.begin(), canvas_.end(), 0);
+    std::vector<HWND> order, topmost;
+    enumWindows([&](HWND hwnd) {
+      if (shownOnScreen(hwnd)) ((getWindowLongPtr(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) ? topmost : order).push_back(hwnd);
+      return true;
+    });
+    order.insert(order.end(), topmost.begin(), topmost.end());
+    for (HWND hwnd : order) {
+      RECT r;
+      if (!getWindowRect(hwnd, &r)) continue;
+      withPresentedFrame(hwnd, [&](const uint32_t* pixels, int width, int height) {
+        const int x0 = std::max<LONG>(0, r.left), y0 = std::max<LONG>(0, r.top);
+        const int x1 = std::min<LONG>(cw, r.left + width), y1 = std::min<LONG>(ch, r.top + height);
+        for (int y = y0; y < y1; ++y)
+          std::copy_n(pixels + static_cast<size_t>(y - r.top) * width + (x0 - r.left), std::max(0, x1 - x0),
+                      canvas_.begin() + static_cast<ptrdiff_t>(y) * cw + x0);
+      });
+    }
+    if (!upload(screen_, canvas_.data(), cw, ch)) return;
+    SDL_SetRenderDrawColor(screen_.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(screen_.renderer);
+    SDL_RenderCopy(screen_.renderer, screen_.texture, nullptr, &box_);
+    SDL_RenderPresent(screen_.renderer);
+  }
+
+  // ---- events -------------------------------------------------------------------
+
+  // The top-level window an SDL window shows (null for the full-screen one).
   HWND windowOf(Uint32 id) {
     auto it = ids_.find(id);
     return it == ids_.end() || !isWindow(it->second) ? nullptr : it->second;
   }
 
+  // An SDL window's pixel as a point of the virtual screen.
+  bool screenPoint(Uint32 id, int x, int y, POINT* screen, HWND* topLevel) {
+    *topLevel = nullptr;
+    if (composed_ && id == screenId_) {
+      const int lx = static_cast<int>(static_cast<int64_t>(x - box_.x) * composedMode_.width / box_.w);
+      const int ly = static_cast<int>(static_cast<int64_t>(y - box_.y) * composedMode_.height / box_.h);
+      *screen = POINT{std::clamp(lx, 0, composedMode_.width - 1), std::clamp(ly, 0, composedMode_.height - 1)};
+      return true;
+    }
+    HWND hwnd = windowOf(id);
+    RECT r;
+    if (!hwnd || !getWindowRect(hwnd, &r)) return false;
+    *screen = POINT{r.left + x, r.top + y};
+    *topLevel = hwnd;
+    return true;
+  }
+
+  static MouseButton buttonOf(Uint8 button) {
+    return button == SDL_BUTTON_RIGHT ? MouseButton::right : button == SDL_BUTTON_MIDDLE ? MouseButton::middle : MouseButton::left;
+  }
+
   void handle(const SDL_Event& e) {
+    if (e.type == wakeEvent_) {
+      wakePending_ = false;
+      return;
+    }
     switch (e.type) {
       case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        if (UINT vk = virtualKeyOf(e.key.keysym.sym)) {
-          if (e.type == SDL_KEYDOWN)
-            injectKeyDown(vk);
-          else
-            injectKeyUp(vk);
+      case SDL_KEYUP: {
+        const sdl::MappedKey key = sdl::mapKey(e.key.keysym);
+        if (key.virtualKey) injectKey(key.virtualKey, e.type == SDL_KEYDOWN, key.scanCode, key.extended);
+        break;
+      }
+      case SDL_TEXTINPUT:
+        injectTextInput(e.text.text);
+        break;
+      case SDL_MOUSEMOTION: {
+        POINT p;
+        HWND top;
+        if (screenPoint(e.motion.windowID, e.motion.x, e.motion.y, &p, &top)) {
+          lastPointer_ = p;
+          lastPointerTop_ = top;
+          injectMouseMoveAt(p, top);
         }
         break;
-      case SDL_MOUSEMOTION:
-        if (HWND h = windowOf(e.motion.windowID)) injectMouseMove(h, e.motion.x, e.motion.y);
-        break;
+      }
       case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        if (HWND h = windowOf(e.button.windowID)) {
-          if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT)
-            injectMouseButton(h, e.button.x, e.button.y, e.button.button == SDL_BUTTON_LEFT,
-                              e.type == SDL_MOUSEBUTTONDOWN);
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT && e.button.button != SDL_BUTTON_MIDDLE)
+          break;
+        POINT p;
+        HWND top;
+        if (screenPoint(e.button.windowID, e.button.x, e.button.y, &p, &top)) {
+          lastPointer_ = p;
+          lastPointerTop_ = top;
+          injectMouseButtonAt(p, top, buttonOf(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
         }
         break;
+      }
+      case SDL_MOUSEWHEEL: {
+        int notches = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        if (notches) injectMouseWheelAt(lastPointer_, lastPointerTop_, notches * WHEEL_DELTA);
+        break;
+      }
       case SDL_WINDOWEVENT:
-        if (HWND h = windowOf(e.window.windowID)) {
-          if (e.window.event == SDL_WINDOWEVENT_CLOSE) postMessage(h, WM_CLOSE, 0, 0);
-          if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-            FramebufferView view;
-            if (getWindowFramebuffer(h, &view)) present(h, view);
-          }
-        }
+        windowEvent(e.window);
+        break;
+      default:
         break;
     }
   }
 
-  std::mutex pendingLock_;
-  bool claimed_ = false;
-  std::thread::id videoThread_;
-  std::set<HWND> pending_, changed_;
-  bool started_ = false, failed_ = false, fullScreen_ = false;
+  void windowEvent(const SDL_WindowEvent& e) {
+    const bool screen = composed_ && e.windowID == screenId_;
+    HWND hwnd = screen ? (isWindow(lastActive_) ? lastActive_ : getActiveWindow()) : windowOf(e.windowID);
+    switch (e.event) {
+      case SDL_WINDOWEVENT_CLOSE:
+        // As the frame's close button: the window's procedure decides.
+        if (hwnd) (void)postMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+        if (screen || hwnd) pending_.insert(hwnd);
+        break;
+      // Focus events come late and in bursts: only where the keyboard is now counts.
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (hwnd && SDL_GetKeyboardFocus() == SDL_GetWindowFromID(e.windowID)) activateOnOwner(hwnd, true);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (hwnd && SDL_GetKeyboardFocus() == nullptr) activateOnOwner(hwnd, false);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Real focus moves activation; the owner does it, so its messages come on its thread.
+  static void activateOnOwner(HWND hwnd, bool gained) {
+    const ThreadId owner = getWindowThreadId(hwnd);
+    if (!owner) return;
+    detail::postTaskToThread(owner, [hwnd, gained] {
+      if (!isWindow(hwnd)) return;
+      if (gained && getActiveWindow() != hwnd) setActiveWindow(hwnd);
+      if (!gained && getActiveWindow() == hwnd) setActiveWindow(nullptr);
+    });
+  }
+
+  // ---- the pointer ------------------------------------------------------------------
+
+  void updateCursor() {
+    const HCURSOR cursor = getCursor();
+    const bool visible = cursorShowCount() >= 0 && cursor != nullptr;
+    if (visible != cursorVisible_) {
+      SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+      cursorVisible_ = visible;
+    }
+    if (!visible || cursor == shownCursor_) return;
+    if (SDL_Cursor* sdlCursor = cursors_.cursorFor(cursor)) {
+      SDL_SetCursor(sdlCursor);
+      shownCursor_ = cursor;
+    }
+  }
+
+  // ---- state ---------------------------------------------------------------------------
+
+  std::thread thread_;
+  std::mutex lock_;  // guards what other threads hand over
+  std::condition_variable readyChanged_;
+  bool ready_ = false;
+  std::atomic<bool> started_{false};
+  std::atomic<bool> stopped_{false};
+  bool stop_ = false;
+  std::deque<std::function<void()>> requests_;
+  std::set<HWND> changed_;
+  HWND raise_ = nullptr;
+  bool raiseWanted_ = false;
+  Uint32 wakeEvent_ = 0;
+  std::atomic<bool> wakePending_{false};
   DisplayMode desktop_;
-  std::map<HWND, Window> windows_;
+  RECT usable_{};
+  bool composed_ = false;  // written on the SDL thread under lock_
+  DisplayMode composedMode_;
+
+  // Only the SDL thread touches these.
+  std::map<HWND, ScreenWindow> windows_;
   std::map<Uint32, HWND> ids_;
-  std::map<SDL_SystemCursor, SDL_Cursor*> cursors_;
-  CursorShape shownShape_ = CursorShape::Arrow;
+  std::set<HWND> pending_;
+  ScreenWindow screen_;
+  Uint32 screenId_ = 0;
+  SDL_Rect box_{0, 0, 1, 1};
+  std::vector<uint32_t> canvas_;
+  HWND lastActive_ = nullptr;
+  POINT lastPointer_;
+  HWND lastPointerTop_ = nullptr;
+  sdl::CursorCache cursors_;
+  bool cursorVisible_ = true;
+  HCURSOR shownCursor_ = nullptr;
 };
 
 const bool registered = [] {

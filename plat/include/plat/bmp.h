@@ -40,7 +40,7 @@ struct BmpDecodeResult {
 };
 
 // Decodes a whole BMP file held in memory.
-BmpDecodeResult decodeBmp(const uint8_t* data, size_t size);
+[[nodiscard]] BmpDecodeResult decodeBmp(const uint8_t* data, size_t size);
 
 constexpr UINT IMAGE_BITMAP = 0;
 constexpr UINT LR_DEFAULTCOLOR = 0;
@@ -51,9 +51,9 @@ constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 // both are non-zero: 8 bits with the file's palette for files of 1-8 bits,
 // 32 bits otherwise; top row first. Null when the size is out of range
 // (over 16384 a side or 2^26 pixels).
-HBITMAP bitmapFromBmp(const BmpImage& image, int width, int height);
+[[nodiscard]] HBITMAP bitmapFromBmp(const BmpImage& image, int width, int height);
 // Loads a BMP file (UTF-8 path) as IMAGE_BITMAP with LR_LOADFROMFILE; module
 // resources are not searched here. Null when the file is missing or refused.
-HBITMAP loadImage(HINSTANCE instance, const char* path, UINT type, int width, int height, UINT flags);
+[[nodiscard]] HBITMAP loadImage(HINSTANCE instance, const char* path, UINT type, int width, int height, UINT flags);
 
 }  // namespace plat

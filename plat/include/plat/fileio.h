@@ -45,6 +45,14 @@ bool folderExists(std::string_view path);
 // the partial copy is removed and the source stays.
 [[nodiscard]] FileError renameNoReplace(std::string_view from, std::string_view to);
 
+// Moves a file to a new name in one step, replacing an existing target
+// atomically (rename(2)): a reader sees the old file or the new one, never a
+// half of either, and a program that has the old file open or mapped keeps
+// it. Both names must lie on one file system (EXDEV otherwise, nothing moved);
+// a folder as target is refused (EISDIR). Meant for a file written beside its
+// target and flushed first.
+[[nodiscard]] FileError replaceFileAtomically(std::string_view from, std::string_view to);
+
 // Reads a whole regular file into out (EISDIR for a folder, EINVAL for other
 // kinds such as a FIFO); refuses files larger than maxBytes (EFBIG).
 [[nodiscard]] FileError readWholeFile(std::string_view path, std::string& out, size_t maxBytes = 64u << 20);

@@ -58,13 +58,13 @@ struct LOGFONT {
 
 // Makes a font (width, escapement and orientation are accepted and ignored);
 // never fails for an unknown face (see the search order above).
-HFONT createFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+[[nodiscard]] HFONT createFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
                  DWORD pitchAndFamily, const char* face);
-HFONT createFontIndirect(const LOGFONT* font);
+[[nodiscard]] HFONT createFontIndirect(const LOGFONT* font);
 // Makes the faces of a TrueType/OpenType file (UTF-8 path) findable by family
 // name for the whole process; returns the number of faces added (0: failure).
-int addFontResource(const char* path);
+[[nodiscard]] int addFontResource(const char* path);
 // Forgets a file registered with addFontResource; fonts made from it keep working.
 BOOL removeFontResource(const char* path);
 // The family name (name id 1, Windows platform) of a font file's first face; empty on failure.

@@ -201,15 +201,19 @@ constexpr int SIMPLEREGION = 2;
 // System colours (classic indices) of the fixed light theme.
 constexpr int COLOR_SCROLLBAR = 0;
 constexpr int COLOR_BACKGROUND = 1;
+constexpr int COLOR_ACTIVECAPTION = 2;
+constexpr int COLOR_INACTIVECAPTION = 3;
 constexpr int COLOR_WINDOW = 5;
 constexpr int COLOR_WINDOWFRAME = 6;
 constexpr int COLOR_WINDOWTEXT = 8;
+constexpr int COLOR_CAPTIONTEXT = 9;
 constexpr int COLOR_HIGHLIGHT = 13;
 constexpr int COLOR_HIGHLIGHTTEXT = 14;
 constexpr int COLOR_BTNFACE = 15;
 constexpr int COLOR_BTNSHADOW = 16;
 constexpr int COLOR_GRAYTEXT = 17;
 constexpr int COLOR_BTNTEXT = 18;
+constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
 constexpr int COLOR_BTNHIGHLIGHT = 20;
 constexpr int COLOR_3DDKSHADOW = 21;
 constexpr int COLOR_3DLIGHT = 22;
@@ -229,18 +233,23 @@ int mulDiv(int a, int b, int c);
 HGDIOBJ getStockObject(int which);
 // Deletes a pen, brush, font, bitmap or palette; FALSE for a stale handle.
 BOOL deleteObject(HGDIOBJ object);
-HBRUSH createSolidBrush(COLORREF colour);
+[[nodiscard]] HBRUSH createSolidBrush(COLORREF colour);
 // PS_SOLID or PS_NULL; width 0 draws one pixel wide like width 1.
-HPEN createPen(int style, int width, COLORREF colour);
+[[nodiscard]] HPEN createPen(int style, int width, COLORREF colour);
 
 // --- Device contexts ----------------------------------------------------------
 
 // A memory context like `like` (null: the screen) with a 1x1 monochrome bitmap selected.
-HDC createCompatibleDC(HDC like);
+[[nodiscard]] HDC createCompatibleDC(HDC like);
 // Deletes a memory context (not a window context); its selected objects survive.
 BOOL deleteDC(HDC dc);
 // The client-area context of a window, or the screen context for null; release it with releaseDC.
-HDC getDC(HWND window);
+// Drawing through a window context reaches the screen when the context is
+// released (or at gdiFlush): the picture shown is a snapshot taken then, so a
+// frame half drawn by one thread is never shown by another.
+[[nodiscard]] HDC getDC(HWND window);
+// A context for the whole window, its frame included ((0, 0) is the frame's corner).
+[[nodiscard]] HDC getWindowDC(HWND window);
 int releaseDC(HWND window, HDC dc);
 // The window a context draws on (null for memory and screen contexts).
 HWND windowFromDC(HDC dc);
@@ -306,15 +315,15 @@ COLORREF getPixel(HDC dc, int x, int y);                   // CLR_INVALID outsid
 // *bits receives the pixel memory, owned by the bitmap; rows of dibStride bytes, bottom
 // row first for a positive height. With DIB_PAL_COLORS the colour table is taken from
 // the palette selected into dc at this moment. Null for a bad header.
-HBITMAP createDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section = nullptr,
+[[nodiscard]] HBITMAP createDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section = nullptr,
                          DWORD offset = 0);
 // A bitmap in the format of the surface of dc (32-bit on a true colour screen, 8-bit
 // with the system palette on an 8-bit one, the memory context's bitmap format otherwise).
-HBITMAP createCompatibleBitmap(HDC dc, int width, int height);
+[[nodiscard]] HBITMAP createCompatibleBitmap(HDC dc, int width, int height);
 // A device bitmap of 1 (monochrome) or 32 bits per pixel with optional initial rows (16-bit aligned, top first).
-HBITMAP createBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+[[nodiscard]] HBITMAP createBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 // A compatible bitmap initialised (CBM_INIT) from DIB rows.
-HBITMAP createDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+[[nodiscard]] HBITMAP createDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
                        UINT usage);
 // Fills *out with the bitmap's size, format and (DIB sections) pixel pointer; 0 for a stale handle.
 int getObject(HBITMAP bitmap, BITMAP* out);
@@ -347,7 +356,8 @@ BOOL stretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
 // Copies every source pixel whose colour is not keyColour (source colours compared as RGB).
 BOOL transparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
                     int srcHeight, UINT keyColour);
-// Makes pending drawing visible: marks touched windows for the next present.
+// Makes the calling thread's drawing so far visible: takes the snapshot of
+// every window context it drew through, as a release would.
 BOOL gdiFlush();
 // Fills a rectangle by a source-free raster operation: PATCOPY (current brush), BLACKNESS, WHITENESS, DSTINVERT.
 BOOL patBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
@@ -355,7 +365,7 @@ BOOL patBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 // --- Palettes -----------------------------------------------------------------
 
 // The stock palette holds the 20 static colours (entries 0-9 and 246-255 of a system palette).
-HPALETTE createPalette(const LOGPALETTE* palette);
+[[nodiscard]] HPALETTE createPalette(const LOGPALETTE* palette);
 UINT getPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
 UINT setPaletteEntries(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries);
 // The entry nearest to a colour (rules above); CLR_INVALID for a stale handle.

@@ -80,7 +80,7 @@ struct ModuleExportTable {
 
 // Loads a module by name (see above); null when it cannot be found or loaded
 // (the reason goes to the trace sink and to *error when given).
-HMODULE loadModule(std::string_view name, std::string* error = nullptr);
+[[nodiscard]] HMODULE loadModule(std::string_view name, std::string* error = nullptr);
 // Drops one reference; the last one calls the entry procedure with
 // DLL_PROCESS_DETACH and unloads. False for an invalid handle or the program.
 bool freeModule(HMODULE module);

@@ -61,6 +61,12 @@ bool answerMessageBox(uint64_t serial, int result);
 // answerMessageBox. Returns the previous presenter.
 using MessageBoxPresenter = std::function<void(const MessageBoxRecord& record)>;
 MessageBoxPresenter setMessageBoxPresenter(MessageBoxPresenter presenter);
+// A presenter that shows each box as a simple window of its own on the box's
+// thread: its caption, an icon, the text and the buttons, answered with the
+// mouse or the keys (Enter: the default button; Esc and the close button:
+// Cancel, or a lone OK; a button's first letter; Tab moves the default). The
+// display backends with a real screen install it.
+MessageBoxPresenter drawnMessageBoxPresenter();
 
 // Test side.
 // Queues a scripted answer (an open box waiting for one takes it at once).

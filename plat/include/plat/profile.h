@@ -58,7 +58,7 @@ DWORD getPrivateProfileString(const char* section, const char* key, const char* 
 UINT getPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName);
 
 // Writes key=value into section (see above). True on success.
-BOOL writePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName);
+[[nodiscard]] BOOL writePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName);
 
 // The section's key=value pairs (processed values), each terminated, the list
 // ended by a second terminator; cut like a name list. Returns the length.

@@ -48,11 +48,11 @@ void ensureMessageQueue();
 
 // Posts to the queue of the window's owner thread; hwnd null posts to the
 // calling thread. False for a stale window or a full queue.
-BOOL postMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+[[nodiscard]] BOOL postMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Posts a message with hwnd null to the thread's queue. False when that thread
 // has no queue (never made one, or ended) or the queue is full.
-BOOL postThreadMessage(ThreadId thread, UINT message, WPARAM wParam, LPARAM lParam);
+[[nodiscard]] BOOL postThreadMessage(ThreadId thread, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Asks the calling thread's pump to end: WM_QUIT with wParam exitCode comes
 // after the posted messages already queued.
@@ -68,8 +68,11 @@ BOOL getMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL peekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 
 // Waits up to timeoutMs (0xFFFFFFFF: no limit) until a message can be
-// retrieved, handling sent messages meanwhile. True when one is there; false
-// on time-out or when wakeThread woke it with nothing there.
+// retrieved, handling sent messages meanwhile; it also returns as soon as it
+// has handled a message sent from another thread, so a loop that checks a
+// condition between waits sees what the send changed at once. True when a
+// message is there; false on time-out, after a send with nothing there, or
+// when wakeThread woke it with nothing there.
 bool waitForMessage(DWORD timeoutMs);
 
 // Waits until one of the objects is signalled (returns WAIT_OBJECT_0 + its
@@ -88,9 +91,11 @@ void wakeThread(ThreadId thread);
 // procedure, that procedure) and returns its result. One message per call.
 LRESULT dispatchMessage(const MSG* msg);
 
-// Posts WM_CHAR for a WM_KEYDOWN of a key that types a character (Esc gives
-// 27, Enter 13, Backspace 8, Tab 9, letters by the shift state); the WM_CHAR
-// keeps the key's lParam (bit 31 clear on press). True when a WM_CHAR was made.
+// Posts WM_CHAR for a WM_KEYDOWN of one of the keys that type a character but
+// make no text: Esc (27), Enter (13), Backspace (8), Tab (9); every other
+// character comes from text input (see input.h), so none comes twice. The
+// WM_CHAR keeps the key's lParam (bit 31 clear on press) and input state and
+// comes before anything queued behind the key. True when a WM_CHAR was made.
 BOOL translateMessage(const MSG* msg);
 
 // Same thread: calls the procedure directly. Another thread: queues the
@@ -103,7 +108,7 @@ LRESULT sendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // sendMessage with a limit: false when timeoutMs passed (the message is then
 // dropped if the owner has not started it), the owner looks hung (with
 // SMTO_ABORTIFHUNG), or the window is stale. *result gets the answer when true.
-BOOL sendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, DWORD timeoutMs,
+[[nodiscard]] BOOL sendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, DWORD timeoutMs,
                         LRESULT* result);
 
 // True when the window's owner thread has neither waited in nor looked at its

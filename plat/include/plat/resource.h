@@ -1,6 +1,7 @@
 #pragma once
 // Resources of a module: string tables, dialog templates, icons, cursors,
-// bitmaps, raw data by type and id, version records.
+// bitmaps, accelerator tables, raw data by type and by number or name,
+// version records.
 //
 // A module's resources come from a resource script compiled at build time by
 // tools/rc (zev_add_resources in cmake/ZevResources.cmake) into a blob kept in
@@ -32,6 +33,7 @@ inline constexpr const char* RT_ICON = "ICON";
 inline constexpr const char* RT_CURSOR = "CURSOR";
 inline constexpr const char* RT_BITMAP = "BITMAP";
 inline constexpr const char* RT_VERSION = "VERSION";
+inline constexpr const char* RT_ACCELERATOR = "ACCELERATORS";
 
 // Bytes of one resource. Valid while its module stays loaded (for the program:
 // for ever); never null-terminated unless the data was.
@@ -50,9 +52,25 @@ int loadString(std::string_view moduleName, UINT id, char* buffer, int size);
 // The whole text; empty when missing.
 std::string loadString(HMODULE module, UINT id);
 
-// A resource by type and id; an empty view when missing.
-ResourceView findResource(HMODULE module, std::string_view type, UINT id);
-ResourceView findResource(std::string_view moduleName, std::string_view type, UINT id);
+// A resource by number or by name. Names are compared without regard to case;
+// "#123" names number 123, as the classic convention has it.
+class ResourceId {
+ public:
+  ResourceId(UINT id) : id_(id) {}  // NOLINT: a number converts, as in the classic calls
+  ResourceId(const char* name) : ResourceId(std::string_view(name ? name : "")) {}  // NOLINT
+  ResourceId(std::string_view name);  // NOLINT
+  bool named() const { return !name_.empty(); }
+  UINT id() const { return id_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  UINT id_ = 0;
+  std::string name_;
+};
+
+// A resource by type and id or name; an empty view when missing.
+ResourceView findResource(HMODULE module, std::string_view type, const ResourceId& id);
+ResourceView findResource(std::string_view moduleName, std::string_view type, const ResourceId& id);
 
 // True when the module file carries a resource section at all.
 bool moduleHasResources(HMODULE module);

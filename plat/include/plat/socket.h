@@ -119,20 +119,20 @@ void setLastSocketError(int error);
 int socketErrorFromErrno(int err);
 
 // Creates a socket (AF_INET, SOCK_STREAM or SOCK_DGRAM). INVALID_SOCKET on failure.
-SOCKET createSocket(int family, int type, int protocol);
+[[nodiscard]] SOCKET createSocket(int family, int type, int protocol);
 // Closes; the id is gone at once and no notice for it is posted afterwards.
 int closeSocket(SOCKET s);
-int bindSocket(SOCKET s, const sockaddr* address, int length);
-int listenOnSocket(SOCKET s, int backlog);
-SOCKET acceptConnection(SOCKET s, sockaddr* address, int* length);
+[[nodiscard]] int bindSocket(SOCKET s, const sockaddr* address, int length);
+[[nodiscard]] int listenOnSocket(SOCKET s, int backlog);
+[[nodiscard]] SOCKET acceptConnection(SOCKET s, sockaddr* address, int* length);
 // A non-blocking connect gives SOCKET_ERROR with WSAEWOULDBLOCK while it runs.
 // A connect that fails at once is latched: select shows it in the error set and
 // asyncSelect posts FD_CONNECT with its error.
 int connectSocket(SOCKET s, const sockaddr* address, int length);
-int sendBytes(SOCKET s, const void* data, int length, int flags);
-int receiveBytes(SOCKET s, void* buffer, int length, int flags);
-int sendTo(SOCKET s, const void* data, int length, int flags, const sockaddr* to, int toLength);
-int receiveFrom(SOCKET s, void* buffer, int length, int flags, sockaddr* from, int* fromLength);
+[[nodiscard]] int sendBytes(SOCKET s, const void* data, int length, int flags);
+[[nodiscard]] int receiveBytes(SOCKET s, void* buffer, int length, int flags);
+[[nodiscard]] int sendTo(SOCKET s, const void* data, int length, int flags, const sockaddr* to, int toLength);
+[[nodiscard]] int receiveFrom(SOCKET s, void* buffer, int length, int flags, sockaddr* from, int* fromLength);
 int shutdownSocket(SOCKET s, int how);
 // SOL_SOCKET options as on Linux, plus IPPROTO_TCP with kTcpNoDelayOption.
 // SO_ERROR reads the latched connect error first (reading clears it).
@@ -166,7 +166,7 @@ int selectSockets(SocketSet* readSet, SocketSet* writeSet, SocketSet* errorSet, 
 
 // Asks for notices of `events` to `window` as `message`; 0 or SOCKET_ERROR.
 // Makes the socket non-blocking. events 0 stops notices.
-int asyncSelect(SOCKET s, HWND window, UINT message, long events);
+[[nodiscard]] int asyncSelect(SOCKET s, HWND window, UINT message, long events);
 
 // Host lookups. A resolver returns 0 and fills IPv4 addresses (network order),
 // or a WinSock error such as WSAHOST_NOT_FOUND.
@@ -184,7 +184,7 @@ using AsyncTask = uintptr_t;
 // `message` is posted to `window` with wParam the task and lParam
 // makeLong(needed length, error). A buffer too small gives WSAENOBUFS.
 // Returns 0 (with the last error set) when the lookup cannot start.
-AsyncTask asyncGetHostByName(HWND window, UINT message, const char* name, char* buffer, int bufferLength);
+[[nodiscard]] AsyncTask asyncGetHostByName(HWND window, UINT message, const char* name, char* buffer, int bufferLength);
 // Cancels: afterwards no notice for the task is posted and the buffer is not
 // touched again. 0, or SOCKET_ERROR (WSAEINVAL) when the task is unknown or done.
 int cancelAsyncRequest(AsyncTask task);

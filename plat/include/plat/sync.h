@@ -32,14 +32,14 @@ constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
 
 // Creates an event; manual-reset events stay signalled until reset, auto-reset
 // events release exactly one waiter and clear themselves. Null on failure.
-HANDLE createEvent(bool manualReset, bool initiallySignalled);
+[[nodiscard]] HANDLE createEvent(bool manualReset, bool initiallySignalled);
 // Signals / clears an event. False for a handle that is not a live event.
 bool setEvent(HANDLE event);
 bool resetEvent(HANDLE event);
 
 // Creates a counting semaphore (0 <= initialCount <= maximumCount, maximumCount > 0);
 // null when the counts are out of range. Each satisfied wait takes one count.
-HANDLE createSemaphore(LONG initialCount, LONG maximumCount);
+[[nodiscard]] HANDLE createSemaphore(LONG initialCount, LONG maximumCount);
 // Adds releaseCount (> 0) to the count; fails, changing nothing, when the sum
 // would pass the maximum. The count before the release goes to *previousCount.
 bool releaseSemaphore(HANDLE semaphore, LONG releaseCount, LONG* previousCount = nullptr);

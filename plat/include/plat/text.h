@@ -24,6 +24,7 @@
 // background colour; TA_UPDATECP draws at and moves the current position.
 
 #include <string>
+#include <string_view>
 
 #include "plat/font.h"
 
@@ -52,6 +53,12 @@ struct TEXTMETRIC {
 
 // The Unicode code point of a Windows-1252 byte.
 char32_t windows1252ToUnicode(unsigned char byte);
+// The Windows-1252 byte of a character, or -1 when the code page has none
+// (the five unassigned bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D map back to themselves).
+int unicodeToWindows1252(char32_t character);
+// Windows-1252 bytes of UTF-8 text; characters without a byte are dropped.
+// False (and out as far as it got) for text that is not valid UTF-8.
+bool utf8ToWindows1252(std::string_view utf8, std::string* out);
 
 BOOL getTextMetrics(HDC dc, TEXTMETRIC* metrics);
 // Width (sum of advances) and height (tmHeight) of count bytes of text.

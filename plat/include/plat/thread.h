@@ -42,7 +42,7 @@ struct StartedThread {
 [[nodiscard]] StartedThread startThread(std::function<DWORD()> body);
 
 // Waits up to timeoutMs (INFINITE allowed) for the thread to end; true when it has.
-bool joinThread(HANDLE thread, DWORD timeoutMs);
+[[nodiscard]] bool joinThread(HANDLE thread, DWORD timeoutMs);
 
 // Waits up to timeoutMs; when the thread has not ended by then it is abandoned
 // (see abandonThread) and false is returned. `who` names the caller in the report.

@@ -19,10 +19,11 @@ namespace plat {
 constexpr DWORD kTimerMinimumMs = 10;
 constexpr DWORD kTimerMaximumMs = 0x7FFFFFFF;
 
-// hwnd non-null: creates or replaces the window timer (hwnd, id); returns id
-// (1 when id is 0), 0 for a stale window. hwnd null: creates a new thread timer
+// hwnd non-null: creates or replaces the window timer (hwnd, id); returns id,
+// 0 for a stale window. Id 0 becomes 1: the returned id is the one WM_TIMER
+// carries and killTimer takes. hwnd null: creates a new thread timer
 // with an id of its own choosing (id is ignored) and returns that id.
-uintptr_t setTimer(HWND hwnd, uintptr_t id, UINT intervalMs, TIMERPROC proc);
+[[nodiscard]] uintptr_t setTimer(HWND hwnd, uintptr_t id, UINT intervalMs, TIMERPROC proc);
 
 // Removes a timer (hwnd null: a thread timer of the calling thread); a pending
 // WM_TIMER of it is not made any more. False when there is no such timer.

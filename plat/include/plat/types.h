@@ -6,6 +6,16 @@
 // classic names (WM_TIMER, IDOK, the WinSock error values) so that code reads
 // the same as the design it follows.
 //
+// Results. Each seam keeps the error style its callers expect (BOOL or bool,
+// errno values, ERROR_ codes, MMRESULT, WinSock numbers with a per-thread last
+// error), so code reads the same as the design it follows. Whatever the style,
+// a result that tells whether the call did what was asked, and that a caller
+// cannot ignore without losing something (a message not delivered, a handle
+// or timer not made, bytes not sent or written, a device not opened), is
+// marked [[nodiscard]]. Results that only report earlier state (the previous
+// focus, whether a window was visible) are not. A caller that has a reason to
+// ignore a marked result says so with a (void) cast and a short comment.
+//
 // Handles (windows, modules, events, timers, sockets) are opaque values that
 // plat hands out and checks on every use; a stale handle is refused, never
 // dereferenced. Message parameters that may carry a pointer are pointer-wide.
@@ -61,6 +71,9 @@ struct MSG {
   LPARAM lParam = 0;
   DWORD time = 0;
   POINT pt;
+  // Input messages: the buttons and modifier keys held when the input
+  // happened (MK_* bits and MK_ALT, see input.h); 0 for other messages.
+  DWORD inputState = 0;
 };
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);

@@ -115,16 +115,16 @@ MMRESULT waveOutGetDevCaps(UINT id, WAVEOUTCAPS& caps);
 // CALLBACK_NULL, CALLBACK_FUNCTION (callback is a WaveOutCallback) or
 // CALLBACK_WINDOW (callback is an HWND; notices are posted to it with wParam
 // the handle and lParam the header). The device starts running (not paused).
-MMRESULT waveOutOpen(HWAVEOUT* out, UINT id, const WAVEFORMATEX& format, uintptr_t callback,
+[[nodiscard]] MMRESULT waveOutOpen(HWAVEOUT* out, UINT id, const WAVEFORMATEX& format, uintptr_t callback,
                      uintptr_t instance, DWORD flags);
 // Closes the device; WAVERR_STILLPLAYING while buffers are queued (reset first).
 MMRESULT waveOutClose(HWAVEOUT device);
 // Marks a header prepared (clears its done flag).
-MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header);
+[[nodiscard]] MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header);
 // Clears the prepared flag; WAVERR_STILLPLAYING while it is queued.
-MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WAVEHDR* header);
+[[nodiscard]] MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WAVEHDR* header);
 // Queues a prepared header for playing; never blocks.
-MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header);
+[[nodiscard]] MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header);
 // Stops and marks every queued buffer done at once; the device is then
 // running again (not paused), with an empty queue.
 MMRESULT waveOutReset(HWAVEOUT device);

@@ -9,9 +9,16 @@
 // messages (destroy them before the thread returns to get WM_DESTROY). Calls from other threads that must tell the window something
 // (move, size, show, destroy) send the message to the owner and wait for it.
 //
-// Geometry: there is no frame in this window system, so a window's client area
-// is its whole rectangle. A top-level window's rectangle is in screen (virtual
-// display) coordinates; a child's is in its parent's client coordinates.
+// Geometry: a window's rectangle is its whole frame; the client area lies
+// inside the frame parts its styles ask for (see metrics.h): a border
+// (WS_BORDER), a dialog or sizing frame (WS_DLGFRAME, WS_THICKFRAME), a
+// caption (WS_CAPTION), a sunken client edge (WS_EX_CLIENTEDGE) and the scroll
+// bars (WS_VSCROLL, WS_HSCROLL, see scroll.h). A window without these styles
+// has no frame: its client area is its whole rectangle. (An overlapped window
+// without WS_CAPTION gets no caption of its own: windows ask for what they
+// show.) A top-level window's rectangle is in screen coordinates; a child's is
+// in its parent's client coordinates. plat draws the frame itself; clicks on
+// it move, size, close or minimise the window and drive its scroll bars.
 //
 // Invalid region: kept as the bounding box of everything invalidated since the
 // last validation (a conservative superset of the exact region).
@@ -55,15 +62,20 @@ constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_DISABLED = 0x08000000;
 constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
 constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
-constexpr DWORD WS_CAPTION = 0x00C00000;
+constexpr DWORD WS_CAPTION = 0x00C00000;  // WS_BORDER | WS_DLGFRAME
 constexpr DWORD WS_BORDER = 0x00800000;
+constexpr DWORD WS_DLGFRAME = 0x00400000;
+constexpr DWORD WS_VSCROLL = 0x00200000;
+constexpr DWORD WS_HSCROLL = 0x00100000;
 constexpr DWORD WS_SYSMENU = 0x00080000;
 constexpr DWORD WS_THICKFRAME = 0x00040000;
 constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
 constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
+constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
+constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 
@@ -98,6 +110,7 @@ constexpr UINT SWP_NOMOVE = 0x0002;
 constexpr UINT SWP_NOZORDER = 0x0004;
 constexpr UINT SWP_NOREDRAW = 0x0008;
 constexpr UINT SWP_NOACTIVATE = 0x0010;
+constexpr UINT SWP_FRAMECHANGED = 0x0020;  // the styles changed: the frame is drawn again
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
 inline HWND hwndTop() { return nullptr; }
@@ -111,7 +124,8 @@ struct WindowClass {
   int classExtraBytes = 0;
   int windowExtraBytes = 0;  // bounded to 256
   HINSTANCE instance = nullptr;
-  HICON icon = nullptr;
+  HICON icon = nullptr;       // shown by the screen for the window (window lists, the desktop)
+  HICON smallIcon = nullptr;  // shown in the caption; the icon, scaled, when null
   HCURSOR cursor = nullptr;
   HBRUSH background = nullptr;
   std::string menuName;
@@ -150,10 +164,11 @@ BOOL getClassInfo(const std::string& className, WindowClass* out);
 
 // Creates a window owned by the calling thread. Sends WM_NCCREATE (0: fail),
 // then WM_CREATE (-1: fail, the window is destroyed), both with a CREATESTRUCT,
-// then WM_SIZE and WM_MOVE, all before returning. A child (WS_CHILD) needs a
+// then WM_SIZE and WM_MOVE, all before returning; a visible top-level window
+// is then activated (unless WS_EX_NOACTIVATE). A child (WS_CHILD) needs a
 // live parent, which may belong to another thread; menu then carries its id.
 // Null on failure.
-HWND createWindow(DWORD exStyle, const std::string& className, const std::string& title, DWORD style, int x, int y,
+[[nodiscard]] HWND createWindow(DWORD exStyle, const std::string& className, const std::string& title, DWORD style, int x, int y,
                   int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* createParams);
 
 // Destroys the window and its descendants: every child is destroyed first,
@@ -169,7 +184,11 @@ BOOL isWindow(HWND hwnd);
 
 // The default handling: WM_CLOSE destroys, WM_PAINT validates (begin/end
 // paint), WM_NCCREATE answers 1, WM_ERASEBKGND fills with the class brush through
-// the graphics seam's hook, WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH keep the title.
+// the graphics seam's hook, WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH keep the title
+// (and redraw the caption), WM_SETICON/WM_GETICON keep the window's icons,
+// WM_ACTIVATE gives an activated window the focus
+// unless it or a child has it, WM_MOUSEWHEEL goes on to the parent,
+// WM_SYSCOMMAND closes, minimises and restores.
 LRESULT defWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Calls a procedure taken from getWindowLongPtr/setWindowProc (subclassing).
@@ -187,20 +206,31 @@ LONG_PTR setWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
 
 // Relations. getParent: the parent of a child, null for a top-level window.
 HWND getParent(HWND hwnd);
+// Moves a window under another parent (null: it becomes a top-level window),
+// keeping its rectangle's numbers (now in the new parent's client
+// coordinates). Returns the previous parent (null when it was top-level, and
+// on failure: a stale window or parent, or a parent inside the window itself).
+// The window stays with its owner thread; parents may belong to other threads.
+HWND setParent(HWND hwnd, HWND newParent);
 // Visits every descendant depth first, parents before their children, in
 // creation order; stops when the visitor returns false. Windows made or
 // destroyed meanwhile are handled safely (the list is taken first).
 void enumChildWindows(HWND parent, const std::function<bool(HWND)>& visitor);
 // Visits the top-level windows of the process.
 void enumWindows(const std::function<bool(HWND)>& visitor);
-// A top-level window of the process by class and title (empty: any); null when none.
-// Windows of other processes are not seen.
+// A top-level window by class and title (empty: any); null when none. The
+// process's own windows come first; then those of the user's other programs
+// on this screen (a private socket per program, the user's alone; headless
+// programs only when ZEV_HEADLESS_SCREEN gives them a common name): a handle to such a window
+// answers isWindow, getClassName, getWindowText, getWindowProcessId,
+// showWindow, setForegroundWindow, postMessage and sendMessage(Timeout) for
+// messages whose parameters are plain numbers.
 HWND findWindow(const std::string& className, const std::string& title);
 // The child with the given id (GWLP_ID), or null.
 HWND getDlgItem(HWND parent, int id);
 // The owner thread of the window; 0 for a stale window.
 ThreadId getWindowThreadId(HWND hwnd);
-// The process of the window's owner (always this process); 0 for a stale window.
+// The process of the window's owner; 0 for a stale window.
 DWORD getWindowProcessId(HWND hwnd);
 // The class name of the window; empty for a stale window.
 std::string getClassName(HWND hwnd);
@@ -247,7 +277,9 @@ BOOL endPaint(HWND hwnd, const PAINTSTRUCT* ps);
 BOOL updateWindow(HWND hwnd);
 
 // Focus (keyboard input target), process-wide. setFocus returns the previous
-// focus and sends WM_KILLFOCUS / WM_SETFOCUS.
+// focus and sends WM_KILLFOCUS / WM_SETFOCUS. Focus and activation messages to
+// windows of other threads are handled by their owners without the caller
+// waiting for them; those of the caller's own windows are sent directly.
 HWND setFocus(HWND hwnd);
 HWND getFocus();
 // Activation of top-level windows: WM_ACTIVATE (WA_INACTIVE to the old one,
@@ -265,6 +297,12 @@ BOOL releaseCapture();
 HWND getCapture();
 // The deepest visible, enabled window at a screen point (topmost first); null when none.
 HWND windowFromPoint(POINT screenPoint);
+
+// The icon a window shows: big (ICON_BIG) or small (ICON_SMALL, in the
+// caption); the one WM_SETICON gave, else the class's; null when none.
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
+HICON getWindowIcon(HWND hwnd, WPARAM which);
 
 // The cursor and background brush of the window's class.
 HCURSOR getClassCursor(HWND hwnd);

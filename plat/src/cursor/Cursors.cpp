@@ -2,6 +2,7 @@
 #include <atomic>
 
 #include "plat/cursor.h"
+#include "plat/display.h"
 
 namespace plat {
 namespace {
@@ -18,7 +19,7 @@ HCURSOR handleOf(char& tag) { return reinterpret_cast<HCURSOR>(&tag); }
 }  // namespace
 
 HCURSOR loadCursor(HINSTANCE instance, uintptr_t id) {
-  if (instance) return nullptr;
+  if (instance) return id <= 0xFFFF ? loadCursor(instance, ResourceId(static_cast<UINT>(id))) : nullptr;
   switch (id) {
     case IDC_ARROW: return handleOf(table.arrow);
     case IDC_IBEAM: return handleOf(table.ibeam);
@@ -28,7 +29,11 @@ HCURSOR loadCursor(HINSTANCE instance, uintptr_t id) {
   return nullptr;
 }
 
-HCURSOR setCursor(HCURSOR cursor) { return current.exchange(cursor); }
+HCURSOR setCursor(HCURSOR cursor) {
+  HCURSOR previous = current.exchange(cursor);
+  if (previous != cursor) activeDisplayBackend().cursorChanged();
+  return previous;
+}
 
 HCURSOR getCursor() { return current.load(); }
 
@@ -41,5 +46,6 @@ CursorShape cursorShape(HCURSOR cursor) {
 }
 
 CursorShape currentCursorShape() { return cursorShape(getCursor()); }
+
 
 }  // namespace plat

@@ -5,10 +5,18 @@
 #include "plat/display.h"
 
 namespace plat {
+namespace {
+
+std::atomic<int> count{0};
+
+}  // namespace
 
 int showCursor(bool show) {
-  static std::atomic<int> count{0};
-  return show ? ++count : --count;
+  const int now = show ? ++count : --count;
+  activeDisplayBackend().cursorChanged();
+  return now;
 }
+
+int cursorShowCount() { return count.load(); }
 
 }  // namespace plat

@@ -1,22 +1,19 @@
-// Backend registry and the headless backend, which presents nothing: tests
-// read the framebuffers directly.
+// Backend registry: the backends register themselves by name; headless is
+// the default and the fallback.
 
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <vector>
 
 #include "plat/display.h"
+#include "headless/HeadlessDisplayBackend.h"
 #include "plat/trace.h"
 
 namespace plat {
 namespace {
-
-class HeadlessBackend : public DisplayBackend {
- public:
-  const char* name() const override { return "headless"; }
-};
 
 struct BackendRegistry {
   std::mutex lock;
@@ -26,6 +23,28 @@ struct BackendRegistry {
 };
 
 std::atomic<DisplayBackend*> chosen{nullptr};
+
+// Every exit the process controls puts the screen back as it found it.
+void putTheScreenBack() {
+  restoreDisplayMode();
+  if (DisplayBackend* backend = chosen.load()) backend->shutdown(1000);
+}
+
+std::terminate_handler previousTerminate = nullptr;
+
+[[noreturn]] void terminateAfterPuttingTheScreenBack() {
+  putTheScreenBack();
+  if (previousTerminate) previousTerminate();
+  std::abort();
+}
+
+void guardTheScreen() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::atexit(putTheScreenBack);
+    previousTerminate = std::set_terminate(terminateAfterPuttingTheScreenBack);
+  });
+}
 
 BackendRegistry& registry() {
   static BackendRegistry* state = new BackendRegistry();
@@ -51,10 +70,13 @@ DisplayBackend& activeDisplayBackend() {
     if (name != "headless") {
       auto it = state.factories.find(name);
       if (it != state.factories.end()) state.active = it->second();
+      // A backend that cannot reach its screen gives way to headless.
+      if (state.active && !state.active->started()) state.active.reset();
       if (!state.active) debugTracef("plat: display backend '%s' not available, using headless", name.c_str());
     }
-    if (!state.active) state.active = std::make_unique<HeadlessBackend>();
+    if (!state.active) state.active = makeHeadlessDisplayBackend();
     chosen.store(state.active.get(), std::memory_order_release);
+    if (std::string(state.active->name()) != "headless") guardTheScreen();
   }
   return *state.active;
 }

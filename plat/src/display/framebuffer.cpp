@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/rect_ops.h"
 #include "plat/display.h"
 #include "plat/thread.h"
 #include "plat/window.h"
@@ -20,12 +21,17 @@ void resizeFramebuffer(WindowRecord& window) {
   fresh->width = width;
   fresh->height = height;
   fresh->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  fresh->presented.assign(fresh->pixels.size(), 0);
   if (const auto& old = window.framebuffer) {
     const int w = std::min(width, old->width);
     const int h = std::min(height, old->height);
-    for (int y = 0; y < h; ++y)
+    std::lock_guard hold(old->presentLock);
+    for (int y = 0; y < h; ++y) {
       std::copy_n(old->pixels.begin() + static_cast<ptrdiff_t>(y) * old->width, w,
                   fresh->pixels.begin() + static_cast<ptrdiff_t>(y) * width);
+      std::copy_n(old->presented.begin() + static_cast<ptrdiff_t>(y) * old->width, w,
+                  fresh->presented.begin() + static_cast<ptrdiff_t>(y) * width);
+    }
   }
   // Views handed out earlier keep the old buffer alive until they are dropped.
   window.framebuffer = std::move(fresh);
@@ -37,51 +43,40 @@ void resizeFramebuffer(WindowRecord& window) {
 
 namespace {
 
-RECT intersect(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-  if (r.right < r.left) r.right = r.left;
-  if (r.bottom < r.top) r.bottom = r.top;
-  return r;
-}
-
-// Lock held.
-bool viewLocked(detail::WindowSystem& system, HWND hwnd, FramebufferView* view) {
+// Lock held. whole: the view starts at the window's frame corner and may
+// draw on the frame; else it starts at the client corner and is clipped to
+// the client area.
+bool viewLocked(detail::WindowSystem& system, HWND hwnd, FramebufferView* view, bool whole = false) {
   detail::WindowRecord* window = system.find(hwnd);
   if (!window) return false;
   detail::WindowRecord* top = system.topLevelOf(window);
   if (!top || !top->framebuffer) return false;
-  POINT origin;
-  for (detail::WindowRecord* w = window; w && w != top; w = w->parent ? system.find(w->parent) : nullptr) {
-    origin.x += w->rect.left;
-    origin.y += w->rect.top;
-  }
-  RECT clip{origin.x, origin.y, origin.x + (window->rect.right - window->rect.left),
-            origin.y + (window->rect.bottom - window->rect.top)};
+  const POINT frameCorner = system.windowOriginInTopLevel(window);
+  const POINT clientCorner = system.clientOriginInTopLevel(window);
+  const RECT area = whole ? RECT{0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top}
+                          : detail::clientAreaInWindow(*window);
+  RECT clip = offsetRectBy(area, frameCorner.x, frameCorner.y);
   // A CS_PARENTDC child draws with its parent's clipping, so it may paint
   // beyond its own rectangle.
-  if (window->parent && (window->windowClass->info.style & CS_PARENTDC)) {
+  if (!whole && window->parent && (window->windowClass->info.style & CS_PARENTDC)) {
     constexpr int far = 4 * detail::kMaxFramebufferSide;
     clip = RECT{-far, -far, far, far};
   }
   // Clip by every ancestor's client area, in top-level coordinates.
-  POINT ancestorOrigin = origin;
   for (detail::WindowRecord* w = window; w && w != top;) {
-    ancestorOrigin.x -= w->rect.left;
-    ancestorOrigin.y -= w->rect.top;
     detail::WindowRecord* parent = w->parent ? system.find(w->parent) : nullptr;
     if (!parent) break;
-    const RECT parentClient{ancestorOrigin.x, ancestorOrigin.y, ancestorOrigin.x + (parent->rect.right - parent->rect.left),
-                            ancestorOrigin.y + (parent->rect.bottom - parent->rect.top)};
-    clip = intersect(clip, parentClient);
+    const POINT parentCorner = system.windowOriginInTopLevel(parent);
+    clip = intersectRects(clip, offsetRectBy(detail::clientAreaInWindow(*parent), parentCorner.x, parentCorner.y));
     w = parent;
   }
   const auto& fb = top->framebuffer;
-  clip = intersect(clip, RECT{0, 0, fb->width, fb->height});
+  clip = intersectRects(clip, RECT{0, 0, fb->width, fb->height});
   view->pixels = fb->pixels.data();
   view->width = fb->width;
   view->height = fb->height;
   view->stride = fb->width * 4;
-  view->origin = origin;
+  view->origin = whole ? frameCorner : clientCorner;
   view->clip = clip;
   view->topLevel = top->handle;
   view->keepAlive = fb;
@@ -97,20 +92,89 @@ bool getWindowFramebuffer(HWND hwnd, FramebufferView* view) {
   return viewLocked(system, hwnd, view);
 }
 
-void markWindowDirty(HWND hwnd) {
+bool getWholeWindowFramebuffer(HWND hwnd, FramebufferView* view) {
+  if (!view) return false;
   auto& system = detail::WindowSystem::instance();
   std::lock_guard guard(system.lock);
-  detail::WindowRecord* window = system.find(hwnd);
-  if (detail::WindowRecord* top = system.topLevelOf(window)) {
+  return viewLocked(system, hwnd, view, true);
+}
+
+void presentRegion(HWND topLevel, const RECT& region) {
+  std::shared_ptr<detail::Framebuffer> fb;
+  {
+    auto& system = detail::WindowSystem::instance();
+    std::lock_guard guard(system.lock);
+    detail::WindowRecord* top = system.topLevelOf(system.find(topLevel));
+    if (!top || !top->framebuffer) return;
+    fb = top->framebuffer;
     top->dirty = true;
     system.anyDirty = true;
   }
+  const RECT r = intersectRects(region, RECT{0, 0, fb->width, fb->height});
+  if (!isEmptyRect(r)) {
+    std::lock_guard hold(fb->presentLock);
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      const size_t at = static_cast<size_t>(y) * fb->width + r.left;
+      std::copy_n(fb->pixels.begin() + static_cast<ptrdiff_t>(at), r.right - r.left,
+                  fb->presented.begin() + static_cast<ptrdiff_t>(at));
+    }
+  }
+  activeDisplayBackend().windowDrawn(topLevel);
+}
+
+void markWindowDirty(HWND hwnd) {
+  FramebufferView view;
+  if (!getWindowFramebuffer(hwnd, &view)) return;
+  presentRegion(view.topLevel, view.clip);
+}
+
+std::vector<HWND> takeDirtyWindows() {
+  auto& system = detail::WindowSystem::instance();
+  std::vector<HWND> due;
+  if (!system.anyDirty) return due;
+  std::lock_guard guard(system.lock);
+  for (HWND hwnd : system.topLevels) {
+    detail::WindowRecord* window = system.find(hwnd);
+    if (!window || !window->dirty) continue;
+    window->dirty = false;
+    due.push_back(hwnd);
+  }
+  system.anyDirty = false;
+  return due;
+}
+
+bool withPresentedFrame(HWND topLevel, const std::function<void(const uint32_t*, int, int)>& use) {
+  std::shared_ptr<detail::Framebuffer> fb;
+  {
+    auto& system = detail::WindowSystem::instance();
+    std::lock_guard guard(system.lock);
+    detail::WindowRecord* window = system.find(topLevel);
+    if (!window || window->parent || !window->framebuffer) return false;
+    fb = window->framebuffer;
+  }
+  std::lock_guard hold(fb->presentLock);
+  use(fb->presented.data(), fb->width, fb->height);
+  return true;
+}
+
+bool readPresentedPixels(HWND topLevel, std::vector<uint32_t>* pixels, int* width, int* height) {
+  return withPresentedFrame(topLevel, [&](const uint32_t* shown, int w, int h) {
+    pixels->assign(shown, shown + static_cast<size_t>(w) * h);
+    if (width) *width = w;
+    if (height) *height = h;
+  });
 }
 
 void presentDirtyWindows() {
+  DisplayBackend& backend = activeDisplayBackend();
   auto& system = detail::WindowSystem::instance();
-  const ThreadId self = currentThreadId();
   if (!system.anyDirty) return;
+  // A backend with a thread of its own presents there; it only needs telling.
+  if (backend.presentsOnItsOwnThread()) {
+    backend.windowDrawn(nullptr);
+    return;
+  }
+  const ThreadId self = currentThreadId();
   std::vector<std::pair<HWND, FramebufferView>> due;
   {
     std::lock_guard guard(system.lock);
@@ -124,12 +188,10 @@ void presentDirtyWindows() {
       }
       window->dirty = false;
       FramebufferView view;
-      if (viewLocked(system, hwnd, &view)) due.emplace_back(hwnd, std::move(view));
+      if (viewLocked(system, hwnd, &view, true)) due.emplace_back(hwnd, std::move(view));
     }
     system.anyDirty = othersLeft;
   }
-  if (due.empty()) return;
-  DisplayBackend& backend = activeDisplayBackend();
   for (auto& [hwnd, view] : due) backend.present(hwnd, view);
 }
 
@@ -140,8 +202,8 @@ bool readWindowPixels(HWND hwnd, std::vector<uint32_t>* pixels, int* width, int*
     auto& system = detail::WindowSystem::instance();
     std::lock_guard guard(system.lock);
     if (!viewLocked(system, hwnd, &view)) return false;
-    detail::WindowRecord* window = system.find(hwnd);
-    client = RECT{0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top};
+    const SIZE size = detail::clientSizeOf(*system.find(hwnd));
+    client = RECT{0, 0, size.cx, size.cy};
   }
   const int w = std::clamp<int>(client.right, 0, detail::kMaxFramebufferSide);
   const int h = std::clamp<int>(client.bottom, 0, detail::kMaxFramebufferSide);

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "plat/display.h"
+#include "display/virtual_display.h"
 #include "plat/trace.h"
 
 namespace plat {
@@ -34,6 +35,8 @@ bool operator==(const DisplayMode& a, const DisplayMode& b) {
 }
 
 DisplayMode getDisplayMode() {
+  // The backend, once chosen, reports the real desktop's mode.
+  activeDisplayBackend();
   auto& state = display();
   std::lock_guard guard(state.lock);
   return state.current;
@@ -65,6 +68,14 @@ void restoreDisplayMode() {
   std::lock_guard guard(state.lock);
   state.current = desktop;
   state.history.push_back(desktop);
+}
+
+void detail::setDesktopMode(const DisplayMode& desktop) {
+  auto& state = display();
+  std::lock_guard guard(state.lock);
+  const bool unchanged = state.current == state.desktop;
+  state.desktop = desktop;
+  if (unchanged) state.current = desktop;
 }
 
 void setVirtualDisplay(const DisplayMode& desktop) {

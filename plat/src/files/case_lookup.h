@@ -5,11 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace plat {
+#include "common/ascii_case.h"
 
-// ASCII-only case-insensitive equality and lower-casing; other bytes compare exactly.
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
-std::string asciiLower(std::string_view text);
+namespace plat {
 
 // The entry of the open folder dirFd named `name`: the exact name when it
 // exists, else the first case-insensitive match in byte order, else nullopt.

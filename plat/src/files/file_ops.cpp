@@ -135,6 +135,17 @@ FileError renameNoReplace(std::string_view from, std::string_view to) {
   return 0;
 }
 
+FileError replaceFileAtomically(std::string_view from, std::string_view to) {
+  const std::string source = withoutTrailingSlash(toNativePath(from));
+  const std::string target = withoutTrailingSlash(toNativePath(to));
+  if (source.empty() || target.empty()) return ENOENT;
+  struct stat st {};
+  if (::lstat(source.c_str(), &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+  return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
 FileError readWholeFile(std::string_view path, std::string& out, size_t maxBytes) {
   out.clear();
   const std::string native = toNativePath(path);

@@ -52,7 +52,10 @@ BOOL transparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int 
   return blit(dest, x, y, width, height, src, xSrc, ySrc, srcWidth, srcHeight, SRCCOPY, true, keyColour);
 }
 
-BOOL gdiFlush() { return 1; }
+BOOL gdiFlush() {
+  flushDrawnContexts();
+  return 1;
+}
 
 BOOL patBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   if (rop != PATCOPY && rop != BLACKNESS && rop != WHITENESS && rop != DSTINVERT) return 0;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/rect_ops.h"
 #include "gfx/StockObjects.h"
 #include "gfx/SystemPalette.h"
 #include "plat/display.h"
@@ -61,11 +62,20 @@ HDC getDC(HWND window) {
   return addContext(newContext(DcKind::Window, window));
 }
 
+HDC getWindowDC(HWND window) {
+  std::lock_guard lock(gdiLock());
+  WindowView view;
+  if (!window || !viewOfWindow(window, view, true)) return nullptr;
+  auto context = newContext(DcKind::Window, window);
+  context->wholeWindow = true;
+  return addContext(context);
+}
+
 int releaseDC(HWND, HDC dc) {
   std::lock_guard lock(gdiLock());
   auto c = findContext(dc);
   if (!c || c->kind == DcKind::Memory) return 0;
-  c->touched();
+  c->finishDrawing();
   removeContext(dc);
   return 1;
 }
@@ -212,10 +222,7 @@ int intersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   WITH_DC(dc, ERROR);
   RECT current = c->clipRect();
   RECT r{c->toSurfaceX(left), c->toSurfaceY(top), c->toSurfaceX(right), c->toSurfaceY(bottom)};
-  c->state.clip = RECT{std::max(current.left, r.left), std::max(current.top, r.top),
-                       std::min(current.right, r.right), std::min(current.bottom, r.bottom)};
-  if (c->state.clip.right < c->state.clip.left) c->state.clip.right = c->state.clip.left;
-  if (c->state.clip.bottom < c->state.clip.top) c->state.clip.bottom = c->state.clip.top;
+  c->state.clip = intersectRects(current, r);
   c->state.clipSet = true;
   RECT now = c->clipRect();
   return (now.right > now.left && now.bottom > now.top) ? SIMPLEREGION : NULLREGION;

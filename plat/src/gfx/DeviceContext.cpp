@@ -1,10 +1,11 @@
 // Device contexts: surface lookup, clipping, colour resolution, handle table.
 #include "gfx/DeviceContext.h"
 
-#include "gfx/SystemPalette.h"
-
 #include <algorithm>
 #include <unordered_map>
+
+#include "common/rect_ops.h"
+#include "gfx/SystemPalette.h"
 
 namespace plat::gfx {
 
@@ -14,7 +15,7 @@ Surface* DeviceContext::surface() {
     case DcKind::Screen: return nullptr;
     case DcKind::Window: {
       WindowView v;
-      if (!viewOfWindow(window, v) || !v.bits) return nullptr;
+      if (!viewOfWindow(window, v, wholeWindow) || !v.bits) return nullptr;
       view_.width = v.width;
       view_.height = v.height;
       view_.bpp = 32;
@@ -38,25 +39,36 @@ RECT DeviceContext::clipRect() {
   RECT r{0, 0, 0, 0};
   if (!s) return r;
   r = RECT{0, 0, s->width, s->height};
-  if (kind == DcKind::Window) {
-    r.left = std::max(r.left, visible_.left);
-    r.top = std::max(r.top, visible_.top);
-    r.right = std::min(r.right, visible_.right);
-    r.bottom = std::min(r.bottom, visible_.bottom);
-  }
-  if (state.clipSet) {
-    r.left = std::max(r.left, state.clip.left);
-    r.top = std::max(r.top, state.clip.top);
-    r.right = std::min(r.right, state.clip.right);
-    r.bottom = std::min(r.bottom, state.clip.bottom);
-  }
-  if (r.right < r.left) r.right = r.left;
-  if (r.bottom < r.top) r.bottom = r.top;
+  if (kind == DcKind::Window) r = intersectRects(r, visible_);
+  if (state.clipSet) r = intersectRects(r, state.clip);
   return r;
 }
 
+namespace {
+
+// The window contexts each thread drew through since its last flush.
+thread_local std::vector<HDC> drawnContexts;
+
+}  // namespace
+
 void DeviceContext::touched() {
-  if (kind == DcKind::Window) markWindowDirty(window);
+  if (kind != DcKind::Window || drew_) return;
+  drew_ = true;
+  drawnContexts.push_back(handle);
+}
+
+void DeviceContext::finishDrawing() {
+  if (!drew_) return;
+  drew_ = false;
+  std::erase(drawnContexts, handle);
+  presentDrawn(window, visible_);
+}
+
+void flushDrawnContexts() {
+  const std::vector<HDC> drawn = drawnContexts;
+  for (HDC dc : drawn)
+    if (auto c = findContext(dc)) c->finishDrawing();
+  drawnContexts.clear();
 }
 
 COLORREF DeviceContext::resolve(COLORREF colour) const {
@@ -89,6 +101,7 @@ HDC addContext(std::shared_ptr<DeviceContext> dc) {
   std::lock_guard lock(gdiLock());
   uintptr_t id = contexts().next;
   contexts().next += 16;
+  dc->handle = reinterpret_cast<HDC>(id);
   contexts().contexts.emplace(id, std::move(dc));
   return reinterpret_cast<HDC>(id);
 }

@@ -37,6 +37,8 @@ class DeviceContext {
  public:
   DcKind kind = DcKind::Memory;
   HWND window = nullptr;
+  bool wholeWindow = false;  // getWindowDC: the frame too
+  HDC handle = nullptr;
   DcState state;
   std::vector<DcState> saved;
 
@@ -48,8 +50,10 @@ class DeviceContext {
   int toSurfaceX(int x) const { return x + state.origin.x + base_.x; }
   int toSurfaceY(int y) const { return y + state.origin.y + base_.y; }
   POINT base() const { return base_; }
-  // Call after drawing: marks the window for the next present.
+  // Call after drawing: the window context has something to show.
   void touched();
+  // The drawing so far goes to the screen (release, gdiFlush).
+  void finishDrawing();
   // Resolves PALETTEINDEX and the palette-relative form to a plain colour.
   COLORREF resolve(COLORREF colour) const;
 
@@ -58,8 +62,11 @@ class DeviceContext {
   std::shared_ptr<void> viewMemory_;
   RECT visible_;
   POINT base_;
+  bool drew_ = false;
 };
 
+// finishDrawing for every window context the calling thread drew through.
+void flushDrawnContexts();
 // Registers a context and returns its handle.
 HDC addContext(std::shared_ptr<DeviceContext> dc);
 std::shared_ptr<DeviceContext> findContext(HDC dc);

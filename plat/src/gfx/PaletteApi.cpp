@@ -1,6 +1,7 @@
 // Logical palettes, selection, realisation and the system palette.
 #include "gfx/DeviceContext.h"
 #include "gfx/SystemPalette.h"
+#include "windows/window_system.h"
 
 namespace plat {
 using namespace gfx;
@@ -58,13 +59,21 @@ HPALETTE selectPalette(HDC dc, HPALETTE palette, BOOL forceBackground) {
 }
 
 UINT realizePalette(HDC dc) {
-  std::lock_guard lock(gdiLock());
-  auto c = findContext(dc);
-  if (!c || !c->state.palette) return 0;
-  if (!screenIsPaletted() || c->kind == DcKind::Memory || c->state.paletteBackground || c->state.palette->stock)
-    return 0;
-  const auto& e = c->state.palette->entries;
-  return realizeIntoSystemPalette(e.data(), static_cast<int>(e.size()));
+  UINT changed = 0;
+  HWND window = nullptr;
+  {
+    std::lock_guard lock(gdiLock());
+    auto c = findContext(dc);
+    if (!c || !c->state.palette) return 0;
+    if (!screenIsPaletted() || c->kind == DcKind::Memory || c->state.paletteBackground || c->state.palette->stock)
+      return 0;
+    const auto& e = c->state.palette->entries;
+    changed = realizeIntoSystemPalette(e.data(), static_cast<int>(e.size()));
+    window = c->window;
+  }
+  // Told with no drawing lock held: the windows realise their own palettes in answer.
+  if (changed) detail::broadcastPaletteChanged(window);
+  return changed;
 }
 
 UINT getSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries) {

@@ -5,9 +5,11 @@
 
 namespace plat::gfx {
 
-bool viewOfWindow(HWND window, WindowView& out) {
+bool viewOfWindow(HWND window, WindowView& out, bool whole) {
   FramebufferView view;
-  if (!window || !getWindowFramebuffer(window, &view) || !view.pixels) return false;
+  if (!window) return false;
+  if (!(whole ? getWholeWindowFramebuffer(window, &view) : getWindowFramebuffer(window, &view)) || !view.pixels)
+    return false;
   out.bits = reinterpret_cast<uint8_t*>(view.pixels);
   out.width = view.width;
   out.height = view.height;
@@ -15,9 +17,13 @@ bool viewOfWindow(HWND window, WindowView& out) {
   out.clientOrigin = view.origin;
   out.visible = view.clip;
   out.keepAlive = view.keepAlive;
+  out.topLevel = view.topLevel;
   return true;
 }
 
-void markWindowDirty(HWND window) { plat::markWindowDirty(window); }
+void presentDrawn(HWND window, const RECT& framebufferArea) {
+  WindowView view;
+  if (viewOfWindow(window, view)) presentRegion(view.topLevel, framebufferArea);
+}
 
 }  // namespace plat::gfx

@@ -14,14 +14,17 @@ struct WindowView {
   int width = 0;
   int height = 0;
   LONG stride = 0;
-  POINT clientOrigin;  // the window's client (0, 0) in framebuffer pixels
+  POINT clientOrigin;  // the window's client (0, 0) (whole views: frame corner) in framebuffer pixels
+  HWND topLevel = nullptr;
   RECT visible;        // the part of the framebuffer the window may draw on
   std::shared_ptr<void> keepAlive;  // the framebuffer memory
 };
 
-// False when the window is unknown or has no framebuffer.
-bool viewOfWindow(HWND window, WindowView& out);
-// Marks the window's top-level framebuffer as changed since the last present.
-void markWindowDirty(HWND window);
+// False when the window is unknown or has no framebuffer. whole: the view
+// starts at the frame's corner and covers the frame too.
+bool viewOfWindow(HWND window, WindowView& out, bool whole = false);
+// Drawing into the given part of the window's top-level framebuffer
+// (framebuffer pixels) is finished: it goes to the screen.
+void presentDrawn(HWND window, const RECT& framebufferArea);
 
 }  // namespace plat::gfx

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "modules/caseless.h"
+#include "common/ascii_case.h"
 #include "modules/module_path.h"
 #include "modules/module_record.h"
 #include "plat/path.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "modules/caseless.h"
+#include "common/ascii_case.h"
 #include "plat/path.h"
 
 namespace plat::detail {
@@ -36,9 +36,9 @@ std::vector<std::string> diskForms(std::string_view path, bool keepAsGiven) {
   const std::string_view last = fileNamePart(path);
   const size_t stem = path.size() - last.size();
   if (keepAsGiven) forms.emplace_back(path);
-  if (endsWithCaseless(last, ".dll")) {
+  if (endsWithIgnoringCase(last, ".dll")) {
     forms.push_back(withExtension(path, stem + last.size() - 4, ".so"));
-  } else if (endsWithCaseless(last, ".exe")) {
+  } else if (endsWithIgnoringCase(last, ".exe")) {
     forms.push_back(withExtension(path, stem + last.size() - 4, ""));
   } else if (!last.empty() && last.find('.') == std::string_view::npos) {
     forms.push_back(std::string(path) + ".so");
@@ -62,7 +62,7 @@ std::string resolveModuleFile(std::string_view name) {
   // A file named ".dll" is never loadable here, so the mapped forms come first.
   std::vector<std::string> candidates = diskForms(path, false);
   const std::string_view last = fileNamePart(path);
-  if (!endsWithCaseless(last, ".dll")) candidates.insert(candidates.begin(), path);
+  if (!endsWithIgnoringCase(last, ".dll")) candidates.insert(candidates.begin(), path);
   return firstExisting(candidates);
 }
 

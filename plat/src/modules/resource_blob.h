@@ -5,8 +5,10 @@
 //   header, 16 bytes: magic "ZEVRES" 0 1 (8 bytes), entry count (u32),
 //                     blob size in bytes, header included (u32)
 //   entries, 16 bytes each: type name offset (u32), id (u32),
-//                     data offset (u32), data size (u32)
-//   then type names (NUL-terminated, at most 63 characters) and data.
+//                     data offset (u32), data size (u32); a named resource has
+//                     0x80000000 | its name's offset in place of the id
+//   then type names and resource names (NUL-terminated, at most 63
+//   characters each) and the data.
 // Offsets count from the start of the blob. tools/rc/README.md documents the
 // same layout for the writer.
 
@@ -23,9 +25,12 @@ constexpr size_t kResourceBlobHeaderSize = 16;
 constexpr size_t kResourceBlobEntrySize = 16;
 constexpr size_t kMaxResourceTypeName = 63;
 
+constexpr uint32_t kResourceNameFlag = 0x80000000u;
+
 struct ResourceEntry {
   std::string_view type;
-  uint32_t id = 0;
+  uint32_t id = 0;          // 0 for a named resource
+  std::string_view name;    // empty for a numbered one
   const uint8_t* data = nullptr;
   size_t size = 0;
 };
@@ -41,6 +46,8 @@ class ResourceBlob {
 
   // The first entry of that type (case ignored) and id, or null.
   const ResourceEntry* find(std::string_view type, uint32_t id) const;
+  // The first entry of that type and name (both case ignored), or null.
+  const ResourceEntry* find(std::string_view type, std::string_view name) const;
   const std::vector<ResourceEntry>& entries() const { return entries_; }
 
  private:

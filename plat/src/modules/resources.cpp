@@ -34,11 +34,12 @@ namespace {
 // module is not loaded.
 HMODULE namedModuleOrProgram(std::string_view name) { return name.empty() ? nullptr : moduleHandle(name); }
 
-const detail::ResourceEntry* findEntry(HMODULE module, std::string_view type, UINT id) {
+const detail::ResourceEntry* findEntry(HMODULE module, std::string_view type, const ResourceId& id) {
   auto record = detail::findModuleRecord(module);
   if (!record) return nullptr;
   const detail::ResourceBlob* blob = detail::moduleResources(*record);
-  return blob ? blob->find(type, id) : nullptr;
+  if (!blob) return nullptr;
+  return id.named() ? blob->find(type, std::string_view(id.name())) : blob->find(type, static_cast<uint32_t>(id.id()));
 }
 
 }  // namespace
@@ -63,13 +64,30 @@ std::string loadString(HMODULE module, UINT id) {
   return entry ? std::string(reinterpret_cast<const char*>(entry->data), entry->size) : std::string();
 }
 
-ResourceView findResource(HMODULE module, std::string_view type, UINT id) {
+ResourceId::ResourceId(std::string_view name) {
+  // "#123" is the number 123.
+  if (name.size() > 1 && name[0] == '#' && name.size() <= 6) {
+    UINT value = 0;
+    bool digits = true;
+    for (char c : name.substr(1)) {
+      digits = digits && c >= '0' && c <= '9';
+      value = value * 10 + static_cast<UINT>(c - '0');
+    }
+    if (digits && value <= 0xFFFF) {
+      id_ = value;
+      return;
+    }
+  }
+  name_ = std::string(name);
+}
+
+ResourceView findResource(HMODULE module, std::string_view type, const ResourceId& id) {
   const detail::ResourceEntry* entry = findEntry(module, type, id);
   if (!entry) return {};
   return {entry->data, entry->size};
 }
 
-ResourceView findResource(std::string_view moduleName, std::string_view type, UINT id) {
+ResourceView findResource(std::string_view moduleName, std::string_view type, const ResourceId& id) {
   return findResource(namedModuleOrProgram(moduleName), type, id);
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "modules/caseless.h"
+#include "common/ascii_case.h"
 
 namespace plat {
 namespace detail {
@@ -76,13 +76,13 @@ std::optional<VersionInfo> parseVersionRecord(const uint8_t* data, size_t size) 
 
 std::optional<std::string_view> VersionInfo::value(std::string_view name) const {
   for (const auto& [key, text] : values)
-    if (detail::equalsCaseless(key, name)) return std::string_view(text);
+    if (equalsIgnoringCase(key, name)) return std::string_view(text);
   return std::nullopt;
 }
 
 std::optional<std::string_view> VersionInfo::queryValue(std::string_view path) const {
   constexpr std::string_view prefix = "\\StringFileInfo\\";
-  if (path.size() < prefix.size() + 10 || !detail::equalsCaseless(path.substr(0, prefix.size()), prefix))
+  if (path.size() < prefix.size() + 10 || !equalsIgnoringCase(path.substr(0, prefix.size()), prefix))
     return std::nullopt;
   const std::string_view block = path.substr(prefix.size(), 8);
   if (path[prefix.size() + 8] != '\\') return std::nullopt;
@@ -90,7 +90,7 @@ std::optional<std::string_view> VersionInfo::queryValue(std::string_view path) c
   for (const auto& [language, codePage] : translations) {
     char expected[9];
     std::snprintf(expected, sizeof expected, "%04x%04x", language, codePage);
-    if (detail::equalsCaseless(block, expected)) return value(name);
+    if (equalsIgnoringCase(block, expected)) return value(name);
   }
   return std::nullopt;
 }

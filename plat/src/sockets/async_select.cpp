@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "plat/queue.h"
+#include "plat/trace.h"
 #include "sockets/socket_table.h"
 
 namespace plat {
@@ -25,7 +26,8 @@ int wakeDescriptor() {
 }
 
 void post(SOCKET id, const SocketRecord& r, long event, int error) {
-  postMessage(r.window, r.message, id, static_cast<LPARAM>(makeLong(static_cast<WORD>(event), static_cast<WORD>(error))));
+  if (!postMessage(r.window, r.message, id, static_cast<LPARAM>(makeLong(static_cast<WORD>(event), static_cast<WORD>(error)))))
+    debugTracef("plat: socket notice %ld lost (window gone or queue full)", event);
 }
 
 short wantedEvents(const SocketRecord& r) {

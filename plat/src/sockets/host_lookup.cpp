@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "plat/queue.h"
+#include "plat/trace.h"
 #include "plat/socket.h"
 
 namespace plat {
@@ -128,8 +129,9 @@ void runLookup(AsyncTask task, std::string name, Resolver resolver) {
     needed = packHostEntry(name, addresses, lookup.buffer, lookup.length);
     if (needed > lookup.length) result = WSAENOBUFS;
   }
-  postMessage(lookup.window, lookup.message, task,
-              static_cast<LPARAM>(makeLong(static_cast<WORD>(result == WSAENOBUFS ? needed : 0), static_cast<WORD>(result))));
+  if (!postMessage(lookup.window, lookup.message, task,
+                   static_cast<LPARAM>(makeLong(static_cast<WORD>(result == WSAENOBUFS ? needed : 0), static_cast<WORD>(result)))))
+    debugTracef("plat: host lookup notice lost (window gone or queue full)");
 }
 
 std::atomic<uint32_t> localOverride{0};

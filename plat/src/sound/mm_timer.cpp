@@ -18,6 +18,9 @@ struct MmTimer {
   std::mutex lock;
   std::condition_variable wake;
   bool stop = false;
+  // Set (under lock) before the thread may call back, so a callback that kills
+  // its own timer always finds the thread object it must detach.
+  bool started = false;
   std::thread thread;
 };
 
@@ -30,6 +33,31 @@ struct TimerTable {
 TimerTable& timers() {
   static TimerTable* t = new TimerTable;
   return *t;
+}
+
+// Takes the timer out of the table; null when it was not (or no longer) there.
+std::shared_ptr<MmTimer> takeFromTable(UINT id) {
+  std::lock_guard<std::mutex> guard(timers().lock);
+  auto it = timers().timers.find(id);
+  if (it == timers().timers.end()) return nullptr;
+  auto timer = it->second;
+  timers().timers.erase(it);
+  return timer;
+}
+
+// Stops a timer taken from the table: no callback runs after this returns,
+// unless it is called from that callback (then the thread ends by itself).
+void stopTimer(const std::shared_ptr<MmTimer>& timer) {
+  {
+    std::lock_guard<std::mutex> guard(timer->lock);
+    timer->stop = true;
+  }
+  timer->wake.notify_all();
+  if (timer->thread.get_id() == std::this_thread::get_id()) {
+    timer->thread.detach();
+  } else if (timer->thread.joinable()) {
+    timer->thread.join();
+  }
 }
 
 }  // namespace
@@ -46,42 +74,43 @@ UINT timeSetEvent(UINT periodMs, UINT, MmTimerCallback callback, uintptr_t user,
     if (timers().next == 0) timers().next = 1;
     timers().timers[id] = timer;
   }
-  bool periodic = (flags & TIME_PERIODIC) != 0;
+  const bool periodic = (flags & TIME_PERIODIC) != 0;
+  std::lock_guard<std::mutex> hold(timer->lock);
   timer->thread = std::thread([timer, id, periodMs, callback, user, periodic] {
     auto due = std::chrono::steady_clock::now();
+    {
+      std::unique_lock<std::mutex> wait(timer->lock);
+      timer->wake.wait(wait, [&] { return timer->started; });
+    }
     for (;;) {
       due += std::chrono::milliseconds(periodMs);
       {
-        std::unique_lock<std::mutex> hold(timer->lock);
-        if (timer->wake.wait_until(hold, due, [&] { return timer->stop; })) return;
+        std::unique_lock<std::mutex> wait(timer->lock);
+        if (timer->wake.wait_until(wait, due, [&] { return timer->stop; })) return;
       }
       callback(id, 0, user, 0, 0);
-      if (!periodic) return;
+      if (!periodic) {
+        // A one-shot timer leaves the table once it has fired (unless its
+        // callback killed it already); its thread ends here.
+        if (auto self = takeFromTable(id)) self->thread.detach();
+        return;
+      }
     }
   });
+  timer->started = true;
+  timer->wake.notify_all();
   return id;
 }
 
+size_t liveMultimediaTimers() {
+  std::lock_guard<std::mutex> guard(timers().lock);
+  return timers().timers.size();
+}
+
 UINT timeKillEvent(UINT timerId) {
-  std::shared_ptr<MmTimer> timer;
-  {
-    std::lock_guard<std::mutex> guard(timers().lock);
-    auto it = timers().timers.find(timerId);
-    if (it == timers().timers.end()) return MMSYSERR_INVALPARAM;
-    timer = it->second;
-    timers().timers.erase(it);
-  }
-  {
-    std::lock_guard<std::mutex> guard(timer->lock);
-    timer->stop = true;
-  }
-  timer->wake.notify_all();
-  // Killed from inside its own callback: the thread ends by itself.
-  if (timer->thread.get_id() == std::this_thread::get_id()) {
-    timer->thread.detach();
-  } else if (timer->thread.joinable()) {
-    timer->thread.join();
-  }
+  auto timer = takeFromTable(timerId);
+  if (!timer) return MMSYSERR_INVALPARAM;
+  stopTimer(timer);
   return MMSYSERR_NOERROR;
 }
 

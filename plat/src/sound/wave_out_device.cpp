@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "plat/queue.h"
+#include "plat/trace.h"
 
 namespace plat::sound {
 
@@ -94,8 +95,9 @@ void WaveOutDevice::notify(UINT message, WAVEHDR* header) {
   if (kind == CALLBACK_FUNCTION && callback_ != 0) {
     reinterpret_cast<WaveOutCallback>(callback_)(handle_, message, instance_, reinterpret_cast<uintptr_t>(header), 0);
   } else if (kind == CALLBACK_WINDOW && callback_ != 0) {
-    postMessage(reinterpret_cast<HWND>(callback_), message, reinterpret_cast<WPARAM>(handle_),
-                reinterpret_cast<LPARAM>(header));
+    if (!postMessage(reinterpret_cast<HWND>(callback_), message, reinterpret_cast<WPARAM>(handle_),
+                     reinterpret_cast<LPARAM>(header)))
+      debugTracef("plat: wave-out notice %u lost (window gone or queue full)", message);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "text/FtLibrary.h"
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
@@ -28,11 +29,6 @@ struct FontFile {
   bool italic = false;
   bool registered = false;  // by addFontResource (searched first)
 };
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 // Name id 1 of the Windows platform (UTF-16BE), else of the Macintosh platform.
 std::string windowsFamilyName(FT_Face face) {
@@ -107,7 +103,7 @@ void scanSystemFolders(Registry& r) {
     std::error_code ec;
     std::vector<std::string> paths;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-      std::string ext = lower(entry.path().extension().string());
+      std::string ext = asciiLower(entry.path().extension().string());
       if (ext == ".ttf" || ext == ".otf") paths.push_back(entry.path().string());
     }
     std::sort(paths.begin(), paths.end());
@@ -121,9 +117,9 @@ const FontFile* bestOfFamily(const Registry& r, const std::string& family, bool 
                              bool registeredOnly) {
   const FontFile* best = nullptr;
   int bestScore = -1;
-  std::string want = lower(family);
+  std::string want = asciiLower(family);
   for (const auto& f : r.files) {
-    if (registeredOnly != f.registered || lower(f.family) != want) continue;
+    if (registeredOnly != f.registered || asciiLower(f.family) != want) continue;
     int score = (f.bold == bold ? 2 : 0) + (f.italic == italic ? 1 : 0);
     if (score > bestScore) {
       best = &f;
@@ -157,7 +153,7 @@ FontChoice chooseFont(const std::string& requested, bool bold, bool italic) {
   Registry& r = registry();
   scanSystemFolders(r);
   std::string name = requested;
-  std::string key = lower(name);
+  std::string key = asciiLower(name);
   FontChoice choice;
   auto take = [&](const FontFile* f, const std::string& reported) {
     choice.path = f->path;

@@ -5,8 +5,10 @@
 #include "plat/clock.h"
 #include "plat/display.h"
 #include "plat/input.h"
+#include "plat/keys.h"
 #include "plat/queue.h"
 #include "plat/thread.h"
+#include "windows/remote_windows.h"
 #include "windows/window_system.h"
 
 namespace plat {
@@ -127,6 +129,12 @@ bool pump(Mode mode, MSG* out, const Filter& filter, bool remove, DWORD timeoutM
       }
       lock.lock();
       queue->waiting = true;
+      // A loop that checks a condition between waits must see what the send
+      // changed at once, not one time-out later.
+      if (mode == Mode::waitOnly) {
+        MSG ignored;
+        return leave(takeAvailable(system, *queue, filter, false, &ignored));
+      }
       continue;
     }
     MSG found;
@@ -163,34 +171,51 @@ BOOL postTo(const std::shared_ptr<MessageQueue>& queue, WindowSystem& system, HW
   return 1;
 }
 
-char characterForKey(UINT key, bool shift, bool control) {
-  if (key >= 'A' && key <= 'Z') {
-    if (control) return static_cast<char>(key - 'A' + 1);
-    return static_cast<char>(shift ? key : key - 'A' + 'a');
-  }
-  if (key >= '0' && key <= '9') return shift ? ")!@#$%^&*("[key - '0'] : static_cast<char>(key);
+// The keys that type a character but make no text input.
+BYTE characterForKey(UINT key) {
   switch (key) {
     case VK_BACK: return 8;
     case VK_TAB: return 9;
     case VK_RETURN: return 13;
     case VK_ESCAPE: return 27;
-    case VK_SPACE: return ' ';
-    case 0xBA: return shift ? ':' : ';';
-    case 0xBB: return shift ? '+' : '=';
-    case 0xBC: return shift ? '<' : ',';
-    case 0xBD: return shift ? '_' : '-';
-    case 0xBE: return shift ? '>' : '.';
-    case 0xBF: return shift ? '?' : '/';
-    case 0xC0: return shift ? '~' : '`';
-    case 0xDB: return shift ? '{' : '[';
-    case 0xDC: return shift ? '|' : '\\';
-    case 0xDD: return shift ? '}' : ']';
-    case 0xDE: return shift ? '"' : '\'';
     default: return 0;
   }
 }
 
 }  // namespace
+
+namespace detail {
+
+bool postInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD inputState) {
+  auto& system = WindowSystem::instance();
+  std::lock_guard guard(system.lock);
+  auto* window = system.find(hwnd);
+  if (!window) return false;
+  auto queue = system.queueOf(window->owner);
+  if (!queue || queue->ended || queue->posted.size() >= kQueueLimit) return false;
+  MSG m = makeMessage(system, hwnd, message, wParam, lParam);
+  m.inputState = inputState;
+  queue->posted.push_back(m);
+  queue->notify();
+  return true;
+}
+
+bool postTaskToThread(ThreadId thread, std::function<void()> task) {
+  auto& system = WindowSystem::instance();
+  std::lock_guard guard(system.lock);
+  auto queue = system.queueOf(thread);
+  if (!queue || queue->ended) return false;
+  auto sent = std::make_shared<SentMessage>();
+  sent->task = [task = std::move(task)] {
+    task();
+    return LRESULT{0};
+  };
+  queue->incoming.push_back(sent);
+  queue->notify();
+  return true;
+}
+
+}  // namespace detail
 
 BOOL postMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto& system = WindowSystem::instance();
@@ -199,6 +224,7 @@ BOOL postMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     std::lock_guard guard(system.lock);
     return postTo(queue, system, nullptr, message, wParam, lParam);
   }
+  if (detail::isRemoteHandle(hwnd)) return detail::remotePost(hwnd, message, wParam, lParam) ? 1 : 0;
   std::lock_guard guard(system.lock);
   auto* window = system.find(hwnd);
   if (!window) return 0;
@@ -309,15 +335,16 @@ LRESULT dispatchMessage(const MSG* msg) {
 
 BOOL translateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return 0;
+  // Every other character comes from text input, so none comes twice.
+  const BYTE typed = characterForKey(static_cast<UINT>(msg->wParam & 0xFF));
+  if (!typed) return 0;
   auto& system = WindowSystem::instance();
   auto queue = detail::currentQueue();
   std::lock_guard guard(system.lock);
-  const UINT key = static_cast<UINT>(msg->wParam & 0xFF);
-  const char typed = characterForKey(key, system.keyDown[VK_SHIFT], system.keyDown[VK_CONTROL]);
-  if (!typed) return 0;
   // The character comes next, before anything queued behind the key.
-  queue->posted.push_front(makeMessage(system, msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
-                                       static_cast<BYTE>(typed), msg->lParam));
+  MSG character = makeMessage(system, msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, typed, msg->lParam);
+  character.inputState = msg->inputState;
+  queue->posted.push_front(character);
   return 1;
 }
 

@@ -6,6 +6,8 @@
 
 #include "plat/clock.h"
 #include "plat/queue.h"
+#include "plat/window.h"
+#include "windows/remote_windows.h"
 #include "windows/window_system.h"
 
 namespace plat {
@@ -143,6 +145,16 @@ void handleSentMessage(const std::shared_ptr<SentMessage>& sent) {
   if (error) std::rethrow_exception(error);
 }
 
+void sendNotifyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const ThreadId owner = getWindowThreadId(hwnd);
+  if (!owner) return;
+  if (owner == currentQueue()->thread) {
+    callProcedure(hwnd, message, wParam, lParam);
+    return;
+  }
+  postTaskToThread(owner, [hwnd, message, wParam, lParam] { callProcedure(hwnd, message, wParam, lParam); });
+}
+
 LRESULT runOnOwnerThread(HWND hwnd, const std::function<LRESULT()>& task) {
   LRESULT result = 0;
   return send(hwnd, WM_NULL, 0, 0, task, SMTO_NORMAL, 0xFFFFFFFFu, &result) ? result : 0;
@@ -152,13 +164,17 @@ LRESULT runOnOwnerThread(HWND hwnd, const std::function<LRESULT()>& task) {
 
 LRESULT sendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
+  // Another program's window: its answer, or 0 when it gives none in time.
+  if (detail::isRemoteHandle(hwnd)) return detail::remoteSend(hwnd, message, wParam, lParam, 5000, &result) ? result : 0;
   return detail::send(hwnd, message, wParam, lParam, {}, SMTO_NORMAL, 0xFFFFFFFFu, &result) ? result : 0;
 }
 
 BOOL sendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, DWORD timeoutMs,
                         LRESULT* result) {
   LRESULT answer = 0;
-  const bool answered = detail::send(hwnd, message, wParam, lParam, {}, flags, timeoutMs, &answer);
+  const bool answered = detail::isRemoteHandle(hwnd)
+                            ? detail::remoteSend(hwnd, message, wParam, lParam, timeoutMs, &answer)
+                            : detail::send(hwnd, message, wParam, lParam, {}, flags, timeoutMs, &answer);
   if (result) *result = answered ? answer : 0;
   return answered ? 1 : 0;
 }

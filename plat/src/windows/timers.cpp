@@ -44,8 +44,11 @@ uintptr_t setTimer(HWND hwnd, uintptr_t id, UINT intervalMs, TIMERPROC proc) {
     if (!window) return 0;
     auto queue = system.queueOf(window->owner);
     if (!queue) return 0;
+    // Id 0 is stored as 1: the id returned is the one WM_TIMER carries and
+    // killTimer takes.
+    if (id == 0) id = 1;
     place(*queue, hwnd, id, interval, proc);
-    return id ? id : 1;
+    return id;
   }
   auto queue = detail::currentQueue();
   std::lock_guard guard(system.lock);

@@ -1,19 +1,15 @@
 // Window classes: one table per process, names compared without regard to case.
 
 #include <algorithm>
-#include <cctype>
 
 #include "plat/window.h"
+#include "common/ascii_case.h"
 #include "windows/window_system.h"
 
 namespace plat {
 namespace detail {
 
-std::string classKey(const std::string& name) {
-  std::string key = name;
-  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return key;
-}
+std::string classKey(const std::string& name) { return asciiLower(name); }
 
 }  // namespace detail
 

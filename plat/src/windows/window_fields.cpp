@@ -6,6 +6,7 @@
 
 #include "plat/queue.h"
 #include "plat/window.h"
+#include "windows/remote_windows.h"
 #include "windows/window_system.h"
 
 namespace plat {
@@ -142,17 +143,20 @@ void enumWindows(const std::function<bool(HWND)>& visitor) {
 }
 
 HWND findWindow(const std::string& className, const std::string& title) {
-  auto& system = WindowSystem::instance();
-  std::lock_guard guard(system.lock);
-  const std::string key = detail::classKey(className);
-  for (HWND hwnd : system.topLevels) {
-    WindowRecord* window = system.find(hwnd);
-    if (!window || window->destroying) continue;
-    if (!className.empty() && detail::classKey(window->windowClass->info.className) != key) continue;
-    if (!title.empty() && window->title != title) continue;
-    return hwnd;
+  {
+    auto& system = WindowSystem::instance();
+    std::lock_guard guard(system.lock);
+    const std::string key = detail::classKey(className);
+    for (HWND hwnd : system.topLevels) {
+      WindowRecord* window = system.find(hwnd);
+      if (!window || window->destroying) continue;
+      if (!className.empty() && detail::classKey(window->windowClass->info.className) != key) continue;
+      if (!title.empty() && window->title != title) continue;
+      return hwnd;
+    }
   }
-  return nullptr;
+  // Then the user's other programs on this screen.
+  return detail::findRemoteWindow(className, title);
 }
 
 HWND getDlgItem(HWND parent, int id) {
@@ -174,9 +178,13 @@ ThreadId getWindowThreadId(HWND hwnd) {
   return window ? window->owner : 0;
 }
 
-DWORD getWindowProcessId(HWND hwnd) { return isWindow(hwnd) ? static_cast<DWORD>(::getpid()) : 0; }
+DWORD getWindowProcessId(HWND hwnd) {
+  if (detail::isRemoteHandle(hwnd)) return detail::remoteProcessId(hwnd);
+  return isWindow(hwnd) ? static_cast<DWORD>(::getpid()) : 0;
+}
 
 std::string getClassName(HWND hwnd) {
+  if (detail::isRemoteHandle(hwnd)) return detail::remoteClassName(hwnd);
   auto& system = WindowSystem::instance();
   std::lock_guard guard(system.lock);
   WindowRecord* window = system.find(hwnd);
@@ -189,12 +197,34 @@ BOOL setWindowText(HWND hwnd, const std::string& text) {
 }
 
 std::string getWindowText(HWND hwnd) {
+  if (detail::isRemoteHandle(hwnd)) return detail::remoteTitle(hwnd);
   if (!isWindow(hwnd)) return {};
   const auto length = static_cast<size_t>(std::clamp<LRESULT>(sendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0), 0, kMaxTextLength));
   std::string text(length + 1, '\0');
   const LRESULT copied = sendMessage(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, static_cast<LRESULT>(length))));
   return text;
+}
+
+std::string detail::storedTitle(HWND hwnd) {
+  auto& system = WindowSystem::instance();
+  std::lock_guard guard(system.lock);
+  WindowRecord* window = system.find(hwnd);
+  return window ? window->title : std::string();
+}
+
+HICON getWindowIcon(HWND hwnd, WPARAM which) {
+  auto& system = WindowSystem::instance();
+  std::lock_guard guard(system.lock);
+  WindowRecord* window = system.find(hwnd);
+  if (!window) return nullptr;
+  const WindowClass& info = window->windowClass->info;
+  if (which == ICON_SMALL) {
+    for (HICON icon : {window->smallIcon, info.smallIcon, window->icon, info.icon})
+      if (icon) return icon;
+    return nullptr;
+  }
+  return window->icon ? window->icon : info.icon;
 }
 
 HCURSOR getClassCursor(HWND hwnd) {

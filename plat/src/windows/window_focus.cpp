@@ -1,7 +1,11 @@
 // Focus, activation, foreground, capture and hit-testing.
 
+#include "common/rect_ops.h"
+#include "plat/display.h"
 #include "plat/queue.h"
 #include "plat/window.h"
+#include "windows/non_client.h"
+#include "windows/remote_windows.h"
 #include "windows/window_system.h"
 
 namespace plat {
@@ -10,15 +14,19 @@ namespace {
 using detail::WindowRecord;
 using detail::WindowSystem;
 
-bool containsPoint(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
-// Lock held: the deepest visible, enabled window under p (p in the parent's client coordinates).
+// Lock held: the deepest visible, enabled window under p (p in the parent's
+// client coordinates). Children are looked for only inside the client area,
+// as they are clipped to it.
 HWND hitTest(WindowSystem& system, HWND hwnd, POINT p) {
   WindowRecord* window = system.find(hwnd);
-  if (!window || !window->visible || window->destroying || !containsPoint(window->rect, p)) return nullptr;
-  const POINT inner{p.x - window->rect.left, p.y - window->rect.top};
-  for (auto it = window->children.rbegin(); it != window->children.rend(); ++it)
-    if (HWND hit = hitTest(system, *it, inner)) return hit;
+  if (!window || !window->visible || window->destroying || !rectContainsPoint(window->rect, p)) return nullptr;
+  const RECT client = detail::clientAreaInWindow(*window);
+  const POINT inFrame{p.x - window->rect.left, p.y - window->rect.top};
+  if (rectContainsPoint(client, inFrame)) {
+    const POINT inner{inFrame.x - client.left, inFrame.y - client.top};
+    for (auto it = window->children.rbegin(); it != window->children.rend(); ++it)
+      if (HWND hit = hitTest(system, *it, inner)) return hit;
+  }
   return window->enabled ? hwnd : nullptr;
 }
 
@@ -40,8 +48,9 @@ HWND setFocus(HWND hwnd) {
     system.focus = hwnd;
   }
   if (topLevel && getActiveWindow() != topLevel) setActiveWindow(topLevel);
-  if (previous) sendMessage(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-  if (hwnd) sendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+  // Windows of other threads hear of it without this thread waiting for them.
+  if (previous) detail::sendNotifyMessage(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+  if (hwnd) detail::sendNotifyMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
   return previous;
 }
 
@@ -70,9 +79,17 @@ HWND setActiveWindow(HWND hwnd) {
     if (WindowRecord* old = system.find(previous)) previousMinimized = old->minimized ? 1 : 0;
     system.active = hwnd;
   }
+  // Captions show which window is active.
+  if (previous) detail::paintFrame(previous);
+  if (hwnd) detail::paintFrame(hwnd);
+  activeDisplayBackend().activated(hwnd);
   // The high word of wParam tells whether the window is minimised.
-  if (previous) sendMessage(previous, WM_ACTIVATE, makeLong(WA_INACTIVE, static_cast<WORD>(previousMinimized)), reinterpret_cast<LPARAM>(hwnd));
-  if (hwnd) sendMessage(hwnd, WM_ACTIVATE, makeLong(WA_ACTIVE, static_cast<WORD>(nowMinimized)), reinterpret_cast<LPARAM>(previous));
+  // Activation moves between threads without one waiting for another (a
+  // thread that opens a box while another waits for it must not stop).
+  if (previous) detail::sendNotifyMessage(previous, WM_ACTIVATE, makeLong(WA_INACTIVE, static_cast<WORD>(previousMinimized)), reinterpret_cast<LPARAM>(hwnd));
+  if (hwnd) detail::sendNotifyMessage(hwnd, WM_ACTIVATE, makeLong(WA_ACTIVE, static_cast<WORD>(nowMinimized)), reinterpret_cast<LPARAM>(previous));
+  // About to take the keyboard: on a palette screen it may realise its palette.
+  if (hwnd) detail::sendQueryNewPalette(hwnd);
   return previous;
 }
 
@@ -83,6 +100,8 @@ HWND getActiveWindow() {
 }
 
 BOOL setForegroundWindow(HWND hwnd) {
+  // Another program's window comes to the front in its own process.
+  if (detail::isRemoteHandle(hwnd)) return detail::remoteBringToFront(hwnd) ? 1 : 0;
   if (!isWindow(hwnd)) return 0;
   setActiveWindow(hwnd);
   return 1;
@@ -122,9 +141,15 @@ HWND getCapture() {
   return system.capture;
 }
 
-HWND windowFromPoint(POINT screenPoint) {
+HWND windowFromPoint(POINT screenPoint) { return detail::windowFromPointWithin(screenPoint, nullptr); }
+
+HWND detail::windowFromPointWithin(POINT screenPoint, HWND topLevel) {
   auto& system = WindowSystem::instance();
   std::lock_guard guard(system.lock);
+  if (topLevel) {
+    WindowRecord* window = system.find(topLevel);
+    return window && !window->minimized ? hitTest(system, topLevel, screenPoint) : nullptr;
+  }
   for (int pass = 0; pass < 2; ++pass) {
     const bool wantTopmost = pass == 0;
     for (auto it = system.topLevels.rbegin(); it != system.topLevels.rend(); ++it) {

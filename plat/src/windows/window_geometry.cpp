@@ -6,6 +6,9 @@
 #include "plat/queue.h"
 #include "plat/thread.h"
 #include "plat/window.h"
+#include "windows/non_client.h"
+#include "windows/remote_windows.h"
+#include "windows/window_limits.h"
 #include "windows/window_system.h"
 
 namespace plat {
@@ -14,11 +17,10 @@ namespace {
 using detail::WindowRecord;
 using detail::WindowSystem;
 
-constexpr int kMaxWindowSize = 16384;
-constexpr int kMaxWindowPosition = 1 << 20;
 
 RECT clientOf(const WindowRecord& window) {
-  return RECT{0, 0, window.rect.right - window.rect.left, window.rect.bottom - window.rect.top};
+  const SIZE size = detail::clientSizeOf(window);
+  return RECT{0, 0, size.cx, size.cy};
 }
 
 // Lock held: re-places hwnd among its siblings (the last is on top).
@@ -51,7 +53,64 @@ void tellBackend(HWND hwnd) {
   if (isWindow(hwnd) && !getParent(hwnd)) activeDisplayBackend().topLevelChanged(hwnd);
 }
 
+// Lock held: would the frame show anything.
+bool hasFrame(const WindowRecord& window) {
+  const RECT insets = detail::nonClientInsets(window);
+  return insets.left || insets.top || insets.right || insets.bottom;
+}
+
 }  // namespace
+
+namespace detail {
+
+void sendSizeIfChanged(HWND hwnd) {
+  SIZE size;
+  {
+    auto& system = WindowSystem::instance();
+    std::lock_guard guard(system.lock);
+    WindowRecord* window = system.find(hwnd);
+    if (!window || window->minimized) return;
+    size = clientSizeOf(*window);
+    if (size.cx == window->reportedClient.cx && size.cy == window->reportedClient.cy) return;
+    window->reportedClient = size;
+  }
+  sendMessage(hwnd, WM_SIZE, SIZE_RESTORED, makeLong(static_cast<WORD>(size.cx), static_cast<WORD>(size.cy)));
+}
+
+}  // namespace detail
+
+HWND setParent(HWND hwnd, HWND newParent) {
+  auto& system = WindowSystem::instance();
+  HWND previous = nullptr;
+  {
+    std::lock_guard guard(system.lock);
+    WindowRecord* window = system.find(hwnd);
+    if (!window || window->destroying) return nullptr;
+    WindowRecord* parent = newParent ? system.find(newParent) : nullptr;
+    if (newParent && (!parent || parent->destroying || system.isSelfOrDescendant(hwnd, newParent))) return nullptr;
+    previous = window->parent;
+    if (previous == newParent) return previous;
+    if (WindowRecord* old = previous ? system.find(previous) : nullptr) {
+      std::erase(old->children, hwnd);
+      detail::invalidateLocked(system, *old, &window->rect, true);
+    } else {
+      std::erase(system.topLevels, hwnd);
+    }
+    window->parent = newParent;
+    if (parent) {
+      parent->children.push_back(hwnd);
+      window->framebuffer.reset();
+    } else {
+      system.topLevels.push_back(hwnd);
+      detail::resizeFramebuffer(*window);
+    }
+    if (window->visible) detail::invalidateLocked(system, *window, nullptr, true);
+  }
+  detail::paintFrame(hwnd);
+  // The backend drops or makes the window's own screen window.
+  activeDisplayBackend().topLevelChanged(hwnd);
+  return previous;
+}
 
 BOOL getClientRect(HWND hwnd, RECT* rect) {
   auto& system = WindowSystem::instance();
@@ -67,7 +126,11 @@ BOOL getWindowRect(HWND hwnd, RECT* rect) {
   std::lock_guard guard(system.lock);
   WindowRecord* window = system.find(hwnd);
   if (!window || !rect) return 0;
-  const POINT origin = system.screenOrigin(window);
+  POINT origin = system.windowOriginInTopLevel(window);
+  if (WindowRecord* top = system.topLevelOf(window)) {
+    origin.x += top->rect.left;
+    origin.y += top->rect.top;
+  }
   *rect = RECT{origin.x, origin.y, origin.x + window->rect.right - window->rect.left,
                origin.y + window->rect.bottom - window->rect.top};
   return 1;
@@ -103,45 +166,48 @@ BOOL setWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
   auto& system = WindowSystem::instance();
   bool moved = false;
   bool sized = false;
+  bool framed = false;
   RECT now;
   {
     std::lock_guard guard(system.lock);
     WindowRecord* window = system.find(hwnd);
     if (!window) return 0;
     const RECT old = window->rect;
+    const RECT oldClient = clientOf(*window);
     now = old;
     if (!(flags & SWP_NOMOVE)) {
-      // Positions may come from settings files: bounded so rectangles never overflow.
-      x = std::clamp(x, -kMaxWindowPosition, kMaxWindowPosition);
-      y = std::clamp(y, -kMaxWindowPosition, kMaxWindowPosition);
+      x = detail::clampWindowPosition(x);
+      y = detail::clampWindowPosition(y);
       now.right = x + (old.right - old.left);
       now.bottom = y + (old.bottom - old.top);
       now.left = x;
       now.top = y;
     }
     if (!(flags & SWP_NOSIZE)) {
-      now.right = now.left + std::clamp(width, 0, kMaxWindowSize);
-      now.bottom = now.top + std::clamp(height, 0, kMaxWindowSize);
+      now.right = now.left + detail::clampWindowSize(width);
+      now.bottom = now.top + detail::clampWindowSize(height);
     }
     moved = now.left != old.left || now.top != old.top;
     sized = (now.right - now.left) != (old.right - old.left) || (now.bottom - now.top) != (old.bottom - old.top);
     window->rect = now;
+    framed = hasFrame(*window) && (sized || (flags & SWP_FRAMECHANGED));
     if (!(flags & SWP_NOZORDER)) reorder(system, *window, insertAfter);
     if (sized && !window->parent) detail::resizeFramebuffer(*window);
-    if (!(flags & SWP_NOREDRAW) && (moved || sized)) {
-      const bool grew = (now.right - now.left) > (old.right - old.left) || (now.bottom - now.top) > (old.bottom - old.top);
+    const RECT newClient = clientOf(*window);
+    const bool clientSized = newClient.right != oldClient.right || newClient.bottom != oldClient.bottom;
+    if (!(flags & SWP_NOREDRAW) && (moved || sized || (flags & SWP_FRAMECHANGED))) {
+      const bool grew = newClient.right > oldClient.right || newClient.bottom > oldClient.bottom;
       const UINT classStyle = window->windowClass->info.style;
-      if (moved || grew || (sized && (classStyle & (CS_HREDRAW | CS_VREDRAW))))
+      if (moved || grew || (clientSized && (classStyle & (CS_HREDRAW | CS_VREDRAW))))
         detail::invalidateLocked(system, *window, nullptr, true);
       // The place the child left shows its parent again.
       if (WindowRecord* parent = window->parent ? system.find(window->parent) : nullptr)
-        detail::invalidateLocked(system, *parent, &old, true);
+        if (moved || sized) detail::invalidateLocked(system, *parent, &old, true);
     }
   }
   if (moved) sendMessage(hwnd, WM_MOVE, 0, makeLong(static_cast<WORD>(now.left), static_cast<WORD>(now.top)));
-  if (sized)
-    sendMessage(hwnd, WM_SIZE, SIZE_RESTORED,
-                makeLong(static_cast<WORD>(now.right - now.left), static_cast<WORD>(now.bottom - now.top)));
+  detail::sendSizeIfChanged(hwnd);
+  if (framed) detail::paintFrame(hwnd);
   if (flags & SWP_SHOWWINDOW) showWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) showWindow(hwnd, SW_HIDE);
   if (moved || sized || !(flags & SWP_NOZORDER)) tellBackend(hwnd);
@@ -149,6 +215,7 @@ BOOL setWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
 }
 
 BOOL showWindow(HWND hwnd, int command) {
+  if (detail::isRemoteHandle(hwnd)) return detail::remoteShow(hwnd, command) ? 1 : 0;
   auto& system = WindowSystem::instance();
   bool wasVisible = false;
   bool nowVisible = false;
@@ -187,6 +254,7 @@ BOOL showWindow(HWND hwnd, int command) {
     }
   }
   if (wasVisible != nowVisible) sendMessage(hwnd, WM_SHOWWINDOW, nowVisible ? 1 : 0, 0);
+  if (nowVisible && !wasVisible) detail::paintFrame(hwnd);
   if (lostCapture) sendMessage(lostCapture, WM_CAPTURECHANGED, 0, 0);
   if (wasMinimized != nowMinimized)
     sendMessage(hwnd, WM_SIZE, nowMinimized ? SIZE_MINIMIZED : SIZE_RESTORED,

@@ -4,10 +4,14 @@
 #include <cstring>
 #include <exception>
 
+#include "plat/close_signals.h"
 #include "plat/display.h"
 #include "plat/queue.h"
 #include "plat/thread.h"
 #include "plat/window.h"
+#include "windows/non_client.h"
+#include "windows/remote_windows.h"
+#include "windows/window_limits.h"
 #include "windows/window_system.h"
 
 namespace plat {
@@ -16,15 +20,11 @@ namespace {
 using detail::WindowRecord;
 using detail::WindowSystem;
 
-constexpr int kMaxWindowSize = 16384;
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 
-constexpr int kMaxWindowPosition = 1 << 20;
-
-int clampSize(int value) { return std::clamp(value, 0, kMaxWindowSize); }
-// Positions may come from settings files: bounded so that rectangles never overflow.
-int clampPosition(int value) { return std::clamp(value, -kMaxWindowPosition, kMaxWindowPosition); }
+using detail::clampWindowPosition;
+using detail::clampWindowSize;
 
 void notifyBackend(HWND hwnd, bool topLevel) {
   if (topLevel) activeDisplayBackend().topLevelChanged(hwnd);
@@ -63,13 +63,13 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
     window->visible = (style & WS_VISIBLE) != 0;
     window->enabled = (style & WS_DISABLED) == 0;
     if (x == CW_USEDEFAULT) x = y = 0;
-    x = clampPosition(x);
-    y = clampPosition(y);
+    x = clampWindowPosition(x);
+    y = clampWindowPosition(y);
     if (width == CW_USEDEFAULT) {
       width = child ? 0 : kDefaultWidth;
       height = child ? 0 : kDefaultHeight;
     }
-    window->rect = RECT{x, y, x + clampSize(width), y + clampSize(height)};
+    window->rect = RECT{x, y, x + clampWindowSize(width), y + clampWindowSize(height)};
     if (child) {
       system.find(parent)->children.push_back(hwnd);
     } else {
@@ -80,7 +80,8 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
     if (window->visible) {
       window->invalid = true;
       window->eraseNeeded = true;
-      window->invalidBox = RECT{0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top};
+      const SIZE client = detail::clientSizeOf(*window);
+      window->invalidBox = RECT{0, 0, client.cx, client.cy};
     }
     system.windows[detail::valueFromHandle(hwnd)] = window;
   }
@@ -92,8 +93,8 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
   create.parent = parent;
   create.x = x;
   create.y = y;
-  create.cx = clampSize(width);
-  create.cy = clampSize(height);
+  create.cx = clampWindowSize(width);
+  create.cy = clampWindowSize(height);
   create.style = static_cast<LONG>(style);
   create.name = title.c_str();
   create.className = className.c_str();
@@ -108,7 +109,15 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
       return nullptr;
     }
     if (!isWindow(hwnd)) return nullptr;
-    detail::callProcedure(hwnd, WM_SIZE, SIZE_RESTORED, makeLong(static_cast<WORD>(create.cx), static_cast<WORD>(create.cy)));
+    SIZE client{};
+    {
+      std::lock_guard guard(system.lock);
+      if (auto* window = system.find(hwnd)) {
+        client = detail::clientSizeOf(*window);
+        window->reportedClient = client;
+      }
+    }
+    detail::callProcedure(hwnd, WM_SIZE, SIZE_RESTORED, makeLong(static_cast<WORD>(client.cx), static_cast<WORD>(client.cy)));
     detail::callProcedure(hwnd, WM_MOVE, 0, makeLong(static_cast<WORD>(x), static_cast<WORD>(y)));
   } catch (...) {
     // A half-made window must not outlive a failed creation.
@@ -116,6 +125,15 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
     throw;
   }
   if (!isWindow(hwnd)) return nullptr;
+  if (style & WS_VISIBLE) detail::paintFrame(hwnd);
+  // A top-level window made visible is activated, as showing it would.
+  if (topLevel && (style & WS_VISIBLE) && !(exStyle & WS_EX_NOACTIVATE)) setActiveWindow(hwnd);
+  // A program with windows closes them on SIGINT and SIGTERM, and other
+  // programs on the screen may find them.
+  if (topLevel) {
+    installCloseSignals();
+    detail::publishWindows();
+  }
   notifyBackend(hwnd, topLevel);
   return hwnd;
 }
@@ -190,6 +208,7 @@ BOOL destroyWindow(HWND hwnd) {
 
 BOOL isWindow(HWND hwnd) {
   if (!hwnd) return 0;
+  if (detail::isRemoteHandle(hwnd)) return detail::remoteIsWindow(hwnd) ? 1 : 0;
   auto& system = WindowSystem::instance();
   std::lock_guard guard(system.lock);
   return system.find(hwnd) ? 1 : 0;
@@ -229,14 +248,52 @@ LRESULT defWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_SETTEXT: {
-      auto& system = WindowSystem::instance();
-      std::lock_guard guard(system.lock);
-      WindowRecord* window = system.find(hwnd);
-      if (!window) return 0;
-      const char* text = reinterpret_cast<const char*>(lParam);
-      window->title = text ? text : "";
+      bool topLevel = false;
+      {
+        auto& system = WindowSystem::instance();
+        std::lock_guard guard(system.lock);
+        WindowRecord* window = system.find(hwnd);
+        if (!window) return 0;
+        const char* text = reinterpret_cast<const char*>(lParam);
+        window->title = text ? text : "";
+        topLevel = window->parent == nullptr;
+      }
+      detail::paintFrame(hwnd);
+      if (topLevel) activeDisplayBackend().topLevelChanged(hwnd);
       return 1;
     }
+    case WM_SETICON:
+    case WM_GETICON: {
+      HICON previous = nullptr;
+      bool topLevel = false;
+      {
+        auto& system = WindowSystem::instance();
+        std::lock_guard guard(system.lock);
+        WindowRecord* window = system.find(hwnd);
+        if (!window) return 0;
+        HICON& slot = wParam == ICON_SMALL ? window->smallIcon : window->icon;
+        previous = slot;
+        if (message == WM_SETICON) slot = reinterpret_cast<HICON>(lParam);
+        topLevel = window->parent == nullptr;
+      }
+      if (message == WM_SETICON) {
+        detail::paintFrame(hwnd);
+        if (topLevel) activeDisplayBackend().topLevelChanged(hwnd);
+      }
+      return reinterpret_cast<LRESULT>(previous);
+    }
+    case WM_ACTIVATE:
+      // An activated window takes the keyboard unless it or a child has it.
+      if (loWord(wParam) != WA_INACTIVE && !hiWord(wParam)) {
+        HWND focus = getFocus();
+        bool inside = false;
+        for (HWND w = focus; w && !inside; w = getParent(w)) inside = w == hwnd;
+        if (!inside) setFocus(hwnd);
+      }
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (HWND parent = getParent(hwnd)) return sendMessage(parent, message, wParam, lParam);
+      return 0;
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: {
       auto& system = WindowSystem::instance();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/rect_ops.h"
 #include "plat/display.h"
 #include "plat/queue.h"
 #include "plat/window.h"
@@ -9,40 +10,26 @@
 
 namespace plat {
 namespace detail {
-namespace {
-
-bool isEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-RECT intersect(const RECT& a, const RECT& b) {
-  return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-RECT unite(const RECT& a, const RECT& b) {
-  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
-bool contains(const RECT& outer, const RECT& inner) {
-  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right && outer.bottom >= inner.bottom;
-}
-
-}  // namespace
-
-void invalidateLocked(WindowSystem& system, WindowRecord& window, const RECT* rect, bool erase) {
-  const RECT client{0, 0, window.rect.right - window.rect.left, window.rect.bottom - window.rect.top};
-  const RECT area = rect ? intersect(*rect, client) : client;
-  if (isEmpty(area)) return;
-  window.invalidBox = window.invalid ? unite(window.invalidBox, area) : area;
+void invalidateLocked(WindowSystem& system, WindowRecord& window, const RECT* rect, bool erase, ChildRule children) {
+  const SIZE size = clientSizeOf(window);
+  const RECT client{0, 0, size.cx, size.cy};
+  const RECT area = rect ? intersectRects(*rect, client) : client;
+  if (isEmptyRect(area)) return;
+  window.invalidBox = window.invalid ? uniteRects(window.invalidBox, area) : area;
   window.invalid = true;
   window.eraseNeeded = window.eraseNeeded || erase;
-  if (!(window.style & WS_CLIPCHILDREN)) {
+  const bool intoChildren = children == ChildRule::always ||
+                            (children == ChildRule::unlessClipped && !(window.style & WS_CLIPCHILDREN));
+  if (intoChildren) {
     for (HWND childHandle : window.children) {
       WindowRecord* child = system.find(childHandle);
       if (!child) continue;
-      RECT part = intersect(area, child->rect);
-      if (isEmpty(part)) continue;
-      part = RECT{part.left - child->rect.left, part.top - child->rect.top, part.right - child->rect.left,
-                  part.bottom - child->rect.top};
-      invalidateLocked(system, *child, &part, erase);
+      RECT part = intersectRects(area, child->rect);
+      if (isEmptyRect(part)) continue;
+      // Into the child's client coordinates (past its frame).
+      const RECT childClient = clientAreaInWindow(*child);
+      part = offsetRectBy(part, -(child->rect.left + childClient.left), -(child->rect.top + childClient.top));
+      invalidateLocked(system, *child, &part, erase, children);
     }
   }
   // A WM_PAINT may now be there for a thread that sleeps in its pump.
@@ -69,7 +56,7 @@ BOOL validateRect(HWND hwnd, const RECT* rect) {
   WindowRecord* window = system.find(hwnd);
   if (!window) return 0;
   // With a bounding box, only a rectangle covering all of it makes the window valid.
-  if (!rect || detail::contains(*rect, window->invalidBox)) {
+  if (!rect || rectContains(*rect, window->invalidBox)) {
     window->invalid = false;
     window->eraseNeeded = false;
     window->invalidBox = RECT{};
@@ -113,8 +100,11 @@ HDC beginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 
 BOOL endPaint(HWND hwnd, const PAINTSTRUCT* ps) {
   const WindowDcHooks hooks = windowDcHooks();
-  if (ps && ps->hdc && hooks.releaseDc) hooks.releaseDc(hwnd, ps->hdc);
-  markWindowDirty(hwnd);
+  // Releasing the context shows what it drew; without one the window is shown as it is.
+  if (ps && ps->hdc && hooks.releaseDc)
+    hooks.releaseDc(hwnd, ps->hdc);
+  else
+    markWindowDirty(hwnd);
   return 1;
 }
 

@@ -68,12 +68,35 @@ bool WindowSystem::isSelfOrDescendant(HWND ancestor, HWND hwnd) {
   return false;
 }
 
-POINT WindowSystem::screenOrigin(WindowRecord* window) {
+POINT WindowSystem::windowOriginInTopLevel(WindowRecord* window) {
   POINT origin;
-  while (window) {
-    origin.x += window->rect.left;
-    origin.y += window->rect.top;
-    window = window->parent ? find(window->parent) : nullptr;
+  // Each level adds its place in the parent and the parent's frame.
+  while (window && window->parent) {
+    WindowRecord* parent = find(window->parent);
+    if (!parent) break;
+    const RECT client = clientAreaInWindow(*parent);
+    origin.x += window->rect.left + client.left;
+    origin.y += window->rect.top + client.top;
+    window = parent;
+  }
+  return origin;
+}
+
+POINT WindowSystem::clientOriginInTopLevel(WindowRecord* window) {
+  POINT origin = windowOriginInTopLevel(window);
+  if (window) {
+    const RECT client = clientAreaInWindow(*window);
+    origin.x += client.left;
+    origin.y += client.top;
+  }
+  return origin;
+}
+
+POINT WindowSystem::screenOrigin(WindowRecord* window) {
+  POINT origin = clientOriginInTopLevel(window);
+  if (WindowRecord* top = topLevelOf(window)) {
+    origin.x += top->rect.left;
+    origin.y += top->rect.top;
   }
   return origin;
 }

@@ -84,6 +84,17 @@ struct ClassRecord {
 
 struct Framebuffer;
 
+// One scroll bar of a window (SB_HORZ or SB_VERT); shown while the style bit is set.
+struct ScrollBarState {
+  int min = 0;
+  int max = 100;
+  UINT page = 0;
+  int pos = 0;
+  int trackPos = 0;
+  bool disabled = false;  // kept visible but greyed (SIF_DISABLENOSCROLL)
+  bool tracking = false;  // the thumb is being dragged
+};
+
 struct WindowRecord {
   HWND handle = nullptr;
   std::shared_ptr<ClassRecord> windowClass;
@@ -95,7 +106,7 @@ struct WindowRecord {
   DWORD exStyle = 0;
   LONG_PTR id = 0;
   HINSTANCE instance = nullptr;
-  RECT rect;  // children: parent client coordinates; top-level: screen
+  RECT rect;  // the whole window (frame included); children: parent client coordinates; top-level: screen
   WNDPROC proc = nullptr;
   LONG_PTR userData = 0;
   std::vector<LONG_PTR> extra;
@@ -107,7 +118,11 @@ struct WindowRecord {
   bool eraseNeeded = false;
   RECT invalidBox;  // client coordinates, bounding box
   bool dirty = false;  // drawn since the last present (top-level only)
-  std::shared_ptr<Framebuffer> framebuffer;  // top-level only
+  std::shared_ptr<Framebuffer> framebuffer;  // top-level only: the whole window, frame included
+  ScrollBarState scrollBars[2];              // SB_HORZ, SB_VERT
+  SIZE reportedClient{-1, -1};               // the client size WM_SIZE last told
+  HICON icon = nullptr;                      // WM_SETICON's big icon (else the class icon)
+  HICON smallIcon = nullptr;
 };
 
 class WindowSystem {
@@ -140,6 +155,10 @@ class WindowSystem {
   bool isSelfOrDescendant(HWND ancestor, HWND hwnd);
   // Offset of the window's client (0, 0) in screen coordinates.
   POINT screenOrigin(WindowRecord* window);
+  // The window's client (0, 0), and its frame's (0, 0), in its top-level
+  // window's framebuffer (whose (0, 0) is the top-level frame's corner).
+  POINT clientOriginInTopLevel(WindowRecord* window);
+  POINT windowOriginInTopLevel(WindowRecord* window);
 
  private:
   WindowSystem() = default;
@@ -170,9 +189,53 @@ void forgetWindowMessages(WindowSystem& system, HWND hwnd, ThreadId owner);
 // Makes, sizes or drops a top-level window's framebuffer (lock held).
 void resizeFramebuffer(WindowRecord& window);
 
-// Adds rect (client coordinates; null: all) to the window's invalid box and,
-// unless the window clips its children, to the children beneath it (lock held).
-void invalidateLocked(WindowSystem& system, WindowRecord& window, const RECT* rect, bool erase);
+// Adds rect (client coordinates; null: all) to the window's invalid box and
+// to the children beneath it: unless the window clips its children
+// (ChildRule::unlessClipped), always, or never (lock held).
+enum class ChildRule { unlessClipped, always, never };
+void invalidateLocked(WindowSystem& system, WindowRecord& window, const RECT* rect, bool erase,
+                      ChildRule children = ChildRule::unlessClipped);
+
+// Thicknesses of the frame around the client area (left, top, right, bottom):
+// border, caption, client edge and shown scroll bars, by the window's styles.
+RECT nonClientInsets(const WindowRecord& window);
+// The client area in the window's own frame coordinates, and its size.
+RECT clientAreaInWindow(const WindowRecord& window);
+SIZE clientSizeOf(const WindowRecord& window);
+
+// Sends WM_SIZE (SIZE_RESTORED, the client size) when the client size differs
+// from the one WM_SIZE last told; minimised windows are left alone.
+void sendSizeIfChanged(HWND hwnd);
+
+// Posts an input message that carries the input state (see input.h).
+bool postInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD inputState);
+
+// Runs task on the thread of the queue without waiting for it (the task is
+// served like a sent message, inside that thread's next get, peek or wait).
+// For callers that must never block on another thread, such as a display
+// backend's event thread. False when the thread has no queue.
+bool postTaskToThread(ThreadId thread, std::function<void()> task);
+
+// Tells a window something without waiting for another thread: from its own
+// thread a plain send; from another, handled by its owner in its next get,
+// peek or wait, while the caller goes on. For activation and focus changes,
+// which a thread makes while others may be waiting for it.
+void sendNotifyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The deepest visible, enabled window at a screen point, within topLevel
+// (null: every top-level window, topmost first). Takes the lock.
+HWND windowFromPointWithin(POINT screenPoint, HWND topLevel);
+
+// Palette messages, on a palette (8-bit) screen only: WM_QUERYNEWPALETTE to a
+// window being activated, and WM_PALETTECHANGED (wParam the window that
+// realised its palette) to every top-level window after the system palette
+// changed: same thread directly, other threads without waiting.
+void sendQueryNewPalette(HWND hwnd);
+void broadcastPaletteChanged(HWND changedBy);
+
+// The title as stored, read without asking the window (for threads that must
+// never wait for the window's owner, such as a display backend's).
+std::string storedTitle(HWND hwnd);
 
 // The key of a class name in the class table (lower case).
 std::string classKey(const std::string& name);

@@ -30,6 +30,9 @@ struct Transfer {
   std::vector<Seen> events;
   std::string body;
   int releases = 0;
+  int32_t largestPiece = 0;
+  int32_t releaseAfter = -1;  // release from inside the callback once this many body bytes came
+  int32_t handle = 0;
   bool finished() const {
     for (const Seen& s : events)
       if (s.event == kSockQEventDone || (s.event == kSockQEventFailed && s.state == kSockQFinished)) return true;
@@ -53,7 +56,12 @@ long onEvent(int32_t, int16_t event, void* user, xSockQStatus* status, const cha
   auto* t = static_cast<Transfer*>(user);
   t->events.push_back({event, status->error, status->state});
   if (event == kSockQEventData && length > 0) t->body.append(data, static_cast<size_t>(length));
+  if (event == kSockQEventData) t->largestPiece = std::max(t->largestPiece, length);
   if (event == kSockQEventReleased) ++t->releases;
+  if (event == kSockQEventData && t->releaseAfter >= 0 && static_cast<int32_t>(t->body.size()) >= t->releaseAfter) {
+    t->releaseAfter = -1;
+    xSockQRelease(t->handle);
+  }
   return 0;
 }
 
@@ -254,6 +262,52 @@ TEST_F(RequestQueue, RetryGoesToTheOtherService) {
   EXPECT_EQ(t.body, "hello");
   EXPECT_EQ(failing.requestCount(), 1);
   EXPECT_EQ(good.requestCount(), 1);
+}
+
+// A body much larger than the receive buffer: each notice takes what the
+// socket holds, still one event per piece of at most 16384 bytes, and the
+// kept connection answers the next request afterwards.
+TEST_F(RequestQueue, LargeBodyComesInPiecesOfTheBufferAndTheConnectionStaysUsable) {
+  Nginx nginx("nginx-large");
+  ASSERT_TRUE(nginx.ready());
+  std::string large(3u << 20, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 7919u) >> 5);
+  nginx.put("large.bin", large);
+  nginx.put("after.txt", "after");
+  start();
+  xSockQServiceAdd(queue, ("127.0.0.1:" + std::to_string(nginx.port())).c_str(), "Zantor");
+  Transfer first, second;
+  first.handle = get("large.bin", first);
+  ASSERT_TRUE(run(first));
+  EXPECT_TRUE(first.done());
+  EXPECT_TRUE(first.body == large) << first.body.size() << " bytes";
+  EXPECT_LE(first.largestPiece, kSockQReceiveBuffer);
+  xSockQRelease(first.handle);
+  get("after.txt", second);
+  ASSERT_TRUE(run(second));
+  EXPECT_EQ(second.body, "after");
+}
+
+// A release from inside the data callback, in the middle of a large body:
+// nothing is reported after it, and the next request gets its own bytes.
+TEST_F(RequestQueue, ReleaseFromInsideTheCallbackEndsTheTransferThere) {
+  Nginx nginx("nginx-release");
+  ASSERT_TRUE(nginx.ready());
+  nginx.put("large.bin", std::string(2u << 20, 'L'));
+  nginx.put("after.txt", "after");
+  start();
+  xSockQServiceAdd(queue, ("127.0.0.1:" + std::to_string(nginx.port())).c_str(), "Zantor");
+  Transfer t, next;
+  t.releaseAfter = 100000;
+  t.handle = get("large.bin", t);
+  ASSERT_TRUE(pump::until([&] { return t.releases > 0; }, 10000, idle));
+  pump::forMs(50, idle);
+  EXPECT_EQ(t.releases, 1);
+  EXPECT_EQ(t.events.back().event, kSockQEventReleased);
+  EXPECT_LT(t.body.size(), 100000u + kSockQReceiveBuffer);
+  get("after.txt", next);
+  ASSERT_TRUE(run(next));
+  EXPECT_EQ(next.body, "after");
 }
 
 TEST_F(RequestQueue, ReleaseMidBodyLeavesNoStaleBytes) {

@@ -14,12 +14,10 @@ namespace {
 
 using namespace plat;
 
-// The golden images beside this file, found from the source root (a compiler
-// cache may record __FILE__ relative to the build folder).
+// The golden images beside this file (found through the source tree, so the
+// test runs from any folder).
 std::string goldenPath(const std::string& name) {
-  const char* root = std::getenv("ZEV_SOURCE_DIR");
-  return (std::filesystem::path(root ? root : ".") / "tests" / "plat" / "display" / "golden" / name)
-      .string();
+  return (std::filesystem::path(ZEV_TEST_SOURCE_DIR) / "tests/plat/display/golden" / name).string();
 }
 
 // Output goes to the build tree (beside bin/), wherever the test is started from.

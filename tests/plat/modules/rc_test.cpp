@@ -63,6 +63,10 @@ TEST(ResourceCompiler, BadScriptsFailWithTheirLine) {
       {"RESOURCE STRING 1 TEXT \"x\"\n", "script.rc:1: STRING resources come from STRINGTABLE"},
       {"STRINGTABLE {\n 1 \"bad \\q escape\"\n}\n", "script.rc:2: unknown escape"},
       {"STRINGTABLE {\n 12ab \"x\"\n}\n", "script.rc:2: bad number"},
+      {"RCDATA NAME TEXT \"a\"\nRCDATA name TEXT \"b\"\n", "script.rc:2: RCDATA NAME is defined twice"},
+      {"ACCELERATORS 1 {\n \"ab\", 5\n}\n", "script.rc:2: expected an accelerator key"},
+      {"ACCELERATORS 1 {\n \"a\", 5, SHOUT\n}\n", "script.rc:2: unknown accelerator option SHOUT"},
+      {"ACCELERATORS 1 {\n \"a\", 5\n", "script.rc:3: ACCELERATORS without END"},
   };
   TempFolder folder;
   const std::string script = folder.path() + "/script.rc";

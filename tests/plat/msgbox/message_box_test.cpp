@@ -73,7 +73,7 @@ TEST_F(MessageBoxes, TheModalLoopKeepsDispatchingAndATimerEndsTheBoxWithZero) {
   static bool ownerDisabledDuringBox = false;
   ticks = 0;
   seenOwner = owner;
-  postMessage(owner, WM_USER + 5, 0, 0);  // handled by the box's loop
+  ASSERT_TRUE(postMessage(owner, WM_USER + 5, 0, 0));  // handled by the box's loop
   const TIMERPROC timedOut = [](HWND, UINT, uintptr_t, DWORD) {
     if (++ticks < 3) return;
     ownerDisabledDuringBox = !isWindowEnabled(seenOwner);
@@ -135,11 +135,11 @@ TEST_F(MessageBoxes, NestedBoxesEndInnermostFirstAndQuitEndsTheLoop) {
       killTimer(nullptr, innerId);
       endActiveMessageBox(IDRETRY);
     };
-    setTimer(nullptr, 0, 10, endInner);
+    ASSERT_TRUE(setTimer(nullptr, 0, 10, endInner));
     innerResult = messageBox(nullptr, "inner", "c", MB_OK);
     postQuitMessage(3);  // ends the outer box; the outer pump must still see it
   };
-  setTimer(nullptr, 0, 10, openInner);
+  ASSERT_TRUE(setTimer(nullptr, 0, 10, openInner));
   EXPECT_EQ(messageBox(nullptr, "outer", "c", MB_OK), 0);
   EXPECT_EQ(innerResult, IDRETRY);
   MSG msg;

@@ -15,10 +15,10 @@ TEST(ModalLoop, OffersEachMessageFirstAndEndsWhenFinished) {
   test::ensureClass("ModalLoopWindow");
   HWND window = test::makeTopLevel("ModalLoopWindow", 0, 0, 10, 10, 0);
   test::MessageLog::instance().clear();
-  postMessage(window, WM_KEYDOWN, VK_RETURN, keyLParam(VK_RETURN, false, false));  // taken by the pre-step
-  postMessage(window, WM_USER, 0, 0);                                              // dispatched
-  postMessage(window, WM_USER + 1, 0, 0);                                          // ends the loop
-  postMessage(window, WM_USER + 2, 0, 0);                                          // left for later
+  ASSERT_TRUE(postMessage(window, WM_KEYDOWN, VK_RETURN, keyLParam(VK_RETURN, false, false)));  // taken by the pre-step
+  ASSERT_TRUE(postMessage(window, WM_USER, 0, 0));                                              // dispatched
+  ASSERT_TRUE(postMessage(window, WM_USER + 1, 0, 0));                                          // ends the loop
+  ASSERT_TRUE(postMessage(window, WM_USER + 2, 0, 0));                                          // left for later
   int consumed = 0;
   bool done = false;
   const bool ended = runModalLoop([&] { return done; },

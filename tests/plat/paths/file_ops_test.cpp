@@ -77,6 +77,44 @@ TEST(FileOps, RenameNeverReplacesAnExistingTarget) {
   EXPECT_EQ(plat::renameNoReplace(root.path() + "\\from.txt", root.path() + "\\Other.txt"), ENOENT);
 }
 
+TEST(FileOps, AtomicReplaceSwapsInOneStepAndKeepsAnOpenOldFile) {
+  ScratchFolder root;
+  root.write("Lib.so", "old contents");
+  root.write("lib.so.new", "new contents");
+  // A reader that has the old file open keeps reading the old bytes.
+  const int reader = ::open((root / "Lib.so").c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(plat::replaceFileAtomically(root.path() + "\\LIB.SO.NEW", root.path() + "\\lib.so"), 0)
+      << "both names are found by case";
+  EXPECT_EQ(testing_support::readFile(root / "Lib.so"), "new contents");
+  EXPECT_FALSE(testing_support::exists(root / "lib.so.new"));
+  char old[32] = {};
+  EXPECT_EQ(::read(reader, old, sizeof old), 12);
+  EXPECT_STREQ(old, "old contents");
+  ::close(reader);
+
+  root.write("fresh.tmp", "x");
+  EXPECT_EQ(plat::replaceFileAtomically(root.path() + "/fresh.tmp", root.path() + "/Fresh.txt"), 0)
+      << "a missing target is simply made";
+  EXPECT_EQ(testing_support::readFile(root / "Fresh.txt"), "x");
+
+  root.makeFolder("Folder");
+  root.write("other.tmp", "y");
+  struct Case {
+    const char* from;
+    const char* to;
+    plat::FileError expected;
+  };
+  const Case cases[] = {
+      {"other.tmp", "Folder", EISDIR},
+      {"Folder", "other2.tmp", EISDIR},
+      {"missing.tmp", "x.txt", ENOENT},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(plat::replaceFileAtomically(root / c.from, root / c.to), c.expected) << c.from << " -> " << c.to;
+  EXPECT_EQ(testing_support::readFile(root / "other.tmp"), "y");
+}
+
 // A file system other than the one of the scratch folder, or nullopt.
 std::optional<std::string> otherFileSystem(const std::string& than) {
   struct stat here {};

@@ -34,7 +34,9 @@ TEST(MsgWait, WakesForAnObjectAMessageOrTheTimeOut) {
   };
   for (const auto& c : cases) {
     if (c.setEvent) setEvent(event);
-    if (c.postMessage) postThreadMessage(currentThreadId(), WM_USER, 0, 0);
+    if (c.postMessage) {
+      ASSERT_TRUE(postThreadMessage(currentThreadId(), WM_USER, 0, 0));
+    }
     EXPECT_EQ(msgWaitForMultipleObjects(1, &event, 20), c.expected) << c.name;
     while (peekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
@@ -58,7 +60,7 @@ TEST(MsgWait, ServesSentMessagesAndWakesForObjectsSetByOtherThreads) {
 
   // A due timer is a message too.
   resetEvent(event);
-  setTimer(window, 1, 10, nullptr);
+  ASSERT_TRUE(setTimer(window, 1, 10, nullptr));
   EXPECT_EQ(msgWaitForMultipleObjects(1, &event, 10000), WAIT_OBJECT_0 + 1);
   killTimer(window, 1);
   closeHandle(event);

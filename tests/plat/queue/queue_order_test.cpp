@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "../windows/recording_window.h"
 #include "plat/input.h"
@@ -32,11 +34,11 @@ class QueueOrder : public ::testing::Test {
 
 TEST_F(QueueOrder, PeekRangesTakeKeysThenMouseThenAnything) {
   // Posted out of order: the game's pump asks for keys first, then mouse.
-  postMessage(window, WM_USER + 1, 0, 0);
-  postMessage(window, WM_MOUSEMOVE, 0, 0);
-  postMessage(window, WM_KEYDOWN, 'A', 0);
-  postMessage(window, WM_LBUTTONDOWN, 0, 0);
-  postMessage(window, WM_KEYUP, 'A', 0);
+  ASSERT_TRUE(postMessage(window, WM_USER + 1, 0, 0));
+  ASSERT_TRUE(postMessage(window, WM_MOUSEMOVE, 0, 0));
+  ASSERT_TRUE(postMessage(window, WM_KEYDOWN, 'A', 0));
+  ASSERT_TRUE(postMessage(window, WM_LBUTTONDOWN, 0, 0));
+  ASSERT_TRUE(postMessage(window, WM_KEYUP, 'A', 0));
 
   struct Step {
     UINT min, max, flags;
@@ -65,8 +67,8 @@ TEST_F(QueueOrder, PeekRangesTakeKeysThenMouseThenAnything) {
 }
 
 TEST_F(QueueOrder, HwndFilterSeparatesWindowAndThreadMessages) {
-  postThreadMessage(currentThreadId(), WM_USER + 7, 7, 0);
-  postMessage(window, WM_USER + 8, 8, 0);
+  ASSERT_TRUE(postThreadMessage(currentThreadId(), WM_USER + 7, 7, 0));
+  ASSERT_TRUE(postMessage(window, WM_USER + 8, 8, 0));
   MSG msg;
   ASSERT_TRUE(peekMessage(&msg, window, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.message, WM_USER + 8u);
@@ -78,7 +80,7 @@ TEST_F(QueueOrder, HwndFilterSeparatesWindowAndThreadMessages) {
 
 TEST_F(QueueOrder, GetReturnsZeroForQuitAfterThePostedMessages) {
   postQuitMessage(42);
-  postMessage(window, WM_USER, 0, 0);
+  ASSERT_TRUE(postMessage(window, WM_USER, 0, 0));
   MSG msg;
   EXPECT_EQ(getMessage(&msg, nullptr, 0, 0), 1);
   EXPECT_EQ(msg.message, WM_USER);
@@ -96,8 +98,8 @@ TEST_F(QueueOrder, QuitIsSeenWhateverTheRange) {
 }
 
 TEST_F(QueueOrder, DispatchHandlesOneMessagePerCall) {
-  postMessage(window, WM_USER + 1, 0, 0);
-  postMessage(window, WM_USER + 2, 0, 0);
+  ASSERT_TRUE(postMessage(window, WM_USER + 1, 0, 0));
+  ASSERT_TRUE(postMessage(window, WM_USER + 2, 0, 0));
   MSG msg;
   ASSERT_TRUE(peekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
   dispatchMessage(&msg);
@@ -122,19 +124,18 @@ TEST_F(QueueOrder, AFullQueueRefusesFurtherPosts) {
   EXPECT_TRUE(postMessage(window, WM_USER, 0, 0));
 }
 
-TEST(Translate, KeyDownsTypeTheirCharacters) {
+// Characters come from text input; translation adds only those of the keys
+// that make no text, so nothing is typed twice.
+TEST(Translate, OnlyEscEnterBackspaceAndTabTypeACharacter) {
   struct Case {
     UINT key;
-    bool shift;
     int expected;  // 0: no character
   };
   const Case cases[] = {
-      {VK_ESCAPE, false, 27}, {VK_RETURN, false, 13}, {VK_BACK, false, 8}, {VK_SPACE, false, ' '},
-      {'A', false, 'a'},      {'A', true, 'A'},       {'7', false, '7'},   {'7', true, '&'},
-      {VK_LEFT, false, 0},    {VK_F1, false, 0},      {VK_SHIFT, false, 0},
+      {VK_ESCAPE, 27}, {VK_RETURN, 13}, {VK_BACK, 8},   {VK_TAB, 9},      {VK_SPACE, 0},  {'A', 0},
+      {'7', 0},        {VK_OEM_1, 0},   {VK_NUMPAD0 + 5, 0}, {VK_LEFT, 0},    {VK_F1, 0},     {VK_SHIFT, 0},
   };
   for (const auto& c : cases) {
-    if (c.shift) injectKeyDown(VK_SHIFT);  // no focus window: only the key state changes
     MSG key;
     key.message = WM_KEYDOWN;
     key.wParam = c.key;
@@ -148,12 +149,47 @@ TEST(Translate, KeyDownsTypeTheirCharacters) {
       EXPECT_EQ(typed.lParam & 0x80000000, 0) << "bit 31 clear on press";
     }
     EXPECT_FALSE(peekMessage(&typed, nullptr, 0, 0, PM_REMOVE));
-    if (c.shift) injectKeyUp(VK_SHIFT);
   }
   MSG up;
   up.message = WM_KEYUP;
-  up.wParam = 'A';
+  up.wParam = VK_RETURN;
   EXPECT_FALSE(translateMessage(&up)) << "only key-down types";
+}
+
+TEST(Translate, TextInputTypesWindows1252AndDropsTheRest) {
+  test::ensureClass("QueueTextWindow");
+  HWND window = test::makeTopLevel("QueueTextWindow");
+  setFocus(window);
+  test::drainQueue();
+  // a, e acute, euro sign, a CJK character (not in the code page), left double quote.
+  ASSERT_TRUE(injectTextInput("a\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\xE2\x80\x9C"));
+  std::vector<WPARAM> typed;
+  MSG msg;
+  while (peekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+    if (msg.message == WM_CHAR) typed.push_back(msg.wParam);
+  EXPECT_EQ(typed, (std::vector<WPARAM>{'a', 0xE9, 0x80, 0x93}));
+  EXPECT_FALSE(injectTextInput("\xC3")) << "text cut inside a character is refused";
+  EXPECT_FALSE(injectTextInput("\xC0\x80")) << "an overlong form is refused";
+  destroyWindow(window);
+}
+
+// The state of Shift belongs to the moment of the key, however late the
+// messages are looked at: a batch of keys keeps what each one had.
+TEST(Translate, EachKeyMessageKeepsTheModifiersOfItsMoment) {
+  test::ensureClass("QueueShiftWindow");
+  HWND window = test::makeTopLevel("QueueShiftWindow");
+  setFocus(window);
+  test::drainQueue();
+  ASSERT_TRUE(injectKeyDown(VK_SHIFT));
+  ASSERT_TRUE(injectKeyPress('A'));
+  ASSERT_TRUE(injectKeyUp(VK_SHIFT));
+  ASSERT_TRUE(injectKeyPress('B'));
+  std::vector<std::pair<WPARAM, bool>> downs;  // key, shift held
+  MSG msg;
+  while (peekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+    if (msg.message == WM_KEYDOWN) downs.emplace_back(msg.wParam, (msg.inputState & MK_SHIFT) != 0);
+  EXPECT_EQ(downs, (std::vector<std::pair<WPARAM, bool>>{{VK_SHIFT, true}, {'A', true}, {'B', false}}));
+  destroyWindow(window);
 }
 
 TEST(Translate, InjectedKeysCarryTheirTransitionBit) {
@@ -187,7 +223,7 @@ TEST(Exceptions, RaisedByAProcedureReachTheCallersHandler) {
   HWND window = test::makeTopLevel("QueueRaisingWindow");
   ASSERT_NE(window, nullptr);
   test::drainQueue();
-  postMessage(window, WM_USER + 99, 0, 0);
+  ASSERT_TRUE(postMessage(window, WM_USER + 99, 0, 0));
   MSG msg;
   ASSERT_TRUE(peekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_THROW(dispatchMessage(&msg), std::runtime_error);

@@ -54,7 +54,7 @@ class Worker {
     started.wait();
   }
   ~Worker() {
-    postThreadMessage(thread, WM_QUIT, 0, 0);
+    EXPECT_TRUE(postThreadMessage(thread, WM_QUIT, 0, 0));
     release.set_value();
     thread_.join();
   }

@@ -220,7 +220,7 @@ TEST_F(AsyncSockets, NoNoticeFollowsAClose) {
   SOCKET server = acceptConnection(listener.socket, nullptr, nullptr);
   closeSocket(client);
   notices.clear();
-  sendBytes(server, "late", 4, 0);
+  ASSERT_EQ(sendBytes(server, "late", 4, 0), 4);
   closeSocket(server);
   SOCKET reused = createSocket(AF_INET, SOCK_STREAM, 0);  // Linux hands out the same descriptor
   EXPECT_NE(reused, client);
@@ -263,7 +263,7 @@ TEST_F(AsyncSockets, LookupFillsASelfContainedHostEntry) {
   EXPECT_GT(notices[0].event, sizeof small) << "the low word tells the length needed";
 
   notices.clear();
-  asyncGetHostByName(window, kNotice, "missing.test", buffer, sizeof buffer);
+  ASSERT_TRUE(asyncGetHostByName(window, kNotice, "missing.test", buffer, sizeof buffer));
   ASSERT_TRUE(pumpUntil([&] { return !notices.empty(); }));
   EXPECT_EQ(notices[0].error, WSAHOST_NOT_FOUND);
   setResolver(previous);

@@ -25,8 +25,8 @@ struct Listener {
   Listener() {
     socket = plat::createSocket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a = loopback(0);
-    plat::bindSocket(socket, asAddress(a), sizeof a);
-    plat::listenOnSocket(socket, 8);
+    EXPECT_EQ(plat::bindSocket(socket, asAddress(a), sizeof a), 0);
+    EXPECT_EQ(plat::listenOnSocket(socket, 8), 0);
     int len = sizeof a;
     plat::localAddress(socket, reinterpret_cast<sockaddr*>(&a), &len);
     port = ntohs(a.sin_port);

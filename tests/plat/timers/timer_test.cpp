@@ -42,7 +42,7 @@ class Timers : public ::testing::Test {
 
 TEST_F(Timers, TimerMessagesComeAfterPostedOnesAndCoalesce) {
   ASSERT_EQ(setTimer(window, 7, 50, nullptr), 7u);
-  postMessage(window, WM_USER, 0, 0);
+  ASSERT_TRUE(postMessage(window, WM_USER, 0, 0));
   clock.by(500);  // ten intervals pass while nobody pumps
   const auto got = takeAll();
   ASSERT_EQ(got.size(), 2u);
@@ -60,10 +60,10 @@ TEST_F(Timers, TimerMessagesComeAfterPostedOnesAndCoalesce) {
 }
 
 TEST_F(Timers, PaintComesBeforeTimersAndAfterPostedMessages) {
-  setTimer(window, 1, 10, nullptr);
+  ASSERT_TRUE(setTimer(window, 1, 10, nullptr));
   clock.by(100);
   invalidateRect(window, nullptr, 0);
-  postMessage(window, WM_USER, 0, 0);
+  ASSERT_TRUE(postMessage(window, WM_USER, 0, 0));
   MSG msg;
   ASSERT_TRUE(peekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.message, WM_USER);
@@ -79,7 +79,7 @@ TEST_F(Timers, TimersFireOnlyWhileTheirThreadPumps) {
   std::atomic<bool> pump{false};
   std::atomic<bool> stop{false};
   std::thread owner([&] {
-    setTimer(nullptr, 0, 10, nullptr);
+    ASSERT_TRUE(setTimer(nullptr, 0, 10, nullptr));
     while (!stop) {
       if (!pump) {
         std::this_thread::yield();
@@ -129,7 +129,7 @@ TEST_F(Timers, APostedTimerMessageCannotNameAProcedure) {
   calls = 0;
   const TIMERPROC proc = [](HWND, UINT, uintptr_t, DWORD) { ++calls; };
   // Nobody set a timer with this procedure: dispatch must not call it.
-  postMessage(window, WM_TIMER, 3, reinterpret_cast<LPARAM>(proc));
+  ASSERT_TRUE(postMessage(window, WM_TIMER, 3, reinterpret_cast<LPARAM>(proc)));
   for (const auto& msg : takeAll()) dispatchMessage(&msg);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(test::MessageLog::instance().count(window, WM_TIMER), 0u);
@@ -148,7 +148,7 @@ TEST_F(Timers, IntervalsAreClampedSoTheLargestNeverWrapsToZero) {
   };
   for (const auto& c : cases) {
     TickShift local;
-    setTimer(window, 9, c.interval, nullptr);
+    ASSERT_TRUE(setTimer(window, 9, c.interval, nullptr));
     if (c.quietFor) {
       clock.by(c.quietFor);
       EXPECT_TRUE(takeAll().empty()) << "interval " << c.interval;
@@ -163,7 +163,7 @@ TEST_F(Timers, TimersSurviveTheTickWrap) {
   setTickOffset(0);
   const DWORD base = tickCount();
   setTickOffset(0xFFFFFFFFu - base - 10);  // just below 2^32
-  setTimer(window, 2, 100, nullptr);
+  ASSERT_TRUE(setTimer(window, 2, 100, nullptr));
   clock.by(50);  // across the wrap, not yet due
   EXPECT_TRUE(takeAll().empty());
   clock.by(60);
@@ -171,7 +171,7 @@ TEST_F(Timers, TimersSurviveTheTickWrap) {
 }
 
 TEST_F(Timers, WaitingForAMessageWakesForTheNextTimer) {
-  setTimer(window, 4, 15, nullptr);
+  ASSERT_TRUE(setTimer(window, 4, 15, nullptr));
   EXPECT_TRUE(waitForMessage(5000));
   MSG msg;
   ASSERT_TRUE(peekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
@@ -180,10 +180,22 @@ TEST_F(Timers, WaitingForAMessageWakesForTheNextTimer) {
   EXPECT_FALSE(waitForMessage(10)) << "times out when nothing comes";
 }
 
+TEST_F(Timers, IdZeroComesBackAsTheIdTheMessagesCarry) {
+  const uintptr_t id = setTimer(window, 0, 10, nullptr);
+  ASSERT_EQ(id, 1u);
+  clock.by(20);
+  MSG msg;
+  ASSERT_TRUE(peekMessage(&msg, window, WM_TIMER, WM_TIMER, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, id);
+  EXPECT_TRUE(killTimer(window, id));
+  clock.by(20);
+  EXPECT_FALSE(peekMessage(&msg, window, WM_TIMER, WM_TIMER, PM_REMOVE)) << "killTimer with the returned id stops it";
+}
+
 TEST_F(Timers, DestroyingAWindowDropsItsTimers) {
   HWND other = test::makeTopLevel("TimerTestWindow");
   test::drainQueue();
-  setTimer(other, 1, 10, nullptr);
+  ASSERT_TRUE(setTimer(other, 1, 10, nullptr));
   destroyWindow(other);
   clock.by(100);
   EXPECT_TRUE(takeAll().empty());

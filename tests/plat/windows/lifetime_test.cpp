@@ -145,8 +145,8 @@ TEST(WindowLifetime, AWindowMayDestroyItselfFromItsOwnProcedure) {
   SelfDestroying::total = 0;
   HWND window = test::makeTopLevel("LifeSelf");
   setWindowLongPtr(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new SelfDestroying));
-  postMessage(window, WM_LBUTTONDOWN, 0, 0);
-  postMessage(window, WM_USER, 0, 0);  // queued behind: dropped with the window
+  ASSERT_TRUE(postMessage(window, WM_LBUTTONDOWN, 0, 0));
+  ASSERT_TRUE(postMessage(window, WM_USER, 0, 0));  // queued behind: dropped with the window
   test::drainQueue();
   EXPECT_FALSE(isWindow(window));
   EXPECT_EQ(SelfDestroying::total, 1) << "a second destroy during destruction sends nothing";
@@ -178,7 +178,7 @@ TEST(Subclassing, EachLayerReplacesTheProcedureAndCallsThePreviousOne) {
   EXPECT_EQ(baseOfSecond, &firstLayer);
   EXPECT_EQ(sendMessage(window, WM_USER, 0, 0), 123) << "outermost layer first, the base last";
   MSG msg;
-  postMessage(window, WM_USER, 0, 0);
+  ASSERT_TRUE(postMessage(window, WM_USER, 0, 0));
   while (peekMessage(&msg, window, WM_USER, WM_USER, PM_REMOVE)) EXPECT_EQ(dispatchMessage(&msg), 123);
   EXPECT_EQ(setWindowProc(window, baseOfFirst), &secondLayer);
   EXPECT_EQ(sendMessage(window, WM_USER, 0, 0), 1) << "unhooking restores the base";

@@ -40,7 +40,7 @@ TEST(WindowThreads, AChildOfAnotherThreadIsDestroyedOnItsOwnThread) {
   EXPECT_TRUE(destroyWindow(parent));
   EXPECT_FALSE(isWindow(child));
   EXPECT_EQ(destroyedOn.load(), ownerThread) << "its procedure ran on its owner thread";
-  postThreadMessage(ownerThread, WM_QUIT, 0, 0);
+  ASSERT_TRUE(postThreadMessage(ownerThread, WM_QUIT, 0, 0));
   owner.join();
 }
 

@@ -1,0 +1,88 @@
+#pragma once
+// The start-up progress dialog: a status line, a detail line, a bar and,
+// during a download, the bytes received, the rate and the time remaining.
+// Shown only once the start-up has taken 4000 ms. One dialog at a time; the
+// Progress... functions act on it and do nothing while there is none.
+// Times come from the library clock (xGetMilliseconds). Game thread only.
+
+#include <cstdint>
+#include <memory>
+
+#include "game/StartupProgressView.h"
+#include "plat/types.h"
+
+// (notification code, unused, context): 0 the player cancelled (Cancel or
+// Enter), 1 the dialog was closed.
+using ProgressNotify = int32_t (*)(int32_t code, int32_t unused, void* context);
+
+enum ProgressNotifyCode : int32_t {
+  PROGRESS_CANCELLED = 0,
+  PROGRESS_CLOSED = 1,
+};
+
+class StartupProgressDialog {
+ public:
+  static constexpr uint32_t kShowDelayMs = 4000;
+  static constexpr uint32_t kStepMs = 1000;
+  static constexpr uint32_t kTextRefreshMs = 1000;
+  static constexpr int32_t kShowTimer = 1;
+  static constexpr int32_t kStepTimer = 2;
+
+  // Makes the dialog (closing one that exists), hidden, with its show timer
+  // running; returns its window, or null when it could not be made.
+  static plat::HWND Create(plat::HWND parent, ProgressNotify notify, void* context);
+  // The dialog that exists, or null.
+  static StartupProgressDialog* Current();
+
+  // The dialog procedure, called by the view.
+  void OnInitDialog(plat::HWND window);
+  void OnTimer(int32_t id);
+  void OnCommand(int32_t item);
+  void OnDestroy();
+
+  void SetStatus(const char* text);
+  void SetDetail(const char* text);
+  void EnableCancel();
+  void DisableCancel();
+  void StartSteps(int32_t steps);
+  void StepsDone();
+  void Reset();
+  void StartBytes(uint64_t total);
+  void AddBytes(uint64_t bytes);
+  void BytesDone();
+
+  StartupProgressView* View() const { return view_.get(); }
+
+ private:
+  StartupProgressDialog(ProgressNotify notify, void* context) : notify_(notify), context_(context) {}
+  friend void ProgressClose();
+  void SetBar(int32_t low, int32_t high, int32_t position);
+  void SetBytesText(char* text, size_t size) const;
+
+  std::unique_ptr<StartupProgressView> view_;
+  plat::HWND window_ = nullptr;
+  ProgressNotify notify_ = nullptr;
+  void* context_ = nullptr;
+  int32_t steps_ = 0;
+  int32_t step_ = 0;
+  int32_t barHigh_ = 100;
+  uint64_t total_ = 0;
+  uint64_t received_ = 0;
+  uint32_t lastReport_ = 0;
+  uint64_t lastRate_ = 0;
+  uint32_t textRefresh_ = 0;
+};
+
+// The plain functions on the one dialog (nothing happens when there is none).
+void ProgressSetStatus(const char* text);
+void ProgressSetDetail(const char* text);
+void ProgressEnableCancel();
+void ProgressDisableCancel();
+void ProgressStartSteps(int32_t steps);
+void ProgressStepsDone();
+void ProgressReset();
+void ProgressStartBytes(uint64_t total);
+void ProgressAddBytes(uint64_t bytes);
+void ProgressBytesDone();
+// Destroys the dialog, then tells its callback (code 1).
+void ProgressClose();

@@ -1,0 +1,41 @@
+#pragma once
+// Installing one fetched file: its expanded form (LzExpander.h) written into
+// place below a folder without ever leaving a half file there.
+//
+// The expanded bytes go to a temporary file in the destination's own folder
+// (".<name>.zevinst", opened through plat's confined open, so no folder on
+// the way may be a symbolic link), which is flushed to the disk and then
+// swapped in with one atomic replace. A crash at any point leaves the old
+// file whole; a library the running program has loaded keeps its old file.
+// When the signed manifest lists the file, the expanded bytes must be the
+// ones it lists, else nothing is replaced.
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "core/FileManifest.h"
+
+namespace shell {
+
+// Install results besides 0 and the LZ layer's negative codes.
+enum InstallError : int {
+  kInstallCannotCreate = 9004,     // the destination (its temporary file) cannot be made
+  kInstallNotInManifest = 9010,    // the expanded file differs from the manifest's entry
+  kInstallStopped = 9011,          // keepGoing said stop; nothing was replaced
+  kInstallCannotWrite = 65536,     // the expanded data cannot be written completely
+};
+
+// Expands source into root + relativeName. 0 on success. The destination's
+// folder must exist. keepGoing, when given, is asked after every 64 KB, so a
+// stop never waits for a large file. beforeReplace, when given, runs after
+// the new file is flushed and before it replaces the old one (tests stop
+// the process there).
+int InstallExpandedFile(std::string_view source, std::string_view root, std::string_view relativeName,
+                        const std::optional<FileManifest>& manifest,
+                        const std::function<void()>& beforeReplace = {},
+                        const std::function<bool()>& keepGoing = {});
+
+// The temporary name InstallExpandedFile writes beside the destination.
+std::string InstallTempName(std::string_view relativeName);
+
+}  // namespace shell

@@ -1,0 +1,60 @@
+#pragma once
+// What the shell core needs of parts of the shell that are built beside it:
+// the application object (its start-up reactions and services), the login
+// manager, and two window-system services (the accelerator table and
+// finding the running copy) that stand in for what plat does not offer
+// yet. Each seam has a default here; the application fills them.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ServerAddress.h"
+#include "plat/types.h"
+
+namespace shell {
+
+// The application object's side of the core's messages and reports.
+class ShellApplicationSeam {
+ public:
+  virtual ~ShellApplicationSeam() = default;
+  virtual void OnDownloadsDone() {}        // WM_SHELL_DOWNLOADS_DONE
+  virtual void StartGameLoginThread() {}   // WM_SHELL_LOGGED_IN
+  virtual void StartShowMainThread() {}    // WM_SHELL_SHOW_MAIN
+  virtual void EnableDisplay() {}          // WM_SHELL_ENABLE_DISPLAY
+  virtual void StopServices() {}           // the hidden window's destruction
+  virtual void BringToFront() {}
+  // A configuration file could not be fetched or written: string 130 with
+  // the name and the reason, then the quit (the default does just that).
+  virtual void ReportFileError(const std::string& name, const std::string& reason);
+};
+
+// The login manager as the core drives it.
+class LoginManagerSeam {
+ public:
+  virtual ~LoginManagerSeam() = default;
+  virtual void AddDirServer(const zevauth::ServerAddress& server) = 0;
+  // Stops its thread, waiting up to milliseconds.
+  virtual void Stop(plat::DWORD milliseconds) = 0;
+};
+
+// Accelerator table 109: "?" and "/" give command 104 (WM_COMMAND, sent to
+// the window the key was typed in). Until plat loads accelerator tables
+// from resources, the shell keeps this one table itself.
+class AcceleratorSeam {
+ public:
+  virtual ~AcceleratorSeam() = default;
+  // True when msg was translated (and is then not dispatched).
+  virtual bool Translate(const plat::MSG& msg);
+};
+
+// The running copy's window, found by class and title, and raised. plat's
+// window search covers this process only today, so a copy in another process
+// is found by its instance lock alone and cannot be raised yet.
+class RunningCopySeam {
+ public:
+  virtual ~RunningCopySeam() = default;
+  virtual plat::HWND Find(const std::string& className, const std::string& title);
+  virtual void Raise(plat::HWND window);
+};
+
+}  // namespace shell

@@ -1,0 +1,99 @@
+#include "core/ZEVexpandMgr.h"
+
+#include "core/FileInstaller.h"
+#include "core/ShellFolder.h"
+#include "core/ShellIni.h"
+#include "core/ShellLog.h"
+#include "core/ShellManifest.h"
+#include "plat/clock.h"
+#include "plat/fileio.h"
+
+namespace shell {
+
+ZEVexpandMgr::ZEVexpandMgr(ExpansionHost& host) : host_(host), work_(plat::createEvent(false, false)) {}
+
+ZEVexpandMgr::~ZEVexpandMgr() {
+  Stop(1000);
+  plat::closeHandle(work_);
+}
+
+void ZEVexpandMgr::Enqueue(const std::string& temporaryPath, const FileListEntry& entry, int32_t priority) {
+  {
+    plat::CriticalSectionGuard guard(lock_);
+    queue_.push(Item{temporaryPath, entry, priority, nextOrder_++});
+  }
+  plat::setEvent(work_);
+}
+
+void ZEVexpandMgr::QueueEndMarker() { Enqueue(std::string(), FileListEntry(), -1); }
+
+void ZEVexpandMgr::Clear() {
+  plat::CriticalSectionGuard guard(lock_);
+  queue_ = {};  // the expanded bytes count the whole run, every list
+}
+
+uint32_t ZEVexpandMgr::ExpandedBytes() const {
+  plat::CriticalSectionGuard guard(lock_);
+  return expandedBytes_;
+}
+
+std::vector<DownloadErrorRecord> ZEVexpandMgr::Errors() const {
+  plat::CriticalSectionGuard guard(lock_);
+  return errors_;
+}
+
+bool ZEVexpandMgr::Start(int priority) {
+  Stop(1000);
+  return ZEVworkerThread::Start(&ZEVexpandMgr::ThreadMain, this, priority);
+}
+
+plat::DWORD ZEVexpandMgr::ThreadMain(void* self) {
+  static_cast<ZEVexpandMgr*>(self)->Run();
+  return 0;
+}
+
+void ZEVexpandMgr::Run() {
+  while (ShouldRun() && host_.ShouldContinue()) {
+    Item item;
+    {
+      plat::CriticalSectionGuard guard(lock_);
+      if (!queue_.empty()) {
+        item = queue_.top();
+        queue_.pop();
+      } else {
+        item.priority = INT32_MIN;  // nothing yet
+      }
+    }
+    if (item.priority == INT32_MIN) {
+      // An empty queue: wait for the next item (or the stop signal).
+      WaitOrStop(work_, 100);
+      continue;
+    }
+    if (item.temporaryPath.empty()) break;  // the end marker
+    Install(item);
+  }
+  SignalDone();
+}
+
+void ZEVexpandMgr::Install(Item& item) {
+  FileListEntry& entry = item.entry;
+  const std::string destination = entry.LocalPath();
+  entry.SetStartTick(plat::tickCount());
+  const int result = InstallExpandedFile(item.temporaryPath, GetShellFolder(), entry.Name(), LoadShellManifest(), {},
+                                         [] { return ZEVworkerThread::CurrentThreadShouldRun(); });
+  (void)plat::deleteFile(item.temporaryPath);
+  if (result == 0) {
+    SetFileTimestamp(destination, entry.Timestamp());
+  } else {
+    WriteShellLog("Installing " + entry.Name() + " failed with " + std::to_string(result) + ".");
+    plat::CriticalSectionGuard guard(lock_);
+    errors_.push_back({destination, result, result == kInstallNotInManifest ? kPhaseValidation : kPhaseExpansion});
+  }
+  {
+    plat::CriticalSectionGuard guard(lock_);
+    expandedBytes_ += static_cast<uint32_t>(entry.Size());
+  }
+  if (result == 0) host_.FileInstalled(entry);
+}
+
+}  // namespace shell

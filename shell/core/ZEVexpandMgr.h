@@ -1,0 +1,72 @@
+#pragma once
+// ZEVexpandMgr: installs every file the download manager has fetched, on a
+// thread of its own fed through a queue while the downloads of the same list
+// still run: expanded into place below the shell folder (FileInstaller.h),
+// its time stamp recorded in dates.ini, the temporary download deleted, and
+// those waiting for the file released.
+//
+// Threads: Enqueue, QueueEndMarker, Clear, ExpandedBytes and Errors on the
+// download manager's thread; the loop on the expansion thread; the queue
+// and the counters under one lock.
+#include <cstdint>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "core/DownloadErrorRecord.h"
+#include "core/FileListEntry.h"
+#include "core/ZEVworkerThread.h"
+#include "plat/sync.h"
+
+namespace shell {
+
+// What the expansion thread asks of its owner (the updater).
+class ExpansionHost {
+ public:
+  virtual ~ExpansionHost() = default;
+  // False once the progress dialog's Cancel was confirmed.
+  virtual bool ShouldContinue() = 0;
+  // A file was installed: release its waiters.
+  virtual void FileInstalled(const FileListEntry& entry) = 0;
+};
+
+class ZEVexpandMgr : public ZEVworkerThread {
+ public:
+  explicit ZEVexpandMgr(ExpansionHost& host);
+  ~ZEVexpandMgr() override;
+
+  void Enqueue(const std::string& temporaryPath, const FileListEntry& entry, int32_t priority);
+  // An item with an empty path and priority -1: it leaves the queue after
+  // every file queued before it and ends the loop.
+  void QueueEndMarker();
+  void Clear();
+  uint32_t ExpandedBytes() const;
+  std::vector<DownloadErrorRecord> Errors() const;
+  // Stops a thread that may still run (1000 ms), then starts the loop.
+  bool Start(int priority);
+
+ private:
+  struct Item {
+    std::string temporaryPath;
+    FileListEntry entry;
+    int32_t priority = 0;
+    uint64_t order = 0;  // among equal priorities, first queued first out
+    bool operator<(const Item& other) const {
+      return priority != other.priority ? priority < other.priority : order > other.order;
+    }
+  };
+
+  static plat::DWORD ThreadMain(void* self);
+  void Run();
+  void Install(Item& item);
+
+  ExpansionHost& host_;
+  mutable plat::CriticalSection lock_;
+  std::priority_queue<Item> queue_;
+  uint64_t nextOrder_ = 0;
+  uint32_t expandedBytes_ = 0;
+  std::vector<DownloadErrorRecord> errors_;
+  plat::HANDLE work_ = nullptr;  // auto-reset: something was queued
+};
+
+}  // namespace shell

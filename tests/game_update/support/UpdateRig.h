@@ -1,0 +1,84 @@
+#pragma once
+// The start-up downloads as the game client runs them: a dispatch client and
+// an update script under one recording parent that starts the script with a
+// copy of the dispatch information, the resource manager with the game's
+// files registered, the progress dialog on a stand-in view, and a fresh
+// program folder.
+
+#include <memory>
+#include <string>
+
+#include "duvo/core/EventArgs.h"
+#include "duvo/media/SrfManager.h"
+#include "game/DispatchClient.h"
+#include "game/DispatchInfo.h"
+#include "game/GameClientServices.h"
+#include "game/StartupProgressDialog.h"
+#include "game/UpdateScript.h"
+#include "support/DownloadRig.h"
+#include "support/FakeProgressView.h"
+#include "support/IniFile.h"
+#include "support/IoTestFolder.h"
+
+class UpdateRig {
+ public:
+  explicit UpdateRig(const std::string& name) : game(name) {
+    game.write("Zant.ini", "[Client]\r\n");
+    plat::flushProfileCache();
+    GetGameClientServices()->SetClientIniPath(game.file("Zant.ini"));
+    SetStartupProgressViewFactory(&FakeProgressView::Make);
+    StartupProgressDialog::Create(nullptr, nullptr, nullptr);
+    view = FakeProgressView::last;
+    manager = std::make_unique<SrfManager>(&root);
+    dispatch = std::make_unique<DispatchClient>(&root);
+    dispatch->SetUserAgent("ZNT/1.0");
+    update = std::make_unique<UpdateScript>(&root);
+    update->SetUserAgent("ZNT/1.0");
+    update->SetProgramFileSpec(xFileSpec(game.file("Zantor.so").c_str()));
+    root.onMessage = [this](const Msg& m) {
+      if (m.GetCode() != ET_DispatchDone) return;
+      info = *static_cast<const DispatchInfo*>(EventArgs::PointerArg(m, 0));
+      Msg start = EventArgs::MakePointer(ET_Start, &info);
+      root.PostEvent(update.get(), start);
+    };
+  }
+  ~UpdateRig() {
+    update.reset();
+    dispatch.reset();
+    manager.reset();
+    ProgressClose();
+    SetStartupProgressViewFactory(nullptr);
+    GetGameClientServices()->SetClientIniPath("Zant.ini");
+  }
+
+  int32_t registerSrf(const std::string& name) { return manager->AddSrfFile(name.c_str(), game.file(name).c_str(), nullptr); }
+  int32_t registerFile(const std::string& name) {
+    return manager->AddFile(name.c_str(), "File", game.file(name).c_str(), nullptr);
+  }
+  void requestDispatch(uint16_t port, const char* path = "/zantor/dispatch/client/Dispatch.ini") {
+    Msg request = EventArgs::MakeDispatchRequest("127.0.0.1", port, path, game.file("Dispatch.ini").c_str(), "ZNT",
+                                                 "1.0.0");
+    root.PostEvent(dispatch.get(), request);
+  }
+  // Starts the update script straight from a dispatch record naming one
+  // content server and the script's path.
+  void startUpdate(uint16_t port, const char* scriptPath) {
+    info = DispatchInfo();
+    info.contentServerCount = 1;
+    info.contentServers[0].host = "127.0.0.1";
+    info.contentServers[0].port = port;
+    info.updateScriptPath = scriptPath;
+    Msg start = EventArgs::MakePointer(ET_Start, &info);
+    root.PostEvent(update.get(), start);
+  }
+  int16_t runUntil(const std::function<bool()>& done, int limitMs = 30000) { return runTree(root, done, limitMs); }
+
+  DownloadLayers layers;
+  IoTestFolder game;
+  RecordingParent root;
+  FakeProgressView* view = nullptr;
+  std::unique_ptr<SrfManager> manager;
+  std::unique_ptr<DispatchClient> dispatch;
+  std::unique_ptr<UpdateScript> update;
+  DispatchInfo info;
+};

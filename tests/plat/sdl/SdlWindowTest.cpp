@@ -1,0 +1,123 @@
+// Window features on a real screen: message boxes drawn and answered, real
+// focus activating windows, the pointer hidden by the show-cursor counter,
+// scroll bars driven with the mouse.
+#include <future>
+#include <thread>
+
+#include "SdlFixture.h"
+#include "plat/gdi.h"
+#include "plat/msgbox.h"
+#include "plat/scroll.h"
+
+#if ZEV_TEST_HAVE_SDL2
+#include <SDL2/SDL.h>
+#endif
+
+namespace plat::test {
+namespace {
+
+class SdlWindows : public SdlDisplay {};
+
+TEST_F(SdlWindows, AMessageBoxIsDrawnAndAnsweredWithTheMouseAndTheKeys) {
+  resetMessageBoxAutomation();
+  struct Case {
+    const char* caption;
+    UINT style;
+    const char* how;  // "click-no", "key-n", "return", "escape"
+    int expected;
+  } cases[] = {
+      {"First", MB_YESNO | MB_ICONQUESTION, "click-no", IDNO},
+      {"Second", MB_YESNO, "key-n", IDNO},
+      {"Third", MB_OKCANCEL | MB_DEFBUTTON2, "return", IDCANCEL},
+      {"Fourth", MB_OK | MB_ICONERROR, "escape", IDOK},
+  };
+  for (const Case& c : cases) {
+    auto answer = std::async(std::launch::async, [&] {
+      return messageBox(nullptr, "Remove the downloaded files?\nThey are fetched again later.", c.caption, c.style);
+    });
+    ASSERT_TRUE(x.waitForFocusedWindow(c.caption)) << c.caption;
+    HWND box = findWindow("PlatMessageBox", c.caption);
+    ASSERT_NE(box, nullptr);
+    RECT client;
+    ASSERT_TRUE(getClientRect(box, &client));
+    POINT centre{client.right / 2, client.bottom / 2};
+    ASSERT_TRUE(clientToScreen(box, &centre));
+    // The face colour of the fixed light theme, just above the box's bottom edge.
+    EXPECT_TRUE(screenShows(centre.x, centre.y + client.bottom / 2 - 2, 0xC0C0C0)) << "the box is drawn";
+    const std::string how = c.how;
+    if (how == "click-no") {
+      // The second of two buttons 75 wide, 8 apart, centred at the bottom.
+      POINT no{(client.right - 158) / 2 + 83 + 37, client.bottom - 12 - 11};
+      ASSERT_TRUE(clientToScreen(box, &no));
+      ASSERT_TRUE(x.xdotool({"mousemove", "--sync", std::to_string(no.x), std::to_string(no.y), "click", "1"}));
+    } else if (how == "key-n") {
+      ASSERT_TRUE(x.xdotool({"key", "n"}));
+    } else if (how == "return") {
+      ASSERT_TRUE(x.xdotool({"key", "Return"}));
+    } else {
+      ASSERT_TRUE(x.xdotool({"key", "Escape"}));
+    }
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready) << c.caption;
+    EXPECT_EQ(answer.get(), c.expected) << c.caption;
+    EXPECT_FALSE(isWindow(box)) << "the box's window goes with it";
+  }
+}
+
+TEST_F(SdlWindows, RealFocusActivatesTheWindowThatGetsIt) {
+  HWND first = topLevel("first", WS_POPUP | WS_VISIBLE, 10, 10, 100, 100);
+  HWND second = topLevel("second", WS_POPUP | WS_VISIBLE, 200, 10, 100, 100);
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(x.waitForFocusedWindow("second"));
+  ASSERT_TRUE(pumpUntil([&] { return getActiveWindow() == second; }));
+  Recorder::instance().clear();
+  ASSERT_TRUE(x.xdotool({"search", "--name", "^first$", "windowfocus", "--sync"}));
+  ASSERT_TRUE(pumpUntil([&] { return getActiveWindow() == first; })) << "the window with the keyboard is active";
+  bool told = false;
+  for (const Seen& s : Recorder::instance().of(WM_ACTIVATE))
+    if (s.hwnd == first && loWord(s.wParam) != WA_INACTIVE) told = true;
+  EXPECT_TRUE(told) << "WM_ACTIVATE reached the window";
+  destroyWindow(first);
+  destroyWindow(second);
+}
+
+#if ZEV_TEST_HAVE_SDL2
+TEST_F(SdlWindows, TheShowCursorCounterHidesTheRealPointer) {
+  HWND window = topLevel("pointer", WS_POPUP | WS_VISIBLE, 10, 10, 100, 100);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(x.waitForFocusedWindow("pointer"));
+  EXPECT_EQ(showCursor(false), -1);
+  EXPECT_TRUE(waitUntil([] { return SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE; }));
+  EXPECT_EQ(showCursor(false), -2);
+  EXPECT_EQ(showCursor(true), -1);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "still hidden below 0";
+  EXPECT_EQ(showCursor(true), 0);
+  EXPECT_TRUE(waitUntil([] { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }));
+  destroyWindow(window);
+}
+#endif
+
+TEST_F(SdlWindows, ScrollBarClicksArriveAsScrollRequests) {
+  HWND window = topLevel("scrolling", WS_POPUP | WS_VSCROLL | WS_VISIBLE, 20, 20, 200, 200);
+  ASSERT_NE(window, nullptr);
+  SCROLLINFO info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = 999;
+  info.nPage = 100;
+  setScrollInfo(window, SB_VERT, &info, 1);
+  ASSERT_TRUE(x.waitForFocusedWindow("scrolling"));
+  RECT frame;
+  ASSERT_TRUE(getWindowRect(window, &frame));
+  const std::string barX = std::to_string(frame.right - 8);
+  // The arrow at the bottom, then the track below the thumb.
+  ASSERT_TRUE(x.xdotool({"mousemove", "--sync", barX, std::to_string(frame.bottom - 8), "click", "1"}));
+  ASSERT_TRUE(x.xdotool({"mousemove", "--sync", barX, std::to_string(frame.bottom - 40), "click", "1"}));
+  ASSERT_TRUE(pumpUntil([] { return Recorder::instance().of(WM_VSCROLL).size() >= 4; }));
+  std::vector<WORD> codes;
+  for (const Seen& s : Recorder::instance().of(WM_VSCROLL)) codes.push_back(loWord(s.wParam));
+  EXPECT_EQ(codes, (std::vector<WORD>{SB_LINEDOWN, SB_ENDSCROLL, SB_PAGEDOWN, SB_ENDSCROLL}));
+  destroyWindow(window);
+}
+
+}  // namespace
+}  // namespace plat::test

@@ -1,0 +1,74 @@
+// The shell core without a network: awaited files, the pump's handling of
+// WM_QUIT and of the accelerators, the hidden window's messages.
+
+#include "core/ShellCore.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "ShellTestHome.h"
+#include "plat/messages.h"
+#include "plat/queue.h"
+#include "plat/window.h"
+
+namespace {
+
+using shell::ShellCore;
+
+TEST(ShellCoreFiles, WaitingForFilesThatAreOrAreNotExpected) {
+  ShellCore core;
+  EXPECT_TRUE(core.WaitForFile("never.expected", 60000)) << "at once";
+  core.ExpectFile("Data\\Pic.GIF");
+  core.ExpectFile("ZEVAuth.dll");
+  EXPECT_FALSE(core.WaitForFile("data/pic.gif", 150)) << "not yet there";
+  std::thread worker([] { shell::ShellSignalFile("DATA/PIC.gif"); });
+  EXPECT_TRUE(core.WaitForFile("data\\pic.gif", 10000)) << "set by another thread";
+  worker.join();
+  shell::ShellSignalFileEntry(shell::FileListEntry("ZEVauth.so 10 d t"));
+  EXPECT_TRUE(core.WaitForFile("ZEVAuth.dll", 0)) << "the library plat loads for that name";
+  shell::ShellSignalFile("other.txt");  // not awaited: ignored
+  core.ExpectFile("late.txt");
+  core.RequestQuit();
+  EXPECT_FALSE(core.WaitForFile("late.txt", 10000)) << "quitting ends every wait";
+  EXPECT_TRUE(shell::IsQuitting());
+}
+
+TEST(ShellCorePump, WMQuitRequestsTheQuitAndEndsThePump) {
+  ShellCore core;
+  plat::postQuitMessage(0);
+  EXPECT_FALSE(core.PumpMessages());
+  EXPECT_TRUE(core.IsQuitting());
+}
+
+struct Received {
+  std::vector<std::pair<plat::UINT, plat::WPARAM>> messages;
+};
+Received* received = nullptr;
+
+plat::LRESULT RecordingProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+  if (received && (message == plat::WM_CHAR || message == plat::WM_COMMAND)) received->messages.push_back({message, wParam});
+  return plat::defWindowProc(window, message, wParam, lParam);
+}
+
+TEST(ShellCorePump, QuestionMarkAndSlashBecomeCommand104) {
+  plat::WindowClass windowClass;
+  windowClass.windowProc = RecordingProc;
+  windowClass.className = "ShellCoreTestWindow";
+  ASSERT_NE(plat::registerClass(windowClass), 0);
+  plat::HWND window = plat::createWindow(0, "ShellCoreTestWindow", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  Received log;
+  received = &log;
+  ShellCore core;
+  for (const char c : {'?', 'a', '/'}) plat::postMessage(window, plat::WM_CHAR, static_cast<unsigned char>(c), 0);
+  EXPECT_TRUE(core.PumpMessages());
+  received = nullptr;
+  const std::vector<std::pair<plat::UINT, plat::WPARAM>> expected = {
+      {plat::WM_COMMAND, 104}, {plat::WM_CHAR, 'a'}, {plat::WM_COMMAND, 104}};
+  EXPECT_EQ(log.messages, expected) << "a translated key is not dispatched as a character";
+  plat::destroyWindow(window);
+  plat::unregisterClass("ShellCoreTestWindow", nullptr);
+}
+
+}  // namespace
