@@ -24,6 +24,8 @@ bool SameColours(const PaletteCache& record, const ColorList& list) {
 PaletteCache* MakeRecord(const uint32_t* colors, int count) {
   auto* record = PlayerNew<PaletteCache>();
   if (!record) return nullptr;
+  static uint32_t nextSerial = 0;
+  record->serial = ++nextSerial;
   record->references = 1;
   record->count = count;
   for (int i = 0; i < count; ++i) record->colors[i] = colors[i] & 0xFFFFFF;

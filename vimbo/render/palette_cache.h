@@ -46,6 +46,9 @@ class PaletteCache {
   static PaletteCache* ListHead();
 
   PaletteCache* next = nullptr;
+  // Distinct for every record made, so a record made where a freed one stood
+  // is not taken for it.
+  uint32_t serial = 0;
   int32_t references = 0;
   int32_t count = 0;
   uint32_t colors[256] = {};

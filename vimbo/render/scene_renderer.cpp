@@ -10,6 +10,7 @@
 #include "vimbo/core/placed_object.h"
 #include "vimbo/render/color_math.h"
 #include "vimbo/render/object_drawing.h"
+#include "vimbo/render/palette_cache.h"
 
 namespace vimbo {
 
@@ -69,13 +70,14 @@ void SceneRenderer::ReleaseObject(PlacedObject& object) {
 
 void SceneRenderer::RenderDirty(const PixelTarget& target) {
   // Fills are prepared for one pixel format and palette: another builds them again.
-  if (target.format != lastFormat_ || target.palette != lastPalette_) {
+  uint32_t palette = target.palette ? target.palette->serial : 0;
+  if (target.format != lastFormat_ || palette != lastPalette_) {
     if (lastFormat_ >= 0) {
       scene_.MarkAllTransformsDirty();
       scene_.MarkAllDirty();
     }
     lastFormat_ = target.format;
-    lastPalette_ = target.palette;
+    lastPalette_ = palette;
   }
   scene_.RenderDirty([&](const FixedRect& pixels) { RenderRect(pixels, target); });
 }
