@@ -102,3 +102,25 @@ TEST(BitmapSampling, OnePixelBitmapsSmoothToTheirOneColour) {
 
 }  // namespace
 }  // namespace vimbo::test
+
+namespace vimbo::test {
+namespace {
+
+TEST(BitmapSampling, SmoothingOverARepeatedBitmapsEdgeBlendsWithItsFirstColumn) {
+  Sampled s(4, 1);
+  const uint32_t colours[4] = {0xFF0000C8, 0xFF000000, 0xFF000000, 0xFF000000};
+  std::copy(colours, colours + 4, reinterpret_cast<uint32_t*>(s.bitmap.pixels));
+  s.fill.bits.smoothing = true;
+  s.fill.bits.sampler = BilinearSampler(kBitmap32, false);
+  // 1:1 shifted by half a pixel: device pixel 3's centre falls between bitmap
+  // columns 3 and 0 of the next repetition, half of each.
+  s.fill.sampling = {0x10000, 0, 0, 0x10000, 0x8000, 0};
+  std::vector<uint32_t> row = s.Row(0, 5, 0);
+  EXPECT_EQ(row[3] & 0xFF, 100u);   // half of column 0's blue 200
+  EXPECT_EQ(row[0] & 0xFF, 100u);   // column 0 with column 1
+  EXPECT_EQ(row[1] & 0xFF, 0u);
+  EXPECT_EQ(row[4] & 0xFF, 100u);
+}
+
+}  // namespace
+}  // namespace vimbo::test
