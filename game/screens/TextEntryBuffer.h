@@ -51,6 +51,9 @@ class TextEntryBuffer {
   void HandlePendingKeys();
   // What the field shows now (caret mark included while it is on).
   xString DisplayText() const;
+  // Inspection: the key clicks of the last second and the last click's effect.
+  int RecentClicks() const { return static_cast<int>(clickTimes_.size()); }
+  int32_t LastClickEffect() const { return lastClickEffect_; }
 
  private:
   void Redraw();
