@@ -133,6 +133,8 @@ void ScrollBarControl::CheckReady() {
 void ScrollBarControl::ShowThumbAt(xPoint topLeft) {
   const xRect art = layer_->GetLargestFrameRect(static_cast<int16_t>(thumbFrame_));
   const xPoint offset(static_cast<int16_t>(topLeft.x - art.left), static_cast<int16_t>(topLeft.y - art.top));
+  // Shown there already: showing it again would only make it blink.
+  if (layer_->GetCelFrame(kThumbCel) == thumbFrame_ && art.OffsetBy(offset) == thumbRect_) return;
   layer_->HideCel(kThumbCel);
   layer_->ShowCel(kThumbCel, static_cast<int16_t>(thumbFrame_), kEntryHoldAtEnd, static_cast<int16_t>(depth_ + 2),
                   kCelRate, offset);

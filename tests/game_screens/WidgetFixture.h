@@ -70,6 +70,13 @@ class WidgetTest : public ::testing::Test {
     StepClock::install();
     screentest::ChooseSound(false);
     screen = std::make_unique<screentest::Screen>(&root, width_, height_);
+    // The game's own faces, as the game client loads them, so that texts
+    // look the same whatever ran before in the process.
+    ASSERT_EQ(xGuard([&] {
+                screen->master->LoadFont("Fonts\\Zant____.ttf");
+                screen->master->LoadFont("Fonts\\Zantsb__.ttf");
+              }),
+              0);
     mouse = std::make_unique<MouseInput>(&root, true);
     focus = std::make_unique<KeyboardFocus>(&root, 1);
     ASSERT_EQ(xGuard([&] { sound = GetSoundPlayer(&root, 1); }), 0);
