@@ -20,6 +20,12 @@ void DragHandle::SetRegion(xRect rect) {
   if (!timer_) timer_ = xMadeOrRaise(new (std::nothrow) xTimerService(this));
 }
 
+void DragHandle::ApplyMovement() {
+  if (movement_.x == 0 && movement_.y == 0) return;
+  if (EventHandler* moved = GetParent()) moved->MoveBy(movement_);
+  movement_ = xPoint();
+}
+
 void DragHandle::Let() {
   if (held_ && region_ && MouseInput::GetCapture() == region_) MouseInput::ReleaseCapture();
   held_ = 0;
@@ -48,13 +54,15 @@ int DragHandle::HandleEvent(Msg& event) {
       }
       break;
     case ET_TimerExpired:
-      if (sender == timer_ && (movement_.x != 0 || movement_.y != 0)) {
-        if (EventHandler* moved = GetParent()) moved->MoveBy(movement_);
-        movement_ = xPoint();
-      }
+      if (sender == timer_) ApplyMovement();
       break;
     case ET_MouseUp:
-      if (sender == region_) Let();
+      if (sender == region_ && held_) {
+        // The way travelled since the last step goes too: the object ends
+        // where it was let go, not up to a step short of it.
+        ApplyMovement();
+        Let();
+      }
       break;
     default:
       break;

@@ -2,7 +2,8 @@
 // A small invisible region that lets the player drag its parent about the
 // screen: while the button is held, every 100 ms the parent moves by the
 // distance the pointer travelled (also outside the region, which holds the
-// mouse capture). Game thread only.
+// mouse capture), and by the rest of it when the button is let go. Game
+// thread only.
 
 #include <cstdint>
 
@@ -26,6 +27,7 @@ class DragHandle : public EventHandler {
   MouseInput* Region() const { return region_; }
 
  private:
+  void ApplyMovement();
   void Let();
 
   MouseInput* region_ = nullptr;
