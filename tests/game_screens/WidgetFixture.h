@@ -102,14 +102,14 @@ class WidgetTest : public ::testing::Test {
     StepClock::remove();
   }
 
-  // One pass of the game thread's loop: the clock moves, one message goes
-  // through the game's own dispatcher (mouse to the widgets, keys to the key
-  // queue), then the tree runs once.
+  // One pass of the game thread's loop: the clock moves, the game's pump
+  // takes one message (keys first, then mouse) through its dispatcher (mouse
+  // to the widgets, keys to the key queue, Esc to the application unless the
+  // control panel is up), then the tree runs once.
   void Step(int n = 1, uint32_t ms = 33) {
     for (int i = 0; i < n; ++i) {
       StepClock::now += ms;
-      plat::MSG msg;
-      if (plat::peekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) xDispatchMessage(&msg);
+      xPumpMessage();
       root.execute();
     }
   }
