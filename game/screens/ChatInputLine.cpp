@@ -100,8 +100,11 @@ void ChatInputLine::Complain(const char* line, const char* after) {
       break;
     }
   }
+  // The reason travels in a quoted field: its quotes become character 216.
+  char escaped[WordTokenizer::kMaxLine + 1];
+  xEscapeQuotes(reason, escaped, sizeof escaped);
   Msg complain = EventArgs::MakeComplain(GetGameClientServices()->GetGameTime(), 3, player.c_str(),
-                                         *reason ? reason : "NONE");
+                                         *escaped ? escaped : "NONE");
   if (GameProtocol* master = GameProtocol::GetMaster()) PostEvent(master, complain);
 }
 

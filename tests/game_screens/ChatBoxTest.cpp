@@ -127,6 +127,19 @@ TEST_F(Chat, VotesOfOneWordAreTheScreensOthersGoToTheBot) {
   EXPECT_STREQ(router.commands.back().GetParamText(1), "/find Big Bob");
 }
 
+TEST_F(Chat, AComplaintGoesToTheBotWithTheWordsAfterTheName) {
+  const uint32_t now = GetGameClientServices()->GetGameTime();
+  Say("/complain Bob is \"rude\"");
+  Flush();
+  EXPECT_TRUE(SentLine("PRIVMSG zbot :complain " + std::to_string(now) + " 3 \"Bob\" \"is \330rude\330\""))
+      << ::testing::PrintToString(sent);
+  Say("/complain Big Bob");
+  Flush();
+  EXPECT_TRUE(SentLine("PRIVMSG zbot :complain " + std::to_string(now) + " 3 \"Big Bob\" \"NONE\""));
+  Say("/complain Nobody at all");
+  EXPECT_EQ(LastRow(), "<Zoroziz>: Sorry, you must specify a player who is in this room.");
+}
+
 TEST_F(Chat, IgnoringTwiceShowsThePlayerAgain) {
   Say("/ignore Bob");
   EXPECT_EQ(LastRow(), "<Zoroziz>: Ignoring messages from Bob.");
