@@ -4,9 +4,11 @@
 // Shapes: 500 random closed curved shapes (solid and linear gradient fills)
 // at 640 x 480. The player renders the whole frame, parsing each shape and
 // building its edges every time (its cached edges are dropped first); cairo
-// fills the same outlines from paths and patterns made once beforehand,
-// aliased (CAIRO_ANTIALIAS_NONE), by the even-odd rule. After the runs both
-// pictures are compared and the mean channel difference printed.
+// fills the same outlines from paths and patterns made once beforehand, by
+// the even-odd rule. Both aliased (the player in low quality, cairo with
+// CAIRO_ANTIALIAS_NONE) and anti-aliased (the player in high quality, 4 x 4
+// samples a pixel; cairo's default anti-aliasing). After the runs each pair
+// of pictures is compared and the mean channel difference printed.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -109,35 +111,41 @@ const Scene& TheScene() {
   return scene;
 }
 
-std::vector<uint32_t> playerPicture, cairoPicture;
+// Pictures of the last runs, aliased [0] and anti-aliased [1].
+std::vector<uint32_t> playerPicture[2], cairoPicture[2];
 
-vimbo::tools::HeadlessMovie& Player(const std::vector<uint8_t>& movie) {
-  static vimbo::tools::HeadlessMovie* run = [&] {
+vimbo::tools::HeadlessMovie& Player(const std::vector<uint8_t>& movie, bool antialias) {
+  static vimbo::tools::HeadlessMovie* runs[2] = {};
+  vimbo::tools::HeadlessMovie*& run = runs[antialias];
+  if (!run) {
     vimbo::FrameBuffer::ForceFormat(vimbo::kFormat32, false);
-    auto* r = new vimbo::tools::HeadlessMovie(movie, kWidth, kHeight);
+    run = new vimbo::tools::HeadlessMovie(movie, kWidth, kHeight);
+    run->player().highQuality = antialias;
     std::string error;
-    if (!r->Start(error)) std::fprintf(stderr, "bench_vimbo_render: %s\n", error.c_str());
-    return r;
-  }();
+    if (!run->Start(error)) std::fprintf(stderr, "bench_vimbo_render: %s\n", error.c_str());
+  }
   return *run;
 }
 
-void BM_PlayerShapes(benchmark::State& state) {
-  vimbo::tools::HeadlessMovie& run = Player(TheScene().movie);
+void PlayerShapes(benchmark::State& state, bool antialias) {
+  vimbo::tools::HeadlessMovie& run = Player(TheScene().movie, antialias);
   for (auto _ : state) {
     run.player().scene.MarkAllTransformsDirty();  // every shape is parsed and its edges built again
     run.RenderAll();
     benchmark::ClobberMemory();
   }
-  playerPicture = run.Pixels();
+  playerPicture[antialias] = run.Pixels();
 }
+void BM_PlayerShapes(benchmark::State& state) { PlayerShapes(state, false); }
+void BM_PlayerShapesAntialiased(benchmark::State& state) { PlayerShapes(state, true); }
 BENCHMARK(BM_PlayerShapes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerShapesAntialiased)->Unit(benchmark::kMillisecond);
 
-void BM_CairoShapes(benchmark::State& state) {
+void CairoShapes(benchmark::State& state, bool antialias) {
   const Scene& scene = TheScene();
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
   cairo_t* cr = cairo_create(surface);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   std::vector<cairo_path_t*> paths;
   std::vector<cairo_pattern_t*> sources;
@@ -177,13 +185,17 @@ void BM_CairoShapes(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   const uint8_t* data = cairo_image_surface_get_data(surface);
-  cairoPicture.assign(reinterpret_cast<const uint32_t*>(data), reinterpret_cast<const uint32_t*>(data) + kWidth * kHeight);
+  cairoPicture[antialias].assign(reinterpret_cast<const uint32_t*>(data),
+                                 reinterpret_cast<const uint32_t*>(data) + kWidth * kHeight);
   for (auto* p : paths) cairo_path_destroy(p);
   for (auto* s : sources) cairo_pattern_destroy(s);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
 }
+void BM_CairoShapes(benchmark::State& state) { CairoShapes(state, false); }
+void BM_CairoShapesAntialiased(benchmark::State& state) { CairoShapes(state, true); }
 BENCHMARK(BM_CairoShapes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoShapesAntialiased)->Unit(benchmark::kMillisecond);
 
 // A frame of nothing but the background: the solid span painter over the whole screen.
 void BM_PlayerSolidFill(benchmark::State& state) {
@@ -222,19 +234,24 @@ BENCHMARK(BM_Memset)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   int status = zevbench::runWithRatios(argc, argv,
                                        {{"500 shapes, player / cairo aliased", "BM_PlayerShapes", "BM_CairoShapes"},
+                                        {"500 shapes, player / cairo anti-aliased", "BM_PlayerShapesAntialiased",
+                                         "BM_CairoShapesAntialiased"},
                                         {"full-screen solid fill, player / memset", "BM_PlayerSolidFill", "BM_Memset"}});
   // Both computed the same picture (up to the edges' half-pixel conventions).
-  if (playerPicture.size() == cairoPicture.size() && !playerPicture.empty()) {
+  for (int antialias = 0; antialias < 2; ++antialias) {
+    const std::vector<uint32_t>& player = playerPicture[antialias];
+    const std::vector<uint32_t>& cairo = cairoPicture[antialias];
+    if (player.size() != cairo.size() || player.empty()) continue;
     double sum = 0;
     size_t differing = 0;
-    for (size_t i = 0; i < playerPicture.size(); ++i) {
+    for (size_t i = 0; i < player.size(); ++i) {
       int d = 0;
-      for (int s = 0; s < 24; s += 8) d += std::abs(int((playerPicture[i] >> s) & 0xFF) - int((cairoPicture[i] >> s) & 0xFF));
+      for (int s = 0; s < 24; s += 8) d += std::abs(int((player[i] >> s) & 0xFF) - int((cairo[i] >> s) & 0xFF));
       sum += d / 3.0;
       differing += d > 24;
     }
-    std::printf("check shapes: mean channel difference %.2f, %.1f%% of pixels differ by more than 8\n",
-                sum / playerPicture.size(), 100.0 * differing / playerPicture.size());
+    std::printf("check shapes %s: mean channel difference %.2f, %.1f%% of pixels differ by more than 8\n",
+                antialias ? "anti-aliased" : "aliased", sum / player.size(), 100.0 * differing / player.size());
   }
   return status;
 }

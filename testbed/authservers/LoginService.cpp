@@ -119,8 +119,11 @@ Bytes TestbedServer::LoginReply(const Bytes& message, const Control& control) {
     status = -1506;
     texts = {"Member", "not found"};
   } else if (member->passwordDigest != MemberStore::Digest(login.password)) {
-    status = -1502;
-    texts = {"Wrong password"};
+    // A wrong password is not told apart from an unknown member (so the
+    // service does not confirm names), and it is not a ban: the member may
+    // try again.
+    status = -1506;
+    texts = {"Member name or password", "not recognized"};
   } else if (!login.newPassword.empty()) {
     member->passwordDigest = MemberStore::Digest(login.newPassword);
     store_.Save();

@@ -74,7 +74,7 @@ TEST_F(AuthTestbed, AccountsLoginsAndPasswordChanges) {
   EXPECT_EQ(TheClient().ConnectsStarted() - before, 1);
 
   EXPECT_EQ(Login(u"ann", u"secret", u"", 1), -6);   // name taken
-  EXPECT_EQ(Login(u"ann", u"wrong"), -7);            // wrong password
+  EXPECT_EQ(Login(u"ann", u"wrong"), -10);           // wrong password: not recognized
   EXPECT_EQ(TheClient().UserId(), 0u);
   EXPECT_EQ(AuthGetCertificate(nullptr, &size), -12);
   EXPECT_EQ(Login(u"bob", u"x"), -10);
@@ -82,7 +82,7 @@ TEST_F(AuthTestbed, AccountsLoginsAndPasswordChanges) {
   EXPECT_EQ(Detail(), -1506);
 
   EXPECT_EQ(Login(u"ann", u"secret", u"better"), 0);  // change of password
-  EXPECT_EQ(Login(u"ann", u"secret"), -7);
+  EXPECT_EQ(Login(u"ann", u"secret"), -10);
   EXPECT_EQ(Login(u"ann", u"better"), 0);
   EXPECT_EQ(Login(u"ann", u"better", u"", 2), 0);  // create flag 2 is a login
 }

@@ -1,10 +1,14 @@
 // The play window with the library linked in: the FSCommand "allowscale",
 // frame timer ids, resizing, painting and the palette messages on a
-// true-colour screen.
+// true-colour screen and on an 8-bit one.
+#include <algorithm>
+#include <cstdlib>
+
 #include "plat/display.h"
 #include "plat/gdi.h"
 #include "vimbo/host/player_window.h"
 #include "vimbo/host/vimbo_play.h"
+#include "vimbo/render/pixel_format.h"
 #include "vimbo_host.h"
 
 namespace vimbo::test {
@@ -90,6 +94,59 @@ TEST_F(PlayWindowTest, PaletteMessagesChangeNothingOnATrueColourScreen) {
   EXPECT_EQ(plat::sendMessage(PlayWindow(), plat::WM_QUERYNEWPALETTE, 0, 0), 0);
   EXPECT_EQ(plat::sendMessage(PlayWindow(), plat::WM_PALETTECHANGED, reinterpret_cast<plat::WPARAM>(parent_.hwnd()), 0), 0);
   EXPECT_TRUE(CurrentPlayer()->renderer().frameBuffer().HasBits());
+}
+
+// The mean colour of a window's pixels in a rectangle.
+uint32_t MeanColour(plat::HWND window, int x0, int y0, int x1, int y1) {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  EXPECT_TRUE(plat::readWindowPixels(window, &pixels, &w, &h));
+  double sum[3] = {0, 0, 0};
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      for (int c = 0; c < 3; ++c) sum[c] += (pixels[size_t(y) * w + x] >> (16 - 8 * c)) & 0xFF;
+  double n = double(x1 - x0) * (y1 - y0);
+  return uint32_t(sum[0] / n + 0.5) << 16 | uint32_t(sum[1] / n + 0.5) << 8 | uint32_t(sum[2] / n + 0.5);
+}
+
+int ChannelDistance(uint32_t a, uint32_t b) {
+  int worst = 0;
+  for (int shift : {16, 8, 0}) worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+  return worst;
+}
+
+TEST_F(PlayWindowTest, OnAnEightBitScreenTheStandardPaletteShowsTheMovie) {
+  plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 8});
+  Begin("movie rect=0,5500,0,2000 frames=1\nbackground FFFFFF\nshape 1 0 2750 0 2000 color=C04020\n"
+        "shape 2 2750 5500 0 2000 color=2080B0\nplace 1 1\nplace 2 2\nshow\nend\n");
+  PlayerWindow* player = CurrentPlayer();
+  // Brought to the front, the window realises the standard palette; the
+  // shared palette follows the system palette and the frame buffer is 8-bit.
+  EXPECT_EQ(plat::sendMessage(PlayWindow(), plat::WM_QUERYNEWPALETTE, 0, 0), 1);
+  plat::updateWindow(PlayWindow());
+  ASSERT_TRUE(player->renderer().frameBuffer().HasBits());
+  EXPECT_EQ(player->renderer().frameBuffer().format, kFormat8Bit);
+  // Each half shows its colour on average, as a 4 x 4 mix of two palette
+  // entries (which may both miss a channel by a cube step's quarter).
+  EXPECT_LE(ChannelDistance(MeanColour(PlayWindow(), 10, 10, 130, 90), 0xC04020), 16);
+  EXPECT_LE(ChannelDistance(MeanColour(PlayWindow(), 145, 10, 265, 90), 0x2080B0), 16);
+  // Another window realises a palette of its own: the bitmap goes and is made again.
+  plat::LOGPALETTE other;
+  other.palNumEntries = 16;
+  for (int i = 0; i < 16; ++i) other.palPalEntry[i] = plat::PALETTEENTRY{uint8_t(i * 16), uint8_t(255 - i * 16), 90, 0};
+  plat::HPALETTE otherPalette = plat::createPalette(&other);
+  plat::HDC dc = plat::getDC(parent_.hwnd());
+  plat::HPALETTE old = plat::selectPalette(dc, otherPalette, 0);
+  plat::realizePalette(dc);
+  plat::selectPalette(dc, old, 0);
+  plat::releaseDC(parent_.hwnd(), dc);
+  plat::sendMessage(PlayWindow(), plat::WM_PALETTECHANGED, reinterpret_cast<plat::WPARAM>(parent_.hwnd()), 0);
+  EXPECT_FALSE(player->renderer().frameBuffer().HasBits());
+  plat::updateWindow(PlayWindow());
+  EXPECT_TRUE(player->renderer().frameBuffer().HasBits());
+  plat::deleteObject(otherPalette);
+  VimboEndPlay();
+  plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 32});
 }
 
 TEST_F(PlayWindowTest, WithoutABitmapTheWindowShowsTheBackgroundColour) {

@@ -216,8 +216,16 @@ class Painter {
 
 class FrameDrawer {
  public:
-  FrameDrawer(const swf::MovieDescription& movie, Painter& painter, const cairo_matrix_t& view, double sampleShift)
-      : movie_(movie), painter_(painter), view_(view), sampleShift_(sampleShift) {}
+  FrameDrawer(const swf::MovieDescription& movie, Painter& painter, const cairo_matrix_t& view, bool antialias)
+      : movie_(movie), painter_(painter), view_(view), antialias_(antialias) {
+    // The player's rasterizer takes points rounded to its raster units and
+    // samples each raster row at its top edge (an edge covers rows y0 to
+    // y1 - 1): aliased, one sample per pixel half a pixel above cairo's
+    // centre; anti-aliased, four sub-rows whose samples centre an eighth of a
+    // pixel above it. Drawn that much lower, cairo samples the same picture.
+    grid_ = antialias ? 4 : 1;
+    sampleShift_ = antialias ? 0.125 : 0.5;
+  }
 
   void DrawDisplayList(const std::map<int, Placed>& list) { DrawRange(list.begin(), list.end(), INT32_MAX); }
 
@@ -251,13 +259,60 @@ class FrameDrawer {
     return out;
   }
 
+  // Line widths in raster units, at least one pixel, in pixels.
   double DeviceWidth(double twips, const cairo_matrix_t& m) const {
     double scale = std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx));
-    return std::max(1.0, std::round(twips * scale));
+    return std::max(1.0, std::round(twips * scale * grid_) / grid_);
+  }
+
+  // A bitmap fill as a cairo surface pattern: the bitmap's premultiplied
+  // pixels under the object's colour transform, repeated or padded at its
+  // edges, sampled as the player samples it: to the nearest pixel, or
+  // bilinearly in high quality (multi-frame movies) unless drawn unscaled.
+  bool SetBitmapSource(const swf::FillStyle& f, const Placed& p, const cairo_matrix_t& m) {
+    auto it = movie_.bitmaps.find(f.bitmapId);
+    if (it == movie_.bitmaps.end()) return false;
+    const swf::BitmapTable& b = it->second;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width, b.height);
+    uint8_t* data = cairo_image_surface_get_data(image);
+    int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < b.height; ++y) {
+      for (int x = 0; x < b.width; ++x) {
+        uint32_t c = b.pixels[size_t(y) * b.width + x];
+        double a = (c >> 24) / 255.0;
+        if (p.hasCxform && a > 0) {
+          auto straight = [&](int shift) { return uint32_t(std::lround(std::min(255.0, ((c >> shift) & 0xFF) / a))); };
+          Colour t = Transformed(straight(16) << 24 | straight(8) << 16 | straight(0) << 8 | (c >> 24), p);
+          auto byte = [](double v) { return uint32_t(std::lround(v * 255)); };
+          c = byte(t.a) << 24 | byte(t.r * t.a) << 16 | byte(t.g * t.a) << 8 | byte(t.b * t.a);
+        }
+        reinterpret_cast<uint32_t*>(data + y * stride)[x] = c;
+      }
+    }
+    cairo_surface_mark_dirty(image);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
+    cairo_surface_destroy(image);
+    cairo_pattern_set_extend(pattern, f.clipped ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_REPEAT);
+    cairo_matrix_t bitmapToShape = ToCairo(f.matrix), sampling;
+    cairo_matrix_multiply(&sampling, &bitmapToShape, &m);
+    cairo_matrix_invert(&sampling);  // device pixel to bitmap pixel
+    auto near = [](double v, double target) { return std::fabs(v - target) < 1e-9; };
+    bool unscaled = std::fabs(sampling.xx) >= 0xFFF1 / 65536.0 && std::fabs(sampling.xx) <= 0x10010 / 65536.0 &&
+                    near(sampling.yx, 0) && near(sampling.xy, 0);
+    bool smooth = antialias_ && movie_.header.frameCount >= 2 && !unscaled;
+    cairo_pattern_set_filter(pattern, smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+    // Both sample each pixel at its centre, bilinear samples weighing the
+    // bitmap pixels around it: the pattern matrix is the sampling matrix.
+    cairo_matrix_t pattern_matrix = sampling;
+    cairo_pattern_set_matrix(pattern, &pattern_matrix);
+    cairo_set_source(painter_.cr(), pattern);
+    cairo_pattern_destroy(pattern);
+    return true;
   }
 
   void SetSource(const swf::FillStyle& f, const Placed& p, const cairo_matrix_t& m, double t, bool morph) {
     cairo_t* cr = painter_.cr();
+    if (f.kind == swf::FillStyle::Bitmap && SetBitmapSource(f, p, m)) return;
     if (f.kind == swf::FillStyle::Solid || f.kind == swf::FillStyle::Bitmap) {
       uint32_t rgba = f.kind == swf::FillStyle::Bitmap ? 0xFF0000FF : morph ? LerpColour(f.rgba, f.endRgba, t) : f.rgba;
       Colour c = Transformed(rgba, p);
@@ -278,10 +333,9 @@ class FrameDrawer {
     cairo_matrix_t g = ToCairo(morph ? LerpMatrix(f.matrix, f.endMatrix, t) : f.matrix), device;
     cairo_matrix_multiply(&device, &g, &m);
     // The player samples a gradient at each pixel's top-left corner, cairo at
-    // its centre: the pattern moves by half a pixel (after the row sampling shift).
-    cairo_matrix_translate(&device, 0, 0);
+    // its centre: the pattern moves by half a pixel.
     device.x0 += 0.5;
-    device.y0 += 0.5 - sampleShift_;
+    device.y0 += 0.5;
     cairo_matrix_invert(&device);
     cairo_pattern_set_matrix(pattern, &device);
     cairo_set_source(cr, pattern);
@@ -294,10 +348,29 @@ class FrameDrawer {
     Segment d = s;
     for (Point* p : {&d.a, &d.c, &d.b}) {
       cairo_matrix_transform_point(&m, &p->x, &p->y);
-      p->x = std::round(p->x);
-      p->y = std::round(p->y) + sampleShift_;
+      p->x = std::round(p->x * grid_) / grid_;
+      p->y = std::round(p->y * grid_) / grid_ + sampleShift_;
     }
     return d;
+  }
+
+  // Anti-aliased, straight axis-parallel lines of 1, 2 and 3 pixels longer than
+  // 3 pixels are moved onto the pixel grid as the player's stroker does:
+  // odd widths onto pixel centres, 2 pixels onto pixel boundaries.
+  void SnapAxisLine(Segment& d, double width) const {
+    if (d.curve) return;
+    int units = static_cast<int>(std::lround(width * 4));
+    if (units != 4 && units != 8 && units != 12) return;
+    auto snap = [units](double v) {
+      long q = std::lround(v * 4);
+      return (units == 8 ? (q + 2) & ~3L : (q & ~3L) | 2) / 4.0;
+    };
+    double ay = d.a.y - sampleShift_, by = d.b.y - sampleShift_;
+    if (d.a.x == d.b.x && std::fabs(by - ay) > 3) {
+      d.a.x = d.b.x = d.c.x = snap(d.a.x);
+    } else if (ay == by && std::fabs(d.b.x - d.a.x) > 3) {
+      d.a.y = d.b.y = d.c.y = snap(ay) + sampleShift_;
+    }
   }
 
   // Appends loops in device coordinates (the path is built under `m`).
@@ -391,12 +464,14 @@ class FrameDrawer {
         double twips = shape.morph ? style.width + (double(style.endWidth) - style.width) * t : style.width;
         if (shape.morph && twips <= 0) continue;
         double width = DeviceWidth(twips, m);
-        bool wide = width > 3;
+        // Anti-aliased, every line is drawn the wide way (round ends and joins).
+        bool wide = antialias_ || width > 3;
         double length = 0;
         int stroke = -1;
         for (const auto& s : segments) {
           if (s.array != int(a) || s.line != int(l)) continue;
           Segment d = Device(s.segment, m);
+          if (antialias_) SnapAxisLine(d, width);
           if (wide) {
             if (s.stroke != stroke) cairo_move_to(cr, d.a.x, d.a.y);
           } else {
@@ -493,7 +568,9 @@ class FrameDrawer {
   const swf::MovieDescription& movie_;
   Painter& painter_;
   cairo_matrix_t view_;
-  double sampleShift_;
+  bool antialias_;
+  int grid_ = 1;
+  double sampleShift_ = 0.5;
 };
 
 }  // namespace
@@ -529,13 +606,8 @@ ReferenceFrame DrawReference(const swf::MovieDescription& movie, int frame, int 
   double sx = double(width) / std::max(16, h.xmax - h.xmin), sy = double(height) / std::max(16, h.ymax - h.ymin);
   double s = std::min(sx, sy);
   cairo_matrix_t view;
-  // The player's rasterizer takes whole-pixel points and samples each row at
-  // its top edge (an edge covers rows y0 to y1 - 1) and each column at its
-  // centre; drawn half a pixel lower, cairo's pixel centres fall on the same
-  // sample points.
-  double sampleShift = antialias ? 0 : 0.5;
   cairo_matrix_init(&view, s, 0, 0, s, width / 2.0 - s * (h.xmin + h.xmax) / 2.0, height / 2.0 - s * (h.ymin + h.ymax) / 2.0);
-  FrameDrawer(movie, painter, view, sampleShift).DrawDisplayList(list);
+  FrameDrawer(movie, painter, view, antialias).DrawDisplayList(list);
   return painter.Take();
 }
 

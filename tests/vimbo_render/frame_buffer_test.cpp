@@ -4,6 +4,7 @@
 
 #include "plat/display.h"
 #include "vimbo/render/frame_buffer.h"
+#include "vimbo/render/shared_palette.h"
 
 namespace vimbo::test {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 int depthChanges = 0;
 
 TEST(FrameBuffer, ChoosesAFormatOncePerScreenDepth) {
-  FrameBuffer::SetDepthChangeHandler([] { ++depthChanges; });
+  SetPaletteResetHandler([] { ++depthChanges; });
   plat::setVirtualDisplay(plat::DisplayMode{800, 600, 16});
   FrameBuffer a;
   ASSERT_TRUE(a.Create({0, 120, 0, 90}));
@@ -34,13 +35,21 @@ TEST(FrameBuffer, ChoosesAFormatOncePerScreenDepth) {
   EXPECT_EQ(FrameBuffer::FormatTestRuns(), runs + 1);
   EXPECT_EQ(depthChanges, changes + 1);
   EXPECT_TRUE(b.format == kFormat24 || b.format == kFormat32) << b.format;
-  // Palette screens have no frame buffer of this kind; an empty client none either.
+  // A palette screen: an 8-bit bitmap holding the shared screen palette.
   plat::setVirtualDisplay(plat::DisplayMode{800, 600, 8});
-  EXPECT_FALSE(b.Create({0, 50, 0, 50}));
-  EXPECT_FALSE(b.HasBits());
+  ASSERT_TRUE(b.Create({0, 50, 0, 50}));
+  EXPECT_EQ(b.format, kFormat8Bit);
+  ASSERT_NE(b.palette, nullptr);
+  EXPECT_EQ(b.palette, GetSharedPalette());
+  EXPECT_EQ(b.palette->count, 256);
+  EXPECT_EQ(b.palette->references, 2);  // the shared slot and this bitmap
+  b.Destroy();
+  EXPECT_EQ(b.palette, nullptr);
+  // Back to true colour: the shared palette goes with the depth change. No
+  // bitmap for an empty client either.
   plat::setVirtualDisplay(plat::DisplayMode{});
   EXPECT_FALSE(b.Create({0, 0, 0, 10}));
-  FrameBuffer::SetDepthChangeHandler(nullptr);
+  SetPaletteResetHandler(nullptr);
 }
 
 }  // namespace

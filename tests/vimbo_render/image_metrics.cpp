@@ -22,10 +22,13 @@ ImageMetrics CompareWithReference(const std::vector<uint32_t>& pixels, const Ref
       for (int x = 0; x < w; ++x) {
         uint8_t v = mask[size_t(y) * w + x];
         bool mixed = false;
+        // Beyond the picture nothing is drawn, so a primitive that reaches
+        // the border has an edge there too.
         for (int dy = -2; dy <= 2 && !mixed; ++dy)
           for (int dx = -2; dx <= 2 && !mixed; ++dx) {
-            int yy = std::clamp(y + dy, 0, h - 1), xx = std::clamp(x + dx, 0, w - 1);
-            mixed = mask[size_t(yy) * w + xx] != v;
+            int yy = y + dy, xx = x + dx;
+            uint8_t outside = yy < 0 || yy >= h || xx < 0 || xx >= w ? 0 : mask[size_t(yy) * w + xx];
+            mixed = outside != v;
           }
         if (mixed) band[size_t(y) * w + x] = 1;
       }

@@ -21,7 +21,8 @@ struct ImageMetrics {
 };
 
 // A pixel is in the band when some primitive's mask changes within two
-// pixels of it (so every edge is at least 1.5 px from an interior pixel).
+// pixels of it, the picture's border counting as a change (so every edge is
+// at least 1.5 px from an interior pixel).
 ImageMetrics CompareWithReference(const std::vector<uint32_t>& pixels, const ReferenceFrame& reference);
 
 }  // namespace vimbo::test

@@ -56,18 +56,19 @@ TEST(PixelFormats, SixteenBitWritersDitherAndReadBack) {
       {1, 0, 125, 125, 125, uint16_t(15 << 10 | 15 << 5 | 15), uint16_t(15 << 11 | 31 << 5 | 15)},
       {0, 1, 255, 0, 6, uint16_t(31 << 10 | 0 << 5 | 1), uint16_t(31 << 11 | 0 << 5 | 1)},
   };
+  PixelContext context;
   for (const Pixel& p : pixels) {
     SpanPixel colour{p.blue | p.green << 16, p.red | 255u << 16};
     uint16_t row[4] = {};
-    FormatOps(kFormat555)->writeSpan(reinterpret_cast<uint8_t*>(row), p.x, 1, p.y, &colour);
+    FormatOps(kFormat555)->writeSpan(context, reinterpret_cast<uint8_t*>(row), p.x, 1, p.y, &colour);
     EXPECT_EQ(row[p.x], p.p555) << p.x << "," << p.y;
-    FormatOps(kFormat565)->writeSpan(reinterpret_cast<uint8_t*>(row), p.x, 1, p.y, &colour);
+    FormatOps(kFormat565)->writeSpan(context, reinterpret_cast<uint8_t*>(row), p.x, 1, p.y, &colour);
     EXPECT_EQ(row[p.x], p.p565) << p.x << "," << p.y;
   }
   // 5-5-5 reads back 0 as 0 and 31 as 255.
   uint16_t stored[2] = {0, 0x7FFF};
   SpanPixel back[2];
-  FormatOps(kFormat555)->readSpan(reinterpret_cast<const uint8_t*>(stored), 0, 2, back);
+  FormatOps(kFormat555)->readSpan(context, reinterpret_cast<const uint8_t*>(stored), 0, 2, back);
   EXPECT_EQ(back[0].blueGreen, 0u);
   EXPECT_EQ(back[1].blueGreen, 255u | 255u << 16);
   EXPECT_EQ(back[1].redAlpha, 255u | 255u << 16);

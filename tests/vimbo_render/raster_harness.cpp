@@ -44,14 +44,14 @@ RasterEdge* RasterHarness::Polygon(const std::vector<FixedPoint>& points, Raster
   return Edges(segments, fill, nullptr, rule);
 }
 
-void RasterHarness::Begin() {
+void RasterHarness::Begin(bool antialias) {
   PixelTarget t;
   t.bits = reinterpret_cast<uint8_t*>(pixels.data());
   t.stride = stride * 4;
   t.width = width;
   t.height = height;
   t.format = kFormat32;
-  raster.Attach(t, nullptr);
+  raster.Attach(t, nullptr, antialias);
   raster.BeginPaint();
   raster.painted = true;
 }

@@ -27,12 +27,15 @@ class RasterHarness : public EdgeSource {
   RasterEdge* Polygon(const std::vector<FixedPoint>& points, RasterFill* fill, uint8_t rule = kRuleOneSided);
 
   // Attach and BeginPaint, then Add each object bottom first, then Paint.
-  void Begin();
+  // Anti-aliased, edge coordinates are quarter pixels.
+  void Begin(bool antialias = false);
   // Prepares the fills and hands the object to the rasterizer.
   void Add(RasterEdge* edges, std::vector<RasterFill*> fills, RasterFill* clip = nullptr);
   void Paint() { raster.Paint(); }
 
   uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * stride + x] & 0xFFFFFF; }
+  // One channel of a pixel (shift 16 red, 8 green, 0 blue).
+  int Channel(int32_t x, int32_t y, int shift) const { return static_cast<int>((At(x, y) >> shift) & 0xFF); }
   // Pixels of `rgb` in row y.
   int CountInRow(int32_t y, uint32_t rgb) const;
   int Count(uint32_t rgb) const;

@@ -115,9 +115,10 @@ std::vector<uint8_t> TextMovie(const std::vector<std::pair<uint32_t, int32_t>>& 
 }
 
 TEST(RenderFaults, BadGlyphsAndFontsDrawNothingButStillAdvance) {
-  // Each square glyph is 400 twips = 20 pixels; 400 squared over 20 * 20.
+  // Each square glyph covers 20 x 20 pixel centres (drawn aliased, so that
+  // whole pixels can be counted).
   auto blue = [](const std::vector<uint8_t>& movie) {
-    return CountColour(RenderFrame(movie, 0, 160, 120, kFormat32), 0x0000FF);
+    return CountColour(RenderFrame(movie, 0, 160, 120, kFormat32, false), 0x0000FF);
   };
   EXPECT_EQ(blue(TextMovie({{0, 500}, {1, 500}}, 10)), 2 * 20 * 20);
   // Glyph 7 is beyond the offset table: refused, and the next glyph still moves on.
@@ -171,9 +172,10 @@ TEST(RenderFaults, HostileShapesAreBoundedInEdgesAndFills) {
   EXPECT_LE(run.renderer().renderer().LiveEdges(), 4 * 20000 + 4 * 1024);
 }
 
-// Bitmap fills show their fallback colour (opaque red) until bitmaps are
-// sampled; a bitmap freed while a fill still shows it stays until the fill goes.
-TEST(RenderFaults, BitmapFillsShowTheirFallbackColour) {
+// Bitmap fills without pixels (a bitmap that cannot be decoded, an id that
+// is no bitmap) show their fallback colour, opaque red; a bitmap freed while
+// a fill still shows it stays until the fill goes.
+TEST(RenderFaults, BitmapFillsWithoutPixelsShowTheirFallbackColour) {
   DescribedMovie movie = Describe(
       "movie rect=0,3200,0,2400 frames=3\nbits 5 code=20 hex=0301000100\ndefineshape 1\nfill bitmap 5\nfill bitmap 77\n"
       "path f1=1 " + Box(0, 0, 400, 400) + "\npath f1=2 " + Box(800, 0, 1200, 400) +

@@ -26,9 +26,11 @@ DescribedMovie Describe(const std::string& text) {
   return m;
 }
 
-std::vector<uint32_t> RenderFrame(const std::vector<uint8_t>& movie, int frame, int width, int height, int format) {
+std::vector<uint32_t> RenderFrame(const std::vector<uint8_t>& movie, int frame, int width, int height, int format,
+                                  bool highQuality) {
   FrameBuffer::ForceFormat(format, true);
   tools::HeadlessMovie run(movie, width, height);
+  run.player().highQuality = highQuality;
   std::string error;
   EXPECT_TRUE(run.Start(error)) << error;
   for (int i = 0; i < frame; ++i) run.Tick();

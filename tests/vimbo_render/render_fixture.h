@@ -22,8 +22,10 @@ struct DescribedMovie {
 };
 DescribedMovie Describe(const std::string& text);
 
-// Renders `frame` of the movie (frame steps from 0) into a frame buffer of the given format.
-std::vector<uint32_t> RenderFrame(const std::vector<uint8_t>& movie, int frame, int width, int height, int format);
+// Renders `frame` of the movie (frame steps from 0) into a frame buffer of the
+// given format, in high quality (anti-aliased) or not.
+std::vector<uint32_t> RenderFrame(const std::vector<uint8_t>& movie, int frame, int width, int height, int format,
+                                  bool highQuality = true);
 
 // Compares with golden/NAME.png: a missing golden fails; ZEV_UPDATE_GOLDEN
 // writes it; a mismatch writes NAME-FAILED.png into the build folder.

@@ -1,7 +1,11 @@
 #include "tools/render/headless_movie.h"
 
+#include "plat/display.h"
+#include "plat/gdi.h"
 #include "vimbo/core/tag_reader.h"
+#include "vimbo/render/palette_cache.h"
 #include "vimbo/render/pixel_format.h"
+#include "vimbo/render/shared_palette.h"
 
 namespace vimbo::tools {
 namespace {
@@ -52,6 +56,18 @@ void HeadlessMovie::RenderAll() {
 
 std::vector<uint32_t> HeadlessMovie::Pixels() const { return FrameBufferPixels(renderer_->frameBuffer()); }
 
+void UseStandardPaletteScreen() {
+  plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 8});
+  plat::HPALETTE standard = MakeStandardPalette();
+  plat::HDC screen = plat::getDC(nullptr);
+  plat::HPALETTE old = plat::selectPalette(screen, standard, 0);
+  plat::realizePalette(screen);
+  plat::selectPalette(screen, old, 0);
+  plat::releaseDC(nullptr, screen);
+  plat::deleteObject(static_cast<plat::HGDIOBJ>(standard));
+  ResetPalettes();
+}
+
 std::vector<uint32_t> FrameBufferPixels(const FrameBuffer& frame) {
   std::vector<uint32_t> out(static_cast<size_t>(frame.width) * frame.height);
   PixelTarget t = frame.Target();
@@ -76,6 +92,17 @@ std::vector<uint32_t> FrameBufferPixels(const FrameBuffer& frame) {
         case kFormat555: {
           uint32_t p = reinterpret_cast<const uint16_t*>(row)[x];
           v = Expand5((p >> 10) & 31) << 16 | Expand5((p >> 5) & 31) << 8 | Expand5(p & 31);
+          break;
+        }
+        case kFormat8Bit:
+        case kFormat4Bit:
+        case kFormat2Bit:
+        case kFormat1Bit: {
+          // Indices packed from the most significant bit, named in the palette.
+          int bits = BitsPerPixel(t.format);
+          int64_t bit = (int64_t{x} + t.xOffset) * bits;
+          uint32_t index = (row[bit >> 3] >> (8 - bits - (bit & 7))) & ((1u << bits) - 1);
+          if (t.palette && index < static_cast<uint32_t>(t.palette->count)) v = t.palette->colors[index] & 0xFFFFFF;
           break;
         }
         default:

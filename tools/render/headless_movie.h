@@ -58,7 +58,13 @@ class HeadlessMovie {
   std::unique_ptr<MovieRenderer> renderer_;
 };
 
-// Pixels of any true-colour frame buffer as 0x00RRGGBB, top row first.
+// Makes the virtual screen an 8-bit palette device whose system palette holds
+// the standard palette (as a play window realises it), and drops the shared
+// palette so that the next frame buffer takes it from there.
+void UseStandardPaletteScreen();
+
+// Pixels of any frame buffer as 0x00RRGGBB, top row first (palette formats
+// through their palette).
 std::vector<uint32_t> FrameBufferPixels(const FrameBuffer& frame);
 
 }  // namespace vimbo::tools

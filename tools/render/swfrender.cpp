@@ -1,9 +1,11 @@
-// swfrender [--frame N] [--size WxH] [--format 32|24|565|555] [--top-down] INPUT OUTPUT.png
+// swfrender [--frame N] [--size WxH] [--format 32|24|565|555|8] [--top-down] [--low-quality] INPUT OUTPUT.png
 //
 // Plays a movie headless to frame N (one frame step per frame, from frame 0)
 // and writes its frame buffer as a PNG. INPUT is a .swf movie or a text
 // description of one (tools/swf/swf_description.h). The size defaults to the
-// movie's own frame size in pixels; the format to 32 bits.
+// movie's own frame size in pixels; the format to 32 bits. Format 8 draws on
+// a simulated 8-bit screen whose system palette holds the standard palette.
+// High quality (anti-aliased) unless --low-quality.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +22,9 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: swfrender [--frame N] [--size WxH] [--format 32|24|565|555] [--top-down] INPUT OUTPUT.png\n");
+  std::fprintf(stderr,
+               "usage: swfrender [--frame N] [--size WxH] [--format 32|24|565|555|8] [--top-down] [--low-quality] "
+               "INPUT OUTPUT.png\n");
   return 2;
 }
 
@@ -44,7 +48,7 @@ bool ReadMovie(const char* path, std::vector<uint8_t>& movie, std::string& error
 
 int main(int argc, char** argv) {
   int frame = 0, width = 0, height = 0, format = vimbo::kFormat32;
-  bool bottomUp = true;
+  bool bottomUp = true, highQuality = true;
   std::vector<const char*> files;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -56,10 +60,12 @@ int main(int argc, char** argv) {
     } else if (a == "--format" && i + 1 < argc) {
       std::string f = argv[++i];
       format = f == "32" ? vimbo::kFormat32 : f == "24" ? vimbo::kFormat24 : f == "565" ? vimbo::kFormat565
-               : f == "555" ? vimbo::kFormat555 : -1;
+               : f == "555" ? vimbo::kFormat555 : f == "8" ? vimbo::kFormat8Bit : -1;
       if (format < 0) return Usage();
     } else if (a == "--top-down") {
       bottomUp = false;
+    } else if (a == "--low-quality") {
+      highQuality = false;
     } else if (!a.empty() && a[0] == '-') {
       return Usage();
     } else {
@@ -73,8 +79,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "swfrender: %s: %s\n", files[0], error.c_str());
     return 1;
   }
+  if (format == vimbo::kFormat8Bit) vimbo::tools::UseStandardPaletteScreen();
   vimbo::FrameBuffer::ForceFormat(format, bottomUp);
   vimbo::tools::HeadlessMovie run(movie, width, height);
+  run.player().highQuality = highQuality;
   if (!run.Start(error)) {
     std::fprintf(stderr, "swfrender: %s: %s\n", files[0], error.c_str());
     return 1;

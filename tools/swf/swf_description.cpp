@@ -283,6 +283,20 @@ bool ParseMovieDescription(const std::string& text, MovieDescription& descriptio
     } else if (command == "bits") {
       std::vector<uint8_t> data = line.options.count("hex") ? Hex(line.options.at("hex")) : std::vector<uint8_t>{};
       out.DefineBits(static_cast<int>(opt("code", 21)), static_cast<uint16_t>(arg(0)), data);
+    } else if (command == "bitmap") {
+      BitmapTable t;
+      t.id = static_cast<uint16_t>(arg(0));
+      t.withAlpha = line.args.size() > 1 && line.args[1] == "v2";
+      t.format = static_cast<int>(opt("format", 5));
+      std::vector<long> size = Numbers(line.options.count("size") ? line.options.at("size") : "");
+      if (size.size() != 2 || (t.format < 3 || t.format > 5)) return fail("bitmap needs format=3|4|5 and size=W,H");
+      t.width = static_cast<int>(size[0]);
+      t.height = static_cast<int>(size[1]);
+      std::string why;
+      std::string alpha = line.options.count("alpha") ? line.options.at("alpha") : "";
+      if (!MakeBitmap(line.options.count("pattern") ? line.options.at("pattern") : "ramp", alpha, t, why)) return fail(why);
+      out.Tag(LosslessCode(t), LosslessBody(t));
+      if (streams.size() == 1) description.bitmaps[t.id] = t;
     } else if (command == "jpegtables") {
       out.JpegTables(line.args.empty() ? std::vector<uint8_t>{} : Hex(line.args[0]));
     } else if (command == "font") {

@@ -8,6 +8,8 @@
 //   text ID XMIN XMAX YMIN YMAX
 //   sound ID [format=N]          startsound ID
 //   bits ID [code=6|20|21|35|36] [hex=DATA]     jpegtables HEX
+//   bitmap ID [v2] format=3|4|5 size=W,H pattern=ramp|checker|quads [alpha=ramp|half|holes]
+//          (a lossless bitmap, DefineBitsLossless2 with v2; see swf_bitmap.h)
 //   font ID [v2] [glyphs=N]      fontinfo ID NAME     text2 ID XMIN XMAX YMIN YMAX
 //   buttonsound ID               streamhead [v2] [format=N] [samples=N]   streamblock HEX
 //   button ID [v2] rec=STATES:ID:DEPTH[:TX:TY] ...
@@ -46,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/swf/swf_bitmap.h"
 #include "tools/swf/swf_shape.h"
 #include "tools/swf/swf_tag_stream.h"
 
@@ -59,7 +62,7 @@ struct PlaceOp {
 };
 
 // What a description holds besides its bytes: the tables of its shapes, morph
-// shapes, fonts and texts (simple rectangles included), and the main
+// shapes, fonts, texts (simple rectangles included) and bitmaps, and the main
 // timeline's display operations frame by frame.
 struct MovieDescription {
   MovieHeader header;
@@ -68,6 +71,7 @@ struct MovieDescription {
   std::map<uint16_t, ShapeTable> shapes;
   std::map<uint16_t, FontTable> fonts;
   std::map<uint16_t, TextTable> texts;
+  std::map<uint16_t, BitmapTable> bitmaps;
   std::vector<std::vector<PlaceOp>> frames;
 };
 

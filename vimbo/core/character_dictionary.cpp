@@ -40,6 +40,10 @@ void CharacterDictionary::Destroy(CharacterEntry* entry) {
   MovieStream* movie = entry->movie;
   CharacterDictionary* dictionary = movie ? &movie->dictionary : nullptr;
   if (dictionary && dictionary->releaseHook) dictionary->releaseHook(entry);
+  if (entry->bitmap.HasPixels()) {
+    if (movie) movie->bitmapPixels -= int64_t{entry->bitmap.width} * entry->bitmap.height;
+    entry->bitmap.Destroy();
+  }
   entry->~CharacterEntry();
   if (dictionary) dictionary->pool_.Free(entry);
 }

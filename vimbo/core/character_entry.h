@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "vimbo/core/bitmap.h"
 #include "vimbo/core/fixed_types.h"
 
 namespace vimbo {
@@ -58,7 +59,8 @@ struct CharacterEntry {
   FixedRect endBounds;  // morph end shapes
   // Bitmaps: the whole defining tag (header included), read again when decoded.
   MovieSpan bitmapTag;
-  void* bitmap = nullptr;  // decoded pixels, made on first use by the renderer
+  Bitmap bitmap;  // decoded on first use by the renderer, freed with the entry
+  bool bitmapTried = false;  // decoded once: a bitmap that fails stays empty
   MovieSpan buttonCxform;  // DefineButtonCxform body after the id
   MovieSpan buttonSound;   // DefineButtonSound body after the id (kept, never played)
   uint16_t fontFlags = 0;  // DefineFont2 flags word (0x08: 4-byte offsets)

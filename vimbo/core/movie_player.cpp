@@ -91,8 +91,8 @@ void MoviePlayer::FrameTick(bool timerTick) {
 void MoviePlayer::UpdateLayout(int mode) {
   FixedRect destination = host_ ? host_->ClientRect() : FixedRect{0, 0, 0, 0};
   scene.multiFrame = frameCount >= 2;
-  // Quarter-pixel units only while the renderer draws anti-aliased coverage.
-  bool antiAliased = highQuality && antiAliasedDrawing;
+  // High quality draws anti-aliased, in quarter-pixel units.
+  bool antiAliased = highQuality;
   FixedMatrix view = ComputeViewMatrix(frameRect, destination, antiAliased, scaleMode);
   // Error diffusion in high quality, ordered dither without (for the rasterizer).
   scene.paletteMapping = highQuality ? 2 : 1;

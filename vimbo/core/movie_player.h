@@ -89,9 +89,6 @@ class MoviePlayer : public MovieStream {
 
   DisplayList scene;
   bool highQuality = true;
-  // The renderer draws anti-aliased coverage in high quality; until it does,
-  // high quality draws aliased in whole pixels (see vimbo/DEPARTURES.md).
-  bool antiAliasedDrawing = false;
   int readAheadSeconds = 5;
   int scaleMode = kScaleShowAll;
   bool started = false;

@@ -52,6 +52,7 @@ class MovieStream : public Timeline {
   int32_t frameDelay = 0;  // ms
   uint8_t version = 0;
   MovieSpan jpegTables;    // the first JPEGTables tag's body, decoded by the bitmap code
+  int64_t bitmapPixels = 0;  // pixels of the decoded bitmaps alive (bounded by kMaxMoviePixels)
   MoviePlayer* player = nullptr;
   MovieStream* nextLayer = nullptr;
   bool dataCompleted = false;

@@ -3,10 +3,7 @@
 #include "vimbo/host/player_window.h"
 #include "vimbo/render/frame_buffer.h"
 
-#if __has_include("vimbo/render/shared_palette.h")
 #include "vimbo/render/shared_palette.h"
-#define VIMBO_HAVE_SHARED_PALETTE 1
-#endif
 
 namespace vimbo {
 
@@ -16,8 +13,6 @@ void DropEveryFrameBuffer() {
     player.DropFrameBuffer();
   });
 }
-
-#if VIMBO_HAVE_SHARED_PALETTE
 
 plat::HPALETTE SharedScreenPalette() {
   PaletteCache* shared = GetSharedPalette();
@@ -60,14 +55,5 @@ void CheckScreenPalette(plat::HWND window) {
 }
 
 void InstallPaletteReset() { SetPaletteResetHandler(&DropEveryFrameBuffer); }
-
-#else
-
-plat::HPALETTE SharedScreenPalette() { return nullptr; }
-bool RealizeStandardPalette(plat::HWND) { return false; }
-void CheckScreenPalette(plat::HWND) {}
-void InstallPaletteReset() { FrameBuffer::SetDepthChangeHandler(&DropEveryFrameBuffer); }
-
-#endif
 
 }  // namespace vimbo

@@ -24,7 +24,8 @@ int64_t Div16(int64_t a, int64_t b) {
 
 }  // namespace
 
-void ActiveEdgeState::SetUp(const RasterEdge& e, int32_t y) {
+void ActiveEdgeState::SetUp(const RasterEdge& e, int32_t y, bool antialiased) {
+  antialias = antialiased;
   lastRow = e.y1;
   isLine = e.isLine;
   int32_t height = e.y1 - e.y0;
@@ -71,7 +72,7 @@ void ActiveEdgeState::StepCurve(int32_t y) {
     stepped = true;
   }
   // Back to the row by linear interpolation over this row's steps.
-  if (!stepped || y16 == ys) {
+  if (!stepped || y16 == ys || antialias) {
     x = Round16(x16);
     return;
   }

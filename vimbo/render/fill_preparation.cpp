@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "vimbo/render/bitmap_fill.h"
 #include "vimbo/render/color_math.h"
 #include "vimbo/render/gradient.h"
 #include "vimbo/render/rasterizer.h"
@@ -12,7 +13,7 @@ namespace {
 
 void PaintSolid(RasterFill& fill, int32_t x0, int32_t x1, int32_t y) {
   Rasterizer& r = *fill.rasterizer;
-  r.Ops().fillSolid(r.CurrentRow(), x0, x1, y, fill);
+  r.Ops().fillSolid(r.Context(), r.CurrentRow(), x0, x1, y, fill);
 }
 
 // The same colour through the span buffer and the format's writer (dithered).
@@ -20,7 +21,7 @@ void PaintSolidThroughBuffer(RasterFill& fill, int32_t x0, int32_t x1, int32_t y
   Rasterizer& r = *fill.rasterizer;
   SpanPixel buffer[kSpanBufferPixels];
   FillBuffer(buffer, std::min(kSpanBufferPixels, x1 - x0), ToSpanPixel(fill.color));
-  for (int32_t x = x0; x < x1; x += kSpanBufferPixels) r.Ops().writeSpan(r.CurrentRow(), x, std::min(kSpanBufferPixels, x1 - x), y, buffer);
+  for (int32_t x = x0; x < x1; x += kSpanBufferPixels) r.WriteSpan(x, std::min(kSpanBufferPixels, x1 - x), y, buffer);
 }
 
 void ComposeSolid(RasterFill& fill, SpanPixel* buffer, int32_t, int32_t count, int32_t) {
@@ -41,14 +42,36 @@ void PrepareSolid(Rasterizer& r, RasterFill& fill, bool throughBuffer) {
   fill.kind = kFillSolid;
   fill.painter = throughBuffer ? PaintSolidThroughBuffer : PaintSolid;
   fill.composer = ComposeSolid;
-  r.Ops().makePattern(fill);
+  fill.pixelColor = nullptr;
+  r.Ops().makePattern(r.Context(), fill);
 }
 
 }  // namespace
 
+void PaintFromSource(SpanSource source, RasterFill& fill, int32_t x0, int32_t x1, int32_t y) {
+  Rasterizer& r = *fill.rasterizer;
+  SpanPixel buffer[kSpanBufferPixels];
+  for (int32_t x = x0; x < x1; x += kSpanBufferPixels) {
+    int32_t n = std::min(kSpanBufferPixels, x1 - x);
+    source(fill, x, n, y, buffer);
+    r.WriteSpan(x, n, y, buffer);
+  }
+}
+
+void ComposeFromSource(SpanSource source, RasterFill& fill, SpanPixel* buffer, int32_t x0, int32_t count, int32_t y) {
+  if (!fill.transparent) {
+    source(fill, x0, count, y, buffer);
+    return;
+  }
+  SpanPixel colours[kSpanBufferPixels];
+  source(fill, x0, count, y, colours);
+  BlendBufferOverBuffer(buffer, colours, count);
+}
+
 void Rasterizer::PrepareFill(RasterFill& fill) {
   if (!ops_ || fill.prepared) return;
   fill.rasterizer = this;
+  fill.pixelKey = 0x80008000;
   switch (fill.kind) {
     case kFillClip:
       fill.painter = nullptr;
@@ -68,14 +91,19 @@ void Rasterizer::PrepareFill(RasterFill& fill) {
       if (fill.pointCount == 0) fill.transparent = 1;
       fill.painter = PaintGradientSpan;
       fill.composer = ComposeGradient;
+      fill.pixelColor = GradientPixel;
       break;
     }
-    case kFillBitmap:
-      // Bitmaps are sampled by the bitmap code; until then the fill shows its
-      // fallback colour through the span buffer.
-      PrepareSolid(*this, fill, true);
-      fill.kind = kFillBitmap;
+    case kFillBitmap: {
+      void* map = fill.cxform.flags ? colorMapPool_.Alloc() : nullptr;
+      if (!PrepareBitmapFill(*this, fill, static_cast<uint8_t*>(map))) {
+        if (map) colorMapPool_.Free(map);
+        // No pixels to sample: the fill shows its fallback colour.
+        fill.transparent = fill.color.alpha < 255;
+        PrepareSolid(*this, fill, true);
+      }
       break;
+    }
     default:
       PrepareSolid(*this, fill, false);
       break;
@@ -87,6 +115,10 @@ void Rasterizer::ReleaseFill(RasterFill& fill) {
   if (fill.ramp) {
     rampPool_.Free(fill.ramp);
     fill.ramp = nullptr;
+  }
+  if (fill.bits.colorMap) {
+    colorMapPool_.Free(fill.bits.colorMap);
+    fill.bits.colorMap = nullptr;
   }
   fill.prepared = 0;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "plat/clock.h"
+#include "vimbo/render/shared_palette.h"
 
 namespace vimbo {
 namespace {
@@ -13,7 +14,6 @@ struct FormatChoice {
   int format = kFormat32;
   bool bottomUp = true;
   int testRuns = 0;
-  void (*depthChanged)() = nullptr;
 };
 
 FormatChoice& Choice() {
@@ -135,7 +135,6 @@ int FrameBuffer::CachedDepth() { return Choice().depth; }
 int FrameBuffer::ChosenFormat() { return Choice().format; }
 bool FrameBuffer::ChosenBottomUp() { return Choice().bottomUp; }
 int FrameBuffer::FormatTestRuns() { return Choice().testRuns; }
-void FrameBuffer::SetDepthChangeHandler(void (*handler)()) { Choice().depthChanged = handler; }
 
 void FrameBuffer::ForceFormat(int format, bool bottomUp) {
   FormatChoice& choice = Choice();
@@ -149,6 +148,8 @@ void FrameBuffer::ForceFormat(int format, bool bottomUp) {
 void FrameBuffer::Destroy() {
   if (bitmap_) plat::deleteObject(static_cast<plat::HGDIOBJ>(bitmap_));
   bitmap_ = nullptr;
+  if (palette) palette->Release();
+  palette = nullptr;
   pixels = nullptr;
   width = height = stride = 0;
 }
@@ -162,7 +163,8 @@ bool FrameBuffer::Create(const FixedRect& client) {
   int depth = plat::getDeviceCaps(dc, plat::BITSPIXEL) * plat::getDeviceCaps(dc, plat::PLANES);
   FormatChoice& choice = Choice();
   if (depth != choice.depth) {
-    if (choice.depth != 0 && choice.depthChanged) choice.depthChanged();
+    // The display mode changed: every frame buffer and the shared palette go first.
+    if (choice.depth != 0) ResetPalettes();
     choice.depth = depth;
     RunFormatTest(dc, depth);
   }
@@ -170,13 +172,24 @@ bool FrameBuffer::Create(const FixedRect& client) {
   bottomUp = choice.bottomUp;
   bitsPerPixel = BitsPerPixel(format);
   xOffset = 0;
-  // Palette frame buffers need the shared screen palette, which palette screens bring.
-  if (format < kFormat555) {
-    plat::deleteDC(dc);
-    return false;
-  }
   plat::BITMAPINFO info;
   FillHeader(info, format, w, h, bottomUp);
+  if (format <= kFormat8Bit) {
+    // Palette bitmaps carry the shared screen palette's colours.
+    PaletteCache* shared = GetSharedPaletteCache();
+    if (!shared) {
+      plat::deleteDC(dc);
+      return false;
+    }
+    shared->AddRef();
+    palette = shared;
+    info.bmiHeader.biClrUsed = info.bmiHeader.biClrImportant = static_cast<plat::DWORD>(shared->count);
+    for (int i = 0; i < shared->count; ++i) {
+      uint32_t c = shared->colors[i];
+      info.bmiColors[i] = plat::RGBQUAD{static_cast<plat::BYTE>(c), static_cast<plat::BYTE>(c >> 8),
+                                        static_cast<plat::BYTE>(c >> 16), 0};
+    }
+  }
   void* bits = nullptr;
   bitmap_ = plat::createDIBSection(dc, &info, plat::DIB_RGB_COLORS, &bits);
   plat::deleteDC(dc);
@@ -200,6 +213,7 @@ PixelTarget FrameBuffer::Target() const {
   t.format = format;
   t.bottomUp = bottomUp;
   t.xOffset = xOffset;
+  t.palette = palette;
   return t;
 }
 

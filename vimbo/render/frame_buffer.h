@@ -5,13 +5,14 @@
 // of every candidate (16-bit screens: 5-5-5, 5-6-5 and 24-bit; 24-bit
 // screens: 24 and 32 bits; each in both row orders).
 //
-// This half serves true-colour screens (16, 24 and 32 bits); on a palette
-// screen Create fails and the window shows its background colour.
+// On screens of 8 bits or fewer the bitmap is a palette bitmap holding the
+// shared screen palette (a reference is held while the bitmap lives).
 
 #include <cstdint>
 
 #include "plat/gdi.h"
 #include "vimbo/core/fixed_types.h"
+#include "vimbo/render/palette_cache.h"
 #include "vimbo/render/pixel_format.h"
 
 namespace vimbo {
@@ -38,9 +39,6 @@ class FrameBuffer {
   static int ChosenFormat();
   static bool ChosenBottomUp();
   static int FormatTestRuns();
-  // Called when the screen depth changed since the last bitmap was made
-  // (palette screens drop every frame buffer and the shared palette there).
-  static void SetDepthChangeHandler(void (*handler)());
   // Forces the format (and row order) for the current screen depth, as the
   // test would choose it; for tests and tools that need a given format.
   static void ForceFormat(int format, bool bottomUp);
@@ -53,6 +51,7 @@ class FrameBuffer {
   int32_t width = 0;
   int32_t height = 0;
   int32_t xOffset = 0;
+  PaletteCache* palette = nullptr;  // formats 0 to 3, referenced
 
  private:
   plat::HBITMAP bitmap_ = nullptr;

@@ -19,7 +19,6 @@ struct SquaresTable {
 
 uint32_t Channel(PackedColor c, int shift) { return (c >> shift) & 0xFF; }
 
-// Piece by piece into a span buffer, then through the format's writer.
 void ColoursOf(const RasterFill& fill, int32_t x0, int32_t count, int32_t y, SpanPixel* out) {
   int32_t indices[kSpanBufferPixels];
   GradientSpanIndices(fill, x0, count, y, indices);
@@ -113,25 +112,16 @@ void GradientSpanIndices(const RasterFill& fill, int32_t x0, int32_t count, int3
   }
 }
 
-void PaintGradientSpan(RasterFill& fill, int32_t x0, int32_t x1, int32_t y) {
-  Rasterizer& r = *fill.rasterizer;
-  SpanPixel buffer[kSpanBufferPixels];
-  uint8_t* row = r.CurrentRow();
-  for (int32_t x = x0; x < x1; x += kSpanBufferPixels) {
-    int32_t n = std::min(kSpanBufferPixels, x1 - x);
-    ColoursOf(fill, x, n, y, buffer);
-    r.Ops().writeSpan(row, x, n, y, buffer);
-  }
+void PaintGradientSpan(RasterFill& fill, int32_t x0, int32_t x1, int32_t y) { PaintFromSource(ColoursOf, fill, x0, x1, y); }
+
+SpanPixel GradientPixel(const RasterFill& fill, int32_t x, int32_t y) {
+  FixedPoint p = MatrixTransformPoint(fill.sampling, {WrapMul(x, 256), WrapMul(y, 256)});
+  int32_t index = fill.style == kStyleRadial ? RadialGradientIndex(p.x, p.y) : LinearGradientIndex(p.x);
+  return FrameColorToSpanPixel(fill.ramp[index]);
 }
 
 void ComposeGradient(RasterFill& fill, SpanPixel* buffer, int32_t x0, int32_t count, int32_t y) {
-  if (!fill.transparent) {
-    ColoursOf(fill, x0, count, y, buffer);
-    return;
-  }
-  SpanPixel colours[kSpanBufferPixels];
-  ColoursOf(fill, x0, count, y, colours);
-  BlendBufferOverBuffer(buffer, colours, count);
+  ComposeFromSource(ColoursOf, fill, buffer, x0, count, y);
 }
 
 }  // namespace vimbo

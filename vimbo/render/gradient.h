@@ -26,6 +26,8 @@ void GradientSpanIndices(const RasterFill& fill, int32_t x0, int32_t count, int3
 const uint16_t* GradientSquares();
 
 void PaintGradientSpan(RasterFill& fill, int32_t x0, int32_t x1, int32_t y);
+// The colour at one pixel (anti-aliased coverage).
+SpanPixel GradientPixel(const RasterFill& fill, int32_t x, int32_t y);
 void ComposeGradient(RasterFill& fill, SpanPixel* buffer, int32_t x0, int32_t count, int32_t y);
 
 }  // namespace vimbo

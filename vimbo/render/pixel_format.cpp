@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "vimbo/core/player_memory.h"
 
 namespace vimbo {
 namespace {
@@ -16,8 +19,8 @@ inline SpanPixel Pixel(uint32_t b, uint32_t g, uint32_t r, uint32_t a) { return 
 
 // --- 5-5-5 and 5-6-5 ---
 
-void Write555(uint8_t* row, int32_t x, int32_t count, int32_t y, const SpanPixel* c) {
-  auto* out = reinterpret_cast<uint16_t*>(row) + x;
+void Write555(PixelContext& ctx, uint8_t* row, int32_t x, int32_t count, int32_t y, const SpanPixel* c) {
+  auto* out = reinterpret_cast<uint16_t*>(row) + ctx.xOffset + x;
   for (int32_t i = 0; i < count; ++i) {
     uint32_t d = Dither16(x + i, y);
     uint32_t r = std::min<uint32_t>(31, (Red(c[i]) + d) >> 3);
@@ -27,8 +30,8 @@ void Write555(uint8_t* row, int32_t x, int32_t count, int32_t y, const SpanPixel
   }
 }
 
-void Write565(uint8_t* row, int32_t x, int32_t count, int32_t y, const SpanPixel* c) {
-  auto* out = reinterpret_cast<uint16_t*>(row) + x;
+void Write565(PixelContext& ctx, uint8_t* row, int32_t x, int32_t count, int32_t y, const SpanPixel* c) {
+  auto* out = reinterpret_cast<uint16_t*>(row) + ctx.xOffset + x;
   for (int32_t i = 0; i < count; ++i) {
     uint32_t d = Dither16(x + i, y);
     uint32_t r = std::min<uint32_t>(31, (Red(c[i]) + d) >> 3);
@@ -38,39 +41,39 @@ void Write565(uint8_t* row, int32_t x, int32_t count, int32_t y, const SpanPixel
   }
 }
 
-void Read555(const uint8_t* row, int32_t x, int32_t count, SpanPixel* out) {
-  auto* in = reinterpret_cast<const uint16_t*>(row) + x;
+void Read555(const PixelContext& ctx, const uint8_t* row, int32_t x, int32_t count, SpanPixel* out) {
+  auto* in = reinterpret_cast<const uint16_t*>(row) + ctx.xOffset + x;
   for (int32_t i = 0; i < count; ++i) {
     uint32_t v = in[i];
     out[i] = Pixel(Expand5(v & 31), Expand5((v >> 5) & 31), Expand5((v >> 10) & 31), 255);
   }
 }
 
-void Read565(const uint8_t* row, int32_t x, int32_t count, SpanPixel* out) {
-  auto* in = reinterpret_cast<const uint16_t*>(row) + x;
+void Read565(const PixelContext& ctx, const uint8_t* row, int32_t x, int32_t count, SpanPixel* out) {
+  auto* in = reinterpret_cast<const uint16_t*>(row) + ctx.xOffset + x;
   for (int32_t i = 0; i < count; ++i) {
     uint32_t v = in[i];
     out[i] = Pixel(Expand5(v & 31), Expand6((v >> 5) & 63), Expand5((v >> 11) & 31), 255);
   }
 }
 
-void Fill16(uint8_t* row, int32_t x0, int32_t x1, int32_t, const RasterFill& fill) {
+void Fill16(const PixelContext& ctx, uint8_t* row, int32_t x0, int32_t x1, int32_t, const RasterFill& fill) {
   auto* out = reinterpret_cast<uint16_t*>(row);
-  std::fill(out + x0, out + x1, static_cast<uint16_t>(fill.firstPixel));
+  std::fill(out + ctx.xOffset + x0, out + ctx.xOffset + x1, static_cast<uint16_t>(fill.firstPixel));
 }
 
-void Pattern555(RasterFill& f) {
+void Pattern555(const PixelContext&, RasterFill& f) {
   f.firstPixel = f.secondPixel = (f.color.red >> 3) << 10 | (f.color.green >> 3) << 5 | (f.color.blue >> 3);
 }
 
-void Pattern565(RasterFill& f) {
+void Pattern565(const PixelContext&, RasterFill& f) {
   f.firstPixel = f.secondPixel = (f.color.red >> 3) << 11 | (f.color.green >> 2) << 5 | (f.color.blue >> 3);
 }
 
 // --- 24 bits ---
 
-void Write24(uint8_t* row, int32_t x, int32_t count, int32_t, const SpanPixel* c) {
-  uint8_t* out = row + 3 * static_cast<int64_t>(x);
+void Write24(PixelContext& ctx, uint8_t* row, int32_t x, int32_t count, int32_t, const SpanPixel* c) {
+  uint8_t* out = row + 3 * (static_cast<int64_t>(x) + ctx.xOffset);
   for (int32_t i = 0; i < count; ++i, out += 3) {
     out[0] = static_cast<uint8_t>(Blue(c[i]));
     out[1] = static_cast<uint8_t>(Green(c[i]));
@@ -78,14 +81,14 @@ void Write24(uint8_t* row, int32_t x, int32_t count, int32_t, const SpanPixel* c
   }
 }
 
-void Read24(const uint8_t* row, int32_t x, int32_t count, SpanPixel* out) {
-  const uint8_t* in = row + 3 * static_cast<int64_t>(x);
+void Read24(const PixelContext& ctx, const uint8_t* row, int32_t x, int32_t count, SpanPixel* out) {
+  const uint8_t* in = row + 3 * (static_cast<int64_t>(x) + ctx.xOffset);
   for (int32_t i = 0; i < count; ++i, in += 3) out[i] = Pixel(in[0], in[1], in[2], 255);
 }
 
-void Fill24(uint8_t* row, int32_t x0, int32_t x1, int32_t, const RasterFill& fill) {
+void Fill24(const PixelContext& ctx, uint8_t* row, int32_t x0, int32_t x1, int32_t, const RasterFill& fill) {
   uint8_t b = fill.firstPixel & 0xFF, g = (fill.firstPixel >> 8) & 0xFF, r = (fill.firstPixel >> 16) & 0xFF;
-  uint8_t* out = row + 3 * static_cast<int64_t>(x0);
+  uint8_t* out = row + 3 * (static_cast<int64_t>(x0) + ctx.xOffset);
   for (int32_t x = x0; x < x1; ++x, out += 3) {
     out[0] = b;
     out[1] = g;
@@ -93,31 +96,31 @@ void Fill24(uint8_t* row, int32_t x0, int32_t x1, int32_t, const RasterFill& fil
   }
 }
 
-void Pattern24(RasterFill& f) {
+void Pattern24(const PixelContext&, RasterFill& f) {
   f.firstPixel = f.secondPixel = uint32_t{f.color.red} << 16 | uint32_t{f.color.green} << 8 | f.color.blue;
 }
 
 // --- 32 bits ---
 
-void Write32(uint8_t* row, int32_t x, int32_t count, int32_t, const SpanPixel* c) {
-  auto* out = reinterpret_cast<uint32_t*>(row) + x;
+void Write32(PixelContext& ctx, uint8_t* row, int32_t x, int32_t count, int32_t, const SpanPixel* c) {
+  auto* out = reinterpret_cast<uint32_t*>(row) + ctx.xOffset + x;
   for (int32_t i = 0; i < count; ++i) out[i] = Alpha(c[i]) << 24 | Red(c[i]) << 16 | Green(c[i]) << 8 | Blue(c[i]);
 }
 
-void Read32(const uint8_t* row, int32_t x, int32_t count, SpanPixel* out) {
-  auto* in = reinterpret_cast<const uint32_t*>(row) + x;
+void Read32(const PixelContext& ctx, const uint8_t* row, int32_t x, int32_t count, SpanPixel* out) {
+  auto* in = reinterpret_cast<const uint32_t*>(row) + ctx.xOffset + x;
   for (int32_t i = 0; i < count; ++i) {
     uint32_t v = in[i];
     out[i] = Pixel(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, v >> 24);
   }
 }
 
-void Fill32(uint8_t* row, int32_t x0, int32_t x1, int32_t, const RasterFill& fill) {
-  auto* out = reinterpret_cast<uint32_t*>(row);
+void Fill32(const PixelContext& ctx, uint8_t* row, int32_t x0, int32_t x1, int32_t, const RasterFill& fill) {
+  auto* out = reinterpret_cast<uint32_t*>(row) + ctx.xOffset;
   std::fill(out + x0, out + x1, fill.firstPixel);
 }
 
-void Pattern32(RasterFill& f) {
+void Pattern32(const PixelContext&, RasterFill& f) {
   f.firstPixel = f.secondPixel = uint32_t{f.color.alpha} << 24 | uint32_t{f.color.red} << 16 |
                                  uint32_t{f.color.green} << 8 | f.color.blue;
 }
@@ -151,8 +154,37 @@ const PixelFormatOps* FormatOps(int format) {
     case kFormat32:
       return &kOps32;
     default:
-      return nullptr;
+      return PaletteFormatOps(format);
   }
+}
+
+bool ErrorRows::Ensure(int32_t pixels) {
+  if (current_ && pixels <= pixels_) return true;
+  Free();
+  size_t words = 3 * (static_cast<size_t>(pixels) + 2);
+  current_ = static_cast<int32_t*>(PlayerAlloc(words * sizeof(int32_t)));
+  next_ = static_cast<int32_t*>(PlayerAlloc(words * sizeof(int32_t)));
+  if (!current_ || !next_) {
+    Free();
+    return false;
+  }
+  pixels_ = pixels;
+  std::fill(current_, current_ + words, 0);
+  std::fill(next_, next_ + words, 0);
+  return true;
+}
+
+void ErrorRows::NextRow() {
+  if (!current_) return;
+  std::swap(current_, next_);
+  std::fill(next_, next_ + 3 * (static_cast<size_t>(pixels_) + 2), 0);
+}
+
+void ErrorRows::Free() {
+  PlayerFree(current_);
+  PlayerFree(next_);
+  current_ = next_ = nullptr;
+  pixels_ = 0;
 }
 
 }  // namespace vimbo

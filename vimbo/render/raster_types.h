@@ -55,6 +55,34 @@ constexpr int kSpanBufferPixels = 256;
 using SpanPainter = void (*)(RasterFill& fill, int32_t x0, int32_t x1, int32_t y);
 // Blends the fill's colours for [x0, x0 + count) of row y over `buffer`.
 using SpanComposer = void (*)(RasterFill& fill, SpanPixel* buffer, int32_t x0, int32_t count, int32_t y);
+// The fill's colour at one pixel (anti-aliased coverage of gradients and bitmaps).
+using PixelColor = SpanPixel (*)(const RasterFill& fill, int32_t x, int32_t y);
+
+// Samples `count` pixels of a bitmap from position (u, v), stepping (du, dv)
+// per pixel; positions are bitmap pixels in 16.16 and stay inside the bitmap
+// for the whole piece (the clamped samplers also take any position).
+using BitmapSampler = void (*)(const RasterFill& fill, int64_t u, int64_t v, int64_t du, int64_t dv, int32_t count,
+                               SpanPixel* out);
+// Copies `count` nearest bitmap pixels straight into a frame buffer row from x on.
+using BitmapCopy = void (*)(const RasterFill& fill, uint8_t* row, int32_t x, int32_t count, int32_t y, int64_t u,
+                            int64_t v);
+
+// A bitmap fill's sampling state, copied from its bitmap when it is prepared.
+struct BitmapFillState {
+  const uint8_t* pixels = nullptr;
+  int32_t rowBytes = 0;
+  const uint32_t* colors = nullptr;  // colour table entries (formats 0 to 3)
+  int32_t colorCount = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t format = 0;
+  const uint8_t* inverse = nullptr;  // the frame palette's inverse table, or null
+  uint8_t* colorMap = nullptr;       // red, green, blue and alpha tables and a flag; a pool block
+  bool smoothing = false;
+  bool clipped = false;  // style bit 0: edges repeat outward instead of the bitmap
+  BitmapSampler sampler = nullptr;
+  BitmapCopy copy = nullptr;
+};
 
 constexpr int kMaxGradientPoints = 8;
 
@@ -76,8 +104,13 @@ struct RasterFill {
   uint8_t prepared = 0;
   SpanPainter painter = nullptr;
   SpanComposer composer = nullptr;
+  PixelColor pixelColor = nullptr;  // gradients and bitmaps
   SplitColor color;  // premultiplied by alpha
   RasterFill* activeNext = nullptr;  // link in the rasterizer's active fill list
+  // The colour at one pixel, kept for the pixel its key names (row << 16 | x),
+  // so a fill seen in several sub-rows is sampled once per pixel.
+  SpanPixel pixelCache;
+  uint32_t pixelKey = 0x80008000;
 
   // Solid: four pattern rows of 16 bytes in the frame buffer's format, and the
   // two pixel values they are made of.
@@ -94,10 +127,11 @@ struct RasterFill {
   GradientPoint points[kMaxGradientPoints];
   uint32_t* ramp = nullptr;  // 257 frame colours, premultiplied; a block of the rasterizer's ramp pool
 
-  // Bitmap fills: the bitmap character and its transform; sampled by the
-  // bitmap code, drawn as their fallback colour until then.
-  CharacterEntry* bitmap = nullptr;  // held (use count) while the fill is cached
+  // Bitmap fills: the bitmap character (held by its use count while the fill
+  // is cached), the colour transform and the sampling state.
+  CharacterEntry* bitmap = nullptr;
   ColorXform cxform;
+  BitmapFillState bits;
 };
 
 // The value that ends every clip chain (never painted, never active).

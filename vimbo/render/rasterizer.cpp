@@ -7,6 +7,7 @@
 #include "vimbo/core/player_memory.h"
 #include "vimbo/render/active_edge.h"
 #include "vimbo/render/color_math.h"
+#include "vimbo/render/coverage_run.h"
 
 namespace vimbo {
 
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kMaxVisibleStack = 255;
 constexpr size_t kRampBytes = 1028;
+constexpr size_t kColorMapBytes = 1025;
 
 }  // namespace
 
@@ -32,28 +34,60 @@ RasterFill* ClipChainEnd() {
   return &end;
 }
 
-Rasterizer::Rasterizer() : activePool_(sizeof(ActiveEdge), 64), rampPool_(kRampBytes, 16) {}
+Rasterizer::Rasterizer()
+    : activePool_(sizeof(ActiveEdge), 64),
+      runPool_(sizeof(CoverageRun), 128),
+      rampPool_(kRampBytes, 16),
+      colorMapPool_(kColorMapBytes, 8) {}
 
 Rasterizer::~Rasterizer() {
   FreeActive();
+  FreeRuns();
   PlayerFree(buckets_);
 }
 
-bool Rasterizer::Attach(const PixelTarget& target, const FixedRect* clip) {
+bool Rasterizer::Attach(const PixelTarget& target, const FixedRect* clip, bool antialias) {
+  FreeRuns();
   target_ = target;
   ops_ = target.bits && target.width > 0 && target.height > 0 ? FormatOps(target.format) : nullptr;
+  // Palette formats draw only with the palette their indices name.
+  if (target.format <= kFormat8Bit && !target.palette) ops_ = nullptr;
   bucketsReady_ = false;
   if (!ops_) return false;
+  antialias_ = antialias;
+  context_.xOffset = target.xOffset;
+  context_.width = target.width;
+  context_.palette = target.palette;
+  context_.mapping = paletteMapping;
+  context_.errors = &errorRows_;
   FixedRect whole{0, target.width, 0, target.height};
   frame_ = clip ? RectIntersect(whole, *clip) : whole;
-  if (RectIsEmpty(frame_)) frame_ = {0, 0, 0, 0};
+  if (RectIsEmpty(frame_) || frame_.xmin >= frame_.xmax || frame_.ymin >= frame_.ymax) frame_ = {0, 0, 0, 0};
   clip_ = frame_;
+  if (antialias_) clip_ = {frame_.xmin * 4, frame_.xmax * 4, frame_.ymin * 4, frame_.ymax * 4};
   rowCount_ = clip_.ymax - clip_.ymin + 1;
   return true;
 }
 
+void Rasterizer::ReadSpan(int32_t x, int32_t count, SpanPixel* out) {
+  static const SpanPixel kBlank{255 | 255u << 16, 255};  // white with alpha 0
+  if (painted) ops_->readSpan(context_, row_, x, count, out);
+  else FillBuffer(out, count, kBlank);
+}
+
+void Rasterizer::BlendOverFrame(int32_t x, int32_t count, const SpanPixel* colours) {
+  SpanPixel frame[kSpanBufferPixels];
+  for (int32_t done = 0; done < count; done += kSpanBufferPixels) {
+    int32_t n = std::min(kSpanBufferPixels, count - done);
+    ReadSpan(x + done, n, frame);
+    BlendBufferOverBuffer(frame, colours + done, n);
+    WriteSpan(x + done, n, rowY_, frame);
+  }
+}
+
 void Rasterizer::BeginPaint() {
   FreeActive();
+  FreeRuns();
   activeFills_ = nullptr;
   edgesAdded_ = false;
   objectCounter_ = 0;
@@ -111,13 +145,17 @@ void Rasterizer::FreeActive() {
 void Rasterizer::Paint() {
   activated_ = 0;
   if (!bucketsReady_) return;
+  context_.mapping = paletteMapping;
   for (int32_t y = clip_.ymin; y < clip_.ymax; ++y) {
     Activate(y);
     SortActive();
     ScanRow(y);
+    if (antialias_ && (y & 3) == 3) ResolvePixelRow(y >> 2);
     if ((y & 31) == 0 && refill) refill(refillContext);
   }
   FreeActive();
+  FreeRuns();
+  errorRows_.Free();
 }
 
 void Rasterizer::Activate(int32_t y) {
@@ -126,7 +164,7 @@ void Rasterizer::Activate(int32_t y) {
     void* block = activePool_.Alloc();
     if (!block) return;  // no block: the rest of this bucket is not activated
     auto* a = new (block) ActiveEdge();
-    a->state.SetUp(*e, y);
+    a->state.SetUp(*e, y, antialias_);
     a->fill0 = e->fill0;
     a->fill1 = e->fill1;
     a->rule = e->rule;
@@ -156,13 +194,37 @@ void Rasterizer::Activate(int32_t y) {
 }
 
 void Rasterizer::SortActive() {
-  // Stable by x. A list that is already in order (the common case) costs one
-  // walk; a disordered one is merge-sorted, so crossing edges never cost n^2.
-  bool sorted = true;
+  // Stable by x. Edges move little from row to row, so an insertion pass
+  // (each edge moved back past the larger ones) costs about one walk; when
+  // the moves grow past a few per edge the rest is merge-sorted, so crossing
+  // edges never cost n^2.
   int count = 0;
-  for (ActiveEdge* e = activeEdges_; e; e = e->next, ++count)
-    if (e->next && e->next->state.x < e->state.x) sorted = false;
-  if (sorted) return;
+  int64_t moves = 0;
+  bool gaveUp = false;
+  for (ActiveEdge* e = activeEdges_; e; ++count) {
+    ActiveEdge* next = e->next;
+    if (!gaveUp && e->previous && e->previous->state.x > e->state.x) {
+      ActiveEdge* at = e->previous;
+      while (at->previous && at->previous->state.x > e->state.x && moves < 8 * int64_t{count + 16}) {
+        at = at->previous;
+        ++moves;
+      }
+      if (at->previous && at->previous->state.x > e->state.x) {
+        gaveUp = true;
+      } else {
+        // Unlink e and put it before `at`.
+        e->previous->next = e->next;
+        if (e->next) e->next->previous = e->previous;
+        e->previous = at->previous;
+        e->next = at;
+        if (at->previous) at->previous->next = e;
+        else activeEdges_ = e;
+        at->previous = e;
+      }
+    }
+    e = next;
+  }
+  if (!gaveUp) return;
   ActiveEdge* list = activeEdges_;
   for (int width = 1; width < count; width *= 2) {
     ActiveEdge* head = nullptr;
@@ -205,8 +267,13 @@ void Rasterizer::SortActive() {
 }
 
 void Rasterizer::ScanRow(int32_t y) {
-  rowY_ = y;
-  row_ = y >= frame_.ymin && y < frame_.ymax ? target_.Row(y) : nullptr;
+  if (antialias_) {
+    BeginSubRow();
+  } else {
+    rowY_ = y;
+    row_ = y >= frame_.ymin && y < frame_.ymax ? target_.Row(y) : nullptr;
+    errorRows_.NextRow();
+  }
   for (RasterFill* f = activeFills_; f; f = f->activeNext) f->active = 0;
   activeFills_ = nullptr;
   ActiveEdge* e = activeEdges_;
@@ -227,7 +294,7 @@ void Rasterizer::ScanRow(int32_t y) {
   }
   // A fill still inside at the row's end (edges that do not close) is painted
   // to the clip's edge, so no pixel keeps what an earlier frame left there.
-  if (activeFills_) PaintSpan(frame_.xmax);
+  if (activeFills_) PaintSpan(clip_.xmax);
 }
 
 void Rasterizer::Cross(ActiveEdge& e) {
@@ -291,7 +358,20 @@ void Rasterizer::Leave(RasterFill* fill, int32_t x) {
   fill->active = 0;
 }
 
+bool Rasterizer::Visible(const RasterFill* f) const {
+  if (!f->prepared) return false;
+  if (!f->clip) return true;
+  if (f->kind == kFillClip) return false;
+  for (const RasterFill* c = f->clip; c != ClipChainEnd() && c; c = c->clip)
+    if (!c->active) return false;
+  return true;
+}
+
 void Rasterizer::PaintSpan(int32_t x) {
+  if (antialias_) {
+    RecordSpan(x);
+    return;
+  }
   int32_t a = spanStart_;
   spanStart_ = x;
   if (!activeFills_ || !row_) return;
@@ -302,20 +382,14 @@ void Rasterizer::PaintSpan(int32_t x) {
   RasterFill* stack[kMaxVisibleStack];
   int count = 0;
   for (RasterFill* f = activeFills_; f && count < kMaxVisibleStack; f = f->activeNext) {
-    if (f->clip) {
-      if (f->kind == kFillClip) continue;
-      bool visible = true;
-      for (RasterFill* c = f->clip; c != ClipChainEnd() && c; c = c->clip)
-        if (!c->active) {
-          visible = false;
-          break;
-        }
-      if (!visible) continue;
-    }
-    if (!f->prepared) continue;
+    if (!Visible(f)) continue;
     stack[count++] = f;
     if (!f->transparent) break;
   }
+  PaintStack(stack, count, a, b);
+}
+
+void Rasterizer::PaintStack(RasterFill** stack, int count, int32_t a, int32_t b) {
   if (count == 0) return;
   if (!stack[0]->transparent && stack[0]->painter) {
     stack[0]->painter(*stack[0], a, b, rowY_);
@@ -326,14 +400,12 @@ void Rasterizer::PaintSpan(int32_t x) {
 
 void Rasterizer::Composite(RasterFill** stack, int count, int32_t x0, int32_t x1) {
   SpanPixel buffer[kSpanBufferPixels];
-  static const SpanPixel kBlank{255 | 255u << 16, 255};  // white with alpha 0
   for (int32_t x = x0; x < x1; x += kSpanBufferPixels) {
     int32_t n = std::min(kSpanBufferPixels, x1 - x);
     RasterFill* bottom = stack[count - 1];
     int i = count - 1;
     if (bottom->transparent) {
-      if (painted) ops_->readSpan(row_, x, n, buffer);
-      else FillBuffer(buffer, n, kBlank);
+      ReadSpan(x, n, buffer);
     } else if (bottom->kind == kFillSolid) {
       SplitColor c = bottom->color;
       for (--i; i >= 0 && stack[i]->kind == kFillSolid; --i) c = BlendSplit(c, stack[i]->color);
@@ -341,7 +413,7 @@ void Rasterizer::Composite(RasterFill** stack, int count, int32_t x0, int32_t x1
     }
     for (; i >= 0; --i)
       if (stack[i]->composer) stack[i]->composer(*stack[i], buffer, x, n, rowY_);
-    ops_->writeSpan(row_, x, n, rowY_, buffer);
+    WriteSpan(x, n, rowY_, buffer);
   }
 }
 

@@ -7,10 +7,16 @@
 // Clipping masks are fills too: a fill with a clip link shows only where every
 // clip fill of its chain is inside.
 //
+// Aliased, raster units are pixels. Anti-aliased, they are quarter pixels in
+// both axes: each raster row is one of the four sub-rows of a pixel row, the
+// visible fills are recorded per sub-row in coverage runs, and after the
+// fourth sub-row every pixel is resolved to the coverage-weighted sum of the
+// colours seen in it (coverage.cpp).
+//
 // One render pass: Attach, BeginPaint, AddShape per object (bottom first),
 // Paint. Edges and fills belong to the objects and outlive the pass; buckets,
-// active edges and the ramp blocks are the rasterizer's. UI thread only.
-// This rasterizer draws aliased spans; raster units are pixels.
+// active edges, runs and the ramp and colour-map blocks are the rasterizer's.
+// UI thread only.
 
 #include <cstdint>
 
@@ -21,6 +27,14 @@
 
 namespace vimbo {
 
+// A fill's colours for `count` pixels of row y from x0 on.
+using SpanSource = void (*)(const RasterFill& fill, int32_t x0, int32_t count, int32_t y, SpanPixel* out);
+// A span painter over a colour source: pieces of the span buffer through the format's writer.
+void PaintFromSource(SpanSource source, RasterFill& fill, int32_t x0, int32_t x1, int32_t y);
+// A composer over a colour source: the colours replace the buffer (opaque
+// fills) or blend over it (transparent ones).
+void ComposeFromSource(SpanSource source, RasterFill& fill, SpanPixel* buffer, int32_t x0, int32_t count, int32_t y);
+
 class Rasterizer {
  public:
   Rasterizer();
@@ -28,10 +42,12 @@ class Rasterizer {
   Rasterizer(const Rasterizer&) = delete;
   Rasterizer& operator=(const Rasterizer&) = delete;
 
-  // Draws into `target` within `clip` (pixels; null: the whole target).
-  // False when the target's format has no span operations or holds no pixels.
-  bool Attach(const PixelTarget& target, const FixedRect* clip);
+  // Draws into `target` within `clip` (pixels; null: the whole target), in
+  // quarter-pixel units when `antialias`. False when the target's format has
+  // no span operations, holds no pixels, or is a palette format without a palette.
+  bool Attach(const PixelTarget& target, const FixedRect* clip, bool antialias = false);
   bool HasTarget() const { return ops_ != nullptr; }
+  bool Antialiased() const { return antialias_; }
   const PixelTarget& Target() const { return target_; }
   const PixelFormatOps& Ops() const { return *ops_; }
   // Empties the row buckets (made at least one per clip row) and the active lists.
@@ -47,23 +63,38 @@ class Rasterizer {
 
   // Builds a fill's colour source for the attached target's format.
   void PrepareFill(RasterFill& fill);
-  // Returns a prepared fill's blocks (its gradient ramp) to their pool.
+  // Returns a prepared fill's blocks (gradient ramp, colour map) to their pools.
   void ReleaseFill(RasterFill& fill);
 
   // The frame buffer already holds valid pixels (else compositing starts from white, alpha 0).
   bool painted = false;
+  // Bitmaps are sampled bilinearly (high quality).
+  bool smoothing = false;
+  // How palette formats map colours: ordered dither or error diffusion.
+  int paletteMapping = kMappingOrderedDither;
   // Called every 32 rows, so a long paint keeps the sound flowing; none by default.
   void (*refill)(void* context) = nullptr;
   void* refillContext = nullptr;
 
-  // The row being painted (for span painters).
+  // The pixel row being painted (for span painters) and its number.
   uint8_t* CurrentRow() const { return row_; }
   int32_t CurrentY() const { return rowY_; }
+  PixelContext& Context() { return context_; }
+  // The format's span operations on the current row.
+  void WriteSpan(int32_t x, int32_t count, int32_t y, const SpanPixel* colours) {
+    ops_->writeSpan(context_, row_, x, count, y, colours);
+  }
+  // The frame buffer's pixels, or white with alpha 0 while nothing is painted.
+  void ReadSpan(int32_t x, int32_t count, SpanPixel* out);
+  // `count` colours blended over the frame buffer's pixels from x on.
+  void BlendOverFrame(int32_t x, int32_t count, const SpanPixel* colours);
+
   // Edges activated by the last Paint (for tests of the bounds).
   int64_t ActivatedEdges() const { return activated_; }
 
  private:
   struct ActiveEdge;
+  struct CoverageRun;
   void Activate(int32_t y);
   void SortActive();
   void ScanRow(int32_t y);
@@ -72,11 +103,30 @@ class Rasterizer {
   void Enter(RasterFill* fill, int32_t x, int32_t count);
   void Leave(RasterFill* fill, int32_t x);
   void PaintSpan(int32_t x);
+  bool Visible(const RasterFill* f) const;
+  void PaintStack(RasterFill** stack, int count, int32_t x0, int32_t x1);
   void Composite(RasterFill** stack, int count, int32_t x0, int32_t x1);
   void FreeActive();
 
+  // Anti-aliased coverage (coverage.cpp).
+  void BeginSubRow();
+  void RecordSpan(int32_t x);
+  CoverageRun* CutRun(CoverageRun* run, int32_t at);
+  void RecordStack(CoverageRun& run);
+  void ResolvePixelRow(int32_t pixelRow);
+  void ResolveRun(CoverageRun& run);
+  SpanPixel FillPixel(RasterFill& fill, int32_t x);
+  SpanPixel SubRowColour(const CoverageRun& run, int subRow, int32_t x);
+  SpanPixel RunColour(const CoverageRun& run, int32_t x);
+  void Accumulate(int32_t x, SpanPixel colour, uint32_t weight);
+  void FlushAccumulator();
+  void FreeRuns();
+
   PixelTarget target_;
   const PixelFormatOps* ops_ = nullptr;
+  PixelContext context_;
+  ErrorRows errorRows_;
+  bool antialias_ = false;
   FixedRect frame_;  // target rectangle intersected with the clip, pixels
   FixedRect clip_;   // raster units
   int32_t rowCount_ = 0;
@@ -92,8 +142,16 @@ class Rasterizer {
   uint8_t* row_ = nullptr;
   int32_t rowY_ = 0;
   int64_t activated_ = 0;
+  // Coverage runs of the current pixel row, the run the next span starts
+  // from, and the pixel being summed.
+  CoverageRun* runs_ = nullptr;
+  CoverageRun* cursor_ = nullptr;
+  int32_t accX_ = -32000;
+  SpanPixel accSum_;
   BlockPool activePool_;
+  BlockPool runPool_;
   BlockPool rampPool_;
+  BlockPool colorMapPool_;
 };
 
 }  // namespace vimbo

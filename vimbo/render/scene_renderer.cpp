@@ -10,6 +10,7 @@
 #include "vimbo/core/placed_object.h"
 #include "vimbo/render/color_math.h"
 #include "vimbo/render/object_drawing.h"
+#include "vimbo/render/palette_cache.h"
 
 namespace vimbo {
 
@@ -68,23 +69,30 @@ void SceneRenderer::ReleaseObject(PlacedObject& object) {
 }
 
 void SceneRenderer::RenderDirty(const PixelTarget& target) {
-  // Fills are prepared for one pixel format: another format builds them again.
-  if (target.format != lastFormat_) {
+  // Fills are prepared for one pixel format and palette: another builds them again.
+  uint32_t palette = target.palette ? target.palette->serial : 0;
+  if (target.format != lastFormat_ || palette != lastPalette_) {
     if (lastFormat_ >= 0) {
       scene_.MarkAllTransformsDirty();
       scene_.MarkAllDirty();
     }
     lastFormat_ = target.format;
+    lastPalette_ = palette;
   }
   scene_.RenderDirty([&](const FixedRect& pixels) { RenderRect(pixels, target); });
 }
 
 void SceneRenderer::RenderRect(const FixedRect& pixels, const PixelTarget& target) {
-  if (!rasterizer_.Attach(target, &pixels)) return;
+  rasterizer_.smoothing = scene_.smoothing;
+  rasterizer_.paletteMapping = scene_.paletteMapping;
+  if (!rasterizer_.Attach(target, &pixels, scene_.antiAliased)) return;
   rasterizer_.BeginPaint();
   rasterizer_.painted = false;
   FixedRect area = RectIntersect(pixels, {0, target.width, 0, target.height});
   if (RectIsEmpty(area) || area.xmin >= area.xmax || area.ymin >= area.ymax) return;
+  // The background's sides in raster units.
+  int32_t unit = scene_.antiAliased ? 4 : 1;
+  FixedRect sides{area.xmin * unit, area.xmax * unit, area.ymin * unit, area.ymax * unit};
 
   // The background: one opaque solid between two vertical edges at the sides.
   RasterFill background;
@@ -97,19 +105,20 @@ void SceneRenderer::RenderRect(const FixedRect& pixels, const PixelTarget& targe
   auto side = [&](int32_t x) {
     RasterEdge e;
     e.x0 = e.x1 = e.cx = static_cast<int16_t>(std::clamp<int32_t>(x, INT16_MIN, INT16_MAX));
-    e.y0 = static_cast<int16_t>(std::clamp<int32_t>(area.ymin, INT16_MIN, INT16_MAX));
-    e.y1 = static_cast<int16_t>(std::clamp<int32_t>(area.ymax, INT16_MIN, INT16_MAX));
+    e.y0 = static_cast<int16_t>(std::clamp<int32_t>(sides.ymin, INT16_MIN, INT16_MAX));
+    e.y1 = static_cast<int16_t>(std::clamp<int32_t>(sides.ymax, INT16_MIN, INT16_MAX));
     e.cy = static_cast<int16_t>((e.y0 + e.y1) / 2);
     e.isLine = 1;
     e.rule = kRuleOneSided;
     e.fill0 = &background;
     return e;
   };
-  RasterEdge left = side(area.xmin), right = side(area.xmax);
+  RasterEdge left = side(sides.xmin), right = side(sides.xmax);
   left.next = &right;
   rasterizer_.AddShape(&left, &background, nullptr);
 
-  DrawChildren(&scene_.root, scene_.viewMatrix, scene_.viewCxform, nullptr, area);
+  // Object bounds are in raster units, like the sides.
+  DrawChildren(&scene_.root, scene_.viewMatrix, scene_.viewCxform, nullptr, sides);
   rasterizer_.Paint();
   rasterizer_.ReleaseFill(background);
 }

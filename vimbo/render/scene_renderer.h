@@ -65,6 +65,7 @@ class SceneRenderer final : public SceneDrawer, public DrawResources {
   int64_t liveEdges_ = 0;
   int64_t liveFills_ = 0;
   int lastFormat_ = -1;
+  uint32_t lastPalette_ = 0;  // serial of the palette the fills were prepared for
 };
 
 }  // namespace vimbo

@@ -11,6 +11,7 @@
 #include "vimbo/core/morph_lerp.h"
 #include "vimbo/core/movie_stream.h"
 #include "vimbo/core/player_memory.h"
+#include "vimbo/render/bitmap_decoder.h"
 #include "vimbo/render/color_math.h"
 #include "vimbo/render/edge_stroker.h"
 #include "vimbo/render/gradient.h"
@@ -158,6 +159,7 @@ void ShapeReader::ReadBitmapFill(RasterFill& fill, bool morph) {
   fill.kind = kFillSolid;
   CharacterEntry* entry = movie_ ? movie_->FindCharacter(id) : nullptr;
   if (entry && entry->type == CharacterType::Bitmap) {
+    DecodeBitmap(*movie_, *entry);
     fill.kind = kFillBitmap;
     // The fill keeps its bitmap alive while it is cached (a FreeCharacter may come first).
     CharacterDictionary::Retain(entry);
@@ -217,13 +219,25 @@ bool ShapeReader::ReadStyles() {
 
 bool ShapeReader::ReadMorphStyles() { return ReadStyleArrays(true); }
 
+FixedMatrix ShapeReader::PixelMatrix(int shift) const {
+  FixedMatrix m = matrix_;
+  if (!resources_.Raster().Antialiased()) return WithShiftedTranslation(m, shift);
+  // Fills are sampled per whole pixel while edges are in quarter pixels: the
+  // translation keeps its quarters in the shifted bits.
+  m.a = FixedMul(m.a, kFixedOne / 4);
+  m.b = FixedMul(m.b, kFixedOne / 4);
+  m.c = FixedMul(m.c, kFixedOne / 4);
+  m.d = FixedMul(m.d, kFixedOne / 4);
+  return WithShiftedTranslation(m, shift - 2);
+}
+
 void ShapeReader::SetupFill(RasterFill& fill) {
   Rasterizer& raster = resources_.Raster();
   if (!raster.HasTarget()) return;
   if (fill.kind == kFillGradient) {
-    fill.sampling = MatrixInvert(MatrixConcat(WithShiftedTranslation(fill.styleMatrix, 8), WithShiftedTranslation(matrix_, 8)));
+    fill.sampling = MatrixInvert(MatrixConcat(WithShiftedTranslation(fill.styleMatrix, 8), PixelMatrix(8)));
   } else if (fill.kind == kFillBitmap) {
-    fill.sampling = MatrixInvert(MatrixConcat(WithShiftedTranslation(fill.styleMatrix, 16), WithShiftedTranslation(matrix_, 16)));
+    fill.sampling = MatrixInvert(MatrixConcat(WithShiftedTranslation(fill.styleMatrix, 16), PixelMatrix(16)));
     if (CxformCanLowerAlpha(fill.cxform)) fill.transparent = 1;
   }
   raster.PrepareFill(fill);
@@ -303,7 +317,7 @@ bool ShapeReader::BeginBuild(const FixedRect* deviceBounds, EdgeStroker& stroker
               deviceBounds->ymax > kFar);
   builder_.far = far;
   stroker.SetFar(far);
-  stroker.antialias = false;
+  stroker.antialias = resources_.Raster().Antialiased();
   return true;
 }
 

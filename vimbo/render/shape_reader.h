@@ -37,6 +37,8 @@ class ShapeReader {
   bool ReadMorphStyles();
   // The fill's sampling matrix and its colour source.
   void SetupFill(RasterFill& fill);
+  // The object's matrix to whole device pixels, its translation shifted left by `shift`.
+  FixedMatrix PixelMatrix(int shift) const;
   // One record: 0 for an edge (`segment` is filled), 128 for the end, else the
   // five state flags of a style change.
   int ReadShapeRecord(CurveSegment& segment);

@@ -1,0 +1,72 @@
+#pragma once
+// The seam between a dialog's logic and its window. A dialog's fields,
+// checks and results are plain logic (DialogLogic) that reads and writes its
+// controls only through a DialogView, and a DialogHost runs it: modeless on
+// a worker thread, or modal. The program's host makes real dialogs from the
+// shell's templates; tests drive the same logic through a view of their own.
+//
+// Control ids are those of the dialog templates. Texts are 8-bit
+// (Windows-1252). A view belongs to the thread that runs the dialog.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "plat/types.h"
+
+namespace shell {
+
+class DialogView {
+ public:
+  virtual ~DialogView() = default;
+
+  // The dialog window (owner of its message boxes); null when it has none.
+  virtual plat::HWND Window() const = 0;
+  // Whether a control of that id exists.
+  virtual bool HasItem(int id) const = 0;
+  // Edit and static texts (for a combo box with an edit field: the edit's text).
+  virtual std::string ItemText(int id) const = 0;
+  virtual void SetItemText(int id, std::string_view text) = 0;
+  // The most characters the user can type into the edit.
+  virtual void LimitItemText(int id, size_t limit) = 0;
+  // Selects the control's whole text and gives it the focus.
+  virtual void FocusItem(int id) = 0;
+  // Check boxes.
+  virtual bool IsItemChecked(int id) const = 0;
+  virtual void SetItemChecked(int id, bool checked) = 0;
+  // Combo boxes: the list, the selection (-1: none) and an item's text.
+  virtual void AddListItem(int id, std::string_view text) = 0;
+  virtual int ListSelection(int id) const = 0;
+  virtual void SetListSelection(int id, int index) = 0;
+  virtual std::string ListItemText(int id, int index) const = 0;
+  // Brings the dialog to the front (ForceForeground).
+  virtual void BringToFront() = 0;
+  // Ends the run with the result (a modeless run: the window goes).
+  virtual void End(int result) = 0;
+};
+
+// Notification codes of WM_COMMAND that the dialogs tell apart.
+inline constexpr int kNotifyClicked = 0;          // BN_CLICKED
+inline constexpr int kNotifySelectionChange = 1;  // CBN_SELCHANGE
+inline constexpr int kNotifyEditUpdate = 6;       // CBN_EDITUPDATE
+
+class DialogLogic;
+
+class DialogHost {
+ public:
+  // The result of a modeless run ended because the thread was asked to stop.
+  static constexpr int kStopped = 0;
+
+  virtual ~DialogHost() = default;
+  // Creates the dialog modeless on the calling thread (brought to the front
+  // when asked), pumps its messages and sleeps 20 ms between pumps while it
+  // is open and keepRunning() is true; returns its result, or kStopped when
+  // keepRunning() turned false first (the dialog is ended).
+  virtual int RunModeless(DialogLogic& dialog, plat::HWND owner, bool foreground,
+                          const std::function<bool()>& keepRunning) = 0;
+  // Runs the dialog modally and returns its result.
+  virtual int RunModal(DialogLogic& dialog, plat::HWND owner) = 0;
+};
+
+}  // namespace shell
