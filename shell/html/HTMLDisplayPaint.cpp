@@ -1,4 +1,7 @@
 // HTMLDisplay: painting through the offscreen bitmap, and the palette.
+#include <algorithm>
+
+#include "html/FrameHookDisplay.h"
 #include "html/GdiPaintContext.h"
 #include "html/HTMLDisplay.h"
 #include "plat/queue.h"
@@ -9,6 +12,7 @@ void HTMLDisplay::Paint() {
   plat::PAINTSTRUCT ps;
   plat::HDC dc = plat::beginPaint(hwnd_, &ps);
   if (!dc || document_.frameset) {
+    if (dc) ClearHookedFrames(dc, ps.paint);
     plat::endPaint(hwnd_, &ps);
     return;
   }
@@ -64,6 +68,24 @@ plat::LRESULT HTMLDisplay::Realize() {
   plat::releaseDC(hwnd_, dc);
   if (changed) plat::invalidateRect(hwnd_, nullptr, 1);
   return static_cast<plat::LRESULT>(changed);
+}
+
+void HTMLDisplay::ClearHookedFrames(plat::HDC dc, const RECT& paint) {
+  // The other frames are windows that cover their part. A hooked frame's
+  // part shows its hook's window when it has one; until then it is cleared,
+  // or what was there before (the scroll bar of the page before) would stay.
+  plat::HBRUSH brush = nullptr;
+  ForEachChildDisplay(document_.rootFrameSet.get(), [&](Display* d) {
+    auto* hooked = dynamic_cast<FrameHookDisplay*>(d);
+    if (!hooked) return;
+    const RECT& f = hooked->GetRect();
+    RECT r{std::max(f.left, paint.left), std::max(f.top, paint.top), std::min(f.right + 1, paint.right),
+           std::min(f.bottom + 1, paint.bottom)};
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    if (!brush) brush = plat::createSolidBrush(document_.background);
+    plat::fillRect(dc, &r, brush);
+  });
+  if (brush) plat::deleteObject(brush);
 }
 
 void HTMLDisplay::ForEachChildDisplay(FrameSet* set, const std::function<void(Display*)>& visit) {

@@ -26,6 +26,7 @@
 #include "plat/display.h"
 #include "plat/input.h"
 #include "plat/queue.h"
+#include "plat/scroll.h"
 #include "plat/socket.h"
 #include "plat/spawn.h"
 #include "plat/thread.h"
@@ -138,22 +139,22 @@ plat::LRESULT FrameProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam
       if (!viewer.display) return 0;
       int code = -1;
       switch (wParam) {
-        case plat::VK_UP: code = html::SB_LINEUP; break;
-        case plat::VK_DOWN: code = html::SB_LINEDOWN; break;
-        case plat::VK_PRIOR: code = html::SB_PAGEUP; break;
-        case plat::VK_NEXT: code = html::SB_PAGEDOWN; break;
-        case plat::VK_HOME: code = html::SB_TOP; break;
-        case plat::VK_END: code = html::SB_BOTTOM; break;
+        case plat::VK_UP: code = plat::SB_LINEUP; break;
+        case plat::VK_DOWN: code = plat::SB_LINEDOWN; break;
+        case plat::VK_PRIOR: code = plat::SB_PAGEUP; break;
+        case plat::VK_NEXT: code = plat::SB_PAGEDOWN; break;
+        case plat::VK_HOME: code = plat::SB_TOP; break;
+        case plat::VK_END: code = plat::SB_BOTTOM; break;
       }
-      if (code == html::SB_TOP || code == html::SB_BOTTOM) {
+      if (code == plat::SB_TOP || code == plat::SB_BOTTOM) {
         // The control knows thumb positions, not Home and End: go there by thumb.
-        html::ScrollInfo info;
-        html::StandInWindowPort::Shared().GetScrollInfo(viewer.display->GetHwnd(), html::SB_VERT, &info);
-        int position = code == html::SB_TOP ? 0 : info.max;
-        info.pos = position;
-        html::StandInWindowPort::Shared().SetScrollInfo(viewer.display->GetHwnd(), html::SB_VERT, info, html::SIF_POS,
-                                                       false);
-        plat::sendMessage(viewer.display->GetHwnd(), plat::WM_VSCROLL, html::SB_THUMBPOSITION, 0);
+        plat::SCROLLINFO info;
+        info.fMask = plat::SIF_RANGE;
+        plat::getScrollInfo(viewer.display->GetHwnd(), plat::SB_VERT, &info);
+        info.fMask = plat::SIF_POS;
+        info.nPos = code == plat::SB_TOP ? 0 : info.nMax;
+        plat::setScrollInfo(viewer.display->GetHwnd(), plat::SB_VERT, &info, false);
+        plat::sendMessage(viewer.display->GetHwnd(), plat::WM_VSCROLL, plat::SB_THUMBPOSITION, 0);
       } else if (code >= 0) {
         plat::sendMessage(viewer.display->GetHwnd(), plat::WM_VSCROLL, static_cast<plat::WPARAM>(code), 0);
       }

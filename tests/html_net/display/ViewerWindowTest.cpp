@@ -1,7 +1,8 @@
 // The page viewer in a real window: Xvfb (started and stopped here by its
 // id), the viewer on its SDL2 backend, real X input from xdotool, the screen
 // read back with ImageMagick's import. A page of numbered lines is shown, and
-// Page Down moves it up by the window's height less 24 pixels.
+// Page Down moves it up by the window's height less 24 pixels, a click on
+// the scroll bar's down arrow by 24 more.
 #include <gtest/gtest.h>
 
 #include "../NetPeers.h"
@@ -74,7 +75,22 @@ TEST(ViewerWindowTest, PageDownScrollsThePageInARealWindow) {
         if (after.At(xx, top + y) != before.At(xx, top + height - 24 + y)) return false;
     return true;
   };
-  EXPECT_TRUE(html_net::Eventually([&] { return moved(shot()); }, 20)) << "Page Down did not scroll the page";
+  Shot paged;
+  ASSERT_TRUE(html_net::Eventually([&] { return moved(paged = shot()); }, 20)) << "Page Down did not scroll the page";
+
+  // The down arrow of the window's scroll bar, right of the page's white
+  // rows, clicked: the page moves up by one line step of 24 pixels.
+  int barLeft = 300;
+  while (barLeft < 440 && paged.At(barLeft, top + 10) == 0xFFFFFF) ++barLeft;
+  ASSERT_LT(barLeft, 430) << "no scroll bar right of the page";
+  ASSERT_TRUE(x.xdotool({"mousemove", std::to_string(barLeft + 8), std::to_string(top + height - 8), "click", "1"}));
+  auto stepped = [&](const Shot& after) {
+    for (int y = 0; y < height - 24; ++y)
+      for (int xx = 40; xx < 330; ++xx)
+        if (after.At(xx, top + y) != paged.At(xx, top + 24 + y)) return false;
+    return true;
+  };
+  EXPECT_TRUE(html_net::Eventually([&] { return stepped(shot()); }, 20)) << "the arrow did not scroll the page";
 }
 
 }  // namespace
