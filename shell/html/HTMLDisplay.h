@@ -19,7 +19,7 @@
 //   touching the request it replaced;
 // - links open through plat's link opener, which takes http and https only,
 //   without a thread of its own (the opener starts and is not waited for);
-// - a frameset page clears a hooked frame's part until its hook has a window.
+// - a frameset page clears a hooked frame's part until a window covers it.
 //
 // The window's own scroll bars scroll the page; the palette (resource
 // "IDR_WEB_PALETTE" of type "PALETTE") and the cursor over links
