@@ -64,7 +64,8 @@ TEST(ViewerWindowTest, PageDownScrollsThePageInARealWindow) {
     return a.pixels == b.pixels;
   }, 30)) << "the viewer's window never showed the page";
 
-  // Real input: the pointer into the window gives it the keyboard, then Page Down.
+  // Real input: the window takes the keyboard, the pointer rests over it, then Page Down.
+  ASSERT_TRUE(x.xdotool({"search", "--onlyvisible", "--name", "ZEV page viewer", "windowfocus", "--sync"}));
   ASSERT_TRUE(x.xdotool({"mousemove", "200", "200"}));
   ASSERT_TRUE(x.xdotool({"key", "Next"}));
   // The page's last 24 rows before are its first 24 after: the page moved up
