@@ -51,7 +51,9 @@ const std::map<std::string, ControlKind>& controlKinds() {
       {"AUTORADIOBUTTON", {plat::kButtonClass, plat::BS_AUTORADIOBUTTON, F::textFirst}},
       {"GROUPBOX", {plat::kButtonClass, plat::BS_GROUPBOX, F::textFirst}},
       {"EDITTEXT", {plat::kEditClass, plat::ES_LEFT | plat::WS_BORDER | plat::WS_TABSTOP, F::idFirst}},
-      {"COMBOBOX", {plat::kComboBoxClass, plat::CBS_SIMPLE | plat::WS_TABSTOP, F::idFirst}},
+      // CBS_SIMPLE only when no type is given (below): the type bits are a
+      // number, so CBS_DROPDOWN added to it would make a drop-down list.
+      {"COMBOBOX", {plat::kComboBoxClass, plat::WS_TABSTOP, F::idFirst}},
       {"LISTBOX", {plat::kListBoxClass, plat::LBS_NOTIFY | plat::WS_BORDER, F::idFirst}},
       {"ICON", {plat::kStaticClass, plat::SS_ICON, F::icon}},
       {"CONTROL", {"", 0, F::control}},
@@ -193,6 +195,7 @@ bool ScriptParser::parseDialogControl(DialogTemplate& dialog, const Token& keywo
   if (optionalFollows()) {
     if (!expectStyle(control.exStyle, 0)) return false;
   }
+  if (keyword.text == "COMBOBOX" && (style & plat::CBS_DROPDOWNLIST) == 0) style |= plat::CBS_SIMPLE;
   control.style = style;
   control.x = static_cast<int16_t>(place[0]);
   control.y = static_cast<int16_t>(place[1]);

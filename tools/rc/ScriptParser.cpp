@@ -397,6 +397,12 @@ bool ScriptParser::parse(ResourceScript& out) {
       ok = parseDialog(out, token.text == "DIALOGEX", token.line, false, 0, {});
     } else if (knownDataTypes().count(token.text)) {
       ok = parseDataResource(out, token.text, token.line);
+    } else if (const Token type = peek();
+               type.kind == TokenKind::Word && (type.text == "DIALOG" || type.text == "DIALOGEX")) {
+      // "NAME DIALOG ...": a named template in the classic order.
+      next();
+      if (token.text.size() > kMaxTypeName) return fail(token.line, "resource name too long");
+      ok = parseDialog(out, type.text == "DIALOGEX", token.line, true, 0, token.text);
     } else {
       return fail(token.line, "unknown statement " + token.text);
     }

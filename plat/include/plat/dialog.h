@@ -19,9 +19,10 @@
 // (height -mulDiv(points, 96, 72)) as the face table maps it (font.h); a
 // template without a font uses the system font, base units 8 x 16
 // (getDialogBaseUnits). Base units of the fonts the system's templates use:
-//   "MS Sans Serif" 8 pt (Liberation Sans, 11 px): 5 x 13
-//   "MS Shell Dlg" 8 pt  (Liberation Sans, 11 px): 5 x 13
-//   "Arial" 8 pt         (Liberation Sans, 11 px): 5 x 13
+//   "MS Sans Serif" 8 pt (Liberation Sans, 11 px): 6 x 12
+//   "MS Shell Dlg" 8 pt  (Liberation Sans, 11 px): 6 x 12
+//   "Arial" 8 pt         (Liberation Sans, 11 px): 6 x 12
+// so a template of 188 x 90 units has a client area of 282 x 135 pixels.
 // A template's x and y place the dialog: in its owner's client coordinates
 // for a child dialog (WS_CHILD), else relative to the owner's window corner
 // (the screen's when it has none); DS_CENTER centres it on the owner (else

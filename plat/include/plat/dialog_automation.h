@@ -84,6 +84,11 @@ bool waitForDialog(const ResourceId& templateId, DWORD timeoutMs, DialogInfo* fo
 // Waits up to timeoutMs until the dialog window is gone.
 bool waitForDialogClosed(HWND dialog, DWORD timeoutMs);
 
+// Waits up to timeoutMs until the dialog's thread has handled everything
+// posted to the dialog before the call (injected keys and clicks, posted
+// commands); from another thread than the dialog's only.
+bool waitForDialogIdle(HWND dialog, DWORD timeoutMs);
+
 // Reads every control of the dialog (its direct children, in tab order), or
 // one by id; false / nullopt when the dialog or control is gone or its
 // thread did not answer within timeoutMs.
@@ -91,7 +96,9 @@ bool readDialogControls(HWND dialog, std::vector<DialogControlState>* controls, 
 std::optional<DialogControlState> readDialogControl(HWND dialog, int id, DWORD timeoutMs = 5000);
 
 // Actions (see above); false when the dialog or control is missing or is of
-// the wrong kind.
+// the wrong kind. From the dialog's own thread also false when the control is
+// disabled or hidden or the index is past the end; from another thread the
+// action is queued and those checks are made when it runs.
 bool typeIntoControl(HWND dialog, int id, const std::string& text);
 bool pressDialogButton(HWND dialog, int id);
 bool pickComboItem(HWND dialog, int id, int index);

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "common/ascii_case.h"
 #include "controls/ListMessages.h"
@@ -31,6 +32,10 @@ struct Automation {
   std::condition_variable changed;
   std::deque<DialogInfo> recorded;
   std::deque<std::pair<ResourceId, DialogScriptStep>> scripts;
+  // Marks of waitForDialogIdle: waited for, and served.
+  uint64_t nextMark = 1;
+  std::set<uint64_t> waitedMarks;
+  std::set<uint64_t> servedMarks;
 };
 
 Automation& automation() {
@@ -153,16 +158,14 @@ bool readOnOwner(HWND dialog, DWORD timeoutMs, std::function<Result()> read, Res
   return answered;
 }
 
-// An action on the dialog's thread: at once from that thread, else queued.
-bool act(HWND dialog, std::function<void()> step) {
+// An action on the dialog's thread: at once from that thread (its own
+// answer), else queued (true once queued).
+bool act(HWND dialog, std::function<bool()> step) {
   if (!isWindow(dialog)) return false;
   const ThreadId owner = getWindowThreadId(dialog);
-  if (owner == currentThreadId()) {
-    step();
-    return true;
-  }
+  if (owner == currentThreadId()) return step();
   return detail::postTaskToThread(owner, [dialog, step = std::move(step)] {
-    if (isWindow(dialog)) step();
+    if (isWindow(dialog)) (void)step();
   });
 }
 
@@ -215,16 +218,34 @@ namespace detail {
 
 void dialogShown(const DialogRecord& record) {
   DialogInfo info = infoOf(record);
-  info.shownControls = readAllHere(record.hwnd, true);
+  info.visible = true;
+  const uint64_t serial = info.serial;
   DialogScriptStep step = takeScriptFor(info);
   rememberShown(std::move(info));
-  if (step) {
-    // After the show has returned, inside the loop that serves the dialog.
-    HWND dialog = record.hwnd;
-    postTaskToThread(record.thread, [dialog, step = std::move(step)] {
-      if (isWindow(dialog)) step(dialog);
-    });
+  // The controls are read, and the script runs, once the show has returned
+  // (activation and focus settled), inside the loop that serves the dialog.
+  HWND dialog = record.hwnd;
+  postTaskToThread(record.thread, [dialog, serial, step = std::move(step)] {
+    if (!isWindow(dialog)) return;
+    std::vector<DialogControlState> controls = readAllHere(dialog, true);
+    {
+      auto& a = automation();
+      std::lock_guard guard(a.lock);
+      for (auto& shown : a.recorded)
+        if (shown.serial == serial) shown.shownControls = std::move(controls);
+    }
+    if (step) step(dialog);
+  });
+}
+
+void automationMarkServed(WPARAM mark) {
+  auto& a = automation();
+  {
+    std::lock_guard guard(a.lock);
+    // A mark whose waiter gave up is dropped, so nothing piles up.
+    if (a.waitedMarks.count(mark)) a.servedMarks.insert(mark);
   }
+  a.changed.notify_all();
 }
 
 void dialogEnded(const DialogRecord& record) { updateRecorded(record, false); }
@@ -279,6 +300,25 @@ bool waitForDialogClosed(HWND dialog, DWORD timeoutMs) {
   return true;
 }
 
+bool waitForDialogIdle(HWND dialog, DWORD timeoutMs) {
+  if (!isDialog(dialog) || getWindowThreadId(dialog) == currentThreadId()) return false;
+  auto& a = automation();
+  std::unique_lock guard(a.lock);
+  const uint64_t mark = a.nextMark++;
+  a.waitedMarks.insert(mark);
+  guard.unlock();
+  const bool posted = postMessage(dialog, detail::kAutomationMark, static_cast<WPARAM>(mark), 0);
+  guard.lock();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  bool served = false;
+  while (posted && !(served = a.servedMarks.count(mark) != 0) && isWindow(dialog))
+    if (a.changed.wait_until(guard, deadline) == std::cv_status::timeout) break;
+  served = served || a.servedMarks.count(mark) != 0;
+  a.waitedMarks.erase(mark);
+  a.servedMarks.erase(mark);
+  return served;
+}
+
 bool readDialogControls(HWND dialog, std::vector<DialogControlState>* controls, DWORD timeoutMs) {
   if (!controls || !isDialog(dialog)) return false;
   return readOnOwner<std::vector<DialogControlState>>(
@@ -313,12 +353,13 @@ bool typeIntoControl(HWND dialog, int id, const std::string& text) {
     return false;
   }
   return act(dialog, [control, text] {
-    if (!isWindow(control)) return;
+    if (!isWindow(control) || !isWindowEnabled(control)) return false;
     detail::focusControl(control);
     for (char c : text) {
-      if (!isWindow(control)) return;
+      if (!isWindow(control)) return false;
       sendMessage(control, WM_CHAR, static_cast<BYTE>(c), 1);
     }
+    return true;
   });
 }
 
@@ -326,7 +367,9 @@ bool pressDialogButton(HWND dialog, int id) {
   HWND button = controlOfKind(dialog, id, kButtonClass);
   if (!button) return false;
   return act(dialog, [button] {
-    if (isWindow(button) && isWindowEnabled(button) && isWindowVisible(button)) sendMessage(button, BM_CLICK, 0, 0);
+    if (!isWindow(button) || !isWindowEnabled(button) || !isWindowVisible(button)) return false;
+    sendMessage(button, BM_CLICK, 0, 0);
+    return true;
   });
 }
 
@@ -334,10 +377,11 @@ bool pickComboItem(HWND dialog, int id, int index) {
   HWND combo = controlOfKind(dialog, id, kComboBoxClass);
   if (!combo || index < 0) return false;
   return act(dialog, [combo, index] {
-    if (!isWindow(combo) || index >= sendMessage(combo, CB_GETCOUNT, 0, 0)) return;
+    if (!isWindow(combo) || index >= sendMessage(combo, CB_GETCOUNT, 0, 0)) return false;
     // As the user does: open the list, click the row (which closes it).
     sendMessage(combo, CB_SHOWDROPDOWN, 1, 0);
     if (isWindow(combo)) sendMessage(combo, detail::kComboPicked, static_cast<WPARAM>(index), 1);
+    return true;
   });
 }
 
@@ -347,23 +391,30 @@ bool pickListItem(HWND dialog, int id, int index) {
   const std::string kind = getClassName(control);
   if (equalsIgnoringCase(kind, kListViewClass)) {
     return act(dialog, [control, index] {
-      if (!isWindow(control) || index >= sendMessage(control, LVM_GETITEMCOUNT, 0, 0)) return;
+      if (!isWindow(control) || index >= sendMessage(control, LVM_GETITEMCOUNT, 0, 0)) return false;
       setFocus(control);
       LVITEM state;
       state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
       state.state = LVIS_SELECTED | LVIS_FOCUSED;
       sendMessage(control, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&state));
+      return true;
     });
   }
   if (!equalsIgnoringCase(kind, kListBoxClass)) return false;
   return act(dialog, [control, index] {
-    if (!isWindow(control) || index >= sendMessage(control, LB_GETCOUNT, 0, 0)) return;
+    if (!isWindow(control) || index >= sendMessage(control, LB_GETCOUNT, 0, 0)) return false;
     setFocus(control);
     sendMessage(control, detail::kListPickRow, static_cast<WPARAM>(index), 0);
+    return true;
   });
 }
 
-bool runOnDialogThread(HWND dialog, std::function<void()> step) { return step && act(dialog, std::move(step)); }
+bool runOnDialogThread(HWND dialog, std::function<void()> step) {
+  return step && act(dialog, [step = std::move(step)] {
+    step();
+    return true;
+  });
+}
 
 void queueDialogScript(const ResourceId& templateId, DialogScriptStep step) {
   if (!step) return;

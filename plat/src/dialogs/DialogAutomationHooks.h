@@ -12,4 +12,9 @@ void dialogShown(const DialogRecord& record);
 void dialogEnded(const DialogRecord& record);
 void dialogGone(const DialogRecord& record);
 
+// A mark posted to a dialog by waitForDialogIdle; the dialog window answers
+// it before its procedure sees anything.
+constexpr UINT kAutomationMark = WM_USER + 0x7F10;
+void automationMarkServed(WPARAM mark);
+
 }  // namespace plat::detail

@@ -134,10 +134,17 @@ HWND createFromTemplate(HINSTANCE module, const void* bytes, size_t size, HWND o
   return isWindow(dialog) ? dialog : nullptr;
 }
 
-TemplateKey keyOf(const ResourceId& id) { return TemplateKey{id.named() ? 0 : id.id(), id.name()}; }
+// Names are kept in upper case, as the resource calls keep them.
+TemplateKey keyOf(const ResourceId& id) {
+  std::string name = id.name();
+  for (char& c : name) c = upperAscii(c);
+  return TemplateKey{id.named() ? 0 : id.id(), name};
+}
 
+// The window a modal dialog over hwnd disables: hwnd's top-level window (a
+// dialog over a dialog disables the dialog, not the first one's owner).
 HWND topLevelOf(HWND hwnd) {
-  while (hwnd && getParent(hwnd)) hwnd = getParent(hwnd);
+  while (hwnd && (detail::styleOf(hwnd) & WS_CHILD) && getParent(hwnd)) hwnd = getParent(hwnd);
   return hwnd;
 }
 

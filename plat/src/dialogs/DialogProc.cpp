@@ -90,10 +90,6 @@ LRESULT defaultHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
       if (target) detail::focusControl(target);
       return 0;
     }
-    case WM_NCDESTROY:
-      if (record) detail::dialogGone(*record);
-      detail::removeDialog(dialog);
-      break;
     default:
       break;
   }
@@ -107,11 +103,26 @@ LRESULT defDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   // destroys the dialog.
   auto record = detail::findDialog(dialog);
   auto proc = reinterpret_cast<DLGPROC>(getWindowLongPtr(dialog, DWLP_DLGPROC));
+  if (message == detail::kAutomationMark) {
+    detail::automationMarkServed(wParam);
+    return 0;
+  }
   if (message == WM_SHOWWINDOW && wParam && record && !record->shownOnce) {
     // The automation records a dialog once, when it first shows; a procedure
     // that handles WM_SHOWWINDOW itself does not hide it from the record.
     record->shownOnce = true;
     detail::dialogShown(*record);
+  }
+  if (message == WM_NCDESTROY) {
+    // Whatever the procedure answers, the dialog is gone: the record leaves
+    // the table and a modal loop waiting for a message is woken to see it.
+    if (proc) proc(dialog, message, wParam, lParam);
+    if (record) {
+      detail::dialogGone(*record);
+      if (record->modal) wakeThread(record->thread);
+    }
+    detail::removeDialog(dialog);
+    return defWindowProc(dialog, message, wParam, lParam);
   }
   if (proc) {
     const INT_PTR handled = proc(dialog, message, wParam, lParam);
