@@ -10,6 +10,7 @@
 #include "controls/ControlBase.h"
 #include "controls/ControlClasses.h"
 #include "controls/ControlText.h"
+#include "controls/RowScrolling.h"
 #include "controls/ListMessages.h"
 #include "plat/keys.h"
 #include "plat/scroll.h"
@@ -235,21 +236,11 @@ LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_SETTOPINDEX:
       setTop(hwnd, *s, static_cast<int>(wParam));
       return 0;
-    case WM_VSCROLL: {
-      const int rows = visibleRows(hwnd, *s);
-      switch (loWord(wParam)) {
-        case SB_LINEUP: setTop(hwnd, *s, s->top - 1); break;
-        case SB_LINEDOWN: setTop(hwnd, *s, s->top + 1); break;
-        case SB_PAGEUP: setTop(hwnd, *s, s->top - rows); break;
-        case SB_PAGEDOWN: setTop(hwnd, *s, s->top + rows); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: setTop(hwnd, *s, static_cast<int16_t>(hiWord(wParam))); break;
-        default: break;
-      }
+    case WM_VSCROLL:
+      setTop(hwnd, *s, requestedTopRow(wParam, s->top, visibleRows(hwnd, *s)));
       return 0;
-    }
     case WM_MOUSEWHEEL:
-      setTop(hwnd, *s, s->top - static_cast<int16_t>(hiWord(wParam)) / WHEEL_DELTA * 3);
+      setTop(hwnd, *s, wheelTopRow(wParam, s->top));
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
