@@ -180,6 +180,9 @@ LRESULT comboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: {
       const auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
       s->listHeight = create->cy;
+      // WS_VSCROLL in a template is for the drop-down list; the box itself shows none.
+      if (create->style & (WS_VSCROLL | WS_HSCROLL))
+        setWindowLongPtr(hwnd, GWL_STYLE, static_cast<LONG_PTR>(create->style & ~(WS_VSCROLL | WS_HSCROLL)));
       s->list = createWindow(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kListBoxClass, "", WS_POPUP | WS_BORDER | WS_VSCROLL,
                              0, 0, 10, 10, nullptr, nullptr, create->instance, nullptr);
       if (!s->list) return -1;

@@ -9,6 +9,7 @@
 #include "dialogs/DialogRecord.h"
 #include "plat/dialog.h"
 #include "plat/queue.h"
+#include "windows/non_client.h"
 
 namespace plat {
 namespace {
@@ -38,6 +39,11 @@ LRESULT defaultHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
       RECT client;
       getClientRect(dialog, &client);
       detail::fillSysColor(reinterpret_cast<HDC>(wParam), client, COLOR_BTNFACE);
+      // The fill covers the controls' frames too (a dialog does not clip its
+      // children), and only their client areas are painted again: their
+      // borders and sunken edges are drawn anew here.
+      for (HWND child : detail::childrenInOrder(dialog))
+        if (isWindowVisible(child)) detail::paintFrame(child);
       return 1;
     }
     case WM_CLOSE: {
