@@ -290,7 +290,8 @@ LRESULT listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETITEMSTATE:
       return validRow(wParam) ? static_cast<LRESULT>(s->rows[wParam].state & static_cast<UINT>(lParam)) : 0;
     case LVM_GETNEXTITEM: {
-      const int start = static_cast<int>(static_cast<intptr_t>(wParam));
+      // Any start before the first row searches from the first.
+      const int start = std::max(-1, static_cast<int>(static_cast<intptr_t>(wParam)));
       for (int i = start + 1; i < static_cast<int>(s->rows.size()); ++i) {
         const UINT state = s->rows[static_cast<size_t>(i)].state;
         if (lParam == LVNI_ALL || ((lParam & LVNI_SELECTED) && (state & LVIS_SELECTED)) ||
