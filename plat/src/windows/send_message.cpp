@@ -173,15 +173,18 @@ bool sendTextMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
                 [hwnd, copy] { return callProcedure(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy->c_str())); },
                 flags, timeoutMs, result);
   }
-  auto buffer = std::make_shared<std::string>(wParam, '\0');
+  // The copy is as large as the caller's buffer, within reason: a size that
+  // says more than any window holds must not make this allocate gigabytes.
+  constexpr WPARAM kLargestTextCopy = WPARAM{16} << 20;
+  auto buffer = std::make_shared<std::string>(std::min(wParam, kLargestTextCopy), '\0');
   const bool answered = send(
       hwnd, WM_NULL, 0, 0,
       [hwnd, buffer] {
         return callProcedure(hwnd, WM_GETTEXT, buffer->size(), reinterpret_cast<LPARAM>(buffer->data()));
       },
       flags, timeoutMs, result);
-  if (answered && lParam && wParam > 0) {
-    const size_t copied = std::min<size_t>(static_cast<size_t>(std::max<LRESULT>(0, *result)), wParam - 1);
+  if (answered && lParam && !buffer->empty()) {
+    const size_t copied = std::min<size_t>(static_cast<size_t>(std::max<LRESULT>(0, *result)), buffer->size() - 1);
     std::memcpy(reinterpret_cast<char*>(lParam), buffer->data(), copied);
     reinterpret_cast<char*>(lParam)[copied] = '\0';
   }
