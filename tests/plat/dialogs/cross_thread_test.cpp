@@ -17,8 +17,6 @@ namespace {
 using namespace plat;
 using namespace dialog_test;
 
-INT_PTR quietProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? 1 : 0; }
-
 class CrossThreadText : public ::testing::Test {
  protected:
   void SetUp() override {

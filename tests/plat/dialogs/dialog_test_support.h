@@ -59,6 +59,20 @@ inline void pumpUntilQuit(plat::HWND dialog) {
   }
 }
 
+// Handles what this thread has queued, paints included.
+inline void pumpPending() {
+  plat::MSG msg;
+  while (plat::peekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
+    plat::translateMessage(&msg);
+    plat::dispatchMessage(&msg);
+  }
+}
+
+// A dialog procedure that lets the dialog manager do everything.
+inline plat::INT_PTR quietProc(plat::HWND, plat::UINT message, plat::WPARAM, plat::LPARAM) {
+  return message == plat::WM_INITDIALOG ? 1 : 0;
+}
+
 // Resets both halves of the automation around each test.
 class AutomationReset {
  public:

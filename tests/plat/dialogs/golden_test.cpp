@@ -21,16 +21,6 @@ std::string goldenPath(const std::string& name) {
   return (std::filesystem::path(ZEV_TEST_SOURCE_DIR) / "tests/plat/dialogs/golden" / (name + ".png")).string();
 }
 
-void pumpPending() {
-  MSG msg;
-  while (peekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    translateMessage(&msg);
-    dispatchMessage(&msg);
-  }
-}
-
-INT_PTR quietProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? 1 : 0; }
-
 struct Case {
   const char* golden;
   ResourceId templateId;

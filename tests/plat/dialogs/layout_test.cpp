@@ -48,16 +48,6 @@ RECT placeInDialog(HWND dialog, HWND control) {
   return RECT{topLeft.x, topLeft.y, topLeft.x + (r.right - r.left), topLeft.y + (r.bottom - r.top)};
 }
 
-void pumpPending() {
-  MSG msg;
-  while (peekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    translateMessage(&msg);
-    dispatchMessage(&msg);
-  }
-}
-
-INT_PTR quietProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? 1 : 0; }
-
 TEST(DialogUnits, TheTemplateFontsHaveTheBaseUnitsTheirFacesGive) {
   struct Case {
     const char* face;
