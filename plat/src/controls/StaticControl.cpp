@@ -93,6 +93,13 @@ LRESULT staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         s->bitmap = reinterpret_cast<HBITMAP>(message == STM_SETICON ? wParam : static_cast<WPARAM>(lParam));
       else
         s->icon = reinterpret_cast<HICON>(message == STM_SETICON ? wParam : static_cast<WPARAM>(lParam));
+      // An icon picture takes the icon's size (a template gives it none),
+      // unless it centres the icon in the place it was given.
+      const DWORD style = static_cast<DWORD>(getWindowLongPtr(hwnd, GWL_STYLE));
+      CursorImage image;
+      if (!bitmap && s->icon && (style & SS_TYPEMASK) == SS_ICON && !(style & SS_CENTERIMAGE) &&
+          getIconImage(s->icon, &image))
+        setWindowPos(hwnd, nullptr, 0, 0, image.width, image.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       invalidateRect(hwnd, nullptr, 1);
       return previous;
     }

@@ -74,7 +74,13 @@ bool makeControl(HWND dialog, HINSTANCE module, const DialogItemTemplate& item, 
   if (item.titleKind != DialogItemTemplate::TitleKind::text && isWindow(control)) {
     const ResourceId id = item.titleKind == DialogItemTemplate::TitleKind::number ? ResourceId(UINT{item.titleNumber})
                                                                                   : ResourceId(std::string_view(item.title));
-    if (HICON icon = loadIcon(module, id)) sendMessage(control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    // A picture's icon, or an icon button's (BS_ICON) face.
+    if (HICON icon = loadIcon(module, id)) {
+      if (equalsIgnoringCase(item.className, kButtonClass))
+        sendMessage(control, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+      else
+        sendMessage(control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    }
   }
   return true;
 }

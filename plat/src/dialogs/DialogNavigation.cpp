@@ -52,7 +52,11 @@ void showDefaultButton(HWND dialog, HWND focus) {
     if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) continue;
     const bool shown = focusIsPush ? child == focused : getDlgCtrlID(child) == defaultId;
     const bool isShown = (code & DLGC_DEFPUSHBUTTON) != 0;
-    if (shown != isShown) sendMessage(child, BM_SETSTYLE, shown ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, 1);
+    if (shown == isShown) continue;
+    // BM_SETSTYLE takes the whole low word: the button's other bits (an
+    // icon face, BS_NOTIFY) go with the new type.
+    const DWORD keep = styleOf(child) & 0xFFFFu & ~BS_TYPEMASK;
+    sendMessage(child, BM_SETSTYLE, keep | (shown ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 1);
   }
 }
 

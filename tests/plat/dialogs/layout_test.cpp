@@ -168,6 +168,7 @@ TEST(DialogTemplates, ANamedTemplateIsFoundWithoutRegardToCase) {
     ASSERT_NE(dialog, nullptr) << name;
     EXPECT_EQ(getWindowText(dialog), "Confirm");
     EXPECT_EQ(getClassName(getDlgItem(dialog, 401)), "Button");
+    EXPECT_NE(sendDlgItemMessage(dialog, 403, BM_GETIMAGE, IMAGE_ICON, 0), 0) << "the icon button's face, icon 1";
     destroyWindow(dialog);
   }
   EXPECT_EQ(createDialog(nullptr, 999u, nullptr, quietProc), nullptr);
@@ -223,9 +224,10 @@ TEST(DialogDrawing, ADialogIsDrawnInTheClassicLookOnTheHeadlessDisplay) {
   ASSERT_GT(width, 0);
   auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y * width + x)]; };
   EXPECT_EQ(at(1, 1), 0xC0C0C0u) << "the button face behind the controls";
-  // The Yes button: a raised edge (white top-left, black bottom-right) and black text.
+  // The Yes button (not the default while the icon button has the focus): a
+  // raised edge, white at the top-left corner, black at the bottom-right.
   const RECT yes = placeInDialog(dialog, getDlgItem(dialog, IDOK));
-  EXPECT_EQ(at(yes.left + 1, yes.top + 1), 0xFFFFFFu);
+  EXPECT_EQ(at(yes.left, yes.top), 0xFFFFFFu);
   EXPECT_EQ(at(yes.right - 1, yes.bottom - 1), 0x000000u);
   // The disabled radio button's text is grey over a white shadow, never black.
   const RECT one = placeInDialog(dialog, getDlgItem(dialog, 402));
