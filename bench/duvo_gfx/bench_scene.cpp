@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "BenchCanvas.h"
-#include "RatioMain.h"
+#include "BenchMedians.h"
 #include "duvo/core/xClock.h"
 #include "duvo/core/xError.h"
 #include "duvo/gfx/SpriteImage.h"

@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 #include <libxml/HTMLparser.h>
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // 32-bit 640 x 480 fill and the 8-bit to 32-bit copy that shows a frame. Each pair prints the ratio plat / SDL (lower is better).
 #include <benchmark/benchmark.h>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 
 #include <cstdio>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <INIReader.h>
 #include <benchmark/benchmark.h>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>

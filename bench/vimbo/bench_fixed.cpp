@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 
 #include <cmath>
 #include <cstdio>
