@@ -214,6 +214,15 @@ bool runBlit(const BlitRequest& q) {
       }
       continue;
     }
+    // 32-bit surfaces of one format, scaled or mirrored: what the general
+    // path below makes (the colour bits; the top byte is no colour), without
+    // converting each pixel through its colour and back.
+    if (identity && dest->bpp == 32 && op == Op::Copy && !q.keyed && columnsInside) {
+      const uint32_t* s = reinterpret_cast<const uint32_t*>(src->row(srcY));
+      uint32_t* d = reinterpret_cast<uint32_t*>(dest->row(y)) + area.left;
+      for (int i = 0; i < width; ++i) d[i] = s[columns[i]] & mask;
+      continue;
+    }
     for (int i = 0; i < width; ++i) {
       int srcX = columns[i];
       if (srcX < 0 || srcX >= src->width) continue;
