@@ -203,8 +203,18 @@ bool runBlit(const BlitRequest& q) {
         uint32_t* d = reinterpret_cast<uint32_t*>(dest->row(y)) + area.left;
         const uint32_t* table = lut.data();
         if (plain) {
+          // Four at a time, the bound held in a register: the row is the
+          // hot loop of showing an 8-bit picture.
           const uint8_t* from = s + firstColumn;
-          for (int i = 0; i < width; ++i) d[i] = table[from[i]];
+          const uint8_t* const end = from + width;
+          for (; end - from >= 4; from += 4, d += 4) {
+            const uint32_t a = table[from[0]], b = table[from[1]], c = table[from[2]], e = table[from[3]];
+            d[0] = a;
+            d[1] = b;
+            d[2] = c;
+            d[3] = e;
+          }
+          for (; from < end; ++from, ++d) *d = table[*from];
         } else {
           for (int i = 0; i < width; ++i) d[i] = table[s[columns[i]]];
         }
