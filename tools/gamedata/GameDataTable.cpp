@@ -173,6 +173,18 @@ bool ParseTable(const std::string& text, Table* table, std::string* error) {
         } else if (t[i] == "hold") {
           r.hold = true;
           ++i;
+        } else if (t[i] == "holds" && i + 1 < t.size()) {
+          // "holds 0,2": only those frames of the run hold.
+          size_t at = 0;
+          const std::string& list = t[i + 1];
+          while (at <= list.size()) {
+            const size_t comma = std::min(list.find(',', at), list.size());
+            int k = 0;
+            if (!Number(list.substr(at, comma - at), &k) || k < 0) return fail("holds FRAME,FRAME...");
+            r.holdAt.push_back(k);
+            at = comma + 1;
+          }
+          i += 2;
         } else {
           return fail("bad run option " + t[i]);
         }
