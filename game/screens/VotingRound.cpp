@@ -138,6 +138,9 @@ void VotingRound::OnPanelStarted() {
     return;
   }
   panelStartPending_ = 0;
+  // Answers beyond the announced count took rows of their own: they are
+  // voted on like the rest.
+  if (panel_->GetRowsInUse() > answerCount_) answerCount_ = panel_->GetRowsInUse();
   if (answerCount_ < 1) {
     ShowMessage("No answers to vote!");
     return;

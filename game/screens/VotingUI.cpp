@@ -5,7 +5,6 @@
 
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/EventCodes.h"
-#include "duvo/core/LaggedRandom.h"
 #include "duvo/core/xTimerService.h"
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/media/SharedConstants.h"
@@ -16,6 +15,7 @@
 #include "game/screens/ClipSequencer.h"
 #include "game/screens/PictureLayer.h"
 #include "game/screens/ScreenAlloc.h"
+#include "game/screens/ScreenClock.h"
 #include "game/screens/SoundEffectSet.h"
 #include "game/screens/SoundPlayer.h"
 
@@ -184,7 +184,8 @@ int32_t VotingUI::FreeRow() {
   if (rowsInUse_ <= 0) return -1;
   int32_t row = -1;
   for (int32_t draw = 0; draw < kMaxDraws; ++draw) {
-    row = static_cast<int32_t>(xRandom(static_cast<uint32_t>(rowsInUse_)));
+    // The screens' generator, which a test or a replay can set.
+    row = xScreenRandom() % rowsInUse_;
     if (!rowUsed_[row]) return row;
   }
   // Chance found no free row: take the first one. A used row is never

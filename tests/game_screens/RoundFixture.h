@@ -12,7 +12,7 @@
 #include <string>
 
 #include "ChatFixture.h"
-#include "duvo/core/LaggedRandom.h"
+#include "game/screens/ScreenClock.h"
 #include "game/GameProtocol.h"
 #include "game/screens/AcronymDisplay.h"
 #include "game/screens/Backdrop.h"
@@ -179,7 +179,7 @@ class RoundTest : public widgettest::ChatTest {
       WordFilter::Load(0);
     }
     LogOn(filtered_);
-    xRandomSeed(7);
+    xScreenSeedRandom(7);
     backdrop = std::make_unique<Backdrop>(&root, 1);
     backdrop->Init(crectDefaultBounds, -100);
     room = std::make_unique<StandInRoom>(&root);
