@@ -221,7 +221,9 @@ bool ParseTable(const std::string& text, Table* table, std::string* error) {
       file->music.push_back(m);
     } else if (word == "voice") {
       Voice v;
-      if (t.size() != 3 || !Number(t[1], &v.id) || t[2].empty()) return fail("voice ID \"TEXT\"");
+      const bool withGain = t.size() == 5 && t[3] == "gain" && Number(t[4], &v.gainDb);
+      if ((t.size() != 3 && !withGain) || !Number(t[1], &v.id) || t[2].empty())
+        return fail("voice ID \"TEXT\" [gain DB]");
       v.text = t[2];
       file->voices.push_back(v);
     } else if (word == "effect") {

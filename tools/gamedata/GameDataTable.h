@@ -64,6 +64,7 @@ struct Music {
 struct Voice {
   int id = 0;
   std::string text;
+  int gainDb = 0;  // louder (or softer) than espeak-ng speaks it, before coding
 };
 
 struct Effect {
