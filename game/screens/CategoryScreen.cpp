@@ -9,7 +9,6 @@
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/gfx/StyledTextFields.h"
 #include "duvo/media/SharedConstants.h"
-#include "duvo/media/SrfManager.h"
 #include "game/GameProtocol.h"
 #include "game/PlayerDBService.h"
 #include "game/screens/Backdrop.h"
@@ -19,6 +18,7 @@
 #include "game/screens/ClipSequencer.h"
 #include "game/screens/CountdownTimer.h"
 #include "game/screens/PictureLayer.h"
+#include "game/screens/RoundScreenHelpers.h"
 #include "game/screens/ScreenAlloc.h"
 #include "game/screens/TypedChoice.h"
 
@@ -29,9 +29,6 @@ constexpr int32_t kChooseClip = 1215;
 constexpr const char* kStyle = "Categories";
 constexpr const char* kPressedStyle = "CategoriesPressed";
 
-void ApplyResourceReplacements() {
-  if (SrfManager* manager = SrfManager::Get()) manager->ApplyReplacements();
-}
 
 void MakeStyle(const char* name, xColor label) {
   ButtonStyle* style = GetButtonStyle(name);
@@ -72,15 +69,9 @@ void CategoryScreen::Build() {
   grid_->Setup(kChoices, 1, kChoices, kPicture, 9, 2, 2610, 10, 0, 0, 0, 0, kStyle, 0);
 }
 
-const char* CategoryScreen::GetHeading() const {
-  StyledTextFields* fields = GetStyledTextFields();
-  return fields ? fields->GetText(kHeadingField, nullptr, 0) : "";
-}
+const char* CategoryScreen::GetHeading() const { return FieldText(kHeadingField); }
 
-const char* CategoryScreen::GetInstruction() const {
-  StyledTextFields* fields = GetStyledTextFields();
-  return fields ? fields->GetText(kInstructionField, nullptr, 0) : "";
-}
+const char* CategoryScreen::GetInstruction() const { return FieldText(kInstructionField); }
 
 void CategoryScreen::SetLines(const char* heading, const char* instruction) {
   if (heading) layer_->SetText(kHeadingField, heading);
@@ -149,7 +140,15 @@ void CategoryScreen::OnTyped(const char* text) {
     PostChatNotice(this, GetParent(), *protocol_, InvalidChoiceText(n).c_str());
     return;
   }
-  if (ButtonControl* button = grid_->GetButton(n - 1, 0)) button->SetChecked(1);
+  ButtonControl* button = grid_->GetButton(n - 1, 0);
+  if (!button) return;
+  if (button->IsChecked()) {
+    // Checked already, the button tells nothing: the choice is sent again.
+    Msg again = EventArgs::MakeButtonCheck(ET_ButtonChecked, n - 1, 0, 0);
+    OnChoice(again);
+  } else {
+    button->SetChecked(1);
+  }
 }
 
 int CategoryScreen::HandleEvent(Msg& event) {

@@ -11,13 +11,13 @@
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/gfx/StyledTextFields.h"
 #include "duvo/media/SharedConstants.h"
-#include "duvo/media/SrfManager.h"
 #include "game/GameProtocol.h"
 #include "game/screens/AcronymDisplay.h"
 #include "game/screens/Backdrop.h"
 #include "game/screens/ClipSequencer.h"
 #include "game/screens/CountdownTimer.h"
 #include "game/screens/PictureLayer.h"
+#include "game/screens/RoundScreenHelpers.h"
 #include "game/screens/ScreenAlloc.h"
 #include "game/screens/SoundEffectSet.h"
 #include "game/screens/SoundPlayer.h"
@@ -48,10 +48,6 @@ enum HideBit : uint32_t {
   kSeenPanelDone = 1u << 5,
   kSeenTitleDone = 1u << 6,
 };
-
-void ApplyResourceReplacements() {
-  if (SrfManager* manager = SrfManager::Get()) manager->ApplyReplacements();
-}
 }  // namespace
 
 CompositionScreen::~CompositionScreen() {
@@ -104,10 +100,7 @@ void CompositionScreen::ShowMessage(const char* text, int colour) {
   layer_->RedrawCel(kMessageCel);
 }
 
-const char* CompositionScreen::GetMessage() const {
-  StyledTextFields* fields = GetStyledTextFields();
-  return fields ? fields->GetText(kMessageField, nullptr, 0) : "";
-}
+const char* CompositionScreen::GetMessage() const { return FieldText(kMessageField); }
 
 uint32_t CompositionScreen::GraceDelay(uint32_t sinceShow, uint32_t roundLeftAtShow) {
   if (sinceShow <= roundLeftAtShow) return kGraceMs;

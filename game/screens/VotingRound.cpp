@@ -10,13 +10,13 @@
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/gfx/StyledTextFields.h"
 #include "duvo/media/SharedConstants.h"
-#include "duvo/media/SrfManager.h"
 #include "game/GameProtocol.h"
 #include "game/screens/Backdrop.h"
 #include "game/screens/ButtonControl.h"
 #include "game/screens/ClipSequencer.h"
 #include "game/screens/CountdownTimer.h"
 #include "game/screens/PictureLayer.h"
+#include "game/screens/RoundScreenHelpers.h"
 #include "game/screens/ScreenAlloc.h"
 #include "game/screens/SoundEffectSet.h"
 #include "game/screens/SoundPlayer.h"
@@ -35,9 +35,6 @@ constexpr uint32_t kEndAfterGraceMs = 3000, kEndAfterPanelMs = 1500;
 constexpr uint16_t kOnce = 1;
 const xPoint kNorthWestMargin(32760, 32760);
 
-void ApplyResourceReplacements() {
-  if (SrfManager* manager = SrfManager::Get()) manager->ApplyReplacements();
-}
 int32_t Bounded(int32_t n) { return n < 1 ? 1 : (n > VotingUI::kRows ? VotingUI::kRows : n); }
 }  // namespace
 
@@ -77,10 +74,7 @@ void VotingRound::ShowMessage(const char* text) {
   layer_->RedrawCel(kMessageCel);
 }
 
-const char* VotingRound::GetMessage() const {
-  StyledTextFields* fields = GetStyledTextFields();
-  return fields ? fields->GetText(kMessageField, nullptr, 0) : "";
-}
+const char* VotingRound::GetMessage() const { return FieldText(kMessageField); }
 
 void VotingRound::Notice(const char* text) { PostChatNotice(this, GetParent(), *protocol_, text); }
 
@@ -197,7 +191,15 @@ void VotingRound::OnTypedVote(const char* text) {
     return;
   }
   if (votingOpen_ && n >= 1 && n <= VotingUI::kRows && panel_->IsRowUsed(n - 1)) {
-    panel_->RowButton(n - 1)->SetChecked(1);
+    ButtonControl* button = panel_->RowButton(n - 1);
+    if (button->IsChecked()) {
+      // Checked already, the button tells nothing: the vote is cast again
+      // as a typed one all the same.
+      Msg again = EventArgs::MakeButtonCheck(ET_ButtonChecked, n - 1, 0, 0);
+      OnVote(again);
+    } else {
+      button->SetChecked(1);
+    }
   } else if (votingOpen_) {
     const xString invalid = InvalidChoiceText(n);
     ShowMessage(invalid.c_str());

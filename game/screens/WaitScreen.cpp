@@ -14,6 +14,7 @@
 #include "game/screens/ClipSequencer.h"
 #include "game/screens/CountdownTimer.h"
 #include "game/screens/PictureLayer.h"
+#include "game/screens/RoundScreenHelpers.h"
 #include "game/screens/ScoreBoard.h"
 #include "game/screens/ScreenAlloc.h"
 #include "game/screens/SoundEffectSet.h"
@@ -71,10 +72,7 @@ const char* WaitScreen::ActivityOf(int32_t gameState) {
   }
 }
 
-const char* WaitScreen::GetActivityText() const {
-  StyledTextFields* fields = GetStyledTextFields();
-  return fields ? fields->GetText(kActivityField, nullptr, 0) : "";
-}
+const char* WaitScreen::GetActivityText() const { return FieldText(kActivityField); }
 
 void WaitScreen::Show() {
   SetActive(1);

@@ -84,6 +84,8 @@ TEST_F(Voting, TypedVotesCheckTheRowAndAnswerInTheChat) {
   EXPECT_EQ(Panel()->RowButton(bob)->IsChecked(), 1);
   EXPECT_EQ(Votes(), std::vector<std::string>{"PRIVMSG zbot :response vote bob 2"});
   ASSERT_TRUE(RunUntil([&] { return LastRow().find("Vote Accepted") != std::string::npos; }, 30)) << LastRow();
+  TypeLine("/vote " + std::to_string(bob + 1));
+  EXPECT_EQ(Votes(), std::vector<std::string>{"PRIVMSG zbot :response vote bob 2"}) << "every typed vote is sent";
   TypeLine("/vote 9");
   EXPECT_STREQ(Screen()->GetMessage(), "Sorry,9 is invalid.");
   ASSERT_TRUE(RunUntil([&] { return LastRow().find("Sorry,9 is invalid.") != std::string::npos; }, 30));
