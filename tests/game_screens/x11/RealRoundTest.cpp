@@ -10,7 +10,7 @@
 #include <string>
 
 #include "NetTestSupport.h"
-#include "RealXServer.h"
+#include "XServer.h"
 #include "ScreensFixture.h"
 #include "StandInRoom.h"
 #include "duvo/gfx/MouseInput.h"
@@ -28,16 +28,10 @@
 
 namespace {
 
-bool Xdotool(std::vector<std::string> args) {
-  args.insert(args.begin(), "/usr/bin/xdotool");
-  return realx::runToEnd(args) == 0;
-}
-
 TEST(RealRound, APlayerTypesAnAnswerAndClicksAVote) {
-  if (!realx::toolsPresent()) GTEST_SKIP() << "Xvfb or xdotool missing";
-  realx::XServer x;
-  ASSERT_TRUE(x.start(70 + (getpid() + 19) % 60));
-  setenv("DISPLAY", x.display().c_str(), 1);
+  if (!zevtest::XServer::toolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or import missing";
+  zevtest::XServer x;
+  ASSERT_TRUE(x.start());
   setenv("ZEV_DISPLAY", "sdl", 1);
   if (std::string(plat::activeDisplayBackend().name()) != "sdl") GTEST_SKIP() << "built without the SDL2 backend";
 
@@ -89,7 +83,7 @@ TEST(RealRound, APlayerTypesAnAnswerAndClicksAVote) {
       ASSERT_EQ(Raised([&] { client.execute(); }), 0);
     };
     auto until = [&](const std::function<bool()>& done, int ms) {
-      return realx::waitFor(
+      return zevtest::waitUntil(
           [&] {
             pass();
             return done();
@@ -135,15 +129,15 @@ TEST(RealRound, APlayerTypesAnAnswerAndClicksAVote) {
     bot("player add bob 5 \"Bob\"");
     ASSERT_TRUE(until([&] { return protocol->IsGameJoined(); }, 5000));
 
-    ASSERT_TRUE(until([&] { return Xdotool({"search", "--onlyvisible", "--name", "shell", "windowfocus", "--sync"}); },
+    ASSERT_TRUE(until([&] { return x.xdotool({"search", "--onlyvisible", "--name", "shell", "windowfocus", "--sync"}); },
                       5000));
     plat::setFocus(GetMainWindowHandle());
     bot("start_comp_round 40000 30000 2 LBJ \"Sports\"");
     ASSERT_TRUE(until([&] { return std::string(room->composition->GetMessage()) == "Type your answer and press Enter"; },
                       20000));
     ScriptedTransport::last->TakeLines();
-    ASSERT_TRUE(Xdotool({"type", "--delay", "20", "Lazy big jumps"}));
-    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    ASSERT_TRUE(x.xdotool({"type", "--delay", "20", "Lazy big jumps"}));
+    ASSERT_TRUE(x.xdotool({"key", "Return"}));
     ASSERT_TRUE(until([&] { return sentLine(" 2 \"Lazy big jumps\""); }, 5000)) << "the answer reached the bot";
     EXPECT_EQ(std::string(room->composition->GetMessage()).rfind("Answer accepted: ", 0), 0u);
 
@@ -154,7 +148,7 @@ TEST(RealRound, APlayerTypesAnAnswerAndClicksAVote) {
     bot("end_list answer");
     ASSERT_TRUE(until([&] { return std::string(room->voting->GetMessage()) == "Choose your favorite"; }, 20000));
     const xRect r = room->voting->Panel()->RowButton(room->voting->Panel()->RowOf("bob"))->GetHitRect();
-    ASSERT_TRUE(Xdotool({"search", "--onlyvisible", "--name", "shell", "mousemove", "--window", "%1",
+    ASSERT_TRUE(x.xdotool({"search", "--onlyvisible", "--name", "shell", "mousemove", "--window", "%1",
                          std::to_string((r.left + r.right) / 2), std::to_string((r.top + r.bottom) / 2), "click", "1"}));
     ASSERT_TRUE(until([&] { return sentLine("PRIVMSG zbot :response vote bob 2"); }, 5000)) << "the vote reached the bot";
     EXPECT_STREQ(room->voting->GetMessage(), "Vote Accepted");
