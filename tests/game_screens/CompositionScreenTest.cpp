@@ -40,6 +40,7 @@ TEST_F(Composition, TheRoundIsAnnouncedAndAFittingAnswerReachesTheBot) {
   OpenRound("LBJ");
   EXPECT_EQ(Text(25), "Sports");
   EXPECT_EQ(Text(31), "3 Letter Round");
+  EXPECT_EQ(Backdrop::CurrentCategory(), CategoryIndex("Sports")) << "the category's art behind the round";
   AcronymDisplay* letters = Screen()->Acronym();
   ASSERT_EQ(letters->GetLetterCount(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(letters->Layer()->IsCelShown(static_cast<int16_t>(i)), 1) << "letter " << i;
@@ -87,6 +88,20 @@ TEST_F(Composition, TheCountdownsEndDisablesTheEntry) {
   EXPECT_EQ(Screen()->Entry()->IsInputEnabled(), 0);
   TypeLine("A b");
   EXPECT_TRUE(SentStarting("response").empty());
+}
+
+TEST_F(Composition, AFaceOffRoundSpeaksNoOpeningAndShowsNoArtAfterItsFirstRound) {
+  for (int ch = 0; ch < 4; ++ch) SetSoundMuted(ch, 0);
+  Bot("start_faceoff_comp_round 34000 30000 2 AB");
+  ClientStep(4);
+  Msg faceOff(ET_Start);
+  faceOff.SetParamLong(0, CompositionScreen::kFaceOffRound);
+  room->SendEvent(Screen(), faceOff);
+  // Without the opening words the title comes at once.
+  ASSERT_TRUE(RunUntil([&] { return Text(31) == "2 Letter Face-off"; }, 5));
+  ASSERT_TRUE(RunUntilRoomHears(ET_Started, Screen(), 300));
+  EXPECT_EQ(Backdrop::CurrentCategory(), Backdrop::kNoCategory) << "no category art in face-off round 2";
+  EXPECT_EQ(Screen()->GetMode(), CompositionScreen::kFaceOffRound);
 }
 
 class CleanRoomComposition : public RoundTest {
