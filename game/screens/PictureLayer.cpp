@@ -208,6 +208,9 @@ void PictureLayer::ShowCel(int16_t cel, int16_t frame, uint16_t countAndFlags, i
     return;
   }
   shown_[cel] = 1;
+  // A cel hidden and shown again before the layer's next step starts a new
+  // animation: its cue is a new one and must be told.
+  if (!animations_->IsValid(cel)) cue_[cel] = 0;
   animations_->AddEntry(cel, picture_, frame, countAndFlags, depth, rate, 0, PositionOf(offset));
   const int16_t record = animations_->GetSceneRecord(cel);
   if (record >= 0 && scene_) scene_->Show(record, IsVisible() != 0);

@@ -179,3 +179,20 @@ TEST(MainWindow, ASecondGameInTheSameProcessOpensItsWindowAgain) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(Layers, ACelHiddenAndShownAgainInOneStepStaysOnScreen) {
+  const xRect frame = layer->GetFrameRect(31);
+  layer->ShowCel(2, 31, kEntryHoldAtEnd, 0, kCelRate, xPoint());
+  Step(2);
+  const uint32_t art = screen->Pixel(frame.left + 10, frame.top + 10);
+  ASSERT_NE(art, 0u);
+  layer->HideCel(2);
+  layer->ShowCel(2, 31, kEntryHoldAtEnd, 0, kCelRate, xPoint());
+  Step(3);
+  EXPECT_EQ(screen->Pixel(frame.left + 10, frame.top + 10), art);
+  owner.Take();
+  Step(3);
+  EXPECT_TRUE(owner.Only({ET_CelDone}).empty()) << "the hidden animation's end is not told for the new one";
+}
+}  // namespace

@@ -170,6 +170,9 @@ bool ParseTable(const std::string& text, Table* table, std::string* error) {
           i += 2;
         } else if (t[i] == "grow" && i + 2 < t.size() && Number(t[i + 1], &r.growX) && Number(t[i + 2], &r.growY)) {
           i += 3;
+        } else if (t[i] == "hold") {
+          r.hold = true;
+          ++i;
         } else {
           return fail("bad run option " + t[i]);
         }

@@ -33,6 +33,7 @@ struct Run {
   uint32_t colour = 0;  // RGB; 0x1000000 = the picture's
   int growX = 0, growY = 0;  // frame i of the run is wider and taller by i x grow
   std::string pattern = "plain";  // plain, checker, frame (outline only)
+  bool hold = false;  // every frame holds its animation there (a hold cue)
   std::vector<TextPlacement> texts;
   int line = 0;
   int Last() const { return first + count - 1; }

@@ -14,6 +14,7 @@ constexpr int kEdge = 2;
 constexpr int kStrip = 4;
 constexpr int16_t kPartFlags = 0x0100;     // layer 1
 constexpr int16_t kSubItemFlags = 0x0120;  // layer 1, drawn by the text fields
+constexpr int16_t kHoldCueTag = 4 << 2;      // kind 4: the animation holds at this frame
 
 // Digits 0-9, three columns by five rows, a bit per pixel (top row first).
 constexpr uint16_t kDigits[10] = {0x7B6F, 0x2C97, 0x73E7, 0x72CF, 0x5BC9, 0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
@@ -112,7 +113,7 @@ off4tool::Sprite BuildSprite(const Picture& picture) {
       const int width = frame.right - frame.left, height = frame.bottom - frame.top;
       sprite.parts.push_back(frameImage(run, i, width, height, fill, edge, number));
       off4tool::PartUse box;
-      box.flags = kPartFlags;
+      box.flags = static_cast<int16_t>(kPartFlags | (run.hold ? kHoldCueTag : 0));
       box.right = int16_t(width);
       box.bottom = int16_t(height);
       box.part = int16_t(sprite.parts.size());

@@ -1,0 +1,14 @@
+#include "game/screens/ScreenHost.h"
+
+#include "game/GameClientServices.h"
+
+namespace {
+ScreenHost defaultHost;
+ScreenHost* installed = nullptr;
+}  // namespace
+
+void ScreenHost::Close() { GetGameClientServices()->SetQuitRequested(1); }
+
+ScreenHost* GetScreenHost() { return installed ? installed : &defaultHost; }
+
+void SetScreenHost(ScreenHost* host) { installed = host; }

@@ -1,0 +1,136 @@
+// Widgets in a real window: the game's main window inside a shell window on
+// a real X server (Xvfb, started and stopped here by its id), shown by the
+// SDL2 backend over the placeholder game data; xdotool clicks into a text
+// entry, types into it and clicks a push button, as a player would.
+// Skipped when Xvfb, xdotool or the SDL2 backend is missing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "RealXServer.h"
+#include "ScreensFixture.h"
+
+#include "duvo/core/EventArgs.h"
+#include "duvo/core/EventCodes.h"
+#include "duvo/core/xError.h"
+#include "duvo/gfx/MouseInput.h"
+#include "duvo/gfx/xCanvasHost.h"
+#include "duvo/media/SharedConstants.h"
+#include "game/screens/ButtonControl.h"
+#include "game/screens/ButtonStyle.h"
+#include "game/screens/KeyboardFocus.h"
+#include "game/screens/PictureLayer.h"
+#include "game/screens/TextEntryField.h"
+#include "game/xKeyQueue.h"
+#include "game/xPump.h"
+#include "plat/display.h"
+#include "plat/window.h"
+
+namespace {
+
+class Owner : public EventHandler {
+ public:
+  explicit Owner(EventHandler* parent) : EventHandler(parent) {}
+  int HandleEvent(Msg& event) override {
+    if (event.GetCode() == ET_ButtonClicked) ++clicks;
+    if (event.GetCode() == ET_Started) ++started;
+    return 0;
+  }
+  int clicks = 0;
+  int started = 0;
+};
+
+TEST(RealWidgets, APlayerClicksIntoAnEntryTypesAndPressesAButton) {
+  if (!realx::toolsPresent()) GTEST_SKIP() << "Xvfb or xdotool missing";
+  realx::XServer x;
+  ASSERT_TRUE(x.start(70 + (getpid() + 37) % 60));
+  setenv("DISPLAY", x.display().c_str(), 1);
+  setenv("ZEV_DISPLAY", "sdl", 1);
+  if (std::string(plat::activeDisplayBackend().name()) != "sdl") GTEST_SKIP() << "built without the SDL2 backend";
+
+  screentest::GameData data;
+  plat::WindowClass wc;
+  wc.className = "RealWidgetsShell";
+  wc.windowProc = [](plat::HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM l) { return plat::defWindowProc(h, m, w, l); };
+  ASSERT_NE(plat::registerClass(wc), 0);
+  plat::HWND shell = plat::createWindow(0, "RealWidgetsShell", "shell", plat::WS_POPUP | plat::WS_VISIBLE, 0, 0, 640,
+                                        480, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(shell, nullptr);
+  xCanvasHost host;
+  host.parent = shell;
+  xSetCanvasHost(host);
+
+  EventHandler root(nullptr);
+  auto master = std::make_unique<PictureLayer>(&root, 1);
+  ASSERT_EQ(xGuard([&] { master->Load(-1, crectDefaultBounds, 0, nullptr); }), 0);
+  {
+    MouseInput mouse(&root, true);
+    KeyboardFocus focus(&root, 1);
+    Owner owner(&root);
+    ButtonStyle* style = GetButtonStyle("RealPush");
+    style->SetPictureId(1000);
+    style->SetStateFrames(33, 35, 0, 0, 0, 0);
+    ButtonControl button(&owner);
+    button.Setup(17, 540, "", "RealPush", ButtonControl::kPush, 200);
+    TextEntryField entry(&owner);
+    entry.Create(24, 24100, 51, 62, 75, 40, 300, 0);
+    owner.SendEventCode(&button, ET_Start);
+    owner.SendEventCode(&entry, ET_Start);
+    auto pass = [&] {
+      xPumpMessage();
+      root.execute();
+    };
+    ASSERT_TRUE(realx::waitFor(
+        [&] {
+          pass();
+          return owner.started >= 2;
+        },
+        5000));
+    owner.SendEventCode(&entry, ET_EnableInput);
+    ASSERT_TRUE(realx::waitFor(
+        [&] {
+          pass();
+          return realx::runToEnd({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "shell", "windowfocus",
+                                  "--sync"}) == 0;
+        },
+        5000));
+    plat::setFocus(GetMainWindowHandle());
+    // Into the entry (60..580 x 340..380): the click takes the keyboard focus.
+    ASSERT_EQ(realx::runToEnd({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "shell", "mousemove",
+                               "--window", "%1", "300", "360", "click", "1"}),
+              0);
+    ASSERT_TRUE(realx::waitFor(
+        [&] {
+          pass();
+          return focus.Holder() == entry.Focus();
+        },
+        5000));
+    ASSERT_EQ(realx::runToEnd({"/usr/bin/xdotool", "type", "--delay", "30", "hello"}), 0);
+    char text[16] = {};
+    realx::waitFor(
+        [&] {
+          pass();
+          return std::string(entry.GetText(text, sizeof text)) == "hello";
+        },
+        5000);
+    EXPECT_STREQ(entry.GetText(text, sizeof text), "hello");
+    // The push button (140..320 x 300..340).
+    ASSERT_EQ(realx::runToEnd({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "shell", "mousemove",
+                               "--window", "%1", "200", "320", "click", "1"}),
+              0);
+    realx::waitFor(
+        [&] {
+          pass();
+          return owner.clicks > 0;
+        },
+        5000);
+    EXPECT_EQ(owner.clicks, 1);
+  }
+  DestroyButtonStyles();
+  master.reset();
+  plat::destroyWindow(shell);
+  xSetCanvasHost(xCanvasHost{});
+}
+
+}  // namespace
