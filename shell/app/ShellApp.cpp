@@ -315,7 +315,10 @@ plat::LRESULT ShellApp::HiddenWndProc(plat::HWND window, plat::UINT message, pla
   if (!app) return plat::defWindowProc(window, message, wParam, lParam);
   switch (message) {
     case ads::WM_SHELL_SHOW_AD:
-      if (app->adHook_) app->adHook_->ShowQueuedAd();
+      if (app->adHook_) {
+        app->adHook_->ShowQueuedAd();
+        LogMilestone("An ad is shown.");
+      }
       return 0;
     case WM_SHELL_RESUME_ADS:
       if (app->adHook_) app->adHook_->Resume(static_cast<int>(wParam));
