@@ -5,6 +5,7 @@
 #include "app/GameLibraryPolicy.h"
 #include "app/GameMember.h"
 #include "app/ShellCallbacks.h"
+#include "app/StartupMilestones.h"
 #include "core/ShellCore.h"
 #include "core/ShellMessageBox.h"
 #include "core/ShellStrings.h"
@@ -130,6 +131,7 @@ void GameFrameHook::Move(int, const html::RECT* rectangle) {
                               certificate.data(), static_cast<int32_t>(certificate.size()), memberName.c_str(),
                               &ShellTransformValue, &ShellQueryValue);
     gameThread_ = static_cast<plat::ThreadId>(thread);
+    LogMilestone(thread ? "The game starts in its frame." : "The game did not start.");
     gameWindow_ = getMainWindow_ ? getMainWindow_() : FindGameWindow();
   }
   if (gameWindow_) plat::moveWindow(gameWindow_, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, 1);
