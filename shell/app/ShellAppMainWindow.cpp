@@ -219,7 +219,10 @@ plat::LRESULT ShellApp::HandleMainMessage(plat::HWND window, plat::UINT message,
                                           plat::LPARAM lParam) {
   switch (message) {
     case plat::WM_KEYDOWN:
-      if (wParam == kEscapeKey && splashPlaying_ && !sponsorPlaying_ && vimbo_) vimbo_->EndPlay();
+      if (wParam == kEscapeKey && splashPlaying_ && !sponsorPlaying_ && vimbo_) {
+        LogMilestone("Esc ends the splash movie.");
+        vimbo_->EndPlay();
+      }
       ForwardToGame(message, wParam, lParam);
       break;
     case plat::WM_KEYUP:

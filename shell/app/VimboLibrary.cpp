@@ -13,6 +13,7 @@
 #include "plat/messages.h"
 #include "plat/module.h"
 #include "plat/queue.h"
+#include "plat/thread.h"
 #include "plat/window.h"
 
 namespace shell {
@@ -46,6 +47,10 @@ struct Entries {
 };
 Entries entries;
 std::atomic<bool> playDone{false};
+// The play window of the play under way (null between plays).
+std::atomic<plat::HWND> playWindow{nullptr};
+// Asks the play's own thread to end the play (from another thread).
+constexpr plat::UINT kEndPlayMessage = plat::WM_USER + 1;
 std::atomic<bool> playCompleted{false};
 
 template <typename T>
@@ -113,6 +118,13 @@ int VimboLibrary::BeginPlay(void* movie, int size, plat::HWND window, plat::RECT
 }
 
 void VimboLibrary::EndPlay() {
+  // The player belongs to the thread that plays, which waits for messages:
+  // an end asked from another thread (Esc on the main window) goes there as
+  // a message, which also wakes that thread's loop.
+  if (plat::HWND window = playWindow; window && plat::getWindowThreadId(window) != plat::currentThreadId()) {
+    (void)plat::postMessage(window, kEndPlayMessage, 0, 0);
+    return;
+  }
   if (EndPlayProc end = entries.endPlay) end();
   playDone = true;
 }
@@ -136,6 +148,10 @@ plat::LRESULT VimboLibrary::PlayWindowProc(plat::HWND window, plat::UINT message
       plat::destroyWindow(window);
       return 0;
     case plat::WM_LBUTTONDOWN:
+      return 0;
+    case kEndPlayMessage:
+      if (EndPlayProc end = entries.endPlay) end();
+      playDone = true;
       return 0;
     default:
       return plat::defWindowProc(window, message, wParam, lParam);
@@ -163,6 +179,7 @@ int VimboLibrary::PlayFile(const std::string& path) {
                                          client.right - client.left, client.bottom - client.top, parent_, nullptr,
                                          nullptr, nullptr);
   if (!window) return 0;
+  playWindow = window;
   plat::RECT rect{};
   plat::getClientRect(window, &rect);
   if (BeginPlay(movie.data(), static_cast<int>(movie.size()), window, &rect) != 0) {
@@ -176,6 +193,7 @@ int VimboLibrary::PlayFile(const std::string& path) {
       plat::dispatchMessage(&msg);
     }
   }
+  playWindow = nullptr;
   if (plat::isWindow(window)) plat::destroyWindow(window);
   return 0;
 }

@@ -9,8 +9,8 @@
 // the player has one play at a time. Threads: a play runs on the thread that
 // calls PlayFile, which owns the play window; the player's timer and the done
 // callback arrive on that thread. EndPlay may come from the main window's
-// thread (Esc): it ends the play through the player, which ends on its own
-// thread.
+// thread (Esc): it is then posted to the play window, so the play ends on
+// its own thread and the play's loop wakes.
 
 #include <functional>
 #include <string>

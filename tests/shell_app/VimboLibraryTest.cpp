@@ -67,6 +67,20 @@ TEST_F(VimboLibraryTest, TheSplashMoviePlaysToItsEndInAChildWindow) {
   EXPECT_EQ(Children(), 0) << "the play window goes with the play";
 }
 
+TEST_F(VimboLibraryTest, EscOnAnotherThreadEndsThePlayThatWaitsForMessages) {
+  shell::VimboLibrary vimbo(main_, &LoadPlayer);
+  ASSERT_GE(vimbo.Load(), 0);
+  // The movie's clock never runs here, so only the end asked for ends it.
+  std::thread esc([&] {
+    for (int i = 0; i < 500 && !vimbo.IsPlaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    vimbo.EndPlay();
+  });
+  EXPECT_EQ(vimbo.PlayFile(std::string(ZEV_TEST_SOURCE_DIR) + "/testbed/shellcontent/files/splash.swf"), 0);
+  esc.join();
+  EXPECT_FALSE(vimbo.IsPlaying());
+  EXPECT_EQ(Children(), 0);
+}
+
 TEST_F(VimboLibraryTest, AMovieThatCannotBeReadIsSkipped) {
   shell::VimboLibrary vimbo(main_, &LoadPlayer);
   ASSERT_GE(vimbo.Load(), 0);

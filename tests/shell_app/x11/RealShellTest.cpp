@@ -1,7 +1,8 @@
 // ZEVshell in a real SDL2 window on a real X server (Xvfb, started and
 // stopped here by its id) against the whole testbed, driven with real X
 // input (xdotool) and looked at through screenshots of the X screen
-// (ImageMagick's import), as a member sees it: the splash movie, the start
+// (ImageMagick's import), as a member sees it: the splash movie (Esc ends
+// it), the start
 // page with the game frame, a banner in the ad place, an image button that
 // lights up under the pointer, and the window's close button, which ends
 // the shell and opens the sponsor's page. The screenshots are kept in
@@ -145,11 +146,15 @@ TEST_F(RealShell, AMemberSeesTheSplashThePagesAnAdAndClosesTheWindow) {
   const int border = (frameWidth - 800) / 2;
   const int left = frameX + border, top = frameY + frameHeight - 600 - border;
 
-  // The splash movie: its dark blue stage fills the window.
+  // The splash movie: its dark blue stage fills the window; Esc ends it and
+  // the sponsor's movie follows.
   const unsigned kSplashStage = 0x102060;
   EXPECT_TRUE(ShotShowing("1-splash", [&](const Screen& s) {
     return s.Count(left, top, left + 800, top + 590, kSplashStage) > 800 * 500;
   })) << shell.Log();
+  ASSERT_TRUE(XInput({"key", "Escape"}));
+  EXPECT_TRUE(shell.WaitForLog("Esc ends the splash movie.")) << shell.Log();
+  EXPECT_TRUE(shell.WaitForLog("splash.swf has ended.")) << shell.Log();
 
   // The start page: the game frame (640 x 480 at the bottom left) and the
   // side page's background to its right; a banner of the ad server (a
