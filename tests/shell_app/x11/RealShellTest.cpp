@@ -208,4 +208,21 @@ TEST_F(RealShell, AMemberSeesTheSplashThePagesAnAdAndClosesTheWindow) {
   EXPECT_EQ(shell.BrowserPages(), "http://127.0.0.1:" + std::to_string(testbed.Port(4)) + "/click?ad=sponsor\n");
 }
 
+TEST_F(RealShell, FullScreenShowsTheShellOverTheWholeScreenAndTheCloseKeepsTheDesktop) {
+  // The screen has no 800 x 600 mode: plat shows the window full screen,
+  // scaled to fit with bars, and changes no real mode.
+  Testbed testbed("fullscreen = 1\nmovies = 0\n");
+  ASSERT_TRUE(testbed.Started()) << testbed.Log();
+  ShellProcess shell(testbed, {{"DISPLAY", x_.Display()}, {"ZEV_DISPLAY", "sdl"}});
+  ASSERT_TRUE(shell.WaitForLog("The display is enabled.")) << shell.Log() << shell.Output();
+  // The side page's background, scaled by 768 / 600 across the screen's right part.
+  const unsigned kSidePage = 0x102060;
+  EXPECT_TRUE(ShotShowing("7-full-screen", [&](const Screen& s) {
+    return s.Count(0, 0, 1024, 768, kSidePage) > 150 * 450 * 768 / 600;
+  })) << shell.Log();
+  EXPECT_EQ(Output({"/usr/bin/xdotool", "getdisplaygeometry"}), "1024 768\n");
+  EXPECT_EQ(shell.Close(), 0) << shell.Log();
+  EXPECT_EQ(Output({"/usr/bin/xdotool", "getdisplaygeometry"}), "1024 768\n");
+}
+
 }  // namespace
