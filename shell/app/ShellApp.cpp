@@ -286,7 +286,7 @@ void ShellApp::SetSponsor(const std::string& movie, const std::string& endPage) 
 }
 
 std::string ShellApp::SponsorMovie() const {
-  std::lock_guard guard(const_cast<std::mutex&>(lock_));
+  std::lock_guard guard(lock_);
   return sponsorMovie_;
 }
 

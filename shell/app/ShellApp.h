@@ -164,7 +164,7 @@ class ShellApp : public ShellApplicationSeam {
   plat::WNDPROC hiddenWindowProc_ = nullptr;
   std::string programName_, iniPath_, compressedProgramName_;
 
-  std::mutex lock_;  // gameLoggedIn and downloadsDone, and the sponsor texts
+  mutable std::mutex lock_;  // gameLoggedIn and downloadsDone, and the sponsor texts
   std::atomic<bool> gameLoggedIn_{false};
   std::atomic<bool> downloadsDone_{false};
   bool downloadsQueued_ = false;
