@@ -2,14 +2,17 @@
 // ClientDLLstart makes the game window as a child of the shell's window at
 // the rectangle it is given (FAKE_GAME_OFF_BY_ONE: one pixel wider), and
 // records what the shell handed over; ClientDLLstop destroys the window.
+// FAKE_GAME_ASKS_TO_CLOSE also exports ClientDLLqueryClose.
 #include <string>
 
 #include "FakeGameState.h"
 #include "plat/module.h"
 #include "plat/window.h"
 
-#ifdef FAKE_GAME_OFF_BY_ONE
+#if defined(FAKE_GAME_OFF_BY_ONE)
 #define FAKE_GAME_CLASS "FakeGameWindowOffByOne"
+#elif defined(FAKE_GAME_ASKS_TO_CLOSE)
+#define FAKE_GAME_CLASS "FakeGameWindowAsking"
 #else
 #define FAKE_GAME_CLASS "FakeGameWindow"
 #endif
@@ -51,7 +54,17 @@ void Stop() {
   s.window = nullptr;
 }
 
+[[maybe_unused]] int QueryClose() {
+  ++State().closeQueries;
+  return State().allowClose;
+}
+
 }  // namespace
 
+#ifdef FAKE_GAME_ASKS_TO_CLOSE
+ZEV_MODULE_EXPORTS({"FakeGameState", nullptr, 0, FakeGameStateEntry}, {"ClientDLLstart", nullptr, 0, Start},
+                   {"ClientDLLstop", nullptr, 0, Stop}, {"ClientDLLqueryClose", nullptr, 0, QueryClose});
+#else
 ZEV_MODULE_EXPORTS({"FakeGameState", nullptr, 0, FakeGameStateEntry}, {"ClientDLLstart", nullptr, 0, Start},
                    {"ClientDLLstop", nullptr, 0, Stop});
+#endif

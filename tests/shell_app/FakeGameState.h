@@ -12,5 +12,7 @@ struct FakeGameState {
   plat::RECT rect{};
   std::string login, nickname, age, userId;
   plat::HWND window = nullptr;
+  int allowClose = 0;  // FAKE_GAME_ASKS_TO_CLOSE: what ClientDLLqueryClose answers
+  int closeQueries = 0;
 };
 using FakeGameStateProc = FakeGameState* (*)();

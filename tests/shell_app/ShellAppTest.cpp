@@ -9,7 +9,11 @@
 #include "../shell_core/ShellTestHome.h"
 #include "app/ShellApp.h"
 #include "core/ShellStrings.h"
+#include "FakeGameState.h"
 #include "plat/display.h"
+#include "plat/module.h"
+#include "plat/queue.h"
+#include "plat/window.h"
 #include "plat/msgbox.h"
 #include "plat/sync.h"
 #include "plat/thread.h"
@@ -150,6 +154,35 @@ TEST_F(ShellAppTest, AScreenOfTheTargetSizeIsLeftAsItIs) {
   EXPECT_TRUE(App().SetDisplayMode());
   EXPECT_FALSE(App().DisplayModeChanged());
   EXPECT_TRUE(plat::displayModeHistory().empty());
+}
+
+TEST_F(ShellAppTest, ClosingTheMainWindowAsksTheGameFirst) {
+  shell::ShellApp::Options options;
+  options.game.loadLibrary = [](std::string_view, std::string* why) {
+    return plat::loadModule(FAKE_GAME_ASKING_MODULE, why);
+  };
+  shell::ShellApp app(std::move(options));
+  app.Core().MutableConfig().width = 640;
+  app.Core().MutableConfig().height = 480;
+  ASSERT_TRUE(app.CreateMainWindow());
+  ASSERT_EQ(app.GameHook().Login(), 0);  // binds the game's entry points
+  ASSERT_TRUE(app.GameHook().IsLoaded());
+  auto state = reinterpret_cast<FakeGameStateProc>(
+      plat::getProcAddress(plat::moduleHandle(FAKE_GAME_ASKING_MODULE), "FakeGameState"))();
+  const plat::HWND main = app.MainWindow();
+
+  state->allowClose = 0;
+  plat::sendMessage(main, plat::WM_CLOSE, 0, 0);
+  EXPECT_EQ(state->closeQueries, 1);
+  EXPECT_TRUE(plat::isWindow(main)) << "the game refused: everything goes on";
+  EXPECT_FALSE(shell::IsQuitting());
+
+  state->allowClose = 1;
+  plat::sendMessage(main, plat::WM_CLOSE, 0, 0);
+  EXPECT_EQ(state->closeQueries, 2);
+  EXPECT_FALSE(plat::isWindow(main));
+  EXPECT_EQ(app.MainWindow(), nullptr);
+  EXPECT_TRUE(shell::IsQuitting());
 }
 
 }  // namespace
