@@ -171,12 +171,17 @@ class ShellProcess {
       : testbed_(testbed) {
     const std::string dir = testbed.Folder();
     fs::create_directories(dir + "/home");
+    // The single-instance lock and the window registry live in the runtime
+    // folder: one of its own, so shells of parallel tests never meet.
+    fs::create_directories(dir + "/runtime");
+    fs::permissions(dir + "/runtime", fs::perms::owner_all);
     WriteFile(dir + "/automation.txt", "dialog 133 1006=guest 1010=zevplay press 1\n");
     // The recording stand-in for the browser: each page it is asked to open.
     WriteFile(dir + "/browser.sh", "#!/bin/sh\necho \"$@\" >> '" + dir + "/browser.txt'\n");
     fs::permissions(dir + "/browser.sh", fs::perms::owner_all);
     std::map<std::string, std::string> env = {
         {"ZEV_HOME", dir + "/home"},
+        {"XDG_RUNTIME_DIR", dir + "/runtime"},
         {"ZEV_SHELL_AUTOMATION", dir + "/automation.txt"},
         {"ZEV_LINK_OPENER", dir + "/browser.sh"},
         // Movies keep time by the sound device: a real one, without a sound card.
