@@ -246,8 +246,9 @@ void ShellApp::AdsThread() {
   if (IsQuitting()) return;
   if (plat::HWND hidden = core_->Window()) {
     (void)plat::postMessage(hidden, WM_SHELL_RESUME_ADS, 1, 0);
-    plat::LRESULT ignored = 0;
-    plat::sendMessageTimeout(hidden, WM_SHELL_SHOW_MAIN, 0, 0, plat::SMTO_ABORTIFHUNG, 10000, &ignored);
+    // Posted, not sent: nothing is waited for, and a main thread busy for a
+    // while still shows the window when it gets to the message.
+    (void)plat::postMessage(hidden, WM_SHELL_SHOW_MAIN, 0, 0);
   }
 }
 
