@@ -156,7 +156,7 @@ TEST_F(ShellAppTest, AScreenOfTheTargetSizeIsLeftAsItIs) {
   EXPECT_TRUE(plat::displayModeHistory().empty());
 }
 
-TEST_F(ShellAppTest, ClosingTheMainWindowAsksTheGameFirst) {
+TEST_F(ShellAppTest, ClosingTheMainWindowAsksTheGameFirstAndPutsTheDesktopsModeBack) {
   shell::ShellApp::Options options;
   options.game.loadLibrary = [](std::string_view, std::string* why) {
     return plat::loadModule(FAKE_GAME_ASKING_MODULE, why);
@@ -164,7 +164,10 @@ TEST_F(ShellAppTest, ClosingTheMainWindowAsksTheGameFirst) {
   shell::ShellApp app(std::move(options));
   app.Core().MutableConfig().width = 640;
   app.Core().MutableConfig().height = 480;
+  app.Core().MutableConfig().fullScreen = true;
   ASSERT_TRUE(app.CreateMainWindow());
+  ASSERT_TRUE(app.SetDisplayMode());
+  ASSERT_TRUE(app.DisplayModeChanged());
   ASSERT_EQ(app.GameHook().Login(), 0);  // binds the game's entry points
   ASSERT_TRUE(app.GameHook().IsLoaded());
   auto state = reinterpret_cast<FakeGameStateProc>(
@@ -176,6 +179,7 @@ TEST_F(ShellAppTest, ClosingTheMainWindowAsksTheGameFirst) {
   EXPECT_EQ(state->closeQueries, 1);
   EXPECT_TRUE(plat::isWindow(main)) << "the game refused: everything goes on";
   EXPECT_FALSE(shell::IsQuitting());
+  EXPECT_TRUE(app.DisplayModeChanged());
 
   state->allowClose = 1;
   plat::sendMessage(main, plat::WM_CLOSE, 0, 0);
@@ -183,6 +187,8 @@ TEST_F(ShellAppTest, ClosingTheMainWindowAsksTheGameFirst) {
   EXPECT_FALSE(plat::isWindow(main));
   EXPECT_EQ(app.MainWindow(), nullptr);
   EXPECT_TRUE(shell::IsQuitting());
+  EXPECT_FALSE(app.DisplayModeChanged());
+  EXPECT_EQ(plat::getDisplayMode(), (plat::DisplayMode{1024, 768, 32})) << "the desktop's mode is back";
 }
 
 }  // namespace
