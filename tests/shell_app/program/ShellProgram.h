@@ -75,7 +75,7 @@ inline int FreePortBase() {
 
 // Starts a program with the environment plus `extra`, output to a file; its id.
 inline pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extra,
-                   const std::string& output, const std::string& folder = "") {
+                   const std::string& output, const std::string& folder = "", bool ownGroup = false) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -94,8 +94,17 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::str
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  // A group of its own: the test can then signal the program and its children
+  // as a terminal's Ctrl-C does.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (ownGroup) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   pid_t pid = -1;
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
+  if (posix_spawn(&pid, args[0], &actions, &attributes, args.data(), envp.data()) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -113,8 +122,10 @@ inline int WaitExit(pid_t pid, int ms) {
 
 class Testbed {
  public:
-  // extraConfig lines are added to the served shell.cfg.
-  explicit Testbed(const std::string& extraConfig = "") {
+  // extraConfig lines are added to the served shell.cfg. Without start,
+  // only the private folder and the view of the build are made (for a test
+  // that starts the testbed its own way).
+  explicit Testbed(const std::string& extraConfig = "", bool start = true) {
     char pattern[] = "/tmp/zev-shell-program-XXXXXX";
     dir_ = mkdtemp(pattern) ? pattern : "";
     // nginx's workers (another user under root) read the copied pages.
@@ -134,6 +145,7 @@ class Testbed {
     }
     portBase_ = FreePortBase();
     env_ = {{"ZEV_TESTBED_DIR", dir_ + "/tb"}, {"ZEV_TESTBED_PORT_BASE", std::to_string(portBase_)}};
+    if (!start) return;
     const pid_t script = Spawn({source + "/testbed/zev-testbed.sh", "start", view_}, env_, dir_ + "/testbed.out");
     started_ = script > 0 && WaitExit(script, 60000) == 0;
     const std::string out = ReadFile(dir_ + "/testbed.out");
@@ -150,6 +162,9 @@ class Testbed {
   std::string Log() const { return ReadFile(dir_ + "/testbed.out"); }
   const std::string& ConfigURL() const { return configURL_; }
   std::string Folder() const { return dir_; }
+  // The build as the testbed's script sees it, and the script's environment.
+  std::string View() const { return view_; }
+  const std::map<std::string, std::string>& Environment() const { return env_; }
   std::string ShellFolder() const { return dir_ + "/tb/shell"; }
   int Port(int offset) const { return portBase_ + offset; }
   // The servers' transcripts.
