@@ -6,6 +6,7 @@
 #include "ads/AdHook.h"
 #include "ads/AdMessages.h"
 #include "app/AutomatedDialogs.h"
+#include "app/WindowDialogs.h"
 #include "app/ShellAppSeams.h"
 #include "app/ShellCallbacks.h"
 #include "app/StartupMilestones.h"
@@ -47,7 +48,16 @@ ShellApp::ShellApp(Options options)
       sponsorReady_(plat::createEvent(false, false)),
       abort_(plat::createEvent(true, false)),
       downloadsDoneEvent_(plat::createEvent(false, false)) {
-  if (!options_.dialogs) options_.dialogs = std::make_unique<AutomatedDialogs>(*automation_);
+  // A script of answers (tests, the benchmark) keeps the dialogs windowless;
+  // otherwise they are windows, and the member answers them.
+  if (!options_.dialogs) {
+    auto windowless = std::make_unique<AutomatedDialogs>(*automation_);
+    if (automation_->Enabled()) {
+      options_.dialogs = std::move(windowless);
+    } else {
+      options_.dialogs = std::make_unique<WindowDialogs>(std::move(windowless));
+    }
+  }
   automation_->QueueMessageBoxAnswers();
   loginSeam_ = std::make_unique<LoginSeam>(*this);
   adShell_ = std::make_unique<AdShellSeam>(*this);

@@ -1,8 +1,8 @@
 // ZEVshell in a real SDL2 window on a real X server (Xvfb, started and
 // stopped here by its id) against the whole testbed, driven with real X
 // input (xdotool) and looked at through screenshots of the X screen
-// (ImageMagick's import), as a member sees it: the splash movie (Esc ends
-// it), the start
+// (ImageMagick's import), as a member sees it: the Login dialog typed into,
+// the splash movie (Esc ends it), the start
 // page with the game frame, a banner in the ad place, an image button that
 // lights up under the pointer, and the window's close button, which ends
 // the shell and opens the sponsor's page. The screenshots are kept in
@@ -128,11 +128,23 @@ class RealShell : public ::testing::Test {
   std::string shots_;
 };
 
-TEST_F(RealShell, AMemberSeesTheSplashThePagesAnAdAndClosesTheWindow) {
+TEST_F(RealShell, AMemberLogsInSeesTheSplashThePagesAnAdAndClosesTheWindow) {
   Testbed testbed("bannerfrequency = 2\n");
   ASSERT_TRUE(testbed.Started()) << testbed.Log();
-  ShellProcess shell(testbed, {{"DISPLAY", x_.Display()}, {"ZEV_DISPLAY", "sdl"}});
+  // No script of answers: the Login dialog is a window the member types into.
+  ShellProcess shell(testbed, {{"DISPLAY", x_.Display()}, {"ZEV_DISPLAY", "sdl"}, {"ZEV_SHELL_AUTOMATION", ""}});
+  ASSERT_TRUE(shell.WaitForLog("Dialog 133 is open in a window.")) << shell.Log() << shell.Output();
+  const unsigned kDialogFace = 0xC0C0C0;
+  EXPECT_TRUE(ShotShowing("0-login", [&](const Screen& s) { return s.Count(0, 0, 1024, 768, kDialogFace) > 300 * 150; }))
+      << shell.Log();
+  // The member name has the focus; Tab goes to the password, Enter is OK.
+  // The keys come at a person's pace, so each reaches the control that then has the focus.
+  // (Without a window manager the keys go to the window under the pointer.)
+  ASSERT_TRUE(XInput({"mousemove", "--sync", "512", "384"}));
+  ASSERT_TRUE(XInput({"type", "--delay", "120", "guest\tzevplay"}));
+  ASSERT_TRUE(XInput({"key", "Return"}));
   ASSERT_TRUE(shell.WaitForLog("The main window is shown.")) << shell.Log() << shell.Output();
+  EXPECT_NE(shell.Log().find("Dialog 133 ended with 1."), std::string::npos) << shell.Log();
 
   // The window: its client area (800 x 600) inside the frame plat draws.
   int frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0;
