@@ -7,9 +7,9 @@
 // its thread is asked to stop or the shell quits; a modal one then ends with
 // Cancel.
 //
-// This stands in for the dialog toolkit's windows (see README.md): the same
-// dialog logic runs behind it, so what a member could type, the automation
-// can.
+// It serves the automation's runs and the dialogs that have no window yet
+// (see WindowDialogs.h): the same dialog logic runs behind it, so what a
+// member could type, the automation can.
 
 #include <condition_variable>
 #include <map>

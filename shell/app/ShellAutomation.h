@@ -1,6 +1,6 @@
 #pragma once
-// The shell's automation, for tests, benchmarks and `make run` until the
-// dialog toolkit gives the dialogs windows. ZEV_SHELL_AUTOMATION names a
+// The shell's automation, for tests and benchmarks: with it the dialogs are
+// windowless and answered from a script. ZEV_SHELL_AUTOMATION names a
 // script file of lines (blank lines and lines beginning with "#" are
 // skipped):
 //

@@ -2,8 +2,9 @@
 // The windows of the shell that are dialogs: the login family (run through a
 // DialogHost), the "Return to <game> ..." window shown while the full-screen
 // main window is minimized (dialog 155), and "Shutting down, please wait ..."
-// (dialog 156). Until the dialog toolkit gives them windows, the program
-// runs them through AutomatedDialogs (AutomatedDialogs.h).
+// (dialog 156). The program's are WindowDialogs (toolkit windows from the
+// program's templates), which hand what has no template to
+// AutomatedDialogs (AutomatedDialogs.h).
 //
 // Threads: Host's dialogs run on the thread that asks (login thread, game
 // sign-in thread, caller of the exports); the Back to Game calls come on the
