@@ -1,5 +1,6 @@
 // `make run`'s script (scripts/run) on a build: it starts the testbed and
-// ZEVshell, which logs in with the testbed member and shows its pages; a
+// ZEVshell, which logs in with the testbed member (answered by the shell's
+// automation here, headless) and shows its pages; a
 // Ctrl-C (SIGINT to the script's process group, as a terminal sends it)
 // ends the shell and every testbed server.
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@ TEST(MakeRun, StartsTheSystemAndCtrlCStopsTheShellAndEveryServer) {
   env["XDG_RUNTIME_DIR"] = testbed.Folder() + "/runtime";
   env["ZEV_LINK_OPENER"] = "/bin/true";
   env["DISPLAY"] = "";
+  WriteFile(testbed.Folder() + "/answers.txt", "dialog 133 1006=guest 1010=zevplay press 1\n");
+  env["ZEV_SHELL_AUTOMATION"] = testbed.Folder() + "/answers.txt";
   fs::create_directories(testbed.Folder() + "/runtime");
   fs::permissions(testbed.Folder() + "/runtime", fs::perms::owner_all);
   const std::string out = testbed.Folder() + "/run.out";
