@@ -186,7 +186,8 @@ FontChoice chooseFont(const std::string& requested, bool bold, bool italic) {
   const Alias* pick = &aliases[1];
   if (contains(key, "courier") || contains(key, "mono") || contains(key, "console"))
     pick = &aliases[2];
-  else if (contains(key, "times") || contains(key, "serif") || contains(key, "roman"))
+  // "Sans Serif" names a sans face: "serif" alone must not pull it to the serif one.
+  else if (contains(key, "times") || contains(key, "roman") || (contains(key, "serif") && !contains(key, "sans")))
     pick = &aliases[0];
   if (const FontFile* f = bestOfFamily(r, pick->family, bold, italic, false)) return take(f, f->family);
   if (const FontFile* f = bestOfFamily(r, pick->fallback, bold, italic, false)) return take(f, f->family);

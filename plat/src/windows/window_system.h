@@ -179,6 +179,12 @@ void handleSentMessage(const std::shared_ptr<SentMessage>& sent);
 // thread, otherwise as a sent message (blocking). Returns 0 for a stale window.
 LRESULT runOnOwnerThread(HWND hwnd, const std::function<LRESULT()>& task);
 
+// Runs task on the owner thread of hwnd like sendMessageTimeout sends: false
+// when the window is stale, the owner looks hung (SMTO_ABORTIFHUNG) or did not
+// start the task within timeoutMs. The task is kept by the request, so what it
+// captures stays alive even when the owner runs it after the caller gave up.
+bool sendTaskTimeout(HWND hwnd, const std::function<LRESULT()>& task, UINT flags, DWORD timeoutMs, LRESULT* result);
+
 // Removes a window and its descendants without any message (lock held): for
 // windows whose thread ended, or children that could not be destroyed.
 void dropWindowSilently(WindowSystem& system, HWND hwnd);
