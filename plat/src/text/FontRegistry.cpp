@@ -134,16 +134,19 @@ bool contains(const std::string& haystack, const char* needle) { return haystack
 }  // namespace
 
 std::shared_ptr<const std::vector<uint8_t>> fontFileBytes(const std::string& path) {
-  static auto* cache = new std::map<std::string, std::weak_ptr<const std::vector<uint8_t>>>;
+  // Kept for the process: the game makes and deletes a font for every text
+  // it draws, and reading the file anew each time made drawing crawl.
+  static auto* cache = new std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>>;
   std::lock_guard lock(gfx::gdiLock());
-  if (auto held = (*cache)[path].lock()) return held;
+  if (auto held = (*cache)[path]) return held;
   std::error_code ec;
   auto size = std::filesystem::file_size(path, ec);
   if (ec || size > (64u << 20)) return nullptr;
   std::ifstream in(path, std::ios::binary);
   if (!in) return nullptr;
-  auto bytes = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                            std::istreambuf_iterator<char>());
+  std::vector<uint8_t> data(static_cast<size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size))) return nullptr;
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(data));
   (*cache)[path] = bytes;
   return bytes;
 }

@@ -63,7 +63,7 @@ bool send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const std::func
   target->notify();
 
   const bool limited = timeoutMs != 0xFFFFFFFFu;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
+  const auto deadline = limited ? Clock::now() + std::chrono::milliseconds(timeoutMs) : Clock::time_point{};
   // While waiting here (not in user code) the thread counts as responsive.
   auto leave = [&](bool answered) {
     self->waiting = false;
@@ -96,10 +96,7 @@ bool send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const std::func
         abandon(system, sent, target);
         return leave(false);
       }
-      if (limited)
-        self->wake.wait_until(lock, deadline);
-      else
-        self->wake.wait(lock);
+      self->sleep(lock, limited ? &deadline : nullptr);
     }
   } catch (...) {
     if (!lock.owns_lock()) lock.lock();
