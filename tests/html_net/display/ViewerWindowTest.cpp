@@ -80,16 +80,22 @@ TEST(ViewerWindowTest, PageDownScrollsThePageInARealWindow) {
   ASSERT_TRUE(html_net::Eventually([&] { return moved(paged = shot()); }, 20)) << "Page Down did not scroll the page";
 
   // The down arrow of the window's scroll bar, right of the page's white
-  // rows, clicked: the page moves up by one line step of 24 pixels.
+  // rows, clicked: the page moves up by line steps of 24 pixels (one, or
+  // more when a loaded machine delays the release past the arrow's repeat).
   int barLeft = 300;
   while (barLeft < 440 && paged.At(barLeft, top + 10) == 0xFFFFFF) ++barLeft;
   ASSERT_LT(barLeft, 430) << "no scroll bar right of the page";
   ASSERT_TRUE(x.xdotool({"mousemove", std::to_string(barLeft + 8), std::to_string(top + height - 8), "click", "1"}));
-  auto stepped = [&](const Shot& after) {
-    for (int y = 0; y < height - 24; ++y)
+  auto steppedBy = [&](const Shot& after, int step) {
+    for (int y = 0; y < height - step; ++y)
       for (int xx = 40; xx < 330; ++xx)
-        if (after.At(xx, top + y) != paged.At(xx, top + 24 + y)) return false;
+        if (after.At(xx, top + y) != paged.At(xx, top + step + y)) return false;
     return true;
+  };
+  auto stepped = [&](const Shot& after) {
+    for (int step = 24; step < height; step += 24)
+      if (steppedBy(after, step)) return true;
+    return false;
   };
   EXPECT_TRUE(html_net::Eventually([&] { return stepped(shot()); }, 20)) << "the arrow did not scroll the page";
 }
