@@ -282,6 +282,13 @@ void ControlPanel::Press(ButtonControl* button) {
 
 void ControlPanel::OnKey(int16_t key) {
   if (!shown_ || dialogOpen_) return;
+  // The game's pump hands the panel every key, also those typed into the
+  // About dialog: while it has the keyboard they are its own. '/' and '?'
+  // close it there, and no other key acts (an 'x' would leave the game).
+  if (AboutDialog::HasKeyboard()) {
+    if (key == '/' || key == '?') AboutDialog::Close();
+    return;
+  }
   switch (key) {
     case 13:
     case 27:
