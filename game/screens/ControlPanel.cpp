@@ -59,6 +59,11 @@ void SetVolumeStep(int32_t step) {
 bool IsControlPanelShown() { return published != 0; }
 
 ControlPanel::~ControlPanel() {
+  // The dialogs opened from the panel go with it: the problem-player
+  // dialog's notices would otherwise reach a panel that is gone (a lost
+  // server rebuilds the game's objects while a dialog may be up).
+  if (dialogOpen_) ProblemPlayerDialog::Close(0);
+  AboutDialog::Close();
   for (ButtonControl* box : boxes_) delete box;
   delete newRoom_;
   delete resume_;

@@ -265,6 +265,22 @@ TEST_F(Panel, KeysTypedIntoTheAboutDialogAreItsOwn) {
   EXPECT_EQ(panel->GetStep(), step - 1) << "the keys are the panel's again";
 }
 
+TEST_F(Panel, ItsDialogsGoWithIt) {
+  PlayerDBService::AddPlayer("bob1", 0, "Bob");
+  PlayerDBService::AddPlayer("own", 0, "Tester");
+  Open();
+  Keys("?p");
+  plat::DialogInfo problem;
+  ASSERT_TRUE(plat::waitForDialog(PROBLEM_FORM, 2000, &problem));
+  const plat::HWND about = AboutDialog::Window();
+  ASSERT_NE(about, nullptr);
+  panel.reset();  // the game rebuilds its objects after a lost server
+  EXPECT_TRUE(plat::waitForDialogClosed(problem.hwnd, 2000));
+  EXPECT_TRUE(plat::waitForDialogClosed(about, 2000));
+  EXPECT_FALSE(ProblemPlayerDialog::IsOpen());
+  EXPECT_FALSE(AboutDialog::IsOpen());
+}
+
 TEST_F(Panel, WhileUpThePanelTakesEveryClick) {
   ButtonStyle* style = GetButtonStyle("Below");
   style->SetPictureId(1000);
