@@ -226,6 +226,9 @@ plat::LRESULT ShellApp::HandleMainMessage(plat::HWND window, plat::UINT message,
       ForwardToGame(message, wParam, lParam);
       break;
     case plat::WM_KEYUP:
+    // Typed text reaches the window with the keyboard only as characters,
+    // so they go on to the game with its keys.
+    case plat::WM_CHAR:
     case plat::WM_ACTIVATE:
       ForwardToGame(message, wParam, lParam);
       break;

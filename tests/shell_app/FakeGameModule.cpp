@@ -1,7 +1,8 @@
 // A stand-in for the game library, loaded as the shell loads the game: its
 // ClientDLLstart makes the game window as a child of the shell's window at
 // the rectangle it is given (FAKE_GAME_OFF_BY_ONE: one pixel wider), and
-// records what the shell handed over; ClientDLLstop destroys the window.
+// records what the shell handed over and the characters its window gets;
+// ClientDLLstop destroys the window.
 // FAKE_GAME_ASKS_TO_CLOSE also exports ClientDLLqueryClose.
 #include <string>
 
@@ -25,6 +26,11 @@ FakeGameState& State() {
 }
 FakeGameState* FakeGameStateEntry() { return &State(); }
 
+plat::LRESULT GameWindowProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+  if (message == plat::WM_CHAR) State().typed += static_cast<char>(wParam);
+  return plat::defWindowProc(window, message, wParam, lParam);
+}
+
 int Start(plat::HINSTANCE, plat::HWND parent, int left, int top, int right, int bottom, const void* login,
           int32_t length, const char* nickname, ShellTransformValueProc, ShellQueryValueProc query) {
   FakeGameState& s = State();
@@ -37,7 +43,7 @@ int Start(plat::HINSTANCE, plat::HWND parent, int left, int top, int right, int 
   s.userId = query ? query("userid") : "";
   plat::WindowClass wc;
   wc.className = FAKE_GAME_CLASS;
-  wc.windowProc = &plat::defWindowProc;
+  wc.windowProc = &GameWindowProc;
   (void)plat::registerClass(wc);
 #ifdef FAKE_GAME_OFF_BY_ONE
   right += 1;

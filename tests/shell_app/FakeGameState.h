@@ -14,5 +14,6 @@ struct FakeGameState {
   plat::HWND window = nullptr;
   int allowClose = 0;  // FAKE_GAME_ASKS_TO_CLOSE: what ClientDLLqueryClose answers
   int closeQueries = 0;
+  std::string typed;  // the characters (WM_CHAR) the game window received
 };
 using FakeGameStateProc = FakeGameState* (*)();

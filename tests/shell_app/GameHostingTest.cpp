@@ -14,12 +14,16 @@
 #include "app/GameFrameHook.h"
 #include "app/GameLibraryPolicy.h"
 #include "app/GameMember.h"
+#include "app/ShellApp.h"
 #include "app/ShellCallbacks.h"
 #include "core/ShellCore.h"
 #include "core/ShellStrings.h"
 #include "html/HTMLDisplay.h"
+#include "plat/clock.h"
+#include "plat/input.h"
 #include "plat/module.h"
 #include "plat/msgbox.h"
+#include "plat/queue.h"
 #include "plat/window.h"
 
 namespace {
@@ -146,6 +150,38 @@ TEST_F(GameHosting, TheGameStartsInTheFrameAndFollowsItsLayouts) {
   hook_->Stop();
   EXPECT_EQ(game.stops, 1);
   EXPECT_EQ(game.window, nullptr);
+}
+
+TEST_F(GameHosting, CharactersTypedIntoTheMainWindowReachTheGame) {
+  shell::ShellApp::Options options;
+  options.game.loadLibrary = [](std::string_view, std::string* why) { return plat::loadModule(FAKE_GAME_MODULE, why); };
+  shell::ShellApp app(std::move(options));
+  ASSERT_TRUE(app.CreateMainWindow());
+  html::HTMLDisplay page;
+  ASSERT_TRUE(page.Create(app.MainWindow(), 0, 0, 800, 600, false));
+  ASSERT_EQ(app.GameHook().Create("Zantor.dll", &page, nullptr), 0);
+  const html::RECT frame{0, 120, 639, 599};
+  app.GameHook().Move(0, &frame);
+  FakeGameState& game = Game();
+  game.typed.clear();
+
+  // Typed text comes as characters to the window with the keyboard: the
+  // shell's main window hands them on to the game, as it does its keys.
+  plat::showWindow(app.MainWindow(), plat::SW_SHOW);
+  plat::setFocus(app.MainWindow());
+  ASSERT_TRUE(plat::injectTextInput("hi"));
+  const plat::DWORD end = plat::tickCount() + 5000;
+  while (game.typed != "hi" && plat::tickCount() < end) {
+    plat::MSG msg;
+    while (plat::peekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
+      plat::translateMessage(&msg);
+      plat::dispatchMessage(&msg);
+    }
+  }
+  EXPECT_EQ(game.typed, "hi");
+  app.GameHook().Stop();
+  page.DestroyWindow();
+  plat::destroyWindow(app.MainWindow());
 }
 
 TEST_F(GameHosting, AWindowOnePixelOffTheFrameIsNotTheGameWindow) {
