@@ -82,7 +82,10 @@ void GameClient::Startup() {
   xResetMilliseconds();
   xFileStartup(100);
   layersUp_ |= kFiles;
-  xFileAddToSearchPath(xFileSpec(".\\"));
+  // ".\" is the library's own folder; it goes on the search path resolved,
+  // so that what is found there (the fonts above all, opened by the platform
+  // by path) never depends on the process's current folder.
+  xFileAddToSearchPath(xFileSpec(xResolvePath(".\\").c_str()));
   xDecompressStartup();
   layersUp_ |= kDecompress;
   xSockStartup(xGameThread().instance, 0x0101, &socketData_, kMaxSockets);
@@ -158,7 +161,7 @@ void GameClient::Start() {
   state_ = kDownloading;
   char local[1024];
   std::snprintf(local, sizeof local, "%s", xResolvePath("Dispatch.ini").c_str());
-  VersionNumber expected(1, 0, 0, 0);
+  VersionNumber expected(1, 0, 0, VersionNumber::kUnset);
   const xString version = expected.Format();
   Msg request = EventArgs::MakeDispatchRequest(ini_.dispatchHost.c_str(), ini_.dispatchPort, ini_.dispatchFile.c_str(),
                                                local, kProductCode, version.c_str());
