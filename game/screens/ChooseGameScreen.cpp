@@ -348,7 +348,8 @@ int ChooseGameScreen::HandleEvent(Msg& event) {
       OnButtonChecked(sender);
       break;
     case ET_Key:
-      if (sender == focus_) OnKey(EventArgs::Key(event));
+      // The friend's name entry hands on every key it took.
+      if (sender == focus_ || sender == entry_) OnKey(EventArgs::Key(event));
       break;
     case ET_FocusLost:
       if (started_ && sender == focus_ && page_ != kFindFriend) focus_->TakeFocus();
