@@ -1,0 +1,174 @@
+// The game client through its start states, hosted as the shell hosts it:
+// Zantor.so from a folder of its own downloads its dispatch file and data
+// updates from nginx on the loopback, logs on to the lobby of one of two
+// linked InspIRCd servers, lets the player (keys posted to the game thread)
+// choose a room, logs onto it and plays in it; it leaves the game through
+// the control panel, and comes back to the room chooser after losing the
+// room's server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameTestbed.h"
+#include "ParentWindow.h"
+#include "game/ClientDLL.h"
+#include "plat/display.h"
+#include "plat/keys.h"
+#include "plat/messages.h"
+#include "plat/module.h"
+#include "plat/msgbox.h"
+#include "plat/queue.h"
+
+namespace {
+
+const char* queryValue(const char* name) {
+  std::string key = name;
+  if (key == "age") return "30";
+  if (key == "userid") return "4242";
+  return "";
+}
+uint32_t transformValue(uint32_t value) { return value; }
+
+class GameClientLive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 32});
+    plat::resetMessageBoxAutomation();
+  }
+  void TearDown() override {
+    if (stop_) stop_();
+    if (module_) plat::freeModule(module_);
+    plat::resetMessageBoxAutomation();
+  }
+  void Load(GameTestbed& testbed) {
+    std::string error;
+    module_ = plat::loadModule(testbed.LibraryPath(), &error);
+    ASSERT_NE(module_, nullptr) << error;
+    start_ = reinterpret_cast<ClientDLLstartProc>(plat::getProcAddress(module_, "ClientDLLstart"));
+    stop_ = reinterpret_cast<ClientDLLstopProc>(plat::getProcAddress(module_, "ClientDLLstop"));
+    ASSERT_NE(start_, nullptr);
+    thread_ = start_(module_, parent_.hwnd(), 0, 0, 640, 480, "cert", 4, "Alice", &transformValue, &queryValue);
+    ASSERT_NE(thread_, 0);
+  }
+  // Pumps this (the shell's) thread until `done`, at most `ms`.
+  bool Until(const std::function<bool()>& done, int ms = 30000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      plat::waitForMessage(10);
+      plat::MSG msg;
+      while (plat::peekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
+        if (msg.message == plat::WM_QUIT && msg.hwnd == parent_.hwnd()) quit_ = true;
+        plat::dispatchMessage(&msg);
+      }
+    }
+    return true;
+  }
+  // A key as the window system hands it to the game thread.
+  void Key(char c) {
+    ASSERT_TRUE(plat::postThreadMessage(static_cast<plat::ThreadId>(thread_), plat::WM_CHAR,
+                                        static_cast<plat::WPARAM>(static_cast<unsigned char>(c)), 0));
+    Until([] { return false; }, 150);
+  }
+  void KeyDown(plat::UINT virtualKey) {
+    ASSERT_TRUE(plat::postThreadMessage(static_cast<plat::ThreadId>(thread_), plat::WM_KEYDOWN, virtualKey, 0));
+    Until([] { return false; }, 150);
+  }
+  std::vector<std::string> Captions() {
+    std::vector<std::string> out;
+    for (const plat::MessageBoxRecord& b : plat::recordedMessageBoxes()) out.push_back(b.caption);
+    return out;
+  }
+  // Waits until the chooser has the lobby's list (the lobby bot accepted the
+  // logon and the chooser had time to show its page), then lets the player
+  // take "Linked Room" from the list: Let Me Choose, Continue, down from
+  // "Full Room" to the second row, Continue.
+  void ChooseLinkedRoom(GameTestbed& testbed, int lobbyLogons) {
+    ASSERT_TRUE(Until([&] { return GameTestbed::Count(testbed.LobbyBotLog(), "in #lobby") >= lobbyLogons; }))
+        << testbed.LobbyBotLog();
+    Until([] { return false; }, 1500);
+    Key('L');
+    Key('\r');
+    Until([] { return false; }, 800);
+    KeyDown(plat::VK_DOWN);
+    Key('\r');
+  }
+
+  ParentWindow parent_;
+  plat::HMODULE module_ = nullptr;
+  ClientDLLstartProc start_ = nullptr;
+  ClientDLLstopProc stop_ = nullptr;
+  int thread_ = 0;
+  bool quit_ = false;
+};
+
+// From the start to a room on the other server of the network and a whole
+// game there, then out through the control panel: the game ends quietly.
+// (Instructions taken as read before the room's bot accepted the logon are
+// the usual order here; they must not end the game with error 33.)
+TEST_F(GameClientLive, ChoosesARoomOnTheOtherServerPlaysAndQuitsQuietly) {
+  GameTestbed testbed("other-server");
+  std::string error;
+  ASSERT_TRUE(testbed.Start(false, &error)) << error;
+  Load(testbed);
+  ChooseLinkedRoom(testbed, 1);
+  ASSERT_TRUE(Until([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }))
+      << testbed.RoomBotLog() << "\nboxes: " << Captions().size();
+  EXPECT_TRUE(Until([&] { return testbed.RoomBotLog().find("game over") != std::string::npos; }, 40000));
+  Key(27);                          // Esc: the control panel
+  Until([] { return false; }, 800);
+  Key('e');                         // its Exit
+  EXPECT_TRUE(Until([&] { return quit_; }, 20000));
+  EXPECT_TRUE(Captions().empty());
+  EXPECT_EQ(GameTestbed::Count(testbed.AccessLog(), "Dispatch.ini"), 1);
+}
+
+// A room whose bot is on the other server while the player stays on the
+// lobby's: the link goes in the middle of the game, the bot leaves with the
+// split, and the player is asked as for a lost server; OK brings the room
+// chooser back, which logs on to the lobby again, without a second download.
+TEST_F(GameClientLive, LosingTheLinkAsksAndReturnsToTheRoomChooser) {
+  GameTestbed testbed("lost-link");
+  std::string error;
+  ASSERT_TRUE(testbed.Start(true, &error)) << error;
+  Load(testbed);
+  ChooseLinkedRoom(testbed, 1);
+  ASSERT_TRUE(Until([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }))
+      << testbed.RoomBotLog();
+  Until([] { return false; }, 1500);
+  plat::queueMessageBoxAnswer(plat::IDOK);
+  testbed.StopSecond();
+  plat::MessageBoxRecord box;
+  ASSERT_TRUE(plat::waitForMessageBox(1, 30000, &box));
+  EXPECT_EQ(box.caption, "Disconnected");
+  EXPECT_EQ(box.text,
+            "There is a problem communicating with the game server.\nSelect OK to choose another game room or Cancel "
+            "to quit.");
+  EXPECT_TRUE(Until([&] { return GameTestbed::Count(testbed.LobbyBotLog(), "in #lobby") >= 2; }))
+      << testbed.LobbyBotLog();
+  EXPECT_FALSE(quit_);
+  EXPECT_EQ(GameTestbed::Count(testbed.AccessLog(), "Dispatch.ini"), 1);
+  EXPECT_EQ(plat::recordedMessageBoxes().size(), 1u);
+}
+
+// With GotoGameRoom the game logs onto the INI's room right after start-up:
+// no lobby, no chooser.
+TEST_F(GameClientLive, GotoGameRoomGoesStraightToTheIniRoom) {
+  GameTestbed testbed("goto-room");
+  std::string error;
+  ASSERT_TRUE(testbed.Start(false, &error)) << error;
+  testbed.WriteClientIni("[Client]\r\nGotoGameRoom=1\r\n[GameRoom]\r\nServerName=127.0.0.1\r\nServerPort=" +
+                         std::to_string(testbed.Second().Port()) +
+                         "\r\nChannelName=room2\r\nZoroZizNickname=zbot2\r\nGameRoomName=Linked Room\r\n");
+  Load(testbed);
+  ASSERT_TRUE(Until([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }))
+      << testbed.RoomBotLog();
+  EXPECT_EQ(GameTestbed::Count(testbed.LobbyBotLog(), "in #lobby"), 0);
+  EXPECT_TRUE(Captions().empty());
+}
+
+}  // namespace
