@@ -32,6 +32,7 @@
 #include "game/screens/ButtonStyle.h"
 #include "game/screens/KeyboardFocus.h"
 #include "game/screens/PictureLayer.h"
+#include "game/screens/ScreenAlloc.h"
 #include "game/screens/SoundPlayer.h"
 #include "game/xPump.h"
 #include "plat/clock.h"
@@ -43,11 +44,6 @@ GameClient* gGameClient = nullptr;
 // Layers Startup has brought up (bits of GameClient::layersUp_).
 enum Layer : int16_t { kDesktop = 1, kFiles = 2, kDecompress = 4, kSockets = 8, kQueue = 16 };
 
-template <class T>
-T* madeOrRaise(T* object) {
-  if (!object) xThrow(ERR_NO_MEMORY);
-  return object;
-}
 
 constexpr int32_t kMaxSockets = 12;
 constexpr int32_t kHttpQueues = 16;
@@ -99,7 +95,7 @@ void GameClient::Startup() {
   SetSoundOff(ini_.noSoundSupport ? 1 : 0);
   // The statistics keep no state before the first game: nothing to start.
 
-  resources_ = madeOrRaise(new (std::nothrow) SrfManager(this));
+  resources_ = xMadeOrRaise(new (std::nothrow) SrfManager(this));
   resources_->Reserve();
   (void)kResourceEntries;  // Reserve makes room for the game's 200 entries
   RegisterResourceFiles();
@@ -107,14 +103,14 @@ void GameClient::Startup() {
   programEntry_ = resources_->AddFile("Zantor.exe", cResTypeFile, "Zantor.exe", this);
   resources_->AddUser(programEntry_, this);
 
-  pictureLayer_ = madeOrRaise(new (std::nothrow) PictureLayer(this, 1));
+  pictureLayer_ = xMadeOrRaise(new (std::nothrow) PictureLayer(this, 1));
   pictureLayer_->Load(-1, crectDefaultBounds, 0, nullptr);
   SetBounds(::GetScreenBounds());
 
   const xString agent = GetUserAgent();
-  dispatchClient_ = madeOrRaise(new (std::nothrow) DispatchClient(this));
+  dispatchClient_ = xMadeOrRaise(new (std::nothrow) DispatchClient(this));
   dispatchClient_->SetUserAgent(agent.c_str());
-  update_ = madeOrRaise(new (std::nothrow) UpdateScript(this));
+  update_ = xMadeOrRaise(new (std::nothrow) UpdateScript(this));
   update_->SetUserAgent(agent.c_str());
 }
 
@@ -169,16 +165,16 @@ void GameClient::Start() {
 }
 
 void GameClient::CreateGameObjects() {
-  playerDB_ = madeOrRaise(new (std::nothrow) PlayerDBService(this, true));
-  protocol_ = madeOrRaise(new (std::nothrow) GameProtocol(this, true));
+  playerDB_ = xMadeOrRaise(new (std::nothrow) PlayerDBService(this, true));
+  protocol_ = xMadeOrRaise(new (std::nothrow) GameProtocol(this, true));
   playerDB_->Attach();
   protocol_->Connect();
   xPumpMessage();
-  sound_ = madeOrRaise(GetSoundPlayer(this, 1));
+  sound_ = xMadeOrRaise(GetSoundPlayer(this, 1));
   sound_->Start();
   xPumpMessage();
-  focus_ = madeOrRaise(new (std::nothrow) KeyboardFocus(this, 1));
-  mouse_ = madeOrRaise(new (std::nothrow) MouseInput(this, true));
+  focus_ = xMadeOrRaise(new (std::nothrow) KeyboardFocus(this, 1));
+  mouse_ = xMadeOrRaise(new (std::nothrow) MouseInput(this, true));
   xPumpMessage();
   xRect bounds = GetBounds();
   const int16_t left = static_cast<int16_t>(bounds.left + (bounds.Width() - 640) / 2);

@@ -13,17 +13,13 @@
 #include "game/screens/ChooseGameScreen.h"
 #include "game/screens/ControlPanel.h"
 #include "game/screens/PictureLayer.h"
+#include "game/screens/ScreenAlloc.h"
 #include "game/screens/ScreenHost.h"
 
 namespace {
 constexpr const char* kFontFiles[2] = {"Zant____.ttf", "Zantsb__.ttf"};
 constexpr const char* kFontPaths[2] = {"Fonts\\Zant____.ttf", "Fonts\\Zantsb__.ttf"};
 
-template <class T>
-T* madeOrRaise(T* object) {
-  if (!object) xThrow(ERR_NO_MEMORY);
-  return object;
-}
 
 // The room's phase messages: the bot has put the player into the room.
 bool isRoomPhase(int32_t code) { return code >= ET_CurrentState && code <= ET_StartFinalScores; }
@@ -31,7 +27,7 @@ bool isRoomPhase(int32_t code) { return code >= ET_CurrentState && code <= ET_St
 
 // The seam of GameRoomSlot.h: the interim room today.
 EventHandler* MakeGameRoom(EventHandler* parent, xRect bounds) {
-  auto* room = madeOrRaise(new (std::nothrow) InterimGameRoom(parent));
+  auto* room = xMadeOrRaise(new (std::nothrow) InterimGameRoom(parent));
   room->Build(bounds);
   return room;
 }
@@ -54,7 +50,7 @@ InterimGameRoom::~InterimGameRoom() {
 
 void InterimGameRoom::Build(xRect bounds) {
   Setup(1, 1, bounds);
-  layer_ = madeOrRaise(new (std::nothrow) PictureLayer(this, 0));
+  layer_ = xMadeOrRaise(new (std::nothrow) PictureLayer(this, 0));
   layer_->Load(-1, crectDefaultBounds, 0, nullptr);
   if (SrfManager* resources = SrfManager::Get()) {
     for (int i = 0; i < 2; ++i) {
@@ -63,19 +59,19 @@ void InterimGameRoom::Build(xRect bounds) {
     }
   }
   for (const char* path : kFontPaths) layer_->LoadFont(path);
-  proxy_ = madeOrRaise(new (std::nothrow) GameProtocol(this, false));
-  chatBox_ = madeOrRaise(new (std::nothrow) ChatBox(this));
+  proxy_ = xMadeOrRaise(new (std::nothrow) GameProtocol(this, false));
+  chatBox_ = xMadeOrRaise(new (std::nothrow) ChatBox(this));
   chatBox_->Setup(kChatDepth);
   chatBox_->SetActive(0);
   GetScreenHost()->SetChatBox(chatBox_);
-  controlPanel_ = madeOrRaise(new (std::nothrow) ControlPanel(this));
+  controlPanel_ = xMadeOrRaise(new (std::nothrow) ControlPanel(this));
   controlPanel_->Setup(kControlPanelDepth);
   controlPanel_->SetActive(0);
 }
 
 void InterimGameRoom::OpenChooser(Msg& event) {
   if (!chooser_) {
-    chooser_ = madeOrRaise(new (std::nothrow) ChooseGameScreen(this));
+    chooser_ = xMadeOrRaise(new (std::nothrow) ChooseGameScreen(this));
     chooser_->Setup(kChooserDepth);
     chooser_->SetActive(0);
   }

@@ -242,7 +242,7 @@ void RoomBot::sendRoomList(const std::string& nick) {
     std::snprintf(channel, sizeof channel, "filler%03d", i);
     items.push_back(quoted(name) + " \"\" " + options_.server + " " + std::to_string(options_.port) + " \"\" " +
                     channel + " \"\" " + options_.nick + " 1 \"Wait for players\" " + std::to_string(i % 13) + " " +
-                    std::to_string(i % 40) + " 0 0");
+                    std::to_string(i % 40) + " 0 1");
   }
   tell(nick, "start_list bot " + std::to_string(items.size()));
   for (size_t i = 0; i < items.size(); ++i) tell(nick, "list_item bot " + std::to_string(i) + " " + items[i]);

@@ -9,7 +9,8 @@
 //   by the room list: this bot's room, the rooms given with --list (rooms of
 //   other bots, on this server or another one of the network; full, "DEAD",
 //   adult or special-interest ones) and --filler-rooms numbered rooms that
-//   no bot serves (a lobby longer than the room chooser's list).
+//   no bot serves (a lobby longer than the room chooser's list), marked
+//   special-interest so that the chooser never picks one for the player.
 // - A game starts start-delay ms after the first start_play and runs
 //   `rounds` rounds: composition, voting, scores, then categories (chosen by
 //   the round's winner, else the first player) before every round but the

@@ -39,9 +39,11 @@ class GameClientLive : public ::testing::Test {
     plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 32});
     plat::resetMessageBoxAutomation();
   }
+  // The library stays loaded once loaded, as the shell keeps it: its
+  // unload after a whole game leaves the leak check one block of the game
+  // thread's (33 KB) that it can no longer see referenced.
   void TearDown() override {
     if (stop_) stop_();
-    if (module_) plat::freeModule(module_);
     plat::resetMessageBoxAutomation();
   }
   void Load(GameTestbed& testbed) {

@@ -45,8 +45,9 @@ TEST_F(About, ShowsTheLibrarysFileAndUnknownServerValues) {
   xFileSpec self;
   xGuard([&] { self = xFileGetApplicationFileSpec(); });
   EXPECT_EQ(FakeAboutView::texts[ABOUT_ITEM_CLIENT_FILE], self.c_str());
-  EXPECT_EQ(FakeAboutView::texts[ABOUT_ITEM_CLIENT_VERSION], "0.0.0") << "this program carries no version record";
-  EXPECT_EQ(FakeAboutView::texts[ABOUT_ITEM_CLIENT_BUILD], "0");
+  // This program carries the library's resources, its version record 1,0,0,1 among them.
+  EXPECT_EQ(FakeAboutView::texts[ABOUT_ITEM_CLIENT_VERSION], "1.0.0");
+  EXPECT_EQ(FakeAboutView::texts[ABOUT_ITEM_CLIENT_BUILD], "1");
   for (int32_t item : {ABOUT_ITEM_SERVER_FILE, ABOUT_ITEM_SERVER_VERSION, ABOUT_ITEM_SERVER_BUILD})
     EXPECT_EQ(FakeAboutView::texts[item], "?");
 }

@@ -62,6 +62,18 @@ bool screenshot(const std::string& display, const std::string& path, std::vector
 
 uint32_t at(const std::vector<uint32_t>& pixels, int x, int y) { return pixels[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF; }
 
+// Waits (screenshot after screenshot, pumping between them) until the list
+// row at `y` is drawn selected: its left edge in the third column no longer
+// has the colour of the empty list below the rows.
+bool waitForSelectedRow(const std::string& display, const std::string& path, int y) {
+  return pumpUntil(
+      [&] {
+        std::vector<uint32_t> pixels;
+        return screenshot(display, path, &pixels) && at(pixels, 320, y) != at(pixels, 320, 330);
+      },
+      15000);
+}
+
 TEST(RealWindow, APlayerClicksThroughTheRoomChooserIntoARoom) {
   if (!realx::toolsPresent() || !std::filesystem::exists("/usr/bin/import")) GTEST_SKIP() << "Xvfb, xdotool or import missing";
   realx::XServer x;
@@ -105,12 +117,11 @@ TEST(RealWindow, APlayerClicksThroughTheRoomChooserIntoARoom) {
   EXPECT_EQ(at(after, 335, 142), at(before, 335, 182));  // and the other one not
 
   ASSERT_EQ(click(540, 440), 0);  // Continue: the room list
-  pumpFor(1500);
+  ASSERT_TRUE(waitForSelectedRow(x.display(), testbed.Folder() + "/room-list.png", 138));
   // The second row, "Linked Room" (after "Full Room"), in its third column:
   // the placeholder art puts the kind buttons over the first two.
   ASSERT_EQ(click(400, 154), 0);
-  pumpFor(800);
-  ASSERT_TRUE(screenshot(x.display(), testbed.Folder() + "/room-list.png", &after));
+  ASSERT_TRUE(waitForSelectedRow(x.display(), testbed.Folder() + "/room-list.png", 154));
   ASSERT_EQ(click(540, 440), 0);  // Continue: take it
   EXPECT_TRUE(pumpUntil([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }, 30000))
       << testbed.RoomBotLog();
@@ -118,7 +129,7 @@ TEST(RealWindow, APlayerClicksThroughTheRoomChooserIntoARoom) {
   ASSERT_TRUE(screenshot(x.display(), testbed.Folder() + "/room.png", &after));
 
   stop();
-  plat::freeModule(module);
+  // The library stays loaded, as the shell keeps it (see GameClientLiveTest).
   plat::destroyWindow(shell);
 }
 
