@@ -123,6 +123,14 @@ int InterimGameRoom::HandleEvent(Msg& event) {
     case ET_ShowControlPanel:
       PostEventCode(controlPanel_, ET_Start);
       break;
+    case ET_TakeFocus:
+      // The control panel has closed: the keys go back to the screen under it.
+      if (chooser_ && chooser_->GetActive()) {
+        SendEventCode(chooser_, ET_TakeFocus);
+      } else if (chatBox_->GetActive()) {
+        SendEventCode(chatBox_, ET_TakeFocus);
+      }
+      break;
     case ET_DialogClosed:
       PostEventCode(controlPanel_, ET_Stop);
       break;

@@ -351,8 +351,15 @@ int ChooseGameScreen::HandleEvent(Msg& event) {
       // The friend's name entry hands on every key it took.
       if (sender == focus_ || sender == entry_) OnKey(EventArgs::Key(event));
       break;
-    case ET_FocusLost:
-      if (started_ && sender == focus_ && page_ != kFindFriend) focus_->TakeFocus();
+    case ET_TakeFocus:
+      // The keys come back to the chooser when a panel over it has closed.
+      if (started_) {
+        if (page_ == kFindFriend) {
+          PostEventCode(entry_, ET_TakeFocus);
+        } else {
+          focus_->TakeFocus();
+        }
+      }
       break;
     case ET_PlayerFound:
       if (sender == proxy_) OnPlayerFound(event);

@@ -1,7 +1,8 @@
 // zev_game_host: a stand-in for the shell's game hosting, for people and
 // tests: loads the game library through the module loader (as the shell
 // does), gives it a window of its own and the shell's two callbacks, and
-// runs until the game ends by itself or the window is closed.
+// runs until the game ends by itself or the window is closed. Keys and
+// activation go on to the game's thread, as the shell forwards them.
 //   zev_game_host [--library PATH] [--nickname NAME] [--age N] [--userid N] [--window]
 // --library defaults to Zantor.so beside this program; --window shows the
 // game in a real window (the SDL2 display backend; ZEV_DISPLAY=sdl does the
@@ -23,6 +24,11 @@ namespace {
 std::string gAge = "25";
 std::string gUserId = "1001";
 bool gClosed = false;
+plat::ThreadId gGameThread = 0;
+
+// Keyboard messages, which the shell forwards to the game's thread: the
+// game's window is a child of this one and never holds the keyboard focus.
+bool isKeyboardMessage(plat::UINT message) { return message >= plat::WM_KEYDOWN && message <= plat::WM_SYSCHAR; }
 
 const char* queryValue(const char* name) {
   if (std::strcmp(name, "age") == 0) return gAge.c_str();
@@ -36,6 +42,7 @@ plat::LRESULT hostProc(plat::HWND window, plat::UINT message, plat::WPARAM wPara
     gClosed = true;
     return 0;
   }
+  if (message == plat::WM_ACTIVATE && gGameThread) (void)plat::postThreadMessage(gGameThread, message, wParam, lParam);
   return plat::defWindowProc(window, message, wParam, lParam);
 }
 
@@ -99,11 +106,16 @@ int main(int argc, char** argv) {
     plat::freeModule(module);
     return 1;
   }
+  gGameThread = static_cast<plat::ThreadId>(id);
   std::printf("zev_game_host: game thread %d started for %s\n", id, nickname.c_str());
   std::fflush(stdout);
   plat::MSG msg;
   // The game posts WM_QUIT to this window when it ends by itself.
   while (!gClosed && plat::getMessage(&msg, nullptr, 0, 0) > 0) {
+    if (isKeyboardMessage(msg.message)) {
+      (void)plat::postThreadMessage(gGameThread, msg.message, msg.wParam, msg.lParam);
+      continue;
+    }
     plat::translateMessage(&msg);
     plat::dispatchMessage(&msg);
   }
