@@ -218,6 +218,11 @@ void RoomBot::onLogon(BotPlayer& p, const std::vector<std::string>& w) {
     std::cout << "zev_room_bot: refused " << p.nick << std::endl;
     return;
   }
+  if (p.channel == options_.room && !options_.refuseRoomLogons.empty()) {
+    tell(p.nick, "command leave_game_room " + quoted(options_.refuseRoomLogons));
+    std::cout << "zev_room_bot: turned away " << p.nick << std::endl;
+    return;
+  }
   p.name = w[1];
   p.loggedOn = true;
   tell(p.nick, "logon_accepted " + quoted(options_.roomName) + " \"ok\" " + std::to_string(p.challenge % 1000) + " 1");

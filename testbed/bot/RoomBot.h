@@ -58,6 +58,9 @@ struct RoomBotOptions {
   // "name|server|port|channel|bot|filter|mode|players|high score|special".
   std::vector<std::string> listedRooms;
   int fillerRooms = 0;
+  // Non-empty: every logon to the game room is refused with this reason
+  // ("command leave_game_room"), as a room that will not take the player.
+  std::string refuseRoomLogons;
 };
 
 // One room of the lobby's list, as the list_item bot command carries it.

@@ -5,7 +5,7 @@
 //                [--category ms] [--faceoff-comp ms] [--faceoff-vote ms]
 //                [--final ms] [--house-player NAME] [--no-lobby 1]
 //                [--room-filter 0|1] [--list "name|server|port|channel|bot|filter|mode|players|score|special"]...
-//                [--filler-rooms N]
+//                [--filler-rooms N] [--refuse-room-logons REASON]
 // Runs until its IRC connection ends; stop it with SIGTERM.
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     else if (key == "--room-filter") o.roomFilter = n;
     else if (key == "--list") o.listedRooms.push_back(value);
     else if (key == "--filler-rooms") o.fillerRooms = n;
+    else if (key == "--refuse-room-logons") o.refuseRoomLogons = value;
     else {
       std::cerr << "zev_room_bot: unknown option " << key << "\n";
       return 2;

@@ -157,6 +157,38 @@ TEST_F(GameClientLive, LosingTheLinkAsksAndReturnsToTheRoomChooser) {
   EXPECT_EQ(plat::recordedMessageBoxes().size(), 1u);
 }
 
+// A room that turns the player away: the reason is shown in a "Game Room"
+// box; "is already logged on" ends the game quietly, any other reason brings
+// the room chooser back, which logs on to the lobby again.
+TEST_F(GameClientLive, ARefusedLogonShowsTheReasonAndQuitsOrChoosesAgain) {
+  struct Case {
+    const char* reason;
+    bool quits;
+  } cases[] = {{"Room closed for cleaning", false}, {"Alice is already logged on", true}};
+  for (const Case& c : cases) {
+    GameTestbed testbed(std::string("refused-") + (c.quits ? "quit" : "again"));
+    std::string error;
+    ASSERT_TRUE(testbed.Start(false, &error, c.reason)) << error;
+    quit_ = false;
+    plat::resetMessageBoxAutomation();
+    plat::queueMessageBoxAnswer(plat::IDOK);
+    Load(testbed);
+    ChooseLinkedRoom(testbed, 1);
+    plat::MessageBoxRecord box;
+    ASSERT_TRUE(plat::waitForMessageBox(1, 30000, &box)) << testbed.RoomBotLog();
+    EXPECT_EQ(box.caption, "Game Room") << c.reason;
+    EXPECT_EQ(box.text, c.reason);
+    if (c.quits) {
+      EXPECT_TRUE(Until([&] { return quit_; }, 20000)) << c.reason;
+    } else {
+      EXPECT_TRUE(Until([&] { return GameTestbed::Count(testbed.LobbyBotLog(), "in #lobby") >= 2; }))
+          << testbed.LobbyBotLog();
+      EXPECT_FALSE(quit_);
+    }
+    stop_();
+  }
+}
+
 // With GotoGameRoom the game logs onto the INI's room right after start-up:
 // no lobby, no chooser.
 TEST_F(GameClientLive, GotoGameRoomGoesStraightToTheIniRoom) {

@@ -70,11 +70,19 @@ const std::vector<std::string> kFastGame = {"--rounds",       "1",   "--start-de
 }  // namespace
 
 GameTestbed::GameTestbed(const std::string& name) : folder_(PrivateFolder(name)) {
-  gameFolder_ = folder_ + "/game";
-  std::filesystem::create_directories(gameFolder_);
-  const std::string bin = std::string(ZEV_TEST_BINARY_DIR) + "/bin/";
-  for (const char* entry : {"Zantor.so", "libzevplat.so", "Srf", "Music", "Sfx", "Voice", "Filter", "Fonts"})
-    std::filesystem::create_symlink(bin + entry, gameFolder_ + "/" + entry);
+  // One game folder for the process: the library stays loaded once loaded
+  // (as the shell keeps it), and a module is loaded once by its file, so
+  // every testbed of the process hosts the game from the same folder and
+  // writes its own client INI there.
+  static const std::string shared = [] {
+    const std::string folder = PrivateFolder("game-library") + "/game";
+    std::filesystem::create_directories(folder);
+    const std::string bin = std::string(ZEV_TEST_BINARY_DIR) + "/bin/";
+    for (const char* entry : {"Zantor.so", "libzevplat.so", "Srf", "Music", "Sfx", "Voice", "Filter", "Fonts"})
+      std::filesystem::create_symlink(bin + entry, folder + "/" + entry);
+    return folder;
+  }();
+  gameFolder_ = shared;
 }
 
 GameTestbed::~GameTestbed() {
@@ -105,7 +113,7 @@ bool GameTestbed::Script(const std::vector<std::string>& args) const {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool GameTestbed::Start(bool linkedRoomOnFirst, std::string* error) {
+bool GameTestbed::Start(bool linkedRoomOnFirst, std::string* error, const std::string& refusal) {
   IrcServer::LinkSpec first{"irc1.zev.test", FreeLoopbackPort(), "irc2.zev.test", FreeLoopbackPort(), false};
   IrcServer::LinkSpec second{"irc2.zev.test", first.peerLinkPort, "irc1.zev.test", first.linkPort, true};
   std::filesystem::create_directories(folder_ + "/irc1");
@@ -127,6 +135,7 @@ bool GameTestbed::Start(bool linkedRoomOnFirst, std::string* error) {
   std::vector<std::string> room = {bot,           "--port",      p2, "--nick", "zbot2", "--room", "room2", "--room-name",
                                    "Linked Room", "--no-lobby", "1", "--house-player", "Guest"};
   room.insert(room.end(), kFastGame.begin(), kFastGame.end());
+  if (!refusal.empty()) room.insert(room.end(), {"--refuse-room-logons", refusal});
   if (!bot1_.Start(lobby, folder_ + "/bot1.log") || !bot2_.Start(room, folder_ + "/bot2.log")) {
     *error = "the bots did not start";
     return false;

@@ -20,7 +20,8 @@ class GameTestbed {
   // Starts the servers and the bots; false with the reason in `error`.
   // `linkedRoomOnFirst`: the lobby lists "Linked Room" on the first server
   // (its bot stays on the second), so its players never change servers.
-  bool Start(bool linkedRoomOnFirst, std::string* error);
+  // A non-empty `refusal` makes zbot2 turn away every logon with it.
+  bool Start(bool linkedRoomOnFirst, std::string* error, const std::string& refusal = "");
   // Writes the game's Zant.ini: the dispatch server and `extra` lines.
   void WriteClientIni(const std::string& extra = "");
 
