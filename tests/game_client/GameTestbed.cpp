@@ -78,7 +78,11 @@ GameTestbed::GameTestbed(const std::string& name) : folder_(PrivateFolder(name))
     const std::string folder = PrivateFolder("game-library") + "/game";
     std::filesystem::create_directories(folder);
     const std::string bin = std::string(ZEV_TEST_BINARY_DIR) + "/bin/";
-    for (const char* entry : {"Zantor.so", "libzevplat.so", "Srf", "Music", "Sfx", "Voice", "Filter", "Fonts"})
+    // The library itself is a file of this folder (a hard link): the game
+    // keeps its downloads beside the library's own file, which must not be
+    // the build's.
+    std::filesystem::create_hard_link(bin + "Zantor.so", folder + "/Zantor.so");
+    for (const char* entry : {"libzevplat.so", "Srf", "Music", "Sfx", "Voice", "Filter", "Fonts"})
       std::filesystem::create_symlink(bin + entry, folder + "/" + entry);
     return folder;
   }();
