@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
   stop();
   std::printf("zev_game_host: the game ended\n");
   plat::destroyWindow(window);
-  plat::freeModule(module);
+  // The library stays loaded until the process ends, as the shell keeps it:
+  // its sound mixer's state lives for the process once made.
   return 0;
 }
 

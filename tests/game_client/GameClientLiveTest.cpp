@@ -39,9 +39,9 @@ class GameClientLive : public ::testing::Test {
     plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 32});
     plat::resetMessageBoxAutomation();
   }
-  // The library stays loaded once loaded, as the shell keeps it: its
-  // unload after a whole game leaves the leak check one block of the game
-  // thread's (33 KB) that it can no longer see referenced.
+  // The library stays loaded once loaded, as the shell keeps it: the sound
+  // mixer's state (duvo/media/xMixerDevice.cpp) is made once for the process
+  // and never freed, so an unload after a game would leave it unreferenced.
   void TearDown() override {
     if (stop_) stop_();
     plat::resetMessageBoxAutomation();
@@ -187,6 +187,36 @@ TEST_F(GameClientLive, ARefusedLogonShowsTheReasonAndQuitsOrChoosesAgain) {
     }
     stop_();
   }
+}
+
+// Two players of one room on different servers of the network: one here,
+// logged on through the lobby's server (the room's record names it), one in
+// a second host process (its own local address, so its own nickname)
+// sent by its client INI straight to the room's own server. The room's bot
+// takes both and plays its game through to the end.
+TEST_F(GameClientLive, TwoPlayersOnDifferentServersShareOneRoom) {
+  GameTestbed testbed("two-players");
+  std::string error;
+  ASSERT_TRUE(testbed.Start(true, &error)) << error;
+  const std::string other = testbed.MakePlayerFolder(
+      "second-player", "[Client]\r\nGotoGameRoom=1\r\n[GameRoom]\r\nServerName=127.0.0.1\r\nServerPort=" +
+                           std::to_string(testbed.Second().Port()) +
+                           "\r\nChannelName=room2\r\nZoroZizNickname=zbot2\r\nGameRoomName=Linked Room\r\n");
+  SpawnedProcess second;
+  ASSERT_TRUE(second.Start({"/usr/bin/env", "ZEV_LOCAL_IPV4=10.20.30.40", ZEV_GAME_HOST, "--library",
+                            other + "/Zantor.so", "--nickname", "Bob"},
+                           testbed.Folder() + "/second-player.log"));
+  ASSERT_TRUE(Until([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }))
+      << testbed.RoomBotLog();
+  Load(testbed);
+  ChooseLinkedRoom(testbed, 1);
+  ASSERT_TRUE(Until([&] { return GameTestbed::Count(testbed.RoomBotLog(), "in #room2") >= 2; }))
+      << testbed.RoomBotLog();
+  const std::string log = testbed.RoomBotLog();
+  EXPECT_NE(log.find("accepted ip169090600 in #room2"), std::string::npos) << log;  // 10.20.30.40
+  EXPECT_TRUE(Until([&] { return testbed.RoomBotLog().find("game over") != std::string::npos; }, 60000));
+  EXPECT_TRUE(Captions().empty());
+  second.Stop();
 }
 
 // With GotoGameRoom the game logs onto the INI's room right after start-up:

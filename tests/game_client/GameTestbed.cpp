@@ -164,6 +164,19 @@ void GameTestbed::WriteClientIni(const std::string& extra) {
                                            << extra;
 }
 
+std::string GameTestbed::MakePlayerFolder(const std::string& name, const std::string& extra) {
+  const std::string folder = folder_ + "/" + name;
+  std::filesystem::create_directories(folder);
+  const std::string bin = std::string(ZEV_TEST_BINARY_DIR) + "/bin/";
+  std::filesystem::create_hard_link(bin + "Zantor.so", folder + "/Zantor.so");
+  for (const char* entry : {"libzevplat.so", "Srf", "Music", "Sfx", "Voice", "Filter", "Fonts"})
+    std::filesystem::create_symlink(bin + entry, folder + "/" + entry);
+  std::ofstream(folder + "/Zant.ini") << "[DispatchServer]\r\nHTTPServerName=127.0.0.1\r\nHTTPServerPort="
+                                      << contentPort_ << "\r\n"
+                                      << extra;
+  return folder;
+}
+
 std::string GameTestbed::LobbyBotLog() const { return readFile(folder_ + "/bot1.log"); }
 std::string GameTestbed::RoomBotLog() const { return readFile(folder_ + "/bot2.log"); }
 std::string GameTestbed::AccessLog() const { return readFile(folder_ + "/content/access.log"); }

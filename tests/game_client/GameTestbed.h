@@ -24,6 +24,9 @@ class GameTestbed {
   bool Start(bool linkedRoomOnFirst, std::string* error, const std::string& refusal = "");
   // Writes the game's Zant.ini: the dispatch server and `extra` lines.
   void WriteClientIni(const std::string& extra = "");
+  // A game folder of its own for another player's process (the library, its
+  // data and a Zant.ini with the dispatch server and `extra` lines); its path.
+  std::string MakePlayerFolder(const std::string& name, const std::string& extra);
 
   // The bot logs and the content server's access log, as they are now.
   std::string LobbyBotLog() const;
