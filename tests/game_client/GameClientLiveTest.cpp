@@ -70,6 +70,11 @@ class GameClientLive : public ::testing::Test {
     }
     return true;
   }
+  // Forgets the end of an earlier game: its WM_QUIT may still wait here.
+  void ForgetEarlierGames() {
+    Until([] { return false; }, 100);
+    quit_ = false;
+  }
   // A key as the window system hands it to the game thread.
   void Key(char c) {
     ASSERT_TRUE(plat::postThreadMessage(static_cast<plat::ThreadId>(thread_), plat::WM_CHAR,
@@ -129,32 +134,43 @@ TEST_F(GameClientLive, ChoosesARoomOnTheOtherServerPlaysAndQuitsQuietly) {
   EXPECT_EQ(GameTestbed::Count(testbed.AccessLog(), "Dispatch.ini"), 1);
 }
 
-// A room whose bot is on the other server while the player stays on the
-// lobby's: the link goes in the middle of the game, the bot leaves with the
-// split, and the player is asked as for a lost server; OK brings the room
-// chooser back, which logs on to the lobby again, without a second download.
-TEST_F(GameClientLive, LosingTheLinkAsksAndReturnsToTheRoomChooser) {
-  GameTestbed testbed("lost-link");
-  std::string error;
-  ASSERT_TRUE(testbed.Start(true, &error)) << error;
-  Load(testbed);
-  ChooseLinkedRoom(testbed, 1);
-  ASSERT_TRUE(Until([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }))
-      << testbed.RoomBotLog();
-  Until([] { return false; }, 1500);
-  plat::queueMessageBoxAnswer(plat::IDOK);
-  testbed.StopSecond();
-  plat::MessageBoxRecord box;
-  ASSERT_TRUE(plat::waitForMessageBox(1, 30000, &box));
-  EXPECT_EQ(box.caption, "Disconnected");
-  EXPECT_EQ(box.text,
-            "There is a problem communicating with the game server.\nSelect OK to choose another game room or Cancel "
-            "to quit.");
-  EXPECT_TRUE(Until([&] { return GameTestbed::Count(testbed.LobbyBotLog(), "in #lobby") >= 2; }))
-      << testbed.LobbyBotLog();
-  EXPECT_FALSE(quit_);
-  EXPECT_EQ(GameTestbed::Count(testbed.AccessLog(), "Dispatch.ini"), 1);
-  EXPECT_EQ(plat::recordedMessageBoxes().size(), 1u);
+// The room's bot is on the second server; the second server goes in the
+// middle of the game. A player who stayed on the lobby's server loses the
+// bot with the link's split, one who moved to the room's server loses the
+// server itself: both are asked as for a lost server, and OK brings the
+// room chooser back, which logs on to the lobby again, without a second
+// download of the dispatch file.
+TEST_F(GameClientLive, LosingTheRoomsServerOrTheLinkAsksAndReturnsToTheRoomChooser) {
+  struct Case {
+    const char* name;
+    bool roomOnFirst;
+  } cases[] = {{"lost-link", true}, {"lost-server", false}};
+  for (const Case& c : cases) {
+    GameTestbed testbed(c.name);
+    std::string error;
+    ASSERT_TRUE(testbed.Start(c.roomOnFirst, &error)) << error;
+    ForgetEarlierGames();
+    plat::resetMessageBoxAutomation();
+    Load(testbed);
+    ChooseLinkedRoom(testbed, 1);
+    ASSERT_TRUE(Until([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }))
+        << c.name << testbed.RoomBotLog();
+    Until([] { return false; }, 1500);
+    plat::queueMessageBoxAnswer(plat::IDOK);
+    testbed.StopSecond();
+    plat::MessageBoxRecord box;
+    ASSERT_TRUE(plat::waitForMessageBox(1, 30000, &box)) << c.name;
+    EXPECT_EQ(box.caption, "Disconnected") << c.name;
+    EXPECT_EQ(box.text,
+              "There is a problem communicating with the game server.\nSelect OK to choose another game room or "
+              "Cancel to quit.");
+    EXPECT_TRUE(Until([&] { return GameTestbed::Count(testbed.LobbyBotLog(), "in #lobby") >= 2; }))
+        << c.name << testbed.LobbyBotLog();
+    EXPECT_FALSE(quit_) << c.name;
+    EXPECT_EQ(GameTestbed::Count(testbed.AccessLog(), "Dispatch.ini"), 1) << c.name;
+    EXPECT_EQ(plat::recordedMessageBoxes().size(), 1u) << c.name;
+    stop_();
+  }
 }
 
 // A room that turns the player away: the reason is shown in a "Game Room"
@@ -169,7 +185,7 @@ TEST_F(GameClientLive, ARefusedLogonShowsTheReasonAndQuitsOrChoosesAgain) {
     GameTestbed testbed(std::string("refused-") + (c.quits ? "quit" : "again"));
     std::string error;
     ASSERT_TRUE(testbed.Start(false, &error, c.reason)) << error;
-    quit_ = false;
+    ForgetEarlierGames();
     plat::resetMessageBoxAutomation();
     plat::queueMessageBoxAnswer(plat::IDOK);
     Load(testbed);
