@@ -1,6 +1,6 @@
 # zev_add_bench(NAME SOURCES ... [LIBS ...]): a Google Benchmark executable
 # bench_<NAME>; each one measures the project and its peer on the same work.
-# bench/support/RatioMain.h gives them one main that prints the ratios.
+# bench/support/BenchMedians.h gives them one main that prints the ratios.
 function(zev_add_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)

@@ -8,13 +8,14 @@
 #include <iterator>
 #include <string>
 
-#include "PeerReport.h"
+#include "BenchMedians.h"
+#include "GmpPeer.h"
 #include "crypt/DerReader.h"
 #include "crypt/ElGamalEngine.h"
 #include "crypt/MD5Digest.h"
 
 using authbench::Mpz;
-using authbench::Stopwatch;
+using zevbench::Stopwatch;
 using ZEVCryptMini::BigInteger;
 using ZEVCryptMini::ElGamalEngine;
 
@@ -51,8 +52,8 @@ struct GmpKey {
 // are reported without goals of their own (their exponentiations have one in
 // bench_auth_modpow).
 constexpr double kVerifyGoal = 2.0;
-using authbench::kNoGoal;
-using authbench::report;
+using zevbench::kNoGoal;
+using zevbench::reportPair;
 
 const std::vector<uint8_t> kData(253, 0x5A);
 
@@ -81,7 +82,7 @@ void Encrypt(benchmark::State& state) {
     });
   }
   gmp_randclear(rs);
-  report(state, ours, peer, kNoGoal);
+  reportPair(state, ours, peer, kNoGoal);
 }
 
 void Decrypt(benchmark::State& state) {
@@ -107,7 +108,7 @@ void Decrypt(benchmark::State& state) {
   block.push_back(uint8_t(kData.size()));
   if (!std::equal(plain.begin(), plain.end(), kData.begin(), kData.end())) state.SkipWithError("decrypt failed");
   if (mpz_cmp(m.v, Mpz(BigInteger::fromBytes(block)).v) != 0) state.SkipWithError("GMP's plain number differs");
-  report(state, ours, peer, kNoGoal);
+  reportPair(state, ours, peer, kNoGoal);
 }
 
 Mpz& digestNumber(Mpz& h) {
@@ -144,7 +145,7 @@ void Sign(benchmark::State& state) {
     });
   }
   gmp_randclear(rs);
-  report(state, ours, peer, kNoGoal);
+  reportPair(state, ours, peer, kNoGoal);
 }
 
 void Verify(benchmark::State& state) {
@@ -171,17 +172,17 @@ void Verify(benchmark::State& state) {
     });
   }
   if (!ok || !peerOk) state.SkipWithError("verification failed");
-  report(state, ours, peer, kVerifyGoal);
+  reportPair(state, ours, peer, kVerifyGoal);
 }
 
 }  // namespace
 
-BENCHMARK(Encrypt)->Apply(authbench::repeated);
-BENCHMARK(Decrypt)->Apply(authbench::repeated);
-BENCHMARK(Sign)->Apply(authbench::repeated);
-BENCHMARK(Verify)->Apply(authbench::repeated);
+BENCHMARK(Encrypt)->Apply(zevbench::repeatedPair)->MinTime(0.2);
+BENCHMARK(Decrypt)->Apply(zevbench::repeatedPair)->MinTime(0.2);
+BENCHMARK(Sign)->Apply(zevbench::repeatedPair)->MinTime(0.2);
+BENCHMARK(Verify)->Apply(zevbench::repeatedPair)->MinTime(0.2);
 
 int main(int argc, char** argv) {
-  return authbench::runWithMedianSummary(
-      argc, argv, "bench_auth_elgamal: the 2048/224 fixture key; each side reads the key once, outside the timed loop.");
+  return zevbench::runWithPeerMedians(
+      argc, argv, "GMP", "bench_auth_elgamal: the 2048/224 fixture key; each side reads the key once, outside the timed loop.");
 }

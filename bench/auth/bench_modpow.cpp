@@ -4,12 +4,13 @@
 // mpz_powm. Both sides' results are compared after every repetition.
 #include <benchmark/benchmark.h>
 
-#include "PeerReport.h"
+#include "BenchMedians.h"
+#include "GmpPeer.h"
 #include "crypt/BigInteger.h"
 #include "crypt/RandomGenerator.h"
 
 using authbench::Mpz;
-using authbench::Stopwatch;
+using zevbench::Stopwatch;
 using ZEVCryptMini::BigInteger;
 
 namespace {
@@ -51,7 +52,7 @@ void ModPowSecret(benchmark::State& state) {
     peer.time([&] { mpz_powm_sec(gr.v, gb.v, ge.v, gm.v); });
   }
   if (!same(r, gr)) state.SkipWithError("results differ");
-  authbench::report(state, ours, peer, kSecretGoal);
+  zevbench::reportPair(state, ours, peer, kSecretGoal);
 }
 
 // The public-exponent path (signature verification). The reciprocal of the
@@ -71,7 +72,7 @@ void ModPowPublic(benchmark::State& state) {
     peer.time([&] { mpz_powm(gr.v, gb.v, ge.v, gm.v); });
   }
   if (!same(r, gr)) state.SkipWithError("results differ");
-  authbench::report(state, ours, peer, kPublicGoal);
+  zevbench::reportPair(state, ours, peer, kPublicGoal);
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
@@ -79,7 +80,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
     for (int exponent : {160, 224, 256, 0}) b->Args({bits, exponent});
   }
   b->ArgNames({"modulus", "exponent"});
-  authbench::repeated(b);
+  zevbench::repeatedPair(b);
+  b->MinTime(0.2);
 }
 
 }  // namespace
@@ -88,8 +90,8 @@ BENCHMARK(ModPowSecret)->Apply(Sizes);
 BENCHMARK(ModPowPublic)->Apply(Sizes);
 
 int main(int argc, char** argv) {
-  return authbench::runWithMedianSummary(
-      argc, argv,
+  return zevbench::runWithPeerMedians(
+      argc, argv, "GMP",
       "bench_auth_modpow: exponent 0 means as long as the modulus. ModPowPublic is given the "
       "modulus's reciprocal computed once outside the timed loop, as the ElGamal engine reuses it per "
       "key; everything else is computed per call on both sides.");

@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 
 #include <cstdio>
 #include <deque>

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "BenchCanvas.h"
-#include "RatioMain.h"
+#include "BenchMedians.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "BenchCanvas.h"
-#include "RatioMain.h"
+#include "BenchMedians.h"
 #include "duvo/gfx/SpriteImage.h"
 #include "duvo/media/xResource.h"
 #include "off4_writer.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "BenchCanvas.h"
-#include "RatioMain.h"
+#include "BenchMedians.h"
 #include "duvo/core/xClock.h"
 #include "duvo/core/xError.h"
 #include "duvo/gfx/SpriteImage.h"
@@ -215,5 +215,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_duvo_gfx_scene: the two screens differ\n");
     return 1;
   }
-  return zevbench::runWithRatios(argc, argv, {{"scene Update / full redraw", "BM_SceneUpdate", "BM_FullRedraw"}});
+  return zevbench::runWithRatios(
+      argc, argv, {{"scene Update / full redraw", "BM_SceneUpdate", "BM_FullRedraw", 0.3, 1, "full redraw"}}, true);
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "BenchCanvas.h"
-#include "RatioMain.h"
+#include "BenchMedians.h"
 #include "duvo/gfx/StyledTextFields.h"
 #include "plat/font.h"
 

@@ -12,7 +12,7 @@
 #include <curl/curl.h>
 #include <zlib.h>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 
 #include <cstdio>
 #include <cstring>
@@ -33,7 +33,6 @@
 namespace {
 
 constexpr size_t kFileSize = 50u << 20;
-constexpr int kRepetitions = 5;
 constexpr int kDownloadsPerRun = 3;
 
 struct Fixture {
@@ -241,7 +240,7 @@ void BM_CurlDownloadPlain(benchmark::State& state) { curlDownload(state, "plain.
 void BM_CurlDownloadFramed(benchmark::State& state) { curlDownload(state, "framed.zip", true); }
 
 void repeated(benchmark::internal::Benchmark* b) {
-  b->Unit(benchmark::kMillisecond)->Iterations(kDownloadsPerRun)->Repetitions(kRepetitions)->UseRealTime();
+  b->Unit(benchmark::kMillisecond)->Iterations(kDownloadsPerRun)->Repetitions(zevbench::kRepetitions)->UseRealTime();
 }
 BENCHMARK(BM_QueueDownloadPlain)->Apply(repeated);
 BENCHMARK(BM_QueueDownloadFramed)->Apply(repeated);

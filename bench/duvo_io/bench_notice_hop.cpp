@@ -19,7 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 
 #include <string>
 #include <vector>
@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int kRepetitions = 5;
 constexpr int kPiece = 16384;
 
 // A connected pair of plain loopback sockets.
@@ -193,7 +192,7 @@ void BM_ReceiveWithNotices(benchmark::State& state) { receivePieces(state, true)
 void BM_ReceiveNoticesHeldBack(benchmark::State& state) { receivePieces(state, false); }
 
 void repeated(benchmark::internal::Benchmark* b) {
-  b->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->UseRealTime();
+  b->Unit(benchmark::kMicrosecond)->Repetitions(zevbench::kRepetitions)->UseRealTime();
 }
 BENCHMARK(BM_NoticeHop)->Apply(repeated);
 BENCHMARK(BM_PollHop)->Apply(repeated);

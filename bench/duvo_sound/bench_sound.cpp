@@ -1,5 +1,5 @@
 // Each sound decoder against ffmpeg's decoder of the same stream, both timed
-// in turn inside one loop (PeerMedians.h), each case repeated five times:
+// in turn inside one loop (BenchMedians.h), each case repeated five times:
 // - XMP: Layer II frames (ffmpeg's mp2 encoder, 64 kbit/s) against its mp2
 //   decoder (fixed point) and its mp2float decoder, one frame per packet as
 //   its parser hands them; both must agree with ours within 2 LSB (they
@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "FfmpegDecoder.h"
-#include "PeerMedians.h"
+#include "BenchMedians.h"
 #include "duvo/media/decoders/G7231Decoder.h"
 #include "duvo/media/decoders/SoundFormat.h"
 #include "duvo/media/decoders/TsSound.h"

@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 
 #include <cstring>
 #include <memory>
@@ -85,7 +85,6 @@ std::string Corpus(int* lines) {
   return bytes;
 }
 
-constexpr int kRepetitions = 5;
 
 void BM_ReceiveChain(benchmark::State& state) {
   const int proxyCount = static_cast<int>(state.range(0));
@@ -158,7 +157,7 @@ void BM_ReceiveChain(benchmark::State& state) {
   players.reset();
   SetLineTransportFactory(nullptr);
 }
-BENCHMARK(BM_ReceiveChain)->ArgName("proxies")->Arg(1)->Arg(GameProtocol::kMaxProxies)->Repetitions(kRepetitions);
+BENCHMARK(BM_ReceiveChain)->ArgName("proxies")->Arg(1)->Arg(GameProtocol::kMaxProxies)->Repetitions(zevbench::kRepetitions);
 
 void BM_PlainLineSplitter(benchmark::State& state) {
   int lines = 0;
@@ -182,7 +181,7 @@ void BM_PlainLineSplitter(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(found);
   state.SetItemsProcessed(state.iterations() * lines);
 }
-BENCHMARK(BM_PlainLineSplitter)->Repetitions(kRepetitions);
+BENCHMARK(BM_PlainLineSplitter)->Repetitions(zevbench::kRepetitions);
 
 }  // namespace
 

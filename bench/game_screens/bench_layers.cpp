@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 #include "duvo/core/xClock.h"
 #include "duvo/core/xError.h"
 #include "duvo/gfx/AnimationList.h"

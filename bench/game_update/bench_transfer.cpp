@@ -9,7 +9,7 @@
 #include <curl/curl.h>
 #include <zlib.h>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,14 +1,23 @@
-// The page scanner and the parser against libxml2's HTML parser on the same
-// generated pages of 1 MB and 10 MB. The parser's time includes building the
-// document (styles over fixed metrics, elements, links, image objects);
-// libxml2's includes building and freeing its tree. Prints the ratios.
+// The parser against libxml2's HTML parser on the same bytes: generated pages
+// of 1 MB and 10 MB, a real manual page from a Debian package, and a hostile
+// page. The parser's time includes building the document (styles over fixed
+// metrics, elements, links, image objects); libxml2's includes building and
+// freeing its tree, and it is given no encoding (its fastest path: it reads
+// the page as it is). Prints the ratios.
+//
+// On the hostile page libxml2 is given XML_PARSE_HUGE: without it, it stops
+// at a depth of 256 and skips nearly all of the page, which made it look far
+// faster than it is. The parser recomputes every later style record when one
+// is closed out of order (bounded by its depth limit), and is still ahead.
 
 #include <benchmark/benchmark.h>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 #include <libxml/HTMLparser.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 
@@ -17,7 +26,6 @@
 #include "html/HTMLDocument.h"
 #include "html/HTMLParser.h"
 #include "html/StandInImage.h"
-#include "html/Tokenizer.h"
 
 namespace {
 
@@ -72,6 +80,20 @@ const std::string& Page(int64_t megabytes) {
   return it->second;
 }
 
+// A real-world page: the nettle manual (texinfo HTML, about 0.5 MB) that
+// nettle-dev installs; empty when it is not there.
+constexpr const char* kRealPagePath = "/usr/share/doc/nettle-dev/nettle.html";
+
+const std::string& RealPage() {
+  static const std::string page = [] {
+    std::ifstream in(kRealPagePath, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }();
+  return page;
+}
+
 class BenchOwner : public html::DocumentOwner {
  public:
   const std::array<int, 8>& FontHeights() const override { return heights_; }
@@ -88,28 +110,6 @@ class BenchOwner : public html::DocumentOwner {
  private:
   std::array<int, 8> heights_ = MakeFontHeights(96);
 };
-
-void BM_Tokenize(benchmark::State& state) {
-  const std::string& page = Page(state.range(0));
-  for (auto _ : state) {
-    const char* p = page.data();
-    const char* end = p + page.size();
-    std::string name, text, an, av;
-    size_t tokens = 0;
-    while (p < end) {
-      p = html::NextToken(p, end, name, text);
-      ++tokens;
-      const char* a = text.data();
-      const char* aend = a + text.size();
-      while (!name.empty() && a < aend) {
-        const char* next = html::NextAttribute(a, aend, an, av);
-        a = next == a ? a + 1 : next;
-      }
-    }
-    benchmark::DoNotOptimize(tokens);
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
-}
 
 void BM_Parse(benchmark::State& state) {
   const std::string& page = Page(state.range(0));
@@ -128,7 +128,33 @@ void BM_LibXml2(benchmark::State& state) {
   const std::string& page = Page(state.range(0));
   const int options = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
   for (auto _ : state) {
-    htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), "page.html", "windows-1252", options);
+    htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), "page.html", nullptr, options);
+    benchmark::DoNotOptimize(doc);
+    xmlFreeDoc(doc);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
+}
+
+void BM_ParseReal(benchmark::State& state) {
+  const std::string& page = RealPage();
+  if (page.empty()) return state.SkipWithError("no real page (install nettle-dev)");
+  html::FixedFontMetrics metrics;
+  html::StandInImageFactory images;
+  BenchOwner owner;
+  for (auto _ : state) {
+    html::HTMLDocument document(metrics);
+    html::HTMLParser::ParseHTML(page, document, owner, images);
+    benchmark::DoNotOptimize(document.elements.size());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
+}
+
+void BM_LibXml2Real(benchmark::State& state) {
+  const std::string& page = RealPage();
+  if (page.empty()) return state.SkipWithError("no real page (install nettle-dev)");
+  const int options = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+  for (auto _ : state) {
+    htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), "page.html", nullptr, options);
     benchmark::DoNotOptimize(doc);
     xmlFreeDoc(doc);
   }
@@ -150,18 +176,21 @@ void BM_ParseHostile(benchmark::State& state) {
 
 void BM_LibXml2Hostile(benchmark::State& state) {
   const std::string& page = HostilePage();
-  const int options = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+  // Without XML_PARSE_HUGE libxml2 gives up at a depth of 256 and leaves
+  // the rest of the page unparsed (about 500 nodes instead of 75000).
+  const int options = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | XML_PARSE_HUGE;
   for (auto _ : state) {
-    htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), "page.html", "windows-1252", options);
+    htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), "page.html", nullptr, options);
     benchmark::DoNotOptimize(doc);
     xmlFreeDoc(doc);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
 }
 
-BENCHMARK(BM_Tokenize)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibXml2)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseReal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibXml2Real)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseHostile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibXml2Hostile)->Unit(benchmark::kMillisecond);
 
@@ -169,10 +198,11 @@ BENCHMARK(BM_LibXml2Hostile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   return zevbench::runWithRatios(argc, argv, {
-      {"parse / libxml2 htmlReadMemory, 1 MB hostile page", "BM_ParseHostile", "BM_LibXml2Hostile"},
-      {"tokenize / libxml2 htmlReadMemory, 1 MB page", "BM_Tokenize/1", "BM_LibXml2/1"},
-      {"parse / libxml2 htmlReadMemory, 1 MB page", "BM_Parse/1", "BM_LibXml2/1"},
-      {"tokenize / libxml2 htmlReadMemory, 10 MB page", "BM_Tokenize/10", "BM_LibXml2/10"},
-      {"parse / libxml2 htmlReadMemory, 10 MB page", "BM_Parse/10", "BM_LibXml2/10"},
-  });
+      {"parse / libxml2 htmlReadMemory, real page (nettle manual)", "BM_ParseReal", "BM_LibXml2Real", zevbench::kNoGoal, 1,
+       "libxml2"},
+      {"parse / libxml2 htmlReadMemory, 1 MB page", "BM_Parse/1", "BM_LibXml2/1", zevbench::kNoGoal, 1, "libxml2"},
+      {"parse / libxml2 htmlReadMemory, 10 MB page", "BM_Parse/10", "BM_LibXml2/10", zevbench::kNoGoal, 1, "libxml2"},
+      {"parse / libxml2 htmlReadMemory, 1 MB hostile page", "BM_ParseHostile", "BM_LibXml2Hostile", zevbench::kNoGoal, 1,
+       "libxml2"},
+  }, true);
 }

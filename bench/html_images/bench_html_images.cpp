@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 #include "html/GIFDecoder.h"
 #include "html/JPEGImage.h"
 #include "html/Picture.h"

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 #include "html/DetachedDocumentOwner.h"
 #include "html/FixedFontMetrics.h"
 #include "html/PageLayout.h"

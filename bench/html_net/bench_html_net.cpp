@@ -19,7 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 #include "html/HTTPRequest.h"
 #include "html/HTTPRequestMgr.h"
 

@@ -1,9 +1,13 @@
 // Blits of the platform layer against SDL2's own blitter on the same work:
-// an 8-bit 640 x 480 colour-keyed copy (the game's transparent sprites), a
-// 32-bit 640 x 480 fill and the 8-bit to 32-bit copy that shows a frame. Each pair prints the ratio plat / SDL (lower is better).
+// an 8-bit 640 x 480 copy between surfaces of one colour table, a 32-bit
+// 640 x 480 fill and the 8-bit to 32-bit copy that shows a frame. Each pair
+// prints the ratio plat / SDL (lower is better), without goals: both sides
+// are one pass over memory, and the spread of the runs covers 1.0.
+// (The game's transparent copies are its own spans, measured with the game's
+// media, not plat's keyed blit.)
 #include <benchmark/benchmark.h>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 
 #include <cstdio>
 #include <cstring>
@@ -58,24 +62,23 @@ void setPalette(SDL_Surface* s) {
   SDL_SetPaletteColors(s->format->palette, colours, 0, 256);
 }
 
-void PlatColourKeyedBlit8(benchmark::State& state) {
+void PlatCopy8(benchmark::State& state) {
   PlatSurface src(8), dst(8);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) static_cast<uint8_t*>(src.bits)[y * kWidth + x] = pattern(x, y);
   for (auto _ : state) {
-    plat::transparentBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, kWidth, kHeight, plat::rgb(0, 0, 0));
+    plat::bitBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, plat::SRCCOPY);
     benchmark::DoNotOptimize(dst.bits);
   }
 }
 
-void SdlColourKeyedBlit8(benchmark::State& state) {
+void SdlCopy8(benchmark::State& state) {
   SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 8, SDL_PIXELFORMAT_INDEX8);
   SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 8, SDL_PIXELFORMAT_INDEX8);
   setPalette(src);
   setPalette(dst);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) static_cast<uint8_t*>(src->pixels)[y * src->pitch + x] = pattern(x, y);
-  SDL_SetColorKey(src, SDL_TRUE, 0);
   for (auto _ : state) {
     SDL_BlitSurface(src, nullptr, dst, nullptr);
     benchmark::DoNotOptimize(dst->pixels);
@@ -130,8 +133,8 @@ void SdlCopy8To32(benchmark::State& state) {
   SDL_FreeSurface(dst);
 }
 
-BENCHMARK(PlatColourKeyedBlit8)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SdlColourKeyedBlit8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlatCopy8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SdlCopy8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlatFill32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SdlFill32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlatCopy8To32)->Unit(benchmark::kMicrosecond);
@@ -141,8 +144,8 @@ BENCHMARK(SdlCopy8To32)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   return zevbench::runWithRatios(argc, argv, {
-      {"8-bit colour-keyed blit 640x480 plat/SDL2", "PlatColourKeyedBlit8", "SdlColourKeyedBlit8"},
-      {"32-bit fill 640x480 plat/SDL2", "PlatFill32", "SdlFill32"},
-      {"8-bit to 32-bit copy 640x480 plat/SDL2", "PlatCopy8To32", "SdlCopy8To32"},
-  });
+      {"8-bit copy 640x480 plat/SDL2", "PlatCopy8", "SdlCopy8", zevbench::kNoGoal, 1, "SDL2"},
+      {"32-bit fill 640x480 plat/SDL2", "PlatFill32", "SdlFill32", zevbench::kNoGoal, 1, "SDL2"},
+      {"8-bit to 32-bit copy 640x480 plat/SDL2", "PlatCopy8To32", "SdlCopy8To32", zevbench::kNoGoal, 1, "SDL2"},
+  }, true);
 }

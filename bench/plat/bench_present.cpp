@@ -5,7 +5,7 @@
 // surface standing for the screen's. Ratio plat / SDL (lower is better).
 #include <benchmark/benchmark.h>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 
 #include <SDL2/SDL.h>
 

@@ -1,45 +1,24 @@
 // Event ping-pong between two threads: plat's auto-reset events against a
-// plain mutex + condition-variable pair doing the same hand-over. Prints the ratio.
+// plain mutex + condition-variable pair doing the same hand-over. Each case
+// times both sides in turn inside one loop, their threads pinned to the same
+// two cores (PinnedPair.h), or both to one core (one_core:1, where the
+// events' own work shows best); medians of 5 runs.
 #include <benchmark/benchmark.h>
-
-#include "RatioMain.h"
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
-#include <map>
 #include <mutex>
-#include <string>
 #include <thread>
 
+#include "BenchMedians.h"
+#include "PinnedPair.h"
 #include "plat/sync.h"
 #include "plat/thread.h"
 
 namespace {
 
-void BM_PlatEventPingPong(benchmark::State& state) {
-  plat::HANDLE ping = plat::createEvent(false, false);
-  plat::HANDLE pong = plat::createEvent(false, false);
-  std::atomic<bool> stop{false};
-  auto echo = plat::startThread([&]() -> plat::DWORD {
-    for (;;) {
-      plat::waitForSingleObject(ping, plat::INFINITE);
-      if (stop) return 0;
-      plat::setEvent(pong);
-    }
-  });
-  for (auto _ : state) {
-    plat::setEvent(ping);
-    plat::waitForSingleObject(pong, plat::INFINITE);
-  }
-  stop = true;
-  plat::setEvent(ping);
-  plat::joinThread(echo.handle, plat::INFINITE);
-  plat::closeHandle(echo.handle);
-  plat::closeHandle(ping);
-  plat::closeHandle(pong);
-}
-BENCHMARK(BM_PlatEventPingPong)->UseRealTime();
+constexpr double kGoal = 1.1;
+constexpr int kTripsPerBatch = 100;
 
 // The same hand-over with one auto-reset flag per direction.
 class PlainEvent {
@@ -63,30 +42,71 @@ class PlainEvent {
   bool signalled_ = false;
 };
 
-void BM_PlainEventPingPong(benchmark::State& state) {
-  PlainEvent ping, pong;
+void event_ping_pong_vs_mutex_cv(benchmark::State& state) {
+  int mainCpu, echoCpu;
+  platbench::benchCores(mainCpu, echoCpu);
+  if (state.range(0) == 1) echoCpu = mainCpu;
+  platbench::PinnedForScope pinned(mainCpu);
+
+  plat::HANDLE ping = plat::createEvent(false, false);
+  plat::HANDLE pong = plat::createEvent(false, false);
   std::atomic<bool> stop{false};
-  std::thread echo([&]() {
+  auto platEcho = plat::startThread([&]() -> plat::DWORD {
+    platbench::pinTo(echoCpu);
     for (;;) {
-      ping.wait();
-      if (stop) return;
-      pong.set();
+      plat::waitForSingleObject(ping, plat::INFINITE);
+      if (stop) return 0;
+      plat::setEvent(pong);
     }
   });
+  PlainEvent plainPing, plainPong;
+  std::thread plainEcho([&] {
+    platbench::pinTo(echoCpu);
+    for (;;) {
+      plainPing.wait();
+      if (stop) return;
+      plainPong.set();
+    }
+  });
+
+  zevbench::Stopwatch ours, peer;
+  auto platBatch = [&] {
+    for (int i = 0; i < kTripsPerBatch; ++i) {
+      plat::setEvent(ping);
+      plat::waitForSingleObject(pong, plat::INFINITE);
+    }
+  };
+  auto plainBatch = [&] {
+    for (int i = 0; i < kTripsPerBatch; ++i) {
+      plainPing.set();
+      plainPong.wait();
+    }
+  };
+  bool oursFirst = true;
   for (auto _ : state) {
-    ping.set();
-    pong.wait();
+    if (oursFirst) {
+      ours.time(platBatch);
+      peer.time(plainBatch);
+    } else {
+      peer.time(plainBatch);
+      ours.time(platBatch);
+    }
+    oursFirst = !oursFirst;
   }
+  zevbench::reportPair(state, ours, peer, kGoal);
+
   stop = true;
-  ping.set();
-  echo.join();
+  plat::setEvent(ping);
+  plainPing.set();
+  plat::joinThread(platEcho.handle, plat::INFINITE);
+  plat::closeHandle(platEcho.handle);
+  plainEcho.join();
+  plat::closeHandle(ping);
+  plat::closeHandle(pong);
 }
-BENCHMARK(BM_PlainEventPingPong)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return zevbench::runWithRatios(argc, argv, {
-      {"plat events / plain mutex+cv events (round trip time)", "BM_PlatEventPingPong", "BM_PlainEventPingPong"},
-  });
-}
+BENCHMARK(event_ping_pong_vs_mutex_cv)->ArgName("one_core")->Arg(0)->Arg(1)->Apply(zevbench::repeatedPair);
+
+int main(int argc, char** argv) { return zevbench::runWithPeerMedians(argc, argv, "mutex+cv", "times per batch of 100 round trips"); }

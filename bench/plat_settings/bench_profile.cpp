@@ -1,13 +1,15 @@
 // Reading a settings file of 40 sections with 25 keys each: plat's
 // private-profile calls against INIReader on the same file. Two kinds of work:
 // the first read of a file (read and parse it, fetch one value), and reading
-// every key of it (plat serves them from its cache, checking the file's stamp
-// on each call; the peer parses once and looks the keys up).
+// every key of it, both ways alike: once from a fresh read of the file (plat's
+// cache flushed, a new INIReader), and once from what each already holds
+// (plat's cache, which checks the file's stamp on each call; one INIReader
+// made before the timed loop).
 
 #include <INIReader.h>
 #include <benchmark/benchmark.h>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -81,19 +83,21 @@ void BM_FirstRead_INIReader(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstRead_INIReader);
 
-void BM_EveryKey_Plat(benchmark::State& state) {
+// Every key from a fresh read: plat's cache is flushed, the peer parses anew.
+void BM_EveryKeyFresh_Plat(benchmark::State& state) {
   const Fixture& f = fixture();
   char buffer[255];
   for (auto _ : state) {
+    plat::flushProfileCache();
     for (const auto& [section, key] : f.keys) {
       plat::getPrivateProfileString(section.c_str(), key.c_str(), "", buffer, sizeof buffer, f.file.c_str());
       benchmark::DoNotOptimize(buffer);
     }
   }
 }
-BENCHMARK(BM_EveryKey_Plat);
+BENCHMARK(BM_EveryKeyFresh_Plat);
 
-void BM_EveryKey_INIReader(benchmark::State& state) {
+void BM_EveryKeyFresh_INIReader(benchmark::State& state) {
   const Fixture& f = fixture();
   for (auto _ : state) {
     INIReader reader(f.file);
@@ -103,13 +107,43 @@ void BM_EveryKey_INIReader(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_EveryKey_INIReader);
+BENCHMARK(BM_EveryKeyFresh_INIReader);
+
+// Every key from what each side already holds (plat fills its cache in the
+// first pass and checks the file's stamp on every call after it).
+void BM_EveryKeyHeld_Plat(benchmark::State& state) {
+  const Fixture& f = fixture();
+  char buffer[255];
+  for (auto _ : state) {
+    for (const auto& [section, key] : f.keys) {
+      plat::getPrivateProfileString(section.c_str(), key.c_str(), "", buffer, sizeof buffer, f.file.c_str());
+      benchmark::DoNotOptimize(buffer);
+    }
+  }
+}
+BENCHMARK(BM_EveryKeyHeld_Plat);
+
+void BM_EveryKeyHeld_INIReader(benchmark::State& state) {
+  const Fixture& f = fixture();
+  INIReader reader(f.file);
+  for (auto _ : state) {
+    for (const auto& [section, key] : f.keys) {
+      std::string value = reader.Get(section, key, "");
+      benchmark::DoNotOptimize(value);
+    }
+  }
+}
+BENCHMARK(BM_EveryKeyHeld_INIReader);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return zevbench::runWithRatios(argc, argv, {
-      {"plat / INIReader, first read of a 1000-key file", "BM_FirstRead_Plat", "BM_FirstRead_INIReader"},
-      {"plat / INIReader, reading all 1000 keys", "BM_EveryKey_Plat", "BM_EveryKey_INIReader"},
-  });
+      {"plat / INIReader, first read of a 1000-key file", "BM_FirstRead_Plat", "BM_FirstRead_INIReader", zevbench::kNoGoal, 1,
+       "INIReader"},
+      {"plat / INIReader, all 1000 keys from a fresh read", "BM_EveryKeyFresh_Plat", "BM_EveryKeyFresh_INIReader",
+       zevbench::kNoGoal, 1, "INIReader"},
+      {"plat / INIReader, all 1000 keys from what each holds", "BM_EveryKeyHeld_Plat", "BM_EveryKeyHeld_INIReader",
+       zevbench::kNoGoal, 1, "INIReader"},
+  }, true);
 }

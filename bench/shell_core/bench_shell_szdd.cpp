@@ -14,7 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 #include "core/LzExpander.h"
 #include "plat/fileio.h"
 

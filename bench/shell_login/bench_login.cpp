@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 #include "ScriptedDialogs.h"
 #include "TestShell.h"
 #include "TestbedProcess.h"

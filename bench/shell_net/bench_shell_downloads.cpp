@@ -15,7 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "LoopbackNginx.h"
-#include "RatioMain.h"
+#include "BenchMedians.h"
 #include "core/FileListEntry.h"
 #include "core/ShellFolder.h"
 #include "core/Updater.h"

@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 #include "vimbo/core/bitmap.h"
 #include "vimbo/render/bitmap_decoder.h"
 #include "vimbo/render/bitmap_fill.h"

@@ -13,7 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // libmpg123 decoding the same bytes directly (goal: at most 1.1x), and the
 // mixer summing 8 channels for one second of output, reported as the share of
 // one core (its "peer" is one second of real time). Each case times both
-// sides in turn (PeerMedians.h) and checks that they made the same samples.
+// sides in turn (BenchMedians.h) and checks that they made the same samples.
 #include <mpg123.h>
 #include <unistd.h>
 
@@ -16,7 +16,7 @@
 #include <random>
 
 #include "FfmpegDecoder.h"
-#include "PeerMedians.h"
+#include "BenchMedians.h"
 #include "plat/waveout.h"
 #include "vimbo/sound/adpcm_sound_decoder.h"
 #include "vimbo/sound/mpeg_sound_decoder.h"

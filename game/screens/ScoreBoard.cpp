@@ -92,7 +92,7 @@ int32_t ScoreBoard::SortPlayers(const char* nick) {
   return FindPlayer(nick);
 }
 
-int32_t ScoreBoard::FindPlayer(const char* nick) const {
+int32_t ScoreBoard::FindPlayer(const char* nick) {
   if (!nick) return -1;
   for (int place = 0; place < PlayerDBService::CountPlayers(); ++place) {
     const PlayerRecord* player = PlayerDBService::GetPlayer(place);

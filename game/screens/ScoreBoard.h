@@ -33,9 +33,10 @@ class ScoreBoard : public EventHandler {
   void Setup(const char* ownNick, int32_t depthBase);
   // Sorts the room's player table (best first; equal scores by the lower
   // second number); the own nickname's place afterwards, or -1.
-  int32_t SortPlayers(const char* nick);
+  // (The table is the room's shared one: the wait screen sorts it too.)
+  static int32_t SortPlayers(const char* nick);
   // The place of the nickname in the table (exact), or -1.
-  int32_t FindPlayer(const char* nick) const;
+  static int32_t FindPlayer(const char* nick);
 
   int16_t IsShown() const { return shown_; }
   ScrollingListBox* List() const { return list_; }

@@ -1,9 +1,7 @@
 #include "ads/AdCache.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 #include <vector>
 
 #include "core/Ripemd160.h"
@@ -11,6 +9,7 @@
 #include "core/ShellSettings.h"
 #include "plat/clock.h"
 #include "plat/fileio.h"
+#include "plat/folder_listing.h"
 #include "plat/path.h"
 
 namespace shell::ads {
@@ -26,16 +25,11 @@ struct CachedFile {
 // The regular files of the folder (links and folders are not the cache's).
 std::vector<CachedFile> ListFiles(const std::string& folder) {
   std::vector<CachedFile> files;
-  std::error_code error;
-  std::filesystem::directory_iterator it(plat::toNativePath(folder), error), end;
-  for (; !error && it != end; it.increment(error)) {
-    std::error_code statusError;
-    if (it->symlink_status(statusError).type() != std::filesystem::file_type::regular) continue;
-    const std::string path = plat::joinPath(folder, it->path().filename().string());
-    plat::FileInfo info;
-    if (plat::fileInfo(path, info) != 0 || info.isDirectory) continue;
-    files.push_back({path, info.modifiedTime, info.size});
-  }
+  std::vector<plat::FolderEntry> entries;
+  if (plat::listFolder(folder, &entries) != 0) return files;
+  for (const plat::FolderEntry& entry : entries)
+    if (entry.kind == plat::FolderEntryKind::File)
+      files.push_back({plat::joinPath(folder, entry.name), entry.modifiedTime, entry.size});
   std::stable_sort(files.begin(), files.end(),
                    [](const CachedFile& a, const CachedFile& b) { return a.modified < b.modified; });
   return files;

@@ -18,6 +18,7 @@
 #include "plat/fileio.h"
 #include "plat/gdi.h"
 #include "plat/messages.h"
+#include "plat/metrics.h"
 #include "plat/path.h"
 #include "plat/queue.h"
 #include "plat/thread.h"
@@ -28,9 +29,6 @@ namespace {
 
 std::atomic<ShellCore*> current{nullptr};
 
-// The hidden window is 43 horizontal and 76/16 vertical dialog base units;
-// plat has no dialog units yet, so the system font's 8 x 16 stand in.
-constexpr int kBaseUnitX = 8, kBaseUnitY = 16;
 constexpr plat::DWORD kHiddenStyle = plat::WS_CAPTION | plat::WS_SYSMENU | plat::WS_MINIMIZEBOX;
 
 std::string Lower(std::string text) {
@@ -50,26 +48,11 @@ void ShellApplicationSeam::ReportFileError(const std::string& name, const std::s
   ::shell::RequestQuit();
 }
 
-bool AcceleratorSeam::Translate(const plat::MSG& msg) {
-  if (msg.message != plat::WM_CHAR || (msg.wParam != '?' && msg.wParam != '/') || !msg.hwnd) return false;
-  plat::sendMessage(msg.hwnd, plat::WM_COMMAND, kHelpCommand, 0);
-  return true;
-}
-
-plat::HWND RunningCopySeam::Find(const std::string& className, const std::string& title) {
-  return plat::findWindow(className, title);
-}
-
-void RunningCopySeam::Raise(plat::HWND window) {
-  if (window) ForceForeground(window);
-}
-
 ShellCore::ShellCore() : ShellCore(Seams{}) {}
 
 ShellCore::ShellCore(Seams seams) : seams_(std::move(seams)) {
   application_ = seams_.application ? seams_.application : &defaultApplication_;
-  if (!seams_.accelerators) seams_.accelerators = std::make_unique<AcceleratorSeam>();
-  if (!seams_.runningCopy) seams_.runningCopy = std::make_unique<RunningCopySeam>();
+  accelerators_ = plat::loadAccelerators(nullptr, kAcceleratorTable);
   ShellCore* expected = nullptr;
   current.compare_exchange_strong(expected, this);
 }
@@ -118,12 +101,13 @@ bool ShellCore::Init(plat::HINSTANCE instance, const std::string& configURL) {
   // the copy that holds it.
   const std::string className = WindowClassName(), title = WindowTitle();
   instanceLock_ = plat::InstanceLock::acquire(className);
-  plat::HWND other = seams_.runningCopy->Find(className, title);
+  // The running copy's window, in this process or another of the user's.
+  plat::HWND other = plat::findWindow(className, title);
   // A lock folder that cannot be used is no other copy: the start goes on.
   if (instanceLock_.error() == plat::INSTANCE_LOCK_ALREADY_HELD || other) {
     const std::string text = LoadShellString(191);
     ShellMessageBox(plat::MB_OK, kMessageError, "%s", text.c_str());
-    seams_.runningCopy->Raise(other);
+    if (other) ForceForeground(other);
     instanceLock_.release();
     return false;
   }
@@ -156,9 +140,12 @@ bool ShellCore::Init(plat::HINSTANCE instance, const std::string& configURL) {
   }
 
   // 6. The window's size.
-  plat::RECT rect{};
-  plat::getWindowRect(hiddenWindow_, &rect);
-  plat::setWindowPos(hiddenWindow_, nullptr, rect.left, rect.top, 43 * kBaseUnitX, 76 * kBaseUnitY / 16,
+  // Its client area is 43 horizontal dialog base units wide and 76 vertical
+  // ones divided by 16 high; the frame of its style comes around that.
+  const plat::LONG units = plat::getDialogBaseUnits();
+  plat::RECT size{0, 0, 43 * (units & 0xFFFF), 76 * ((units >> 16) & 0xFFFF) / 16};
+  plat::adjustWindowRectEx(&size, kHiddenStyle, 0, plat::WS_EX_CLIENTEDGE);
+  plat::setWindowPos(hiddenWindow_, nullptr, 0, 0, size.right - size.left, size.bottom - size.top,
                      plat::SWP_NOMOVE | plat::SWP_NOZORDER | plat::SWP_NOREDRAW);
 
   // 7. The login manager, the configuration fetch and the awaited files.
@@ -189,7 +176,7 @@ bool ShellCore::PumpMessages() {
       return false;
     }
     if (!msg.hwnd) continue;  // thread messages have no place here
-    if (seams_.accelerators->Translate(msg)) continue;
+    if (accelerators_ && plat::translateAccelerator(msg.hwnd, accelerators_, &msg)) continue;
     plat::translateMessage(&msg);
     plat::dispatchMessage(&msg);
   }

@@ -24,6 +24,7 @@
 #include "core/ShellCoreSeams.h"
 #include "core/ShellLog.h"
 #include "html/DownloadQueue.h"
+#include "plat/accelerators.h"
 #include "plat/instance_lock.h"
 #include "plat/sync.h"
 #include "plat/types.h"
@@ -43,8 +44,10 @@ enum ShellWindowMessage : plat::UINT {
   WM_SHELL_ENABLE_DISPLAY = 0x400 + 9,
 };
 
-// The command "?" and "/" give.
+// The command "?" and "/" give, through the accelerator table of that
+// number in the program's resources.
 inline constexpr int kHelpCommand = 104;
+inline constexpr plat::UINT kAcceleratorTable = 109;
 // The self-updater's lock: while it is held the shell refuses to start.
 inline constexpr const char* kShellUpdateLock = "ShellUpdate";
 
@@ -54,8 +57,6 @@ class ShellCore {
     ShellApplicationSeam* application = nullptr;  // default: ShellApplicationSeam's defaults
     // Makes the login manager (Init step 7); none: the core runs without one.
     std::function<std::unique_ptr<LoginManagerSeam>()> makeLoginManager;
-    std::unique_ptr<AcceleratorSeam> accelerators;  // default: the built-in table
-    std::unique_ptr<RunningCopySeam> runningCopy;   // default: plat's window search
   };
 
   ShellCore();
@@ -118,6 +119,8 @@ class ShellCore {
   std::atomic<plat::HWND> hiddenWindow_{nullptr};
   bool classRegistered_ = false;
   plat::InstanceLock instanceLock_;
+  // Table 109 of the program's resources: "?" and "/" give command 104.
+  plat::HACCEL accelerators_ = nullptr;
 
   mutable plat::CriticalSection awaitedLock_;
   std::map<std::string, FileRequest> awaited_;

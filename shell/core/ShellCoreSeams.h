@@ -1,9 +1,7 @@
 #pragma once
 // What the shell core needs of parts of the shell that are built beside it:
-// the application object (its start-up reactions and services), the login
-// manager, and two window-system services (the accelerator table and
-// finding the running copy) that stand in for what plat does not offer
-// yet. Each seam has a default here; the application fills them.
+// the application object (its start-up reactions and services) and the login
+// manager. Each seam has a default here; the application fills them.
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,26 +33,6 @@ class LoginManagerSeam {
   virtual void AddDirServer(const zevauth::ServerAddress& server) = 0;
   // Stops its thread, waiting up to milliseconds.
   virtual void Stop(plat::DWORD milliseconds) = 0;
-};
-
-// Accelerator table 109: "?" and "/" give command 104 (WM_COMMAND, sent to
-// the window the key was typed in). Until plat loads accelerator tables
-// from resources, the shell keeps this one table itself.
-class AcceleratorSeam {
- public:
-  virtual ~AcceleratorSeam() = default;
-  // True when msg was translated (and is then not dispatched).
-  virtual bool Translate(const plat::MSG& msg);
-};
-
-// The running copy's window, found by class and title, and raised. plat's
-// window search covers this process only today, so a copy in another process
-// is found by its instance lock alone and cannot be raised yet.
-class RunningCopySeam {
- public:
-  virtual ~RunningCopySeam() = default;
-  virtual plat::HWND Find(const std::string& className, const std::string& title);
-  virtual void Raise(plat::HWND window);
 };
 
 }  // namespace shell

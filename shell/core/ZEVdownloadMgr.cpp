@@ -193,9 +193,12 @@ bool ZEVdownloadMgr::RunList(const std::string& label) {
   char detail[256];
   std::snprintf(detail, sizeof detail, format.c_str(), label.c_str());
   updater_.SetDetail(detail);
-  expansion_.QueueEndMarker();
-  // No file may have arrived: the thread still has to take the marker.
+  // No file may have arrived: the thread still has to take the marker. It is
+  // made sure of before the marker goes in, since a running thread may take
+  // the marker and end at once, and a thread started after that would wait
+  // for a marker that never comes.
   if (!expansion_.IsRunning()) expansion_.Start(plat::THREAD_PRIORITY_NORMAL);
+  expansion_.QueueEndMarker();
   while (expansion_.Wait(100) == plat::WAIT_TIMEOUT)
     if (!PollProgressOrCancel()) return false;
   updater_.UpdateProgress(TransferredBytes(), expansion_.ExpandedBytes());
@@ -261,9 +264,9 @@ int ZEVdownloadMgr::SlotOf(const connmgr::TConnection* conn) const {
 }
 
 void ZEVdownloadMgr::HandToExpansion(size_t index) {
+  if (!expansion_.IsRunning()) expansion_.Start(plat::THREAD_PRIORITY_NORMAL);
   expansion_.Enqueue(temporaryPaths_[index], working_[index], 0);
   temporaryPaths_[index].clear();  // the expansion deletes it now
-  if (!expansion_.IsRunning()) expansion_.Start(plat::THREAD_PRIORITY_NORMAL);
 }
 
 void ZEVdownloadMgr::OnClose(connmgr::TConnection* conn) {

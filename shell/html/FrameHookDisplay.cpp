@@ -14,6 +14,7 @@ FrameHookDisplay::~FrameHookDisplay() {
 }
 
 void FrameHookDisplay::SetRect(const RECT* rectangle) {
+  rect_ = *rectangle;
   if (handle_ == -1) handle_ = hook_->Create(hookParam_, display_, rectangle);
   if (handle_ != -1) hook_->Move(handle_, rectangle);
 }

@@ -24,11 +24,14 @@ class FrameHookDisplay : public Display {
   std::string DebugLabel() const override;
 
   int GetHandle() const { return handle_; }
+  // The frame's place in the holder's window, right and bottom included.
+  const RECT& GetRect() const { return rect_; }
   FrameHook* GetHook() const { return hook_; }
   const std::string& GetHookParam() const { return hookParam_; }
 
  private:
   int handle_ = -1;
+  RECT rect_{0, 0, -1, -1};
   FrameHook* hook_;
   std::string hookParam_;
   Display* display_;

@@ -9,6 +9,8 @@
 #include "html/UrlResolver.h"
 #include "plat/msgbox.h"
 #include "plat/queue.h"
+#include "plat/resource.h"
+#include "plat/scroll.h"
 #include "plat/spawn.h"
 #include "plat/timer.h"
 
@@ -23,7 +25,6 @@ constexpr const char* kNoBrowser =
 HTMLDisplayServices Completed(HTMLDisplayServices s) {
   if (!s.requests) s.requests = &HTTPRequestMgr::Global();
   if (!s.fonts) s.fonts = &GdiFontMetrics::Shared();
-  if (!s.window) s.window = &StandInWindowPort::Shared();
   return s;
 }
 
@@ -45,9 +46,9 @@ HTMLDisplay::HTMLDisplay(Display* parent, const HTMLDisplayServices& services)
       document_(*services_.fonts),
       tracker_(*this, *this),
       screen_(&tracker_) {
-  std::vector<uint8_t> palette = services_.window->FindResource("IDR_WEB_PALETTE", "PALETTE");
-  palette_.Load(palette.data(), palette.size());
-  fingerCursor_ = services_.window->LoadCursor("IDC_FINGERCURSOR");
+  const plat::ResourceView palette = plat::findResource(nullptr, "PALETTE", "IDR_WEB_PALETTE");
+  palette_.Load(palette.data, palette.size);
+  fingerCursor_ = plat::loadCursor(nullptr, plat::ResourceId("IDC_FINGERCURSOR"));
 }
 
 HTMLDisplay::~HTMLDisplay() {
@@ -71,7 +72,7 @@ bool HTMLDisplay::Create(plat::HWND parent, int x, int y, int width, int height,
   plat::DWORD style = plat::WS_CHILD | (shown_ ? plat::WS_VISIBLE : 0) | (border ? plat::WS_BORDER : 0);
   hwnd_ = plat::createWindow(0, kClassName, "", style, x, y, width, height, parent, nullptr, nullptr, nullptr);
   if (!hwnd_) return false;
-  if (scrolling_) services_.window->ShowScrollBar(hwnd_, SB_VERT, true);
+  if (scrolling_) plat::showScrollBar(hwnd_, plat::SB_VERT, true);
   plat::setWindowLongPtr(hwnd_, plat::GWL_USERDATA, reinterpret_cast<plat::LONG_PTR>(this));
   UpdateScrollBars();
   plat::setTimer(hwnd_, kPollTimer, kPollMs, nullptr);
@@ -110,7 +111,7 @@ void HTMLDisplay::SetRect(const RECT* rectangle) {
 }
 
 void HTMLDisplay::Redraw() {
-  if (hwnd_) services_.window->RedrawWindow(hwnd_, nullptr, RDW_INVALIDATE);
+  if (hwnd_) plat::redrawWindow(hwnd_, nullptr, nullptr, plat::RDW_INVALIDATE);
 }
 
 void HTMLDisplay::InvalidateWindow() { Redraw(); }
@@ -122,8 +123,7 @@ void HTMLDisplay::SetPointerCursor(bool finger) {
 void HTMLDisplay::SetScrolling(bool scrolling) {
   scrolling_ = scrolling;
   if (hwnd_) {
-    services_.window->ShowScrollBar(hwnd_, SB_HORZ, scrolling);
-    services_.window->ShowScrollBar(hwnd_, SB_VERT, scrolling);
+    plat::showScrollBar(hwnd_, plat::SB_BOTH, scrolling);
   }
   UpdateScrollBars();
 }

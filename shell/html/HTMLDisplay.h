@@ -18,17 +18,18 @@
 // - a WM_PAGE_LOADED handler may navigate: the poll pass then ends without
 //   touching the request it replaced;
 // - links open through plat's link opener, which takes http and https only,
-//   without a thread of its own (the opener starts and is not waited for).
+//   without a thread of its own (the opener starts and is not waited for);
+// - a frameset page clears a hooked frame's part until a window covers it.
 //
-// Scroll bars, scrolling, redraw with flags, named resources and module
-// cursors go through ControlWindowPort (see there).
+// The window's own scroll bars scroll the page; the palette (resource
+// "IDR_WEB_PALETTE" of type "PALETTE") and the cursor over links
+// ("IDC_FINGERCURSOR") come from the program's resources.
 
 #include <array>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "html/ControlWindowPort.h"
 #include "html/DocumentOwner.h"
 #include "html/DownloadQueue.h"
 #include "html/HTMLDocument.h"
@@ -38,6 +39,8 @@
 #include "html/PointerTracker.h"
 #include "html/ScreenElementList.h"
 #include "html/WebPalette.h"
+#include "plat/cursor.h"
+#include "plat/window.h"
 
 namespace html {
 
@@ -53,7 +56,6 @@ constexpr plat::UINT WM_PAGE_LOADED = 0x55E;
 struct HTMLDisplayServices {
   HTTPRequestMgr* requests = nullptr;   // HTTPRequestMgr::Global()
   FontMetrics* fonts = nullptr;         // GdiFontMetrics::Shared()
-  ControlWindowPort* window = nullptr;  // StandInWindowPort::Shared()
 };
 
 class HTMLDisplay : public DocumentOwner, public PointerHost, public AnimationHost {
@@ -142,6 +144,7 @@ class HTMLDisplay : public DocumentOwner, public PointerHost, public AnimationHo
   void ClearScreenElements();
   void ParseHTML(const char* text);
   void LayoutFrames();
+  void ClearHookedFrames(plat::HDC dc, const RECT& paint);
   void ForEachChildDisplay(FrameSet* set, const std::function<void(Display*)>& visit);
   HTMLDisplay* ParentDisplay() const;
   HTTPRequestMgr& Requests() const;

@@ -1,5 +1,6 @@
 // HTMLDisplay: the window procedure of "Pagora_Ctrl".
 #include "html/HTMLDisplay.h"
+#include "plat/scroll.h"
 
 namespace html {
 
@@ -27,8 +28,8 @@ plat::LRESULT HTMLDisplay::Handle(plat::UINT message, plat::WPARAM wParam, plat:
       return 0;
     case plat::WM_HSCROLL:
     case plat::WM_VSCROLL:
-      if ((wParam & 0xFFFF) == SB_ENDSCROLL) return plat::defWindowProc(hwnd, message, wParam, lParam);
-      Scroll(message == plat::WM_HSCROLL ? SB_HORZ : SB_VERT, wParam);
+      if ((wParam & 0xFFFF) == plat::SB_ENDSCROLL) return plat::defWindowProc(hwnd, message, wParam, lParam);
+      Scroll(message == plat::WM_HSCROLL ? plat::SB_HORZ : plat::SB_VERT, wParam);
       return 0;
     case plat::WM_MOUSEMOVE:
       UpdateHover(false);

@@ -1,7 +1,12 @@
 // HTMLDisplay: painting through the offscreen bitmap, and the palette.
+#include <algorithm>
+#include <vector>
+
+#include "html/FrameHookDisplay.h"
 #include "html/GdiPaintContext.h"
 #include "html/HTMLDisplay.h"
 #include "plat/queue.h"
+#include "plat/window.h"
 
 namespace html {
 
@@ -9,6 +14,7 @@ void HTMLDisplay::Paint() {
   plat::PAINTSTRUCT ps;
   plat::HDC dc = plat::beginPaint(hwnd_, &ps);
   if (!dc || document_.frameset) {
+    if (dc) ClearHookedFrames(dc, ps.paint);
     plat::endPaint(hwnd_, &ps);
     return;
   }
@@ -64,6 +70,38 @@ plat::LRESULT HTMLDisplay::Realize() {
   plat::releaseDC(hwnd_, dc);
   if (changed) plat::invalidateRect(hwnd_, nullptr, 1);
   return static_cast<plat::LRESULT>(changed);
+}
+
+void HTMLDisplay::ClearHookedFrames(plat::HDC dc, const RECT& paint) {
+  // The other frames are windows that cover their part, and so is a hooked
+  // frame once its hook has put a window there; a part that no window covers
+  // yet is cleared, or what was there before (the scroll bar of the page
+  // before) would stay on the screen.
+  std::vector<RECT> covered;
+  plat::enumChildWindows(hwnd_, [&](plat::HWND child) {
+    if (plat::getParent(child) != hwnd_ || !plat::isWindowVisible(child)) return true;
+    RECT r;
+    plat::getWindowRect(child, &r);
+    POINT corner{r.left, r.top};
+    plat::screenToClient(hwnd_, &corner);
+    covered.push_back(RECT{corner.x, corner.y, corner.x + r.right - r.left, corner.y + r.bottom - r.top});
+    return true;
+  });
+  plat::HBRUSH brush = nullptr;
+  ForEachChildDisplay(document_.rootFrameSet.get(), [&](Display* d) {
+    auto* hooked = dynamic_cast<FrameHookDisplay*>(d);
+    if (!hooked) return;
+    const RECT& f = hooked->GetRect();
+    const RECT frame{f.left, f.top, f.right + 1, f.bottom + 1};
+    for (const RECT& c : covered)
+      if (c.left <= frame.left && c.top <= frame.top && c.right >= frame.right && c.bottom >= frame.bottom) return;
+    RECT r{std::max(frame.left, paint.left), std::max(frame.top, paint.top), std::min(frame.right, paint.right),
+           std::min(frame.bottom, paint.bottom)};
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    if (!brush) brush = plat::createSolidBrush(document_.background);
+    plat::fillRect(dc, &r, brush);
+  });
+  if (brush) plat::deleteObject(brush);
 }
 
 void HTMLDisplay::ForEachChildDisplay(FrameSet* set, const std::function<void(Display*)>& visit) {

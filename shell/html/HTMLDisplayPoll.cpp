@@ -4,6 +4,7 @@
 #include "html/HTTPRequestMgr.h"
 #include "html/UrlResolver.h"
 #include "plat/input.h"
+#include "plat/scroll.h"
 #include "plat/queue.h"
 #include "plat/timer.h"
 
@@ -85,7 +86,7 @@ void HTMLDisplay::AnimationStep(uintptr_t id) {
   image->NextFrame();
   RECT r;
   image->GetRect(&r);
-  services_.window->RedrawWindow(hwnd_, &r, RDW_INVALIDATE);
+  plat::redrawWindow(hwnd_, &r, nullptr, plat::RDW_INVALIDATE);
 }
 
 void HTMLDisplay::UpdateHover(bool fromTimer) {

@@ -1,65 +1,70 @@
-// HTMLDisplay: the scroll bars and scrolling.
+// HTMLDisplay: the scroll bars and scrolling, on the window's own bars.
 #include <algorithm>
 
 #include "html/HTMLDisplay.h"
+#include "plat/scroll.h"
 
 namespace html {
 
 void HTMLDisplay::UpdateScrollBars() {
   if (!hwnd_) return;
-  ControlWindowPort& port = *services_.window;
   if (!scrolling_) {
-    port.ShowScrollBar(hwnd_, SB_HORZ, false);
-    port.ShowScrollBar(hwnd_, SB_VERT, false);
+    plat::showScrollBar(hwnd_, plat::SB_BOTH, false);
     return;
   }
   RECT client;
   plat::getClientRect(hwnd_, &client);
-  ScrollInfo h;
-  h.page = static_cast<unsigned>(std::max<int>(client.right, 0));
-  if (documentWidth_ < static_cast<int>(h.page) + scrollX_) scrollX_ = std::max(0, documentWidth_ - static_cast<int>(h.page));
-  h.max = documentWidth_ - 1;
-  h.pos = scrollX_;
-  port.SetScrollInfo(hwnd_, SB_HORZ, h, SIF_RANGE | SIF_PAGE | SIF_POS, true);
-  ScrollInfo v;
-  v.page = static_cast<unsigned>(std::max<int>(client.bottom, 0));
-  if (documentHeight_ < static_cast<int>(v.page) + scrollY_)
-    scrollY_ = std::max(0, documentHeight_ - static_cast<int>(v.page));
-  v.max = documentHeight_ - 1;
-  v.pos = scrollY_;
-  port.SetScrollInfo(hwnd_, SB_VERT, v, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, true);
+  plat::SCROLLINFO h;
+  h.fMask = plat::SIF_RANGE | plat::SIF_PAGE | plat::SIF_POS;
+  h.nPage = static_cast<unsigned>(std::max<int>(client.right, 0));
+  if (documentWidth_ < static_cast<int>(h.nPage) + scrollX_)
+    scrollX_ = std::max(0, documentWidth_ - static_cast<int>(h.nPage));
+  h.nMax = documentWidth_ - 1;
+  h.nPos = scrollX_;
+  plat::setScrollInfo(hwnd_, plat::SB_HORZ, &h, true);
+  // Showing or hiding the horizontal bar changed the client's height.
+  plat::getClientRect(hwnd_, &client);
+  plat::SCROLLINFO v;
+  v.fMask = plat::SIF_RANGE | plat::SIF_PAGE | plat::SIF_POS | plat::SIF_DISABLENOSCROLL;
+  v.nPage = static_cast<unsigned>(std::max<int>(client.bottom, 0));
+  if (documentHeight_ < static_cast<int>(v.nPage) + scrollY_)
+    scrollY_ = std::max(0, documentHeight_ - static_cast<int>(v.nPage));
+  v.nMax = documentHeight_ - 1;
+  v.nPos = scrollY_;
+  plat::setScrollInfo(hwnd_, plat::SB_VERT, &v, true);
 }
 
 void HTMLDisplay::Scroll(int bar, plat::WPARAM wParam) {
-  ControlWindowPort& port = *services_.window;
-  ScrollInfo info;
-  port.GetScrollInfo(hwnd_, bar, &info);
-  const int page = static_cast<int>(info.page);
+  plat::SCROLLINFO info;
+  info.fMask = plat::SIF_ALL;
+  plat::getScrollInfo(hwnd_, bar, &info);
+  const int page = static_cast<int>(info.nPage);
   const int pageStep = page > kLineStep ? page - kLineStep : std::max(page, 1);
-  int position = info.pos;
-  switch (static_cast<int>(wParam & 0xFFFF)) {
-    case SB_LINEUP: position -= kLineStep; break;
-    case SB_LINEDOWN: position += kLineStep; break;
-    case SB_PAGEUP: position -= pageStep; break;
-    case SB_PAGEDOWN: position += pageStep; break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: position = info.trackPos; break;
+  int position = info.nPos;
+  switch (static_cast<plat::WORD>(wParam & 0xFFFF)) {
+    case plat::SB_LINEUP: position -= kLineStep; break;
+    case plat::SB_LINEDOWN: position += kLineStep; break;
+    case plat::SB_PAGEUP: position -= pageStep; break;
+    case plat::SB_PAGEDOWN: position += pageStep; break;
+    case plat::SB_THUMBPOSITION:
+    case plat::SB_THUMBTRACK: position = info.nTrackPos; break;
     default: position = static_cast<int>((wParam >> 16) & 0xFFFF); break;
   }
-  position = std::min(position, info.max - page + 1);
+  position = std::min(position, info.nMax - page + 1);
   position = std::max(position, 0);
-  ScrollInfo set;
-  set.pos = position;
-  port.SetScrollInfo(hwnd_, bar, set, SIF_POS, true);
-  int& current = bar == SB_HORZ ? scrollX_ : scrollY_;
+  plat::SCROLLINFO set;
+  set.fMask = plat::SIF_POS;
+  set.nPos = position;
+  plat::setScrollInfo(hwnd_, bar, &set, true);
+  int& current = bar == plat::SB_HORZ ? scrollX_ : scrollY_;
   const int old = current;
   current = position;
   if (document_.fixedBackground) {
-    port.RedrawWindow(hwnd_, nullptr, RDW_INVALIDATE);
-  } else if (bar == SB_HORZ) {
-    port.ScrollWindow(hwnd_, old - position, 0);
+    plat::redrawWindow(hwnd_, nullptr, nullptr, plat::RDW_INVALIDATE);
+  } else if (bar == plat::SB_HORZ) {
+    plat::scrollWindow(hwnd_, old - position, 0, nullptr, nullptr);
   } else {
-    port.ScrollWindow(hwnd_, 0, old - position);
+    plat::scrollWindow(hwnd_, 0, old - position, nullptr, nullptr);
   }
 }
 

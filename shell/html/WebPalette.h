@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "plat/gdi.h"
 
@@ -27,11 +26,6 @@ class WebPalette {
   // entries from offset 24.
   bool Load(const uint8_t* data, size_t size);
   plat::HPALETTE Handle() const { return palette_; }
-
-  // The resource's bytes as the palette's rule gives them (entry i below 216:
-  // red 255 - 51 (i / 36), green 255 - 51 ((i / 6) mod 6), blue 255 - 51
-  // (i mod 6); entries 216 to 255 black). The resource script is built from it.
-  static std::vector<uint8_t> StandardResource();
 
  private:
   plat::HPALETTE palette_ = nullptr;

@@ -4,11 +4,8 @@
 // once or by their watchdog when their clips cannot be heard.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <fstream>
-#include <iterator>
-
 #include "ScreensFixture.h"
+#include "SoundCapture.h"
 #include "game/screens/ClipGroup.h"
 #include "game/screens/ClipSequence.h"
 #include "game/screens/ClipSequencer.h"
@@ -139,50 +136,6 @@ INSTANTIATE_TEST_SUITE_P(SilentAndMixer, Sequences, ::testing::Values(false, tru
 
 // ---- Heard in the right order ----
 
-std::vector<int16_t> samplesOf(const std::vector<uint8_t>& bytes, size_t from) {
-  std::vector<int16_t> out;
-  for (size_t i = from; i + 1 < bytes.size(); i += 2) out.push_back(static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8)));
-  return out;
-}
-
-// RMS over 10 ms windows at 22050 Hz.
-std::vector<double> envelope(const std::vector<int16_t>& s) {
-  std::vector<double> out;
-  for (size_t at = 0; at + 220 <= s.size(); at += 220) {
-    double sum = 0;
-    for (size_t i = at; i < at + 220; ++i) sum += double(s[i]) * s[i];
-    out.push_back(std::sqrt(sum / 220));
-  }
-  return out;
-}
-
-// The window offset where `part` matches `whole` best (normalised correlation).
-size_t bestOffset(const std::vector<double>& whole, const std::vector<double>& part, double* score) {
-  size_t best = 0;
-  *score = -2;
-  for (size_t off = 0; off + part.size() <= whole.size(); ++off) {
-    double ab = 0, aa = 0, bb = 0, ma = 0, mb = 0;
-    for (size_t i = 0; i < part.size(); ++i) {
-      ma += whole[off + i];
-      mb += part[i];
-    }
-    ma /= part.size();
-    mb /= part.size();
-    for (size_t i = 0; i < part.size(); ++i) {
-      const double a = whole[off + i] - ma, b = part[i] - mb;
-      ab += a * b;
-      aa += a * a;
-      bb += b * b;
-    }
-    const double r = aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : -1;
-    if (r > *score) {
-      *score = r;
-      best = off;
-    }
-  }
-  return best;
-}
-
 TEST(SpokenSequence, IsHeardInTheMixersOutputInOrder) {
   StepClock::install();
   screentest::ChooseSound(true);
@@ -200,22 +153,8 @@ TEST(SpokenSequence, IsHeardInTheMixersOutputInOrder) {
     sequencer.Play(0);
     for (int i = 0; i < 600 && screen.Only({ET_SequenceFinished}).empty(); ++i) screentest::Step(root, 1, 33, true);
     ASSERT_FALSE(screen.Only({ET_SequenceFinished}).empty());
-    const std::vector<double> heard = envelope(samplesOf(plat::nullAudioPlayed(), 0));
-    // The texts as espeak-ng spoke them before they were coded (the data's
-    // intermediate files), found in what the mixer played.
-    size_t previous = 0;
-    for (int clip : {1213, 1103, 1214}) {
-      const std::string path = std::string(ZEV_GAMEDATA_WORK) + "/voice-" + std::to_string(clip) + ".wav";
-      std::ifstream in(path, std::ios::binary);
-      ASSERT_TRUE(in.good()) << path;
-      const std::vector<uint8_t> wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const std::vector<double> spoken = envelope(samplesOf(wav, 44));
-      double score = 0;
-      const size_t at = bestOffset(heard, spoken, &score);
-      EXPECT_GT(score, 0.8) << "clip " << clip << " is heard";
-      EXPECT_GE(at, previous) << "clip " << clip << " comes after the one before it";
-      previous = at + spoken.size() * 8 / 10;
-    }
+    const std::vector<double> heard = soundtest::Envelope(soundtest::SamplesOf(plat::nullAudioPlayed(), 0));
+    soundtest::ExpectClipsInOrder(heard, {1213, 1103, 1214});
     master.reset();
   }
   StepClock::remove();

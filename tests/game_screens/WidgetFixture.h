@@ -68,7 +68,7 @@ class WidgetTest : public ::testing::Test {
   explicit WidgetTest(int width = 640, int height = 480) : width_(width), height_(height) {}
   void SetUp() override {
     StepClock::install();
-    screentest::ChooseSound(false);
+    screentest::ChooseSound(withSound_);
     screen = std::make_unique<screentest::Screen>(&root, width_, height_);
     // The game's own faces, as the game client loads them, so that texts
     // look the same whatever ran before in the process.
@@ -109,6 +109,7 @@ class WidgetTest : public ::testing::Test {
   void Step(int n = 1, uint32_t ms = 33) {
     for (int i = 0; i < n; ++i) {
       StepClock::now += ms;
+      if (withSound_) plat::advanceNullAudio(ms);
       xPumpMessage();
       root.execute();
     }
@@ -179,6 +180,9 @@ class WidgetTest : public ::testing::Test {
   SoundPlayer* sound = nullptr;
   std::unique_ptr<SoundEffectSet> effects;
   std::unique_ptr<Parent> parent;
+  // The mixer on the null wave-out device instead of the silent player
+  // (set by a fixture's constructor).
+  bool withSound_ = false;
 
  private:
   int width_, height_;

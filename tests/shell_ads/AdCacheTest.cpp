@@ -35,7 +35,7 @@ class AdCacheTest : public shell_test::ShellTestHome {
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(cache_.Folder()))
-      if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+      if (fs::is_regular_file(entry.symlink_status())) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -78,9 +78,15 @@ TEST_F(AdCacheTest, OldFilesGoWhateverTheSizeAndTheRestAreHeldToTheLimit) {
     Put("c.gif", 2, 1);
     Put("d.gif", 2, 0.5);
     fs::create_directories(cache_.Folder() + "/folder.gif");
+    // A link to an old file elsewhere is not the cache's: neither counted nor removed.
+    home_.write("outside.gif", std::string(64 * 1024, 'o'));
+    fs::last_write_time(home_ / "outside.gif", fs::file_time_type::clock::now() - std::chrono::hours(24 * 40));
+    fs::create_symlink(home_ / "outside.gif", cache_.Folder() + "/link.gif");
     cache_.Prune(c.days, c.sizeKilobytes, plat::fileTimeNow());
     EXPECT_EQ(Names(), c.left) << c.days << " days, " << c.sizeKilobytes << " KB";
     EXPECT_TRUE(fs::is_directory(cache_.Folder() + "/folder.gif"));
+    EXPECT_TRUE(fs::is_symlink(cache_.Folder() + "/link.gif"));
+    EXPECT_TRUE(fs::exists(home_ / "outside.gif"));
   }
 }
 

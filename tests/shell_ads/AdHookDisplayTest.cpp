@@ -35,7 +35,7 @@ class AdHookDisplayTest : public AdTest {
     (void)plat::registerClass(wc);
     host_ = plat::createWindow(0, wc.className, "page", plat::WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr, nullptr,
                                nullptr);
-    display_ = std::make_unique<html::HTMLDisplay>(nullptr, html::HTMLDisplayServices{&requests_, nullptr, &port_});
+    display_ = std::make_unique<html::HTMLDisplay>(nullptr, html::HTMLDisplayServices{&requests_, nullptr});
     EXPECT_TRUE(display_->Create(host_, 0, 0, 400, 200, false));
     html::RECT r{0, 0, 399, 199};
     display_->SetRect(&r);
@@ -92,7 +92,6 @@ class AdHookDisplayTest : public AdTest {
   }
 
   html::HTTPRequestMgr requests_{""};
-  html::StandInWindowPort port_;
   plat::HWND host_ = nullptr;
   std::unique_ptr<AdHook> hook_;
   std::unique_ptr<html::HTMLDisplay> display_;

@@ -6,47 +6,29 @@
 #include <gtest/gtest.h>
 
 #include "AdTestShell.h"
-#include "plat/display.h"
+#include "XServer.h"
 
 namespace shell_ads_test {
 namespace {
 
-using html_net::fs::exists;
-
-bool Succeeds(const std::string& command) { return std::system(command.c_str()) == 0; }
-
 class RealWindowTest : public AdTest {};
 
 TEST_F(RealWindowTest, ABannerClickedWithTheMouseGoesThroughToTheAdvertiser) {
-  for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import"})
-    if (!exists(tool)) GTEST_SKIP() << tool << " is missing";
-  std::string display;
-  std::unique_ptr<PeerProcess> x;
-  for (int n = 250 + getpid() % 50; n < 350 && !x; ++n) {
-    if (exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-    display = ":" + std::to_string(n);
-    x = std::make_unique<PeerProcess>(
-        std::vector<std::string>{"/usr/bin/Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"},
-        home_ / "xvfb.out");
-    if (!html_net::Eventually([&] { return exists("/tmp/.X11-unix/X" + display.substr(1)); }, 10)) x.reset();
-  }
-  ASSERT_TRUE(x) << "no Xvfb display could be started";
+  if (!zevtest::XServer::toolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or import missing";
+  zevtest::XServer x;
+  ASSERT_TRUE(x.start()) << "no Xvfb display could be started";
 
-  shell_test::EnvironmentOverride displayVariable("DISPLAY", display);
   shell_test::EnvironmentOverride backend("ZEV_DISPLAY", std::string("sdl"));
   shell_test::EnvironmentOverride opener("ZEV_LINK_OPENER", home_ / "opener.sh");
   home_.makeFolder("window-shell");
   PeerProcess window({ZEV_AD_WINDOW, server_.Address(), home_ / "window-shell"}, home_ / "window.out");
 
   // The window's two banners: red, where the grey placeholders were.
-  const std::string shot = home_ / "shot.png";
   int left = 0, top = 0, right = -1, bottom = -1, red = 0;
   const bool shown = html_net::Eventually([&] {
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
-    if (!Succeeds("/usr/bin/import -display " + display + " -window root png:" + shot + " 2>/dev/null") ||
-        !plat::loadPng(shot, &pixels, &width, &height))
-      return false;
+    if (!x.screenshot(&pixels, &width, &height)) return false;
     red = 0;
     left = width, top = height, right = -1, bottom = -1;
     for (int y = 0; y < height; ++y)
@@ -61,9 +43,8 @@ TEST_F(RealWindowTest, ABannerClickedWithTheMouseGoesThroughToTheAdvertiser) {
   ASSERT_TRUE(shown) << "the banners never showed in the window (" << red << " red pixels)";
 
   // A real click in the middle of the first banner.
-  const std::string xdo = "DISPLAY=" + display + " /usr/bin/xdotool ";
-  ASSERT_TRUE(Succeeds(xdo + "mousemove " + std::to_string((left + right) / 2) + " " + std::to_string((top + bottom) / 2)));
-  ASSERT_TRUE(Succeeds(xdo + "click 1"));
+  ASSERT_TRUE(x.xdotool({"mousemove", std::to_string((left + right) / 2), std::to_string((top + bottom) / 2)}));
+  ASSERT_TRUE(x.xdotool({"click", "1"}));
   ASSERT_TRUE(html_net::Eventually([&] { return !server_.Records("click").empty(); }, 20)) << "no click-through";
   const auto click = server_.Records("click")[0];
   EXPECT_EQ(click[1], "1");

@@ -64,8 +64,10 @@ TEST(ShellCorePump, QuestionMarkAndSlashBecomeCommand104) {
   for (const char c : {'?', 'a', '/'}) plat::postMessage(window, plat::WM_CHAR, static_cast<unsigned char>(c), 0);
   EXPECT_TRUE(core.PumpMessages());
   received = nullptr;
+  // WM_COMMAND from an accelerator: the command in the low word, 1 in the high.
+  const plat::WPARAM help = 104 | 1 << 16;
   const std::vector<std::pair<plat::UINT, plat::WPARAM>> expected = {
-      {plat::WM_COMMAND, 104}, {plat::WM_CHAR, 'a'}, {plat::WM_COMMAND, 104}};
+      {plat::WM_COMMAND, help}, {plat::WM_CHAR, 'a'}, {plat::WM_COMMAND, help}};
   EXPECT_EQ(log.messages, expected) << "a translated key is not dispatched as a character";
   plat::destroyWindow(window);
   plat::unregisterClass("ShellCoreTestWindow", nullptr);

@@ -43,6 +43,7 @@ class UpdateServer {
                         << "/tmp/proxy;\n  fastcgi_temp_path " << folder << "/tmp/fcgi;\n  uwsgi_temp_path " << folder
                         << "/tmp/uwsgi;\n  scgi_temp_path " << folder << "/tmp/scgi;\n"
                         << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    root " << root << ";\n"
+                        << "    location = /.status { stub_status; access_log off; }\n"
                         << (rateLimit.empty() ? "" : "    limit_rate " + rateLimit + ";\n") << "  }\n}\n";
     process_ = std::make_unique<PeerProcess>(
         std::vector<std::string>{"/usr/sbin/nginx", "-p", folder, "-c", conf, "-e", folder + "/error.log"},
@@ -52,8 +53,12 @@ class UpdateServer {
   int Port() const { return port_; }
   std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
 
-  // The requests logged so far (nginx writes a line when a reply ends).
+  // The requests logged so far. nginx writes a request's line as the request
+  // ends, just after its reply went out, so a client may have its reply
+  // before the line is there: the log is read once nginx holds no connection
+  // but the status query's own (or after a bound, for a client still busy).
   std::vector<LoggedRequest> Requests() const {
+    Eventually([&] { return html_net::LoopbackGet(port_, "/.status").find("Active connections: 1 ") != std::string::npos; }, 5);
     std::vector<LoggedRequest> requests;
     std::ifstream log(folder_ + "/access.log");
     for (std::string line; std::getline(log, line);) {

@@ -1,10 +1,12 @@
 // Vimbo.so as the shell binds it: loaded through the module loader, its five
 // calls taken by their decorated names, movies played in a child window of
 // the host to their end, the done notices recorded.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "plat/display.h"
+#include "plat/mmtimer.h"
 #include "plat/waveout.h"
 #include "vimbo_host.h"
 
@@ -128,6 +130,33 @@ TEST_F(VimboModule, ASecondBeginWhileAPlayWindowExistsIsRefused) {
   EXPECT_EQ(Begin(movie), 1);
   EXPECT_EQ(PlayWindow(), first);
   EXPECT_EQ(api_.isPlaying(), 1);
+}
+
+// Whether a begin of that timer period is open: an end succeeds only then
+// (and the begin is put back at once).
+bool PeriodOpen(plat::UINT period) {
+  if (plat::timeEndPeriod(period) != plat::TIMERR_NOERROR) return false;
+  EXPECT_EQ(plat::timeBeginPeriod(period), plat::TIMERR_NOERROR);
+  return true;
+}
+
+TEST_F(VimboModule, TheMixerAndEachPlayHoldATimerPeriodForAsLongAsTheyRun) {
+  // The device's smallest period for the mixer, from start-up to shut-down;
+  // that period but at least 10 ms for a player, while its window lives.
+  plat::TIMECAPS caps;
+  ASSERT_EQ(plat::timeGetDevCaps(&caps, sizeof caps), plat::TIMERR_NOERROR);
+  const plat::UINT mixer = std::max<plat::UINT>(1, caps.wPeriodMin), player = std::max<plat::UINT>(caps.wPeriodMin, 10);
+  EXPECT_TRUE(PeriodOpen(mixer));
+  EXPECT_FALSE(PeriodOpen(player));
+  std::vector<uint8_t> movie = Movie(kThreeFrames);
+  ASSERT_EQ(Begin(movie), 0);
+  EXPECT_TRUE(PeriodOpen(player));
+  api_.endPlay();
+  EXPECT_FALSE(PeriodOpen(player));
+  api_.shutdown();
+  EXPECT_FALSE(PeriodOpen(mixer));
+  EXPECT_EQ(api_.startup(), 0);
+  EXPECT_TRUE(PeriodOpen(mixer));
 }
 
 TEST_F(VimboModule, EndingWithoutAPlayIsHarmless) {

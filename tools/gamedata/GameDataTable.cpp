@@ -173,6 +173,18 @@ bool ParseTable(const std::string& text, Table* table, std::string* error) {
         } else if (t[i] == "hold") {
           r.hold = true;
           ++i;
+        } else if (t[i] == "holds" && i + 1 < t.size()) {
+          // "holds 0,2": only those frames of the run hold.
+          size_t at = 0;
+          const std::string& list = t[i + 1];
+          while (at <= list.size()) {
+            const size_t comma = std::min(list.find(',', at), list.size());
+            int k = 0;
+            if (!Number(list.substr(at, comma - at), &k) || k < 0) return fail("holds FRAME,FRAME...");
+            r.holdAt.push_back(k);
+            at = comma + 1;
+          }
+          i += 2;
         } else {
           return fail("bad run option " + t[i]);
         }
@@ -209,7 +221,9 @@ bool ParseTable(const std::string& text, Table* table, std::string* error) {
       file->music.push_back(m);
     } else if (word == "voice") {
       Voice v;
-      if (t.size() != 3 || !Number(t[1], &v.id) || t[2].empty()) return fail("voice ID \"TEXT\"");
+      const bool withGain = t.size() == 5 && t[3] == "gain" && Number(t[4], &v.gainDb);
+      if ((t.size() != 3 && !withGain) || !Number(t[1], &v.id) || t[2].empty())
+        return fail("voice ID \"TEXT\" [gain DB]");
       v.text = t[2];
       file->voices.push_back(v);
     } else if (word == "effect") {

@@ -34,6 +34,13 @@ struct Run {
   int growX = 0, growY = 0;  // frame i of the run is wider and taller by i x grow
   std::string pattern = "plain";  // plain, checker, frame (outline only)
   bool hold = false;  // every frame holds its animation there (a hold cue)
+  std::vector<int> holdAt;  // or only these frames (0 = the run's first)
+  bool Holds(int i) const {
+    if (hold) return true;
+    for (int k : holdAt)
+      if (k == i) return true;
+    return false;
+  }
   std::vector<TextPlacement> texts;
   int line = 0;
   int Last() const { return first + count - 1; }
@@ -57,6 +64,7 @@ struct Music {
 struct Voice {
   int id = 0;
   std::string text;
+  int gainDb = 0;  // louder (or softer) than espeak-ng speaks it, before coding
 };
 
 struct Effect {

@@ -113,7 +113,7 @@ off4tool::Sprite BuildSprite(const Picture& picture) {
       const int width = frame.right - frame.left, height = frame.bottom - frame.top;
       sprite.parts.push_back(frameImage(run, i, width, height, fill, edge, number));
       off4tool::PartUse box;
-      box.flags = static_cast<int16_t>(kPartFlags | (run.hold ? kHoldCueTag : 0));
+      box.flags = static_cast<int16_t>(kPartFlags | (run.Holds(i) ? kHoldCueTag : 0));
       box.right = int16_t(width);
       box.bottom = int16_t(height);
       box.part = int16_t(sprite.parts.size());

@@ -98,6 +98,10 @@ bool BuildVoice(const SoundTools& tools, const Voice& voice, std::vector<uint8_t
   std::vector<std::string> args = quietFfmpeg(tools);
   args.push_back("-i");
   args.push_back(stem + ".wav");
+  if (voice.gainDb != 0) {
+    args.push_back("-af");
+    args.push_back("volume=" + std::to_string(voice.gainDb) + "dB");
+  }
   for (const char* a : {"-ar", "8000", "-ac", "1", "-c:a", "g723_1", "-b:a", "6300", "-bitexact", "-f", "g723_1"})
     args.push_back(a);
   args.push_back(stem + ".g723");

@@ -26,6 +26,7 @@
 #include "plat/display.h"
 #include "plat/input.h"
 #include "plat/queue.h"
+#include "plat/scroll.h"
 #include "plat/socket.h"
 #include "plat/spawn.h"
 #include "plat/thread.h"
@@ -138,22 +139,22 @@ plat::LRESULT FrameProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam
       if (!viewer.display) return 0;
       int code = -1;
       switch (wParam) {
-        case plat::VK_UP: code = html::SB_LINEUP; break;
-        case plat::VK_DOWN: code = html::SB_LINEDOWN; break;
-        case plat::VK_PRIOR: code = html::SB_PAGEUP; break;
-        case plat::VK_NEXT: code = html::SB_PAGEDOWN; break;
-        case plat::VK_HOME: code = html::SB_TOP; break;
-        case plat::VK_END: code = html::SB_BOTTOM; break;
+        case plat::VK_UP: code = plat::SB_LINEUP; break;
+        case plat::VK_DOWN: code = plat::SB_LINEDOWN; break;
+        case plat::VK_PRIOR: code = plat::SB_PAGEUP; break;
+        case plat::VK_NEXT: code = plat::SB_PAGEDOWN; break;
+        case plat::VK_HOME: code = plat::SB_TOP; break;
+        case plat::VK_END: code = plat::SB_BOTTOM; break;
       }
-      if (code == html::SB_TOP || code == html::SB_BOTTOM) {
+      if (code == plat::SB_TOP || code == plat::SB_BOTTOM) {
         // The control knows thumb positions, not Home and End: go there by thumb.
-        html::ScrollInfo info;
-        html::StandInWindowPort::Shared().GetScrollInfo(viewer.display->GetHwnd(), html::SB_VERT, &info);
-        int position = code == html::SB_TOP ? 0 : info.max;
-        info.pos = position;
-        html::StandInWindowPort::Shared().SetScrollInfo(viewer.display->GetHwnd(), html::SB_VERT, info, html::SIF_POS,
-                                                       false);
-        plat::sendMessage(viewer.display->GetHwnd(), plat::WM_VSCROLL, html::SB_THUMBPOSITION, 0);
+        plat::SCROLLINFO info;
+        info.fMask = plat::SIF_RANGE;
+        plat::getScrollInfo(viewer.display->GetHwnd(), plat::SB_VERT, &info);
+        info.fMask = plat::SIF_POS;
+        info.nPos = code == plat::SB_TOP ? 0 : info.nMax;
+        plat::setScrollInfo(viewer.display->GetHwnd(), plat::SB_VERT, &info, false);
+        plat::sendMessage(viewer.display->GetHwnd(), plat::WM_VSCROLL, plat::SB_THUMBPOSITION, 0);
       } else if (code >= 0) {
         plat::sendMessage(viewer.display->GetHwnd(), plat::WM_VSCROLL, static_cast<plat::WPARAM>(code), 0);
       }
@@ -184,6 +185,11 @@ void PumpUntil(const std::function<bool()>& done, int seconds) {
 // Ctrl-C and SIGTERM end the viewer through its message loop, so the file
 // server it started is stopped on the way out.
 void QuitOnSignals() {
+  // The main thread's queue is made first: a WM_QUIT posted to a thread
+  // without one is lost, and a signal that came before the window would then
+  // leave the viewer running and its file server behind.
+  plat::MSG none;
+  (void)plat::peekMessage(&none, nullptr, 0, 0, plat::PM_NOREMOVE);
   static sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
@@ -226,10 +232,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pageview: cannot create the window\n");
     return 1;
   }
+  // The page fills the frame's client area, which is smaller than the
+  // window when the display draws a frame around it.
+  plat::RECT client{0, 0, options.width, options.height};
+  (void)plat::getClientRect(frame, &client);
+  const int width = client.right - client.left, height = client.bottom - client.top;
   html::HTMLDisplay display;
   viewer.display = &display;
-  display.Create(frame, 0, 0, options.width, options.height, false);
-  html::RECT r{0, 0, options.width - 1, options.height - 1};
+  display.Create(frame, 0, 0, width, height, false);
+  html::RECT r{0, 0, width - 1, height - 1};
   display.SetRect(&r);
   display.Navigate(url.c_str());
 

@@ -28,7 +28,7 @@ int hexDigit(char c) {
 
 // Types that a bare "<TYPE> id ..." line may name without RESOURCE in front.
 const std::set<std::string>& knownDataTypes() {
-  static const std::set<std::string> types = {"RCDATA", "DIALOG", "ICON", "CURSOR", "BITMAP"};
+  static const std::set<std::string> types = {"RCDATA", "ICON", "CURSOR", "BITMAP"};
   return types;
 }
 
@@ -59,6 +59,7 @@ ScriptParser::Token ScriptParser::next() {
   for (;;) {
     while (at_ < text_.size() && (std::isspace(static_cast<unsigned char>(text_[at_])) || text_[at_] == ',' || text_[at_] == '.')) {
       if (text_[at_] == '\n') ++line_;
+      if (text_[at_] == ',') token.afterComma = true;
       ++at_;
     }
     if (at_ < text_.size() && (text_[at_] == '#' || text_.compare(at_, 2, "//") == 0)) {
@@ -70,6 +71,23 @@ ScriptParser::Token ScriptParser::next() {
   token.line = line_;
   if (at_ >= text_.size()) return token;
   const char c = text_[at_];
+  if (c == '|') {
+    ++at_;
+    token.kind = TokenKind::Word;
+    token.text = "|";
+    return token;
+  }
+  if (c == '-' && at_ + 1 < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_ + 1]))) {
+    ++at_;
+    const bool afterComma = token.afterComma;
+    hasPeeked_ = false;
+    Token number = next();
+    if (number.kind != TokenKind::Number) return number;
+    number.negative = true;
+    number.afterComma = afterComma;
+    number.text = "-" + number.text;
+    return number;
+  }
   if (c == '{' || c == '}') {
     ++at_;
     token.kind = TokenKind::Word;
@@ -353,6 +371,16 @@ bool ScriptParser::parse(ResourceScript& out) {
     Token token = next();
     if (!error_.empty()) return false;
     if (token.kind == TokenKind::End) return true;
+    if (token.kind == TokenKind::Number) {
+      // "id DIALOG ...": the classic order of a dialog statement.
+      const Token type = next();
+      if (type.kind != TokenKind::Word || (type.text != "DIALOG" && type.text != "DIALOGEX"))
+        return fail(token.line, "expected a statement");
+      if (token.number > kMaxId) return fail(token.line, "resource id out of range: " + token.text);
+      if (!parseDialog(out, type.text == "DIALOGEX", token.line, true, static_cast<uint32_t>(token.number), {}))
+        return false;
+      continue;
+    }
     if (token.kind != TokenKind::Word) return fail(token.line, "expected a statement");
     bool ok;
     if (token.text == "STRINGTABLE") {
@@ -365,8 +393,16 @@ bool ScriptParser::parse(ResourceScript& out) {
       ok = parseDataResource(out, type.text, token.line);
     } else if (token.text == "ACCELERATORS") {
       ok = parseAccelerators(out, token.line);
+    } else if (token.text == "DIALOG" || token.text == "DIALOGEX") {
+      ok = parseDialog(out, token.text == "DIALOGEX", token.line, false, 0, {});
     } else if (knownDataTypes().count(token.text)) {
       ok = parseDataResource(out, token.text, token.line);
+    } else if (const Token type = peek();
+               type.kind == TokenKind::Word && (type.text == "DIALOG" || type.text == "DIALOGEX")) {
+      // "NAME DIALOG ...": a named template in the classic order.
+      next();
+      if (token.text.size() > kMaxTypeName) return fail(token.line, "resource name too long");
+      ok = parseDialog(out, type.text == "DIALOGEX", token.line, true, 0, token.text);
     } else {
       return fail(token.line, "unknown statement " + token.text);
     }

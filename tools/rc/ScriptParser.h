@@ -22,6 +22,8 @@ class ScriptParser {
     TokenKind kind = TokenKind::End;
     std::string text;  // word (upper case), string bytes, or number digits
     uint64_t number = 0;
+    bool negative = false;    // a number written with "-" in front
+    bool afterComma = false;  // a comma stood between it and the token before
     int line = 0;
   };
 
@@ -38,6 +40,15 @@ class ScriptParser {
   // A resource id (a number) or name (a word, kept in upper case).
   bool expectIdOrName(uint32_t& id, std::string& name, const char* what);
   bool addResource(ResourceScript& out, Resource resource, int line);
+  // DIALOG / DIALOGEX (ScriptDialog.cpp); the id or name is read already
+  // when idKnown, as in the "id DIALOG ..." order.
+  bool parseDialog(ResourceScript& out, bool extended, int line, bool idKnown, uint32_t id, const std::string& name);
+  bool parseDialogControl(DialogTemplate& dialog, const Token& keyword);
+  bool expectSigned(Token& token, int32_t& value, const char* what);
+  bool expectStyle(uint32_t& value, uint32_t defaults);
+  bool expectControlId(int32_t& id);
+  bool expectText(std::string& text, const char* what);
+  bool optionalFollows();
   bool readFile(const std::string& name, std::vector<uint8_t>& data, ResourceScript& out, int line);
   bool skipOpen();
   bool isClose(const Token& token) const;

@@ -9,7 +9,6 @@
 #include "vimbo/core/fixed_rect.h"
 #include "vimbo/core/player_memory.h"
 #include "vimbo/host/screen_palette.h"
-#include "vimbo/sound/timer_resolution.h"
 
 namespace vimbo {
 namespace {
@@ -60,8 +59,10 @@ PlayerWindow* PlayerWindow::Create(SoundMixer* mixer) {
 PlayerWindow::PlayerWindow(SoundMixer* mixer) : SoundingPlayer(this, mixer), renderer_(*this) {
   nextPlayer_ = live_;
   live_ = this;
-  timerPeriod_ = std::max<uint32_t>(MinimumTimerPeriod(), 10);
-  BeginTimerPeriod(timerPeriod_);
+  plat::TIMECAPS caps;
+  timerPeriod_ = std::max<uint32_t>(plat::timeGetDevCaps(&caps, sizeof caps) == plat::TIMERR_NOERROR ? caps.wPeriodMin : 0, 10);
+  // A period the system refuses is not ended later either.
+  if (plat::timeBeginPeriod(timerPeriod_) != plat::TIMERR_NOERROR) timerPeriod_ = 0;
   renderer_.renderer().Raster().refill = &RefillDuringPaint;
   renderer_.renderer().Raster().refillContext = &this->mixer();
 }
@@ -91,7 +92,7 @@ void PlayerWindow::Retire() {
   Unlink();
   if (window_ && oldProc_) plat::setWindowProc(window_, oldProc_);
   window_ = nullptr;
-  EndTimerPeriod(timerPeriod_);
+  if (timerPeriod_) plat::timeEndPeriod(timerPeriod_);
 }
 
 void PlayerWindow::Unlink() {

@@ -8,7 +8,6 @@
 #include "vimbo/sound/sound_conversion.h"
 #include "vimbo/sound/sound_decoder.h"
 #include "vimbo/sound/sound_format.h"
-#include "vimbo/sound/timer_resolution.h"
 
 namespace vimbo {
 namespace {
@@ -49,8 +48,10 @@ bool SoundMixer::HeldByCaller() const { return lockOwner_.load() == plat::curren
 void SoundMixer::Init() {
   if (initialised_) return;
   initialised_ = true;
-  timerPeriod_ = std::max<uint32_t>(1, MinimumTimerPeriod());
-  BeginTimerPeriod(timerPeriod_);
+  plat::TIMECAPS caps;
+  timerPeriod_ = plat::timeGetDevCaps(&caps, sizeof caps) == plat::TIMERR_NOERROR ? std::max<uint32_t>(1, caps.wPeriodMin) : 1;
+  // A period the system refuses is not ended later either.
+  if (plat::timeBeginPeriod(timerPeriod_) != plat::TIMERR_NOERROR) timerPeriod_ = 0;
   outputFormat_ = 0x0B;
   bufferCount_ = kStartBuffers;
   firstOpen_ = true;
@@ -63,7 +64,7 @@ void SoundMixer::Shutdown() {
   FreeBuffers();
   Unlock();
   if (initialised_) {
-    EndTimerPeriod(timerPeriod_);
+    if (timerPeriod_) plat::timeEndPeriod(timerPeriod_);
     initialised_ = false;
   }
 }

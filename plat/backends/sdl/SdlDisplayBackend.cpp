@@ -49,6 +49,7 @@ using Clock = std::chrono::steady_clock;
 
 // Presents at most this often, however often windows are drawn.
 constexpr auto kPresentInterval = std::chrono::milliseconds(8);
+constexpr auto kRetireDelay = std::chrono::milliseconds(500);
 
 struct ScreenWindow {
   SDL_Window* window = nullptr;
@@ -223,10 +224,12 @@ class SdlDisplayBackend : public DisplayBackend {
     auto nextPresent = Clock::now();
     for (;;) {
       int timeout = 1000;
-      if (!pending_.empty()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextPresent - Clock::now()).count();
-        timeout = static_cast<int>(std::clamp<int64_t>(left, 0, 1000));
-      }
+      const auto until = [&](Clock::time_point when) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
+        timeout = std::min(timeout, static_cast<int>(std::clamp<int64_t>(left, 0, 1000)));
+      };
+      if (!pending_.empty()) until(nextPresent);
+      if (!retired_.empty()) until(retired_.front().first);
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, timeout)) {
         handle(e);
@@ -258,6 +261,7 @@ class SdlDisplayBackend : public DisplayBackend {
         nextPresent = Clock::now() + kPresentInterval;
       }
       updateCursor();
+      destroyRetired(false);
     }
   }
 
@@ -266,7 +270,25 @@ class SdlDisplayBackend : public DisplayBackend {
     return stop_;
   }
 
+  // SDL wakes this thread from other threads with an X event sent to its
+  // newest window over a connection of its own; a window destroyed at once
+  // may be gone at the X server before that event arrives there, and the X
+  // error ends the process. So a dropped window is hidden first and
+  // destroyed only when any such event has long been delivered.
+  void retire(ScreenWindow& w) {
+    if (w.window) SDL_HideWindow(w.window);
+    retired_.emplace_back(Clock::now() + kRetireDelay, w);
+    w = ScreenWindow{};
+  }
+  void destroyRetired(bool all) {
+    while (!retired_.empty() && (all || retired_.front().first <= Clock::now())) {
+      destroyScreenWindow(retired_.front().second);
+      retired_.pop_front();
+    }
+  }
+
   void closeEverything() {
+    destroyRetired(true);
     if (composed_) leaveComposed();
     for (auto& [hwnd, screen] : windows_) destroyScreenWindow(screen);
     windows_.clear();
@@ -318,7 +340,7 @@ class SdlDisplayBackend : public DisplayBackend {
     if (!shownOnScreen(hwnd)) {
       if (it != windows_.end()) {
         if (it->second.window) ids_.erase(SDL_GetWindowID(it->second.window));
-        destroyScreenWindow(it->second);
+        retire(it->second);
         windows_.erase(it);
       }
       return;
@@ -639,6 +661,8 @@ class SdlDisplayBackend : public DisplayBackend {
 
   // Only the SDL thread touches these.
   std::map<HWND, ScreenWindow> windows_;
+  // Screen windows dropped lately, hidden, destroyed once kRetireDelay has passed.
+  std::deque<std::pair<Clock::time_point, ScreenWindow>> retired_;
   std::map<Uint32, HWND> ids_;
   std::set<HWND> pending_;
   ScreenWindow screen_;

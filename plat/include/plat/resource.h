@@ -75,4 +75,14 @@ ResourceView findResource(std::string_view moduleName, std::string_view type, co
 // True when the module file carries a resource section at all.
 bool moduleHasResources(HMODULE module);
 
+// Opens a data-only resource file (a blob as tools/rc writes it, for example
+// a translation beside the program) by path, as plat/path.h translates it.
+// The handle works with every call that takes a module's resources
+// (loadString, findResource, the dialog, icon and cursor calls) and with
+// moduleFileName; it has no exports. The file is read and checked whole at
+// once: null (with the reason in *error) when it is missing, unreadable,
+// larger than 32 MiB or damaged. Release it with freeModule. Opening the same
+// file again gives a new handle.
+[[nodiscard]] HMODULE loadResourceFile(std::string_view path, std::string* error = nullptr);
+
 }  // namespace plat

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "gfx/ColourLut.h"
+
 namespace plat::gfx {
 namespace {
 
@@ -120,7 +122,7 @@ bool runBlit(const BlitRequest& q) {
     } else {
       fillSurface(*dest, area, value);
     }
-    dc.touched();
+    dc.touched(area);
     return true;
   }
 
@@ -141,32 +143,29 @@ bool runBlit(const BlitRequest& q) {
   bool monoToColour = src->monochromeDevice && !dest->monochromeDevice;
   bool colourToMono = dest->monochromeDevice && !src->monochromeDevice;
   COLORREF srcBk = q.srcDc ? q.srcDc->resolve(q.srcDc->state.bkColour) : rgb(255, 255, 255);
-  std::vector<uint32_t> lut;
-  std::vector<uint8_t> lutKeyed;
+  static const ColourLut kNoLut;
+  const ColourLut* table = &kNoLut;
   if (src->indexed()) {
-    int n = 1 << src->bpp;
-    lut.resize(n);
-    lutKeyed.assign(n, 0);
-    for (int i = 0; i < n; ++i) {
-      COLORREF c = src->rawToRgb(i);
-      if (monoToColour) c = dc.resolve(i ? dc.state.bkColour : dc.state.textColour);
-      if (identity)
-        lut[i] = i;
-      else if (colourToMono)
-        lut[i] = c == srcBk ? 1 : 0;
-      else
-        lut[i] = dest->rgbToRaw(c);
-      lutKeyed[i] = q.keyed && src->rawToRgb(i) == (q.key & 0xFFFFFF);
-      lut[i] &= mask;
+    ColourLutInputs in;
+    in.src = src;
+    in.dest = dest;
+    in.mask = mask;
+    in.identity = identity;
+    in.monoToColour = monoToColour;
+    if (monoToColour) {
+      in.textColour = dc.resolve(dc.state.textColour);
+      in.bkColour = dc.resolve(dc.state.bkColour);
     }
+    in.colourToMono = colourToMono;
+    in.srcBk = srcBk;
+    in.keyed = q.keyed;
+    in.key = q.key;
+    table = &colourLutFor(in);
   }
-
+  const std::vector<uint32_t>& lut = table->values;
+  const std::vector<uint8_t>& lutKeyed = table->keyed;
   // The one index that holds the key colour, when there is exactly one.
-  int singleKey = -1;
-  if (q.keyed && src->indexed()) {
-    for (size_t i = 0; i < lutKeyed.size(); ++i)
-      if (lutKeyed[i]) singleKey = singleKey == -1 ? static_cast<int>(i) : -2;
-  }
+  const int singleKey = table->singleKey;
   std::vector<int> columns(width);
   for (int i = 0; i < width; ++i) columns[i] = ax.sourceOf(area.left + i);
   bool plain = sw == dw && !ax.mirrored;
@@ -204,8 +203,18 @@ bool runBlit(const BlitRequest& q) {
         uint32_t* d = reinterpret_cast<uint32_t*>(dest->row(y)) + area.left;
         const uint32_t* table = lut.data();
         if (plain) {
+          // Four at a time, the bound held in a register: the row is the
+          // hot loop of showing an 8-bit picture.
           const uint8_t* from = s + firstColumn;
-          for (int i = 0; i < width; ++i) d[i] = table[from[i]];
+          const uint8_t* const end = from + width;
+          for (; end - from >= 4; from += 4, d += 4) {
+            const uint32_t a = table[from[0]], b = table[from[1]], c = table[from[2]], e = table[from[3]];
+            d[0] = a;
+            d[1] = b;
+            d[2] = c;
+            d[3] = e;
+          }
+          for (; from < end; ++from, ++d) *d = table[*from];
         } else {
           for (int i = 0; i < width; ++i) d[i] = table[s[columns[i]]];
         }
@@ -213,6 +222,15 @@ bool runBlit(const BlitRequest& q) {
         uint8_t* d = dest->row(y) + area.left;
         for (int i = 0; i < width; ++i) d[i] = static_cast<uint8_t>(lut[s[columns[i]]]);
       }
+      continue;
+    }
+    // 32-bit surfaces of one format, scaled or mirrored: what the general
+    // path below makes (the colour bits; the top byte is no colour), without
+    // converting each pixel through its colour and back.
+    if (identity && dest->bpp == 32 && op == Op::Copy && !q.keyed && columnsInside) {
+      const uint32_t* s = reinterpret_cast<const uint32_t*>(src->row(srcY));
+      uint32_t* d = reinterpret_cast<uint32_t*>(dest->row(y)) + area.left;
+      for (int i = 0; i < width; ++i) d[i] = s[columns[i]] & mask;
       continue;
     }
     for (int i = 0; i < width; ++i) {
@@ -245,7 +263,7 @@ bool runBlit(const BlitRequest& q) {
       dest->setRaw(x, y, v & mask);
     }
   }
-  dc.touched();
+  dc.touched(area);
   return true;
 }
 

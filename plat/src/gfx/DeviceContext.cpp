@@ -51,8 +51,12 @@ thread_local std::vector<HDC> drawnContexts;
 
 }  // namespace
 
-void DeviceContext::touched() {
-  if (kind != DcKind::Window || drew_) return;
+void DeviceContext::touched() { touched(visible_); }
+
+void DeviceContext::touched(const RECT& area) {
+  if (kind != DcKind::Window) return;
+  drawn_.add(intersectRects(area, visible_));
+  if (drew_) return;
   drew_ = true;
   drawnContexts.push_back(handle);
 }
@@ -61,7 +65,10 @@ void DeviceContext::finishDrawing() {
   if (!drew_) return;
   drew_ = false;
   std::erase(drawnContexts, handle);
-  presentDrawn(window, visible_);
+  // Only what was drawn goes to the screen: a frame of small copies would
+  // otherwise present the whole window each time.
+  for (const RECT& area : drawn_) presentDrawn(window, area);
+  drawn_.clear();
 }
 
 void flushDrawnContexts() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "gfx/DrawnRegion.h"
 #include "gfx/GdiObjects.h"
 #include "gfx/WindowSurfaces.h"
 
@@ -50,8 +51,10 @@ class DeviceContext {
   int toSurfaceX(int x) const { return x + state.origin.x + base_.x; }
   int toSurfaceY(int y) const { return y + state.origin.y + base_.y; }
   POINT base() const { return base_; }
-  // Call after drawing: the window context has something to show.
+  // Call after drawing: the window context has something to show (all of
+  // what it may draw on, or the given surface rectangle).
   void touched();
+  void touched(const RECT& area);
   // The drawing so far goes to the screen (release, gdiFlush).
   void finishDrawing();
   // Resolves PALETTEINDEX and the palette-relative form to a plain colour.
@@ -63,6 +66,7 @@ class DeviceContext {
   RECT visible_;
   POINT base_;
   bool drew_ = false;
+  DrawnRegion drawn_;  // surface pixels, for window contexts
 };
 
 // finishDrawing for every window context the calling thread drew through.

@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
@@ -12,6 +13,7 @@
 #include "modules/module_path.h"
 #include "modules/module_record.h"
 #include "plat/path.h"
+#include "plat/resource.h"
 #include "plat/trace.h"
 
 namespace plat {
@@ -168,6 +170,23 @@ HMODULE loadModule(std::string_view name, std::string* error) {
   return handle;
 }
 
+HMODULE loadResourceFile(std::string_view name, std::string* error) {
+  const std::string path = toNativePath(name);
+  std::optional<detail::ResourceBlob> blob = detail::readResourceFile(path, error);
+  if (!blob) return nullptr;
+  auto record = std::make_shared<detail::ModuleRecord>();
+  char real[PATH_MAX];
+  record->path = realpath(path.c_str(), real) ? std::string(real) : path;
+  record->references = 1;
+  std::call_once(record->resourcesRead, [&] { record->resources = std::move(blob); });
+  auto& r = registry();
+  std::lock_guard guard(r.lock);
+  record->handleValue = r.nextHandle;
+  r.nextHandle += 4;
+  r.byHandle.emplace(record->handleValue, record);
+  return reinterpret_cast<HMODULE>(record->handleValue);
+}
+
 bool freeModule(HMODULE module) {
   if (module == nullptr) return false;
   std::lock_guard loading(loaderLock());
@@ -179,6 +198,11 @@ bool freeModule(HMODULE module) {
     if (found == r.byHandle.end()) return false;
     if (--found->second->references > 0) return true;
     record = found->second;
+    // A resource file has no code: nothing to tell or unload.
+    if (!record->library) {
+      r.byHandle.erase(found);
+      return true;
+    }
   }
   if (record->table && record->table->entry) callEntry(record->table->entry, module, DLL_PROCESS_DETACH);
   {

@@ -16,7 +16,7 @@ namespace plat::detail {
 
 struct ModuleRecord {
   uintptr_t handleValue = 0;  // 0 for the program
-  void* library = nullptr;    // from dlopen
+  void* library = nullptr;    // from dlopen; null for a data-only resource file
   const link_map* map = nullptr;
   std::string path;  // absolute, "/" separators
   int references = 0;
@@ -36,5 +36,9 @@ const ResourceBlob* moduleResources(ModuleRecord& record);
 
 // Reads the resource blob of any file; nullopt when it has none or it is damaged.
 std::optional<ResourceBlob> readResourceBlob(const std::string& path);
+
+// Reads a data-only resource file (the blob itself); nullopt, with the reason
+// in *error, when it is missing, too large or damaged.
+std::optional<ResourceBlob> readResourceFile(const std::string& path, std::string* error);
 
 }  // namespace plat::detail

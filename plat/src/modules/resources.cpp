@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "modules/elf_section_reader.h"
 #include "modules/module_record.h"
@@ -11,6 +12,7 @@ namespace plat {
 namespace detail {
 
 constexpr std::string_view kResourceSection = ".zevres";
+constexpr std::streamoff kMaxResourceFileSize = 32 << 20;
 
 std::optional<ResourceBlob> readResourceBlob(const std::string& path) {
   ElfSectionResult section = readElfSectionFromFile(path, kResourceSection);
@@ -18,6 +20,26 @@ std::optional<ResourceBlob> readResourceBlob(const std::string& path) {
   if (section.status != ElfSectionStatus::Found) return std::nullopt;
   auto blob = ResourceBlob::parse(std::move(section.bytes));
   if (!blob) debugTracef("plat: the resources of %s are damaged and ignored", path.c_str());
+  return blob;
+}
+
+std::optional<ResourceBlob> readResourceFile(const std::string& path, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<ResourceBlob> {
+    debugTracef("plat: resource file %s: %s", path.c_str(), why.c_str());
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return fail("cannot be opened");
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  if (size < 0) return fail("cannot be read");
+  if (size > kMaxResourceFileSize) return fail("is too large");
+  file.seekg(0);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), size)) return fail("cannot be read");
+  auto blob = ResourceBlob::parse(std::move(bytes));
+  if (!blob) return fail("is not a valid resource file");
   return blob;
 }
 

@@ -68,6 +68,10 @@ int messageBox(HWND owner, const std::string& text, const std::string& caption, 
   MessageBoxPresenter presenter;
   MessageBoxRecord shown;
   ensureMessageQueue();
+  // The owner is disabled before the box is recorded, so whoever sees the
+  // box open also sees its owner disabled.
+  const bool ownerWasEnabled = owner && isWindow(owner) && isWindowEnabled(owner);
+  if (ownerWasEnabled) enableWindow(owner, 0);
   {
     std::lock_guard guard(boxes.lock);
     box->serial = boxes.nextSerial++;
@@ -96,8 +100,6 @@ int messageBox(HWND owner, const std::string& text, const std::string& caption, 
   debugTracef("plat: message box \"%s\": %s", caption.c_str(), text.c_str());
   if (presenter) presenter(shown);
 
-  const bool ownerWasEnabled = owner && isWindow(owner) && isWindowEnabled(owner);
-  if (ownerWasEnabled) enableWindow(owner, 0);
   threadBoxes.push_back(box);
   auto cleanUp = [&] {
     std::erase(threadBoxes, box);

@@ -1,135 +1,150 @@
-// The asynchronous style: one notifier thread polls every socket that asked
-// for notices and posts them to the owners' windows, at most one of a kind
-// outstanding until the owner's next call re-arms it.
+// The asynchronous style: notices as window messages, made by the thread
+// that owns the window inside its own get, peek and waits (see
+// thread_sockets.h), at most one of a kind outstanding until the owner's next
+// call re-arms it.
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
+#include <sys/socket.h>
 
-#include <cerrno>
 #include <mutex>
-#include <thread>
 
 #include "plat/queue.h"
 #include "plat/trace.h"
+#include "sockets/async_notices.h"
 #include "sockets/socket_table.h"
+#include "sockets/thread_sockets.h"
 
 namespace plat {
 namespace sockets {
 namespace {
 
-int wakeDescriptor() {
-  static const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  return fd;
-}
-
-void post(SOCKET id, const SocketRecord& r, long event, int error) {
-  if (!postMessage(r.window, r.message, id, static_cast<LPARAM>(makeLong(static_cast<WORD>(event), static_cast<WORD>(error)))))
-    debugTracef("plat: socket notice %ld lost (window gone or queue full)", event);
-}
-
-short wantedEvents(const SocketRecord& r) {
-  if (r.closed || r.events == 0 || !r.window || r.connectFailed) return 0;
-  if (r.connectPending) return POLLOUT;
-  short wanted = 0;
-  if (r.listening && r.acceptArmed) wanted |= POLLIN;
-  if (r.connected && r.inputArmed) wanted |= POLLIN | POLLRDHUP;
-  if (r.connected && r.writeArmed) wanted |= POLLOUT;
-  return wanted;
-}
-
 void afterConnect(SOCKET id, SocketRecord& r) {
   if (r.connectFailed) {
-    if (r.events & FD_CONNECT) post(id, r, FD_CONNECT, r.latchedError);
+    if (r.events & FD_CONNECT) postNotice(id, r, FD_CONNECT, r.latchedError);
     return;
   }
-  if (r.events & FD_CONNECT) post(id, r, FD_CONNECT, 0);
+  if (r.events & FD_CONNECT) postNotice(id, r, FD_CONNECT, 0);
   r.inputArmed = (r.events & (FD_READ | FD_CLOSE)) != 0;
   r.writeArmed = (r.events & FD_WRITE) != 0;
 }
 
-void handleReadiness(SOCKET id, SocketRecord& r, short revents) {
-  if (r.closed) return;
+int unreadBytes(const SocketRecord& r) {
+  int unread = 0;
+  ::ioctl(r.fd, FIONREAD, &unread);
+  return unread;
+}
+
+}  // namespace
+
+void postNotice(SOCKET id, const SocketRecord& r, long event, int error) {
+  if (!postMessage(r.window, r.message, id, static_cast<LPARAM>(makeLong(static_cast<WORD>(event), static_cast<WORD>(error)))))
+    debugTracef("plat: socket notice %ld lost (window gone or queue full)", event);
+}
+
+uint32_t wantedEpollEvents(const SocketRecord& r) {
+  if (r.closed || r.events == 0 || !r.window || r.connectFailed) return 0;
+  if (r.connectPending) return EPOLLOUT;
+  uint32_t wanted = 0;
+  if (r.listening && r.acceptArmed) wanted |= EPOLLIN;
+  if (r.connected && r.inputArmed) wanted |= EPOLLIN | EPOLLRDHUP;
+  // After the close nothing is writable any more: no FD_WRITE is made.
+  if (r.connected && r.writeArmed && !r.closePosted) wanted |= EPOLLOUT;
+  return wanted;
+}
+
+bool handleReadinessLocked(SOCKET id, SocketRecord& r, uint32_t ready) {
+  if (r.closed) return false;
   if (r.connectPending) {
-    if (settleConnectLocked(r, revents)) afterConnect(id, r);
-    return;
+    short revents = 0;
+    if (ready & EPOLLOUT) revents |= POLLOUT;
+    if (ready & EPOLLERR) revents |= POLLERR;
+    if (ready & EPOLLHUP) revents |= POLLHUP;
+    if (!settleConnectLocked(r, revents)) return false;
+    afterConnect(id, r);
+    return true;
   }
   if (r.listening) {
-    if (r.acceptArmed && (revents & POLLIN)) {
-      post(id, r, FD_ACCEPT, 0);
+    if (r.acceptArmed && (ready & EPOLLIN)) {
+      postNotice(id, r, FD_ACCEPT, 0);
       r.acceptArmed = false;
+      return true;
     }
-    return;
+    return false;
   }
+  bool changed = false;
   // A connection that can take data says so before its close shows, even
   // when the peer closed at once: the owner learns it was writable first.
-  if (r.writeArmed && (revents & POLLOUT) && !r.closePosted) {
-    post(id, r, FD_WRITE, 0);
+  if (r.writeArmed && (ready & EPOLLOUT) && !r.closePosted) {
+    postNotice(id, r, FD_WRITE, 0);
     r.writeArmed = false;
+    changed = true;
   }
-  if (r.inputArmed && (revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR))) {
-    int unread = 0;
-    ::ioctl(r.fd, FIONREAD, &unread);
-    if (unread > 0) {
-      if (r.events & FD_READ) post(id, r, FD_READ, 0);
+  if (r.inputArmed && (ready & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
+    if (unreadBytes(r) > 0) {
+      if (r.events & FD_READ) postNotice(id, r, FD_READ, 0);
     } else if (!r.closePosted) {
       // Only once nothing is left to read does the close show.
       int err = 0;
       socklen_t len = sizeof err;
       ::getsockopt(r.fd, SOL_SOCKET, SO_ERROR, &err, &len);
-      if (r.events & FD_CLOSE) post(id, r, FD_CLOSE, socketErrorFromErrno(err));
+      if (r.events & FD_CLOSE) postNotice(id, r, FD_CLOSE, socketErrorFromErrno(err));
       r.closePosted = true;
       r.writeArmed = false;
     }
     r.inputArmed = false;
+    changed = true;
   }
+  return changed;
 }
 
-[[noreturn]] void notifierLoop() {
-  std::vector<pollfd> fds;
-  // Weak, so the notifier never keeps a closed socket's descriptor alive.
-  std::vector<std::pair<SOCKET, std::weak_ptr<SocketRecord>>> watched;
-  for (;;) {
-    fds.assign(1, pollfd{wakeDescriptor(), POLLIN, 0});
-    watched.clear();
-    {
-      std::lock_guard guard(tableLock());
-      forEachRecordLocked([&](SOCKET id, const RecordPtr& record) {
-        SocketRecord& r = *record;
-        if (r.connectNoticeError >= 0 && r.window) {
-          post(id, r, FD_CONNECT, r.connectNoticeError);
-          r.connectNoticeError = -1;
-        }
-        if (short wanted = wantedEvents(r)) {
-          fds.push_back(pollfd{r.fd, wanted, 0});
-          watched.emplace_back(id, record);
-        }
-      });
-    }
-    int rc = ::poll(fds.data(), fds.size(), -1);
-    if (rc < 0) continue;
-    if (fds[0].revents & POLLIN) {
-      uint64_t drained;
-      while (::read(wakeDescriptor(), &drained, sizeof drained) > 0) {
-      }
-    }
-    std::lock_guard guard(tableLock());
-    for (size_t i = 0; i < watched.size(); ++i) {
-      if (!fds[i + 1].revents) continue;
-      if (RecordPtr record = watched[i].second.lock()) handleReadiness(watched[i].first, *record, fds[i + 1].revents);
-    }
-  }
+void checkUnreadInputLocked(SOCKET id, SocketRecord& r) {
+  if (r.closed || !r.inputArmed || !r.connected || unreadBytes(r) == 0) return;
+  if (r.events & FD_READ) postNotice(id, r, FD_READ, 0);
+  r.inputArmed = false;
 }
 
-}  // namespace
+void rearmLocked(SOCKET id, SocketRecord& r, const RearmRequest& request) {
+  if (r.closed || r.events == 0) return;
+  bool changed = false;
+  bool checkInput = false;
+  if (request.input && (r.events & (FD_READ | FD_CLOSE)) && !r.closePosted && !r.inputArmed) {
+    r.inputArmed = true;
+    // A receive that filled its buffer most likely left bytes: the owner
+    // looks at them in its next pass and makes the FD_READ itself, with no
+    // change to the set. Otherwise the set reports what comes next.
+    checkInput = request.bufferFilled;
+    changed = true;
+  }
+  if (request.write && (r.events & FD_WRITE) && !r.writeArmed && !r.closePosted) {
+    r.writeArmed = true;
+    changed = true;
+  }
+  if (request.accept && r.listening && (r.events & FD_ACCEPT) && !r.acceptArmed) {
+    r.acceptArmed = true;
+    changed = true;
+  }
+  // Only a flag that went from off to on touches the set.
+  if (!changed || !r.owner) return;
+  if (checkInput)
+    r.owner->checkInputLocked(id, r);
+  else
+    r.owner->updateLocked(id, r);
+}
 
-void wakeNotifier() {
-  static std::once_flag started;
-  std::call_once(started, [] { std::thread(notifierLoop).detach(); });
-  const uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = ::write(wakeDescriptor(), &one, sizeof one);
+void updateNoticesLocked(SOCKET id, SocketRecord& r) {
+  if (r.owner) r.owner->updateLocked(id, r);
+}
+
+void leaveNoticesLocked(SocketRecord& r) {
+  if (r.owner) r.owner->leaveLocked(r);
+  r.owner.reset();
+}
+
+void adoptNoticesLocked(SOCKET id, SocketRecord& r) {
+  r.owner = r.events ? ThreadSockets::ofWindowLocked(r.window) : nullptr;
+  updateNoticesLocked(id, r);
 }
 
 }  // namespace sockets
@@ -141,15 +156,15 @@ int asyncSelect(SOCKET s, HWND window, UINT message, long events) {
   {
     std::lock_guard guard(sockets::tableLock());
     auto& r = *record;
+    sockets::leaveNoticesLocked(r);
     r.window = events ? window : nullptr;
     r.message = message;
     r.events = events;
     r.inputArmed = events && r.connected && (events & (FD_READ | FD_CLOSE)) && !r.closePosted;
     r.writeArmed = events && r.connected && (events & FD_WRITE);
     r.acceptArmed = events && r.listening && (events & FD_ACCEPT);
-    if (!events) r.connectNoticeError = -1;
+    sockets::adoptNoticesLocked(s, r);
   }
-  sockets::wakeNotifier();
   setLastSocketError(0);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "sockets/async_notices.h"
 #include "sockets/socket_table.h"
 
 namespace plat {
@@ -32,14 +33,22 @@ bool translateOption(int& level, int& option) {
 
 // After a receive, input notices may come again; after a send that would
 // block, FD_WRITE comes when there is room.
-void rearm(const RecordPtr& record, bool input, bool write) {
-  {
-    std::lock_guard guard(sockets::tableLock());
-    if (record->closed || record->events == 0) return;
-    if (input && (record->events & (FD_READ | FD_CLOSE)) && !record->closePosted) record->inputArmed = true;
-    if (write && (record->events & FD_WRITE)) record->writeArmed = true;
-  }
-  sockets::wakeNotifier();
+void rearm(SOCKET s, const RecordPtr& record, const sockets::RearmRequest& request) {
+  std::lock_guard guard(sockets::tableLock());
+  sockets::rearmLocked(s, *record, request);
+}
+
+void rearmAfterReceive(SOCKET s, const RecordPtr& record, ssize_t received, int length) {
+  sockets::RearmRequest request;
+  request.input = true;
+  request.bufferFilled = length > 0 && received == length;
+  rearm(s, record, request);
+}
+
+void rearmAfterBlockedSend(SOCKET s, const RecordPtr& record) {
+  sockets::RearmRequest request;
+  request.write = true;
+  rearm(s, record, request);
 }
 
 }  // namespace
@@ -89,7 +98,10 @@ int closeSocket(SOCKET s) {
   // Without such a user the close is a plain one, so a peer still sees an
   // abortive close (linger 0) as a reset.
   if (record.use_count() > 1) ::shutdown(record->fd, SHUT_RDWR);
-  sockets::wakeNotifier();
+  {
+    std::lock_guard guard(sockets::tableLock());
+    sockets::leaveNoticesLocked(*record);
+  }
   setLastSocketError(0);
   return 0;
 }
@@ -109,8 +121,8 @@ int listenOnSocket(SOCKET s, int backlog) {
     std::lock_guard guard(sockets::tableLock());
     record->listening = true;
     if (record->events & FD_ACCEPT) record->acceptArmed = true;
+    sockets::updateNoticesLocked(s, *record);
   }
-  sockets::wakeNotifier();
   return 0;
 }
 
@@ -121,10 +133,10 @@ SOCKET acceptConnection(SOCKET s, sockaddr* address, int* length) {
   int fd = ::accept4(record->fd, address, length ? &len : nullptr, SOCK_CLOEXEC);
   const int err = errno;
   {
-    std::lock_guard guard(sockets::tableLock());
-    if (!record->closed && (record->events & FD_ACCEPT)) record->acceptArmed = true;
+    sockets::RearmRequest request;
+    request.accept = true;
+    rearm(s, record, request);
   }
-  sockets::wakeNotifier();
   if (fd < 0) {
     setLastSocketError(socketErrorFromErrno(err));
     return INVALID_SOCKET;
@@ -145,8 +157,12 @@ SOCKET acceptConnection(SOCKET s, sockaddr* address, int* length) {
     accepted->writeArmed = (accepted->events & FD_WRITE) != 0;
   }
   setLastSocketError(0);
+  sockets::RecordPtr kept = accepted;
   SOCKET id = sockets::addRecord(std::move(accepted));
-  sockets::wakeNotifier();
+  if (kept->events) {
+    std::lock_guard guard(sockets::tableLock());
+    sockets::adoptNoticesLocked(id, *kept);
+  }
   return id;
 }
 
@@ -159,7 +175,7 @@ int connectSocket(SOCKET s, const sockaddr* address, int length) {
     std::lock_guard guard(sockets::tableLock());
     if (rc == 0) {
       record->connected = true;
-      if (record->events & FD_CONNECT) record->connectNoticeError = 0;
+      if (record->events & FD_CONNECT) sockets::postNotice(s, *record, FD_CONNECT, 0);
       if (record->events & FD_WRITE) record->writeArmed = true;
       if (record->events & (FD_READ | FD_CLOSE)) record->inputArmed = true;
     } else if (err == EINPROGRESS || err == EAGAIN) {
@@ -168,10 +184,10 @@ int connectSocket(SOCKET s, const sockaddr* address, int length) {
       // A connect that fails at once must never look connected later.
       record->connectFailed = true;
       record->latchedError = socketErrorFromErrno(err);
-      if (record->events & FD_CONNECT) record->connectNoticeError = record->latchedError;
+      if (record->events & FD_CONNECT) sockets::postNotice(s, *record, FD_CONNECT, record->latchedError);
     }
+    sockets::updateNoticesLocked(s, *record);
   }
-  sockets::wakeNotifier();
   if (rc == 0) {
     setLastSocketError(0);
     return 0;
@@ -186,7 +202,7 @@ int sendBytes(SOCKET s, const void* data, int length, int flags) {
   ssize_t n = ::send(record->fd, data, static_cast<size_t>(length), flags | MSG_NOSIGNAL);
   if (n < 0) {
     const int err = errno;
-    if (err == EAGAIN) rearm(record, false, true);
+    if (err == EAGAIN) rearmAfterBlockedSend(s, record);
     return fail(socketErrorFromErrno(err));
   }
   setLastSocketError(0);
@@ -199,7 +215,7 @@ int receiveBytes(SOCKET s, void* buffer, int length, int flags) {
   if (length < 0) return fail(WSAEINVAL);
   ssize_t n = ::recv(record->fd, buffer, static_cast<size_t>(length), flags);
   const int err = n < 0 ? errno : 0;
-  rearm(record, true, false);
+  rearmAfterReceive(s, record, n, length);
   if (n < 0) return fail(socketErrorFromErrno(err));
   setLastSocketError(0);
   return static_cast<int>(n);
@@ -213,7 +229,7 @@ int sendTo(SOCKET s, const void* data, int length, int flags, const sockaddr* to
                        static_cast<socklen_t>(toLength));
   if (n < 0) {
     const int err = errno;
-    if (err == EAGAIN) rearm(record, false, true);
+    if (err == EAGAIN) rearmAfterBlockedSend(s, record);
     return fail(socketErrorFromErrno(err));
   }
   setLastSocketError(0);
@@ -227,7 +243,7 @@ int receiveFrom(SOCKET s, void* buffer, int length, int flags, sockaddr* from, i
   socklen_t len = fromLength ? static_cast<socklen_t>(*fromLength) : 0;
   ssize_t n = ::recvfrom(record->fd, buffer, static_cast<size_t>(length), flags, from, fromLength ? &len : nullptr);
   const int err = n < 0 ? errno : 0;
-  rearm(record, true, false);
+  rearmAfterReceive(s, record, n, length);
   if (n < 0) return fail(socketErrorFromErrno(err));
   if (fromLength) *fromLength = static_cast<int>(len);
   setLastSocketError(0);

@@ -61,8 +61,9 @@ RecordPtr removeRecord(SOCKET s) {
   return record;
 }
 
-void forEachRecordLocked(const std::function<void(SOCKET, const RecordPtr&)>& fn) {
-  for (const auto& [id, record] : table().records) fn(id, record);
+RecordPtr findRecordLocked(SOCKET s) {
+  auto it = table().records.find(s);
+  return it == table().records.end() ? nullptr : it->second;
 }
 
 bool settleConnectLocked(SocketRecord& r, short revents) {

@@ -1,14 +1,16 @@
 #pragma once
-// The process's table of sockets: unique ids over descriptors, per-socket
-// state for the select and asynchronous styles, and the notifier thread.
+// The process's table of sockets: unique ids over descriptors and per-socket
+// state for the select and asynchronous styles.
 
-#include <functional>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
 #include "plat/socket.h"
 
 namespace plat::sockets {
+
+class ThreadSockets;
 
 struct SocketRecord {
   explicit SocketRecord(int descriptor, int socketType) : fd(descriptor), type(socketType) {}
@@ -33,7 +35,12 @@ struct SocketRecord {
   bool writeArmed = false;         // FD_WRITE may be posted
   bool acceptArmed = false;        // FD_ACCEPT may be posted
   bool closePosted = false;        // FD_CLOSE went out (once only)
-  int connectNoticeError = -1;     // >= 0: FD_CONNECT with this error is due
+
+  // Where the notices are made: the socket set of the window's thread.
+  std::shared_ptr<ThreadSockets> owner;
+  bool inSet = false;          // registered in the owner's epoll set
+  uint32_t enabled = 0;        // the epoll events the kernel watches now
+  bool inputCheckDue = false;  // a receive filled its buffer: the owner looks at what is left
 };
 
 using RecordPtr = std::shared_ptr<SocketRecord>;
@@ -45,20 +52,15 @@ std::mutex& tableLock();
 SOCKET addRecord(RecordPtr record);
 // The record of an id, or null (last error WSAENOTSOCK).
 RecordPtr findRecord(SOCKET s);
+// The same with the table lock held, leaving the last error alone.
+RecordPtr findRecordLocked(SOCKET s);
 // Removes the id; the record stays alive while a call still uses it.
 RecordPtr removeRecord(SOCKET s);
-
-// Calls fn for every record; the caller holds the table lock.
-void forEachRecordLocked(const std::function<void(SOCKET, const RecordPtr&)>& fn);
 
 // Settles a running connect once poll says it ended: reads SO_ERROR once and
 // keeps the answer, since reading it clears it. True when it settled now.
 // The caller holds the table lock.
 bool settleConnectLocked(SocketRecord& record, short revents);
-
-// Wakes the notifier so it rebuilds its poll set (after any change of the
-// asynchronous state). Starts the notifier on first use.
-void wakeNotifier();
 
 // Sets the thread's last error from errno and returns SOCKET_ERROR.
 int failFromErrno();

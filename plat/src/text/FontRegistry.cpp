@@ -134,16 +134,19 @@ bool contains(const std::string& haystack, const char* needle) { return haystack
 }  // namespace
 
 std::shared_ptr<const std::vector<uint8_t>> fontFileBytes(const std::string& path) {
-  static auto* cache = new std::map<std::string, std::weak_ptr<const std::vector<uint8_t>>>;
+  // Kept for the process: the game makes and deletes a font for every text
+  // it draws, and reading the file anew each time made drawing crawl.
+  static auto* cache = new std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>>;
   std::lock_guard lock(gfx::gdiLock());
-  if (auto held = (*cache)[path].lock()) return held;
+  if (auto held = (*cache)[path]) return held;
   std::error_code ec;
   auto size = std::filesystem::file_size(path, ec);
   if (ec || size > (64u << 20)) return nullptr;
   std::ifstream in(path, std::ios::binary);
   if (!in) return nullptr;
-  auto bytes = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                            std::istreambuf_iterator<char>());
+  std::vector<uint8_t> data(static_cast<size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size))) return nullptr;
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(data));
   (*cache)[path] = bytes;
   return bytes;
 }
@@ -186,7 +189,8 @@ FontChoice chooseFont(const std::string& requested, bool bold, bool italic) {
   const Alias* pick = &aliases[1];
   if (contains(key, "courier") || contains(key, "mono") || contains(key, "console"))
     pick = &aliases[2];
-  else if (contains(key, "times") || contains(key, "serif") || contains(key, "roman"))
+  // "Sans Serif" names a sans face: "serif" alone must not pull it to the serif one.
+  else if (contains(key, "times") || contains(key, "roman") || (contains(key, "serif") && !contains(key, "sans")))
     pick = &aliases[0];
   if (const FontFile* f = bestOfFamily(r, pick->family, bold, italic, false)) return take(f, f->family);
   if (const FontFile* f = bestOfFamily(r, pick->fallback, bold, italic, false)) return take(f, f->family);

@@ -21,20 +21,21 @@ HandleTable& table() {
 
 }  // namespace
 
-std::mutex& syncLock() {
-  static std::mutex lock;
-  return lock;
+WakeDeferringMutex& syncLock() {
+  // Never destroyed: detached threads may still signal while the process ends.
+  static WakeDeferringMutex* lock = new WakeDeferringMutex();
+  return *lock;
 }
 
-void Waitable::addWaiter(std::condition_variable* waiter) { waiters_.push_back(waiter); }
+void Waitable::addWaiter(const std::shared_ptr<Parker>& waiter) { waiters_.push_back(waiter); }
 
-void Waitable::removeWaiter(std::condition_variable* waiter) {
+void Waitable::removeWaiter(const std::shared_ptr<Parker>& waiter) {
   auto found = std::find(waiters_.begin(), waiters_.end(), waiter);
   if (found != waiters_.end()) waiters_.erase(found);
 }
 
 void Waitable::wakeWaiters() {
-  for (auto* waiter : waiters_) waiter->notify_one();
+  for (const auto& waiter : waiters_) syncLock().unparkAfterUnlock(waiter);
 }
 
 HANDLE registerHandle(std::shared_ptr<Waitable> object) {
@@ -50,6 +51,12 @@ std::shared_ptr<Waitable> lookupHandle(HANDLE handle) {
   auto& objects = table().objects;
   auto found = objects.find(reinterpret_cast<uintptr_t>(handle));
   return found == objects.end() ? nullptr : found->second;
+}
+
+Waitable* findHandle(HANDLE handle) {
+  auto& objects = table().objects;
+  auto found = objects.find(reinterpret_cast<uintptr_t>(handle));
+  return found == objects.end() ? nullptr : found->second.get();
 }
 
 bool unregisterHandle(HANDLE handle) { return table().objects.erase(reinterpret_cast<uintptr_t>(handle)) > 0; }

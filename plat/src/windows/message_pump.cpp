@@ -1,6 +1,7 @@
 // Posting, retrieval (get, peek, wait) and dispatch.
 
 #include <chrono>
+#include <optional>
 
 #include "plat/clock.h"
 #include "plat/display.h"
@@ -48,7 +49,10 @@ bool takeAvailable(WindowSystem& system, MessageQueue& queue, const Filter& filt
   for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
     if (filter.window(it->hwnd) && filter.code(it->message)) {
       *out = *it;
-      if (remove) queue.posted.erase(it);
+      if (remove) {
+        if (it == queue.posted.begin()) queue.posted.pop_front();
+        else queue.posted.erase(it);
+      }
       return true;
     }
   }
@@ -103,7 +107,7 @@ bool pump(Mode mode, MSG* out, const Filter& filter, bool remove, DWORD timeoutM
   presentDirtyWindows();
   activeDisplayBackend().pumpEvents();
   const bool limited = mode == Mode::waitOnly && timeoutMs != 0xFFFFFFFFu;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
+  const auto deadline = limited ? Clock::now() + std::chrono::milliseconds(timeoutMs) : Clock::time_point{};
   std::unique_lock lock(system.lock);
   // While in here (and not in user code) the thread counts as responsive.
   auto leave = [&](bool result) {
@@ -111,8 +115,20 @@ bool pump(Mode mode, MSG* out, const Filter& filter, bool remove, DWORD timeoutM
     return result;
   };
   queue->waiting = true;
+  // The thread's sockets are looked at on entry and whenever a sleep ended
+  // because one of them was ready: their notices are made here, by the owner.
+  bool collectDue = true;
   for (;;) {
     queue->lastPumpTick = tickCount();
+    if (collectDue) {
+      collectDue = false;
+      if (std::shared_ptr<detail::QueueWaitSource> source = queue->waitSource; source && source->active()) {
+        lock.unlock();
+        source->collect();
+        lock.lock();
+        continue;
+      }
+    }
     if (!queue->incoming.empty()) {
       auto sent = queue->incoming.front();
       queue->incoming.pop_front();
@@ -156,10 +172,12 @@ bool pump(Mode mode, MSG* out, const Filter& filter, bool remove, DWORD timeoutM
       if (left <= 0) return leave(false);
       if (static_cast<uint64_t>(left) < sleepMs) sleepMs = static_cast<DWORD>(left);
     }
-    if (sleepMs == 0xFFFFFFFFu)
-      queue->wake.wait(lock);
-    else
-      queue->wake.wait_for(lock, std::chrono::milliseconds(sleepMs));
+    if (sleepMs == 0xFFFFFFFFu) {
+      collectDue = queue->sleep(lock, nullptr, true);
+    } else {
+      const auto until = Clock::now() + std::chrono::milliseconds(sleepMs);
+      collectDue = queue->sleep(lock, &until, true);
+    }
   }
 }
 
@@ -262,6 +280,23 @@ bool waitForMessage(DWORD timeoutMs) { return pump(Mode::waitOnly, nullptr, Filt
 
 DWORD msgWaitForMultipleObjects(DWORD count, const HANDLE* handles, DWORD timeoutMs) {
   if (count >= MAXIMUM_WAIT_OBJECTS || (count > 0 && !handles)) return WAIT_FAILED;
+  const bool limited = timeoutMs != INFINITE;
+  const auto deadline = limited ? Clock::now() + std::chrono::milliseconds(timeoutMs) : Clock::time_point{};
+  auto msLeft = [&]() -> DWORD {
+    if (!limited) return INFINITE;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<DWORD>(left);
+  };
+  // No objects: the pump's own wait, which also watches the thread's sockets.
+  // It ends early for a wake or a sent message; this wait goes on until a
+  // message is there or the time is up.
+  if (count == 0) {
+    for (;;) {
+      const DWORD left = msLeft();
+      if (pump(Mode::waitOnly, nullptr, Filter{}, false, left)) return WAIT_OBJECT_0;
+      if (limited && msLeft() == 0) return WAIT_TIMEOUT;
+    }
+  }
   auto queue = detail::currentQueue();
   auto& system = WindowSystem::instance();
   std::vector<HANDLE> all(handles, handles + count);
@@ -269,28 +304,32 @@ DWORD msgWaitForMultipleObjects(DWORD count, const HANDLE* handles, DWORD timeou
     std::lock_guard guard(system.lock);
     all.push_back(queue->wakeEvent());
   }
-  const bool limited = timeoutMs != INFINITE;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
   for (;;) {
     // Objects first (a poll), so a signalled object is never starved by a busy queue.
-    if (count > 0) {
-      const DWORD polled = waitForMultipleObjects(count, all.data(), false, 0);
-      if (polled == WAIT_FAILED) return WAIT_FAILED;
-      if (polled < WAIT_OBJECT_0 + count) return polled;
-    }
-    // Serves sent messages and tells whether a message is there.
+    const DWORD polled = waitForMultipleObjects(count, all.data(), false, 0);
+    if (polled == WAIT_FAILED) return WAIT_FAILED;
+    if (polled < WAIT_OBJECT_0 + count) return polled;
+    // Serves sent messages, makes socket notices and tells whether a message is there.
     if (pump(Mode::waitOnly, nullptr, Filter{}, false, 0)) return WAIT_OBJECT_0 + count;
     DWORD sleepMs = INFINITE;
+    std::shared_ptr<detail::QueueWaitSource> source;
     {
       std::lock_guard guard(system.lock);
       sleepMs = msUntilNextTimer(*queue, Filter{}, INFINITE);
+      if (queue->waitSource && queue->waitSource->active()) source = queue->waitSource;
     }
     if (limited) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) return WAIT_TIMEOUT;
-      if (static_cast<uint64_t>(left) < sleepMs) sleepMs = static_cast<DWORD>(left);
+      const DWORD left = msLeft();
+      if (left == 0) return WAIT_TIMEOUT;
+      if (left < sleepMs) sleepMs = left;
     }
-    const DWORD woken = waitForMultipleObjects(count + 1, all.data(), false, sleepMs);
+    DWORD woken;
+    {
+      // A wait on handles cannot watch the sockets itself: a helper does.
+      std::optional<detail::ForeignWaitWatch> watch;
+      if (source) watch.emplace(queue->thread, source);
+      woken = waitForMultipleObjects(count + 1, all.data(), false, sleepMs);
+    }
     if (woken == WAIT_FAILED) return WAIT_FAILED;
     if (woken < WAIT_OBJECT_0 + count) return woken;
     // The queue's event or a due timer: look again.

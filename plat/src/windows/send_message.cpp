@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <exception>
+#include <string>
 
 #include "plat/clock.h"
 #include "plat/queue.h"
+#include "plat/thread.h"
 #include "plat/window.h"
 #include "windows/remote_windows.h"
 #include "windows/window_system.h"
@@ -60,7 +63,7 @@ bool send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const std::func
   target->notify();
 
   const bool limited = timeoutMs != 0xFFFFFFFFu;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
+  const auto deadline = limited ? Clock::now() + std::chrono::milliseconds(timeoutMs) : Clock::time_point{};
   // While waiting here (not in user code) the thread counts as responsive.
   auto leave = [&](bool answered) {
     self->waiting = false;
@@ -93,10 +96,7 @@ bool send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const std::func
         abandon(system, sent, target);
         return leave(false);
       }
-      if (limited)
-        self->wake.wait_until(lock, deadline);
-      else
-        self->wake.wait(lock);
+      self->sleep(lock, limited ? &deadline : nullptr);
     }
   } catch (...) {
     if (!lock.owns_lock()) lock.lock();
@@ -155,6 +155,39 @@ void sendNotifyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   postTaskToThread(owner, [hwnd, message, wParam, lParam] { callProcedure(hwnd, message, wParam, lParam); });
 }
 
+bool sendTaskTimeout(HWND hwnd, const std::function<LRESULT()>& task, UINT flags, DWORD timeoutMs, LRESULT* result) {
+  return send(hwnd, WM_NULL, 0, 0, task, flags, timeoutMs, result);
+}
+
+// A text message to another thread's window with a time-out: the text travels
+// as a copy the request keeps, so an owner that serves it after the sender
+// gave up neither reads nor writes the sender's freed buffer.
+bool sendTextMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, DWORD timeoutMs,
+                            LRESULT* result) {
+  if (message == WM_SETTEXT) {
+    auto copy = std::make_shared<const std::string>(lParam ? reinterpret_cast<const char*>(lParam) : "");
+    return send(hwnd, WM_NULL, 0, 0,
+                [hwnd, copy] { return callProcedure(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy->c_str())); },
+                flags, timeoutMs, result);
+  }
+  // The copy is as large as the caller's buffer, within reason: a size that
+  // says more than any window holds must not make this allocate gigabytes.
+  constexpr WPARAM kLargestTextCopy = WPARAM{16} << 20;
+  auto buffer = std::make_shared<std::string>(std::min(wParam, kLargestTextCopy), '\0');
+  const bool answered = send(
+      hwnd, WM_NULL, 0, 0,
+      [hwnd, buffer] {
+        return callProcedure(hwnd, WM_GETTEXT, buffer->size(), reinterpret_cast<LPARAM>(buffer->data()));
+      },
+      flags, timeoutMs, result);
+  if (answered && lParam && !buffer->empty()) {
+    const size_t copied = std::min<size_t>(static_cast<size_t>(std::max<LRESULT>(0, *result)), buffer->size() - 1);
+    std::memcpy(reinterpret_cast<char*>(lParam), buffer->data(), copied);
+    reinterpret_cast<char*>(lParam)[copied] = '\0';
+  }
+  return answered;
+}
+
 LRESULT runOnOwnerThread(HWND hwnd, const std::function<LRESULT()>& task) {
   LRESULT result = 0;
   return send(hwnd, WM_NULL, 0, 0, task, SMTO_NORMAL, 0xFFFFFFFFu, &result) ? result : 0;
@@ -172,8 +205,12 @@ LRESULT sendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL sendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, DWORD timeoutMs,
                         LRESULT* result) {
   LRESULT answer = 0;
+  const bool crossThreadText = (message == WM_SETTEXT || message == WM_GETTEXT) && !detail::isRemoteHandle(hwnd) &&
+                               getWindowThreadId(hwnd) != currentThreadId();
   const bool answered = detail::isRemoteHandle(hwnd)
                             ? detail::remoteSend(hwnd, message, wParam, lParam, timeoutMs, &answer)
+                        : crossThreadText
+                            ? detail::sendTextMessageTimeout(hwnd, message, wParam, lParam, flags, timeoutMs, &answer)
                             : detail::send(hwnd, message, wParam, lParam, {}, flags, timeoutMs, &answer);
   if (result) *result = answered ? answer : 0;
   return answered ? 1 : 0;

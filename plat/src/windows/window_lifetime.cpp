@@ -9,6 +9,7 @@
 #include "plat/queue.h"
 #include "plat/thread.h"
 #include "plat/window.h"
+#include "controls/ControlBase.h"
 #include "windows/non_client.h"
 #include "windows/remote_windows.h"
 #include "windows/window_limits.h"
@@ -35,6 +36,8 @@ void notifyBackend(HWND hwnd, bool topLevel) {
 HWND createWindow(DWORD exStyle, const std::string& className, const std::string& title, DWORD style, int x, int y,
                   int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* createParams) {
   detail::currentQueue();
+  // The dialog and control classes exist before any window, so a control can be made by its name.
+  detail::registerBuiltinClasses();
   auto& system = WindowSystem::instance();
   HWND hwnd = nullptr;
   bool topLevel = false;

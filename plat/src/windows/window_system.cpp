@@ -8,7 +8,8 @@
 
 namespace plat::detail {
 
-MessageQueue::MessageQueue(ThreadId owner) : thread(owner), lastPumpTick(tickCount()) {}
+// Queues are made on their owner thread, so the parker is the owner's.
+MessageQueue::MessageQueue(ThreadId owner) : thread(owner), lastPumpTick(tickCount()), parker_(Parker::current()) {}
 
 MessageQueue::~MessageQueue() {
   if (event_) closeHandle(event_);
@@ -16,8 +17,30 @@ MessageQueue::~MessageQueue() {
 
 void MessageQueue::notify() {
   // Only the owner thread ever waits on its queue.
-  wake.notify_one();
-  if (event_) setEvent(event_);
+  auto& lock = WindowSystem::instance().lock;
+  if (parked_ && !unparkHeld_) {
+    unparkHeld_ = true;
+    lock.unparkAfterUnlock(parker_);
+  }
+  if (event_) lock.setEventAfterUnlock(event_);
+}
+
+bool MessageQueue::sleep(std::unique_lock<WakeDeferringMutex>& lock,
+                         const std::chrono::steady_clock::time_point* deadline, bool watchSource) {
+  std::shared_ptr<QueueWaitSource> source = watchSource ? waitSource : nullptr;
+  if (source && !source->active()) source.reset();
+  parked_ = true;
+  unparkHeld_ = false;
+  const uint32_t ticket = parker_->ticket();
+  lock.unlock();
+  bool readable = false;
+  if (source)
+    readable = parker_->sleepOrReadable(ticket, source->descriptor(), deadline);
+  else
+    parker_->sleep(ticket, deadline);
+  lock.lock();
+  parked_ = false;
+  return readable;
 }
 
 HANDLE MessageQueue::wakeEvent() {
@@ -129,6 +152,7 @@ struct QueueOwner {
     auto& system = WindowSystem::instance();
     std::lock_guard guard(system.lock);
     queue->ended = true;
+    queue->waitSource.reset();
     system.queues.erase(queue->thread);
     for (auto& sent : queue->incoming) {
       sent->state = SentMessage::State::done;

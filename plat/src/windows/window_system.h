@@ -3,10 +3,11 @@
 //
 // One lock guards all of it (WindowSystem::lock). It is never held while user
 // code runs (window procedures, timer procedures, visitors), so a procedure
-// may call back into any plat function.
+// may call back into any plat function. Wakes of waiting threads are made
+// after it is released (see WakeDeferringMutex).
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -21,6 +22,9 @@
 #include "plat/sync.h"
 #include "plat/types.h"
 #include "plat/window.h"
+#include "threads/parker.h"
+#include "threads/wake_deferring_mutex.h"
+#include "windows/queue_wait_source.h"
 
 namespace plat::detail {
 
@@ -54,17 +58,24 @@ class MessageQueue {
   explicit MessageQueue(ThreadId owner);
   ~MessageQueue();
 
-  // Wakes the owner wherever it waits (lock held).
+  // Wakes the owner wherever it waits (lock held; the wake is made once the
+  // lock is released).
   void notify();
+  // Owner, lock held by `lock`: sleeps without the lock until notified, or
+  // until the deadline (null: no limit). May return early; callers look again.
+  // With watchSource the sleep also ends when the wait source is readable,
+  // and says so: the caller then collects from it.
+  bool sleep(std::unique_lock<WakeDeferringMutex>& lock, const std::chrono::steady_clock::time_point* deadline,
+             bool watchSource = false);
   // The event set by notify, made on first use (lock held); for waits that
   // watch other objects too.
   HANDLE wakeEvent();
 
   const ThreadId thread;
-  std::condition_variable wake;
   std::deque<MSG> posted;
   std::deque<std::shared_ptr<SentMessage>> incoming;
   std::vector<TimerRecord> timers;
+  std::shared_ptr<QueueWaitSource> waitSource;  // the thread's asynchronous sockets, if any
   bool quitPending = false;
   int quitCode = 0;
   bool ended = false;
@@ -74,6 +85,9 @@ class MessageQueue {
   DWORD lastMessageTime = 0;
 
  private:
+  const std::shared_ptr<Parker> parker_;  // the owner thread's
+  bool parked_ = false;                   // the owner sleeps in sleep()
+  bool unparkHeld_ = false;               // a wake for that sleep is on its way
   HANDLE event_ = nullptr;
 };
 
@@ -129,7 +143,7 @@ class WindowSystem {
  public:
   static WindowSystem& instance();
 
-  std::mutex lock;
+  WakeDeferringMutex lock;
   std::map<uintptr_t, std::shared_ptr<WindowRecord>> windows;  // ordered by creation
   std::map<std::string, std::shared_ptr<ClassRecord>> classes;  // key: lower-case name
   std::unordered_map<ThreadId, std::shared_ptr<MessageQueue>> queues;
@@ -178,6 +192,12 @@ void handleSentMessage(const std::shared_ptr<SentMessage>& sent);
 // Runs task on the thread that owns hwnd: directly when that is the calling
 // thread, otherwise as a sent message (blocking). Returns 0 for a stale window.
 LRESULT runOnOwnerThread(HWND hwnd, const std::function<LRESULT()>& task);
+
+// Runs task on the owner thread of hwnd like sendMessageTimeout sends: false
+// when the window is stale, the owner looks hung (SMTO_ABORTIFHUNG) or did not
+// start the task within timeoutMs. The task is kept by the request, so what it
+// captures stays alive even when the owner runs it after the caller gave up.
+bool sendTaskTimeout(HWND hwnd, const std::function<LRESULT()>& task, UINT flags, DWORD timeoutMs, LRESULT* result);
 
 // Removes a window and its descendants without any message (lock held): for
 // windows whose thread ended, or children that could not be destroyed.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "RealXServer.h"
+#include "XServer.h"
 
 #include "duvo/core/EventCodes.h"
 #include "duvo/core/EventHandler.h"
@@ -38,10 +38,9 @@ void pumpAll() {
 }
 
 TEST(RealMouse, AClickOnTheScreenWindowReachesTheWidgetUnderIt) {
-  if (!realx::toolsPresent()) GTEST_SKIP() << "Xvfb or xdotool missing";
-  realx::XServer x;
-  ASSERT_TRUE(x.start(60 + getpid() % 60));
-  setenv("DISPLAY", x.display().c_str(), 1);
+  if (!zevtest::XServer::toolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or import missing";
+  zevtest::XServer x;
+  ASSERT_TRUE(x.start());
   setenv("ZEV_DISPLAY", "sdl", 1);
   if (std::string(plat::activeDisplayBackend().name()) != "sdl") GTEST_SKIP() << "built without the SDL2 backend";
 
@@ -69,15 +68,15 @@ TEST(RealMouse, AClickOnTheScreenWindowReachesTheWidgetUnderIt) {
   input.SetArea(xRect(40, 30, 90, 60), 1);
 
   // The window is on the X screen once the server reports it mapped.
-  ASSERT_TRUE(realx::waitFor(
+  ASSERT_TRUE(zevtest::waitUntil(
       [&] {
         pumpAll();
-        return realx::runToEnd({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "shell"}) == 0;
+        return x.xdotool({"search", "--onlyvisible", "--name", "shell"});
       },
       5000));
-  ASSERT_EQ(realx::runToEnd({"/usr/bin/xdotool", "mousemove", "--sync", "65", "45", "click", "1"}), 0);
+  ASSERT_TRUE(x.xdotool({"mousemove", "--sync", "65", "45", "click", "1"}));
   std::vector<Msg> events;
-  realx::waitFor(
+  zevtest::waitUntil(
       [&] {
         pumpAll();
         Msg m;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "RealXServer.h"
+#include "XServer.h"
 
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/EventCodes.h"
@@ -35,10 +35,9 @@ class Owner : public EventHandler {
 };
 
 TEST(RealKeys, TypingReachesOnlyTheOwnerHoldingTheFocus) {
-  if (!realx::toolsPresent()) GTEST_SKIP() << "Xvfb or xdotool missing";
-  realx::XServer x;
-  ASSERT_TRUE(x.start(70 + getpid() % 60));
-  setenv("DISPLAY", x.display().c_str(), 1);
+  if (!zevtest::XServer::toolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or import missing";
+  zevtest::XServer x;
+  ASSERT_TRUE(x.start());
   setenv("ZEV_DISPLAY", "sdl", 1);
   if (std::string(plat::activeDisplayBackend().name()) != "sdl") GTEST_SKIP() << "built without the SDL2 backend";
 
@@ -63,16 +62,15 @@ TEST(RealKeys, TypingReachesOnlyTheOwnerHoldingTheFocus) {
     fa.TakeFocus();
     fa.FocusNext();  // to b
 
-    ASSERT_TRUE(realx::waitFor(
+    ASSERT_TRUE(zevtest::waitUntil(
         [&] {
           root.execute();
-          return realx::runToEnd({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "shell", "windowfocus", "--sync"}) ==
-                 0;
+          return x.xdotool({"search", "--onlyvisible", "--name", "shell", "windowfocus", "--sync"});
         },
         5000));
     plat::setFocus(GetMainWindowHandle());
-    ASSERT_EQ(realx::runToEnd({"/usr/bin/xdotool", "type", "--delay", "30", "abc"}), 0);
-    realx::waitFor(
+    ASSERT_TRUE(x.xdotool({"type", "--delay", "30", "abc"}));
+    zevtest::waitUntil(
         [&] {
           root.execute();
           return b.keys.size() >= 3;

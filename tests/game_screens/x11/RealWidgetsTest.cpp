@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "RealXServer.h"
+#include "XServer.h"
 #include "ScreensFixture.h"
 
 #include "duvo/core/EventArgs.h"
@@ -42,10 +42,9 @@ class Owner : public EventHandler {
 };
 
 TEST(RealWidgets, APlayerClicksIntoAnEntryTypesAndPressesAButton) {
-  if (!realx::toolsPresent()) GTEST_SKIP() << "Xvfb or xdotool missing";
-  realx::XServer x;
-  ASSERT_TRUE(x.start(70 + (getpid() + 37) % 60));
-  setenv("DISPLAY", x.display().c_str(), 1);
+  if (!zevtest::XServer::toolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or import missing";
+  zevtest::XServer x;
+  ASSERT_TRUE(x.start());
   setenv("ZEV_DISPLAY", "sdl", 1);
   if (std::string(plat::activeDisplayBackend().name()) != "sdl") GTEST_SKIP() << "built without the SDL2 backend";
 
@@ -81,34 +80,31 @@ TEST(RealWidgets, APlayerClicksIntoAnEntryTypesAndPressesAButton) {
       xPumpMessage();
       root.execute();
     };
-    ASSERT_TRUE(realx::waitFor(
+    ASSERT_TRUE(zevtest::waitUntil(
         [&] {
           pass();
           return owner.started >= 2;
         },
         5000));
     owner.SendEventCode(&entry, ET_EnableInput);
-    ASSERT_TRUE(realx::waitFor(
+    ASSERT_TRUE(zevtest::waitUntil(
         [&] {
           pass();
-          return realx::runToEnd({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "shell", "windowfocus",
-                                  "--sync"}) == 0;
+          return x.xdotool({"search", "--onlyvisible", "--name", "shell", "windowfocus", "--sync"});
         },
         5000));
     plat::setFocus(GetMainWindowHandle());
     // Into the entry (60..580 x 340..380): the click takes the keyboard focus.
-    ASSERT_EQ(realx::runToEnd({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "shell", "mousemove",
-                               "--window", "%1", "300", "360", "click", "1"}),
-              0);
-    ASSERT_TRUE(realx::waitFor(
+    ASSERT_TRUE(x.xdotool({"search", "--onlyvisible", "--name", "shell", "mousemove", "--window", "%1", "300", "360", "click", "1"}));
+    ASSERT_TRUE(zevtest::waitUntil(
         [&] {
           pass();
           return focus.Holder() == entry.Focus();
         },
         5000));
-    ASSERT_EQ(realx::runToEnd({"/usr/bin/xdotool", "type", "--delay", "30", "hello"}), 0);
+    ASSERT_TRUE(x.xdotool({"type", "--delay", "30", "hello"}));
     char text[16] = {};
-    realx::waitFor(
+    zevtest::waitUntil(
         [&] {
           pass();
           return std::string(entry.GetText(text, sizeof text)) == "hello";
@@ -116,10 +112,8 @@ TEST(RealWidgets, APlayerClicksIntoAnEntryTypesAndPressesAButton) {
         5000);
     EXPECT_STREQ(entry.GetText(text, sizeof text), "hello");
     // The push button (140..320 x 300..340).
-    ASSERT_EQ(realx::runToEnd({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "shell", "mousemove",
-                               "--window", "%1", "200", "320", "click", "1"}),
-              0);
-    realx::waitFor(
+    ASSERT_TRUE(x.xdotool({"search", "--onlyvisible", "--name", "shell", "mousemove", "--window", "%1", "200", "320", "click", "1"}));
+    zevtest::waitUntil(
         [&] {
           pass();
           return owner.clicks > 0;

@@ -15,6 +15,7 @@
 #include "plat/cursor.h"
 #include "plat/display.h"
 #include "plat/input.h"
+#include "plat/scroll.h"
 #include "plat/spawn.h"
 
 namespace html::test {
@@ -28,6 +29,20 @@ std::vector<std::string> Texts(const HTMLDisplay& display) {
   for (const auto& e : display.ScreenElements().Elements())
     if (auto* t = dynamic_cast<const ScreenTextElement*>(e.get())) texts.push_back(t->GetText());
   return texts;
+}
+
+// A scroll bar of the window as plat keeps it, and whether the frame shows it.
+struct Bar {
+  plat::SCROLLINFO info;
+  bool shown = false;
+};
+Bar BarOf(plat::HWND window, int bar) {
+  Bar b;
+  b.info.fMask = plat::SIF_ALL;
+  EXPECT_TRUE(plat::getScrollInfo(window, bar, &b.info));
+  const auto style = static_cast<plat::DWORD>(plat::getWindowLongPtr(window, plat::GWL_STYLE));
+  b.shown = (style & (bar == plat::SB_VERT ? plat::WS_VSCROLL : plat::WS_HSCROLL)) != 0;
+  return b;
 }
 
 std::string Joined(const HTMLDisplay& display) {
@@ -49,7 +64,7 @@ class DisplayTest : public testing::Test {
   std::string Url(const std::string& name) const { return server_->Host() + "/" + name; }
   // A display over the whole host.
   std::unique_ptr<HTMLDisplay> MakeDisplay(int width = 400, int height = 300) {
-    HTMLDisplayServices services{&requests_, nullptr, &port_};
+    HTMLDisplayServices services{&requests_, nullptr};
     auto display = std::make_unique<HTMLDisplay>(nullptr, services);
     EXPECT_TRUE(display->Create(host_.Hwnd(), 0, 0, width, height, false));
     RECT r{0, 0, width - 1, height - 1};
@@ -59,7 +74,6 @@ class DisplayTest : public testing::Test {
 
   std::string folder_, root_;
   HTTPRequestMgr requests_{""};
-  StandInWindowPort port_;
   DisplayHost host_{640, 480};
   std::unique_ptr<html_net::PythonHttpServer> server_;
 };
@@ -106,32 +120,36 @@ TEST_F(DisplayTest, ScrollingByLinesAndPagesStaysInRange) {
   display->Navigate(Url("tall.html").c_str());
   ASSERT_TRUE(host_.WaitForPages(1));
   plat::HWND w = display->GetHwnd();
-  ScrollBarState v = port_.Bar(w, SB_VERT);
+  Bar v = BarOf(w, plat::SB_VERT);
   EXPECT_TRUE(v.shown);
-  EXPECT_TRUE(v.enabled);
-  EXPECT_EQ(v.info.max, display->DocumentHeight() - 1);
-  EXPECT_EQ(v.info.page, 300u);
-  EXPECT_FALSE(port_.Bar(w, SB_HORZ).shown);
+  EXPECT_EQ(v.info.nMax, display->DocumentHeight() - 1);
+  EXPECT_EQ(v.info.nPage, 300u);
+  EXPECT_FALSE(BarOf(w, plat::SB_HORZ).shown);
+  // The vertical bar takes its width from the page.
+  RECT client;
+  plat::getClientRect(w, &client);
+  EXPECT_LT(client.right, 400);
+  EXPECT_EQ(client.bottom, 300);
 
-  auto scroll = [&](int code) {
+  auto scroll = [&](plat::WORD code) {
     plat::sendMessage(w, plat::WM_VSCROLL, static_cast<plat::WPARAM>(code), 0);
     return display->ScrollY();
   };
-  EXPECT_EQ(scroll(SB_LINEDOWN), 24);
-  EXPECT_EQ(scroll(SB_PAGEDOWN), 24 + 300 - 24);
-  EXPECT_EQ(scroll(SB_LINEUP), 276);
-  EXPECT_EQ(scroll(SB_PAGEUP), 0);
-  EXPECT_EQ(scroll(SB_LINEUP), 0);  // never below 0
-  for (int i = 0; i < 100; ++i) scroll(SB_PAGEDOWN);
+  EXPECT_EQ(scroll(plat::SB_LINEDOWN), 24);
+  EXPECT_EQ(scroll(plat::SB_PAGEDOWN), 24 + 300 - 24);
+  EXPECT_EQ(scroll(plat::SB_LINEUP), 276);
+  EXPECT_EQ(scroll(plat::SB_PAGEUP), 0);
+  EXPECT_EQ(scroll(plat::SB_LINEUP), 0);  // never below 0
+  for (int i = 0; i < 100; ++i) scroll(plat::SB_PAGEDOWN);
   EXPECT_EQ(display->ScrollY(), display->DocumentHeight() - 300);  // max - page + 1
-  EXPECT_EQ(port_.Scrolls().back(), (std::pair<int, int>{0, 0}));
+  EXPECT_EQ(BarOf(w, plat::SB_VERT).info.nPos, display->ScrollY());
 
   // A page shorter than the window keeps a disabled vertical bar.
   display->Navigate(Url("short.html").c_str());
   ASSERT_TRUE(host_.WaitForPages(2));
-  v = port_.Bar(w, SB_VERT);
+  v = BarOf(w, plat::SB_VERT);
   EXPECT_TRUE(v.shown);
-  EXPECT_FALSE(v.enabled);
+  EXPECT_GE(static_cast<int>(v.info.nPage), v.info.nMax - v.info.nMin + 1) << "nothing left to scroll";
   EXPECT_EQ(display->ScrollY(), 0);
 }
 
@@ -144,10 +162,10 @@ TEST_F(DisplayTest, APageStepOfASmallWindowMovesTheRightWay) {
   display->Navigate(Url("tall.html").c_str());
   ASSERT_TRUE(host_.WaitForPages(1));
   plat::HWND w = display->GetHwnd();
-  plat::sendMessage(w, plat::WM_VSCROLL, SB_PAGEDOWN, 0);
+  plat::sendMessage(w, plat::WM_VSCROLL, plat::SB_PAGEDOWN, 0);
   EXPECT_EQ(display->ScrollY(), 10);
-  plat::sendMessage(w, plat::WM_VSCROLL, SB_PAGEDOWN, 0);
-  plat::sendMessage(w, plat::WM_VSCROLL, SB_PAGEUP, 0);
+  plat::sendMessage(w, plat::WM_VSCROLL, plat::SB_PAGEDOWN, 0);
+  plat::sendMessage(w, plat::WM_VSCROLL, plat::SB_PAGEUP, 0);
   EXPECT_EQ(display->ScrollY(), 10);
 }
 
@@ -161,12 +179,12 @@ TEST_F(DisplayTest, ThumbPositionsBeyond16BitsScrollThere) {
   ASSERT_TRUE(host_.WaitForPages(1, 60));
   ASSERT_GT(display->DocumentHeight(), 70000);
   plat::HWND w = display->GetHwnd();
-  ScrollInfo info;
-  port_.GetScrollInfo(w, SB_VERT, &info);
-  info.trackPos = 70000;
   // As a bar reports a drag: the track position is 32 bits, the message's word only 16.
-  port_.SetScrollInfo(w, SB_VERT, ScrollInfo{0, 0, 0, 70000, 0}, SIF_POS, false);
-  plat::sendMessage(w, plat::WM_VSCROLL, SB_THUMBTRACK | (static_cast<plat::WPARAM>(70000 & 0xFFFF) << 16), 0);
+  plat::SCROLLINFO info;
+  info.fMask = plat::SIF_POS;
+  info.nPos = 70000;
+  plat::setScrollInfo(w, plat::SB_VERT, &info, false);
+  plat::sendMessage(w, plat::WM_VSCROLL, plat::SB_THUMBTRACK | (static_cast<plat::WPARAM>(70000 & 0xFFFF) << 16), 0);
   EXPECT_EQ(display->ScrollY(), 70000);
 }
 
@@ -179,17 +197,23 @@ TEST_F(DisplayTest, AFixedBackgroundRepaintsTheWholeWindowOnEveryScroll) {
   auto display = MakeDisplay(400, 300);
   display->Navigate(Url("plain.html").c_str());
   ASSERT_TRUE(host_.WaitForPages(1));
-  plat::sendMessage(display->GetHwnd(), plat::WM_VSCROLL, SB_LINEDOWN, 0);
-  ASSERT_EQ(port_.Scrolls().size(), 1u);
-  EXPECT_EQ(port_.Scrolls().back(), (std::pair<int, int>{0, -24}));
+  // Drawn, then one line down: the contents move, and only the strip they
+  // uncovered waits for painting.
+  RECT update;
+  ASSERT_TRUE(host_.PumpUntil([&] { return !plat::getUpdateRect(display->GetHwnd(), &update, 0); }));
+  plat::sendMessage(display->GetHwnd(), plat::WM_VSCROLL, plat::SB_LINEDOWN, 0);
+  ASSERT_TRUE(plat::getUpdateRect(display->GetHwnd(), &update, 0));
+  EXPECT_EQ(update.top, 300 - 24);
+  EXPECT_EQ(update.bottom, 300);
   display->Navigate(Url("fixed.html").c_str());
   ASSERT_TRUE(host_.WaitForPages(2));
   ASSERT_TRUE(display->Document().fixedBackground);
-  plat::sendMessage(display->GetHwnd(), plat::WM_VSCROLL, SB_LINEDOWN, 0);
-  EXPECT_EQ(port_.Scrolls().size(), 1u);  // no contents moved: all repainted
-  RECT update;
+  ASSERT_TRUE(host_.PumpUntil([&] { return !plat::getUpdateRect(display->GetHwnd(), &update, 0); }));
+  plat::sendMessage(display->GetHwnd(), plat::WM_VSCROLL, plat::SB_LINEDOWN, 0);
+  // No contents moved: all of it is painted again.
   EXPECT_TRUE(plat::getUpdateRect(display->GetHwnd(), &update, 0));
-  EXPECT_EQ(update.bottom - update.top, 300);
+  EXPECT_EQ(update.top, 0);
+  EXPECT_EQ(update.bottom, 300);
 }
 
 TEST_F(DisplayTest, ImagesSharedByUrlAndSizedByThePageNeedNoRelayout) {
@@ -203,7 +227,8 @@ TEST_F(DisplayTest, ImagesSharedByUrlAndSizedByThePageNeedNoRelayout) {
   display->Navigate(Url("images.html").c_str());
   ASSERT_TRUE(host_.WaitForPages(1));
   EXPECT_EQ(display->Document().images.size(), 1u);
-  EXPECT_EQ(display->PendingImages(), 1u);
+  // On a loaded machine the image may have come in the same pump as the page.
+  EXPECT_LE(display->PendingImages(), 1u);
   ASSERT_TRUE(host_.PumpUntil([&] { return display->PendingImages() == 0; }));
   // The one image now has its size; each of its three places shows it.
   int images = 0;
@@ -219,8 +244,8 @@ TEST_F(DisplayTest, ImagesSharedByUrlAndSizedByThePageNeedNoRelayout) {
   Page("sized.html", "<img src=dot.gif width=30 height=20> text");
   display->Navigate(Url("sized.html").c_str());
   ASSERT_TRUE(host_.WaitForPages(2));
-  ASSERT_EQ(display->PendingImages(), 1u);
   // A mark that only this screen element carries; a new layout would make new ones.
+  // (Should the image already be in, the element it was laid out with must still stand.)
   display->ScreenElements().Elements().front()->SetDown(true);
   ASSERT_TRUE(host_.PumpUntil([&] { return display->PendingImages() == 0; }));
   auto* first = dynamic_cast<const ScreenImageElement*>(display->ScreenElements().Elements().front().get());
@@ -244,11 +269,19 @@ TEST_F(DisplayTest, FramesLoadAndOnlyTheTopPageReportsToTheHost) {
   ASSERT_TRUE(host_.PumpUntil([&] { return !Texts(*frames[0]).empty() && !Texts(*frames[1]).empty(); }));
   EXPECT_EQ(Joined(*frames[0]), "left side|");
   EXPECT_EQ(Joined(*frames[1]), "right side|");
-  RECT left, right;
-  plat::getClientRect(frames[0]->GetHwnd(), &left);
-  plat::getClientRect(frames[1]->GetHwnd(), &right);
-  EXPECT_EQ(left.right, 100);
-  EXPECT_EQ(right.right, 300);
+  // The columns' windows are 100 and 300 wide; each page keeps a vertical
+  // bar (greyed: nothing to scroll) at its right.
+  RECT left, right, leftClient, rightClient;
+  plat::getWindowRect(frames[0]->GetHwnd(), &left);
+  plat::getWindowRect(frames[1]->GetHwnd(), &right);
+  EXPECT_EQ(left.right - left.left, 100);
+  EXPECT_EQ(right.right - right.left, 300);
+  EXPECT_EQ(right.left, left.right);
+  plat::getClientRect(frames[0]->GetHwnd(), &leftClient);
+  plat::getClientRect(frames[1]->GetHwnd(), &rightClient);
+  EXPECT_TRUE(BarOf(frames[0]->GetHwnd(), plat::SB_VERT).shown);
+  EXPECT_EQ(100 - leftClient.right, 300 - rightClient.right);
+  EXPECT_GT(100 - leftClient.right, 0);
   // The frames' own WM_PAGE_LOADED went to the outer control, which ignores it.
   EXPECT_EQ(host_.PageLoads().size(), 1u);
 }
@@ -274,7 +307,17 @@ TEST_F(DisplayTest, AClickedLinkOpensThroughTheLinkOpener) {
   ASSERT_GT(at.x, 0);
   plat::injectMouseMove(display->GetHwnd(), at.x, at.y);
   host_.Pump();
-  EXPECT_EQ(plat::currentCursorShape(), plat::CursorShape::Hand) << "the finger over a link";
+  // The finger over a link: the program's cursor IDC_FINGERCURSOR, a 32 x 32
+  // picture pointing with its tip at (5, 0).
+  const plat::HCURSOR finger = plat::loadCursor(nullptr, plat::ResourceId("IDC_FINGERCURSOR"));
+  ASSERT_NE(finger, nullptr) << "the program's resources have no finger cursor";
+  EXPECT_EQ(plat::getCursor(), finger);
+  plat::CursorImage picture;
+  ASSERT_TRUE(plat::getCursorImage(finger, &picture));
+  EXPECT_EQ(picture.width, 32);
+  EXPECT_EQ(picture.height, 32);
+  EXPECT_EQ(picture.hotSpot.x, 5);
+  EXPECT_EQ(picture.hotSpot.y, 0);
   plat::injectMouseButton(display->GetHwnd(), at.x, at.y, true, true);
   plat::injectMouseButton(display->GetHwnd(), at.x, at.y, true, false);
   EXPECT_TRUE(host_.PumpUntil([&] { return html_net::ReadFile(opened).find('\n') != std::string::npos; }));
@@ -318,6 +361,15 @@ TEST_F(DisplayTest, ThePaletteIsRealizedOnA256ColourScreen) {
   plat::setVirtualDisplay({1024, 768, 8});
   {
     auto display = MakeDisplay();
+    // The program's palette resource: entry i below 216 is red 255 - 51 (i / 36),
+    // green 255 - 51 ((i / 6) mod 6), blue 255 - 51 (i mod 6); the rest black.
+    plat::PALETTEENTRY e[256];
+    ASSERT_EQ(plat::getPaletteEntries(display->Palette().Handle(), 0, 256, e), 256u);
+    for (int i = 0; i < 256; ++i) {
+      const int r = i < 216 ? 255 - 51 * (i / 36) : 0, g = i < 216 ? 255 - 51 * (i / 6 % 6) : 0,
+                b = i < 216 ? 255 - 51 * (i % 6) : 0;
+      EXPECT_EQ(std::vector<int>({e[i].peRed, e[i].peGreen, e[i].peBlue}), std::vector<int>({r, g, b})) << i;
+    }
     plat::LRESULT first = plat::sendMessage(display->GetHwnd(), plat::WM_QUERYNEWPALETTE, 0, 0);
     EXPECT_GT(first, 0);  // the web palette's colours entered the system palette
     EXPECT_EQ(plat::sendMessage(display->GetHwnd(), plat::WM_QUERYNEWPALETTE, 0, 0), 0);

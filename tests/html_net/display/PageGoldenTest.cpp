@@ -83,11 +83,10 @@ TEST_P(PageGolden, LooksAsItsGolden) {
   {
     HTTPRequestMgr requests("");
     ASSERT_TRUE(requests.SetCacheDir(folder + "/cache"));
-    StandInWindowPort port;
     DisplayHost host(480, 360);
     RecordingLinkHook buttons;
     RecordingFrameHook game;
-    HTMLDisplay display(nullptr, HTMLDisplayServices{&requests, nullptr, &port});
+    HTMLDisplay display(nullptr, HTMLDisplayServices{&requests, nullptr});
     display.RegisterHook("ButtonHook", &buttons);
     display.RegisterHook("GameHook", &game);
     ASSERT_TRUE(display.Create(host.Hwnd(), 0, 0, 480, 360, false));

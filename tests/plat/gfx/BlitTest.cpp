@@ -2,6 +2,7 @@
 // mirroring and clipping of blits and DIB transfers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "DibFixture.h"
@@ -140,6 +141,22 @@ TEST(Stretch, NearestPixelShrinkEnlargeAndMirror) {
   EXPECT_EQ(tall.at8(0, 1), 7);
   EXPECT_EQ(tall.at8(0, 2), 9);
   EXPECT_EQ(tall.at8(0, 3), 9);
+}
+
+// Scaled and mirrored 32-bit copies carry the colour bits only, as every
+// converting copy does (a top byte such as an alpha of 255 is no colour).
+TEST(Stretch, ThirtyTwoBitsScaledAndMirroredKeepTheColourBits) {
+  Dib src(3, 1, 32);
+  const uint32_t values[] = {0xFF112233u, 0x80445566u, 0x00778899u};
+  std::memcpy(src.row(0), values, sizeof values);
+  Dib wide(6, 1, 32);
+  stretchBlt(wide.dc, 0, 0, 6, 1, src.dc, 0, 0, 3, 1, SRCCOPY);
+  const uint32_t widened[] = {0x112233u, 0x112233u, 0x445566u, 0x445566u, 0x778899u, 0x778899u};
+  for (int x = 0; x < 6; ++x) EXPECT_EQ(wide.at32(x, 0), widened[x]) << x;
+  Dib mirrored(3, 1, 32);
+  stretchBlt(mirrored.dc, 2, 0, -3, 1, src.dc, 0, 0, 3, 1, SRCCOPY);
+  const uint32_t reversed[] = {0x778899u, 0x445566u, 0x112233u};
+  for (int x = 0; x < 3; ++x) EXPECT_EQ(mirrored.at32(x, 0), reversed[x]) << x;
 }
 
 TEST(Clipping, DestinationAndSourceEdges) {

@@ -91,6 +91,54 @@ TEST_F(WindowDc, EightBitSurfaceReachesTheWindowThroughItsColourTable) {
   EXPECT_EQ(pixel(2, 1), 0x808000u);
 }
 
+// Blits between the same two formats reuse their conversion table; a change
+// of either colour table between two blits must still show.
+TEST_F(WindowDc, AChangedColourTableShowsInTheNextBlit) {
+  Dib dib(1, 1, 8);
+  dib.row(0)[0] = 40;
+  HDC dc = getDC(top);
+  const std::pair<RGBQUAD, uint32_t> entries[] = {
+      {{0xFF, 0, 0, 0}, 0x0000FFu}, {{0x55, 0x66, 0x77, 0}, 0x776655u}, {{0xFF, 0, 0, 0}, 0x0000FFu}};
+  for (const auto& [entry, shown] : entries) {
+    ASSERT_EQ(setDIBColorTable(dib.dc, 40, 1, &entry), 1u);
+    bitBlt(dc, 0, 0, 1, 1, dib.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(pixel(0, 0), shown);
+  }
+  releaseDC(top, dc);
+
+  // The destination's table counts too: the same source value lands on the
+  // nearest entry of whatever table the 8-bit target has now.
+  Dib target(1, 1, 8);
+  const RGBQUAD grey40{0x28, 0x28, 0x28, 0};
+  ASSERT_EQ(setDIBColorTable(dib.dc, 40, 1, &grey40), 1u);
+  for (BYTE index : {BYTE{7}, BYTE{99}}) {
+    std::vector<RGBQUAD> table(256, RGBQUAD{0xFF, 0xFF, 0xFF, 0});
+    table[index] = grey40;
+    ASSERT_EQ(setDIBColorTable(target.dc, 0, 256, table.data()), 256u);
+    bitBlt(target.dc, 0, 0, 1, 1, dib.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(target.at8(0, 0), index);
+  }
+}
+
+// After a flush the screen shows every copy drawn since the last one.
+TEST_F(WindowDc, AFlushPresentsWhatWasDrawn) {
+  auto presented = [&](int x, int y) {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    readPresentedPixels(top, &px, &w, &h);
+    return px.at(static_cast<size_t>(y) * w + x);
+  };
+  Dib dib(2, 2, 8);
+  dib.fill8(250);  // green
+  HDC dc = getDC(top);
+  bitBlt(dc, 1, 1, 2, 2, dib.dc, 0, 0, SRCCOPY);
+  bitBlt(dc, 8, 5, 2, 2, dib.dc, 0, 0, SRCCOPY);
+  gdiFlush();
+  for (auto [x, y] : {std::pair{1, 1}, {2, 2}, {8, 5}, {9, 6}}) EXPECT_EQ(presented(x, y), 0x00FF00u) << x << "," << y;
+  EXPECT_EQ(presented(0, 0), 0u);
+  releaseDC(top, dc);
+}
+
 TEST_F(WindowDc, ScreenCapsFollowTheVirtualDisplay) {
   HDC screen = getDC(nullptr);
   EXPECT_EQ(getDeviceCaps(screen, BITSPIXEL), 32);

@@ -67,6 +67,14 @@ TEST(ResourceCompiler, BadScriptsFailWithTheirLine) {
       {"ACCELERATORS 1 {\n \"ab\", 5\n}\n", "script.rc:2: expected an accelerator key"},
       {"ACCELERATORS 1 {\n \"a\", 5, SHOUT\n}\n", "script.rc:2: unknown accelerator option SHOUT"},
       {"ACCELERATORS 1 {\n \"a\", 5\n", "script.rc:3: ACCELERATORS without END"},
+      {"1 DIALOGEX 0, 0, 10\nBEGIN\nEND\n", "script.rc:2: expected dialog position"},
+      {"1 DIALOG 0, 0, 10, 10\nSTYLE WS_POPUP | WS_WOBBLY\nBEGIN\nEND\n", "script.rc:2: unknown style WS_WOBBLY"},
+      {"1 DIALOG 0, 0, 10, 10\nBEGIN\n SLIDER \"x\", 5, 1, 1, 1, 1\nEND\n", "script.rc:3: unknown dialog control SLIDER"},
+      {"1 DIALOG 0, 0, 10, 10\nBEGIN\n LTEXT \"x\", 5, 1, 1, 1, 40000\nEND\n", "script.rc:3: control position out of range"},
+      {"1 DIALOG 0, 0, 10, 10\nFONT 8, \"\"\nBEGIN\nEND\n", "script.rc:2: bad font face"},
+      {"1 DIALOG 0, 0, 10, 10\nBEGIN\n CONTROL \"\", 5, , 0, 1, 1, 1, 1\nEND\n", "script.rc:3: expected the control's class"},
+      {"1 DIALOG 0, 0, 10, 10\nBEGIN\n PUSHBUTTON \"x\", 5, 1, 1, 1, 1\n", "script.rc:4: dialog without END"},
+      {"1 DIALOG 0, 0, 10, 10 BEGIN END\n1 DIALOGEX 0, 0, 5, 5 BEGIN END\n", "script.rc:2: DIALOG 1 is defined twice"},
   };
   TempFolder folder;
   const std::string script = folder.path() + "/script.rc";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProgram.h"
 #include "XServer.h"
 #include "plat/clock.h"
 #include "plat/display.h"
@@ -14,6 +15,12 @@
 #include "plat/window.h"
 
 namespace plat::test {
+
+using zevtest::ChildProgram;
+using zevtest::programOutput;
+using zevtest::runProgram;
+using zevtest::waitUntil;
+using zevtest::XServer;
 
 struct Seen {
   HWND hwnd;

@@ -2,7 +2,6 @@
 // after the grace time; a second signal ends it at once.
 #include <signal.h>
 
-#include "../ChildProgram.h"
 #include "SdlFixture.h"
 
 namespace plat::test {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <cstring>
 #include <future>
@@ -291,3 +293,79 @@ TEST_F(AsyncSockets, ACancelledLookupPostsNothingAndLeavesTheBufferAlone) {
 }
 
 }  // namespace
+
+// The owner makes its notices inside its own waits: a notice must end a wait
+// that has no time limit, whichever kind of wait the owner sleeps in. A
+// watchdog ends the wait after a generous bound so a missed notice fails the
+// test instead of hanging it.
+class AsyncSocketsWhileAsleep : public AsyncSockets {
+ protected:
+  static constexpr UINT kWatchdog = WM_USER + 99;
+
+  // Runs `act` on another thread once the owner is (about to be) asleep.
+  void fromElsewhere(std::function<void()> act) {
+    helper_ = std::thread([this, act = std::move(act)] {
+      act();
+      if (stop_.get_future().wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+        postMessage(window, kWatchdog, 0, 0);
+        if (event) setEvent(event);
+      }
+    });
+  }
+  void TearDown() override {
+    stop_.set_value();
+    if (helper_.joinable()) helper_.join();
+    if (event) closeHandle(event);
+    AsyncSockets::TearDown();
+  }
+
+  HANDLE event = nullptr;
+
+ private:
+  std::promise<void> stop_;
+  std::thread helper_;
+};
+
+TEST_F(AsyncSocketsWhileAsleep, ANoticeEndsABlockingGet) {
+  Listener listener;
+  SOCKET client = connectedClient(listener, FD_READ | FD_CLOSE);
+  SOCKET server = acceptConnection(listener.socket, nullptr, nullptr);
+  ASSERT_NE(server, INVALID_SOCKET);
+  fromElsewhere([&] { sendBytes(server, "ping", 4, 0); });
+  MSG msg;
+  ASSERT_GT(getMessage(&msg, window, 0, 0), 0);
+  EXPECT_EQ(msg.message, kNotice);
+  EXPECT_EQ(loWord(static_cast<uintptr_t>(msg.lParam)), FD_READ);
+  closeSocket(server);
+  closeSocket(client);
+}
+
+TEST_F(AsyncSocketsWhileAsleep, ANoticeEndsAWaitOnHandlesAndMessages) {
+  Listener listener;
+  SOCKET client = connectedClient(listener, FD_READ | FD_CLOSE);
+  SOCKET server = acceptConnection(listener.socket, nullptr, nullptr);
+  ASSERT_NE(server, INVALID_SOCKET);
+  event = createEvent(true, false);
+  fromElsewhere([&] { sendBytes(server, "ping", 4, 0); });
+  EXPECT_EQ(msgWaitForMultipleObjects(1, &event, INFINITE), WAIT_OBJECT_0 + 1) << "the message, not the watchdog";
+  MSG msg;
+  ASSERT_TRUE(peekMessage(&msg, window, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, kNotice);
+  closeSocket(server);
+  closeSocket(client);
+}
+
+TEST_F(AsyncSocketsWhileAsleep, SocketsSelectedFromAnotherThreadReachTheSleepingOwner) {
+  Listener listener;
+  SOCKET client = createSocket(AF_INET, SOCK_STREAM, 0);
+  fromElsewhere([&] {
+    asyncSelect(client, window, kNotice, FD_CONNECT);
+    sockaddr_in to = loopback(listener.port);
+    connectSocket(client, asAddress(to), sizeof to);
+  });
+  MSG msg;
+  ASSERT_GT(getMessage(&msg, window, 0, 0), 0);
+  EXPECT_EQ(msg.message, kNotice);
+  EXPECT_EQ(loWord(static_cast<uintptr_t>(msg.lParam)), FD_CONNECT);
+  closeSocket(client);
+}

@@ -68,6 +68,8 @@ TEST(FaceTable, AliasesAreReportedUnderTheRequestedName) {
       {"Courier New", "Courier New", true},
       {"Courier New Bold", "Liberation Mono", true},
       {"Zant", "Liberation Sans", false},
+      {"MS Sans Serif", "Liberation Sans", false},  // the dialogs' face: "Serif" in it names no serif face
+      {"MS Serif", "Liberation Serif", false},
       {"Liberation Serif", "Liberation Serif", false},
       {"DejaVu Sans", "DejaVu Sans", false},
   };

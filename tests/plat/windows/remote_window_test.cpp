@@ -9,14 +9,14 @@
 #include <thread>
 #include <vector>
 
-#include "../ChildProgram.h"
+#include "ChildProgram.h"
 #include "plat/queue.h"
 #include "plat/window.h"
 
 namespace {
 
 using namespace plat;
-using plat::test::ChildProgram;
+using zevtest::ChildProgram;
 
 class RemoteWindows : public ::testing::Test {
  protected:

@@ -5,7 +5,7 @@
 // file that ZEV_AUDIO_CAPTURE names. Skipped when Xvfb, import or the SDL2
 // backend is missing.
 #include "plat/display.h"
-#include "tests/support/XvfbServer.h"
+#include "XServer.h"
 #include "tools/soundpack/SoundPacker.h"
 #include "vimbo_host.h"
 
@@ -13,16 +13,13 @@ namespace vimbo::test {
 namespace {
 
 TEST(RealWindow, AMovieIsSeenInARealWindowAndItsSoundIsHeard) {
-  if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/import"))
-    GTEST_SKIP() << "Xvfb or ImageMagick missing";
-  zevtest::XvfbServer x;
-  ASSERT_TRUE(x.Start());
+  if (!zevtest::XServer::toolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
+  zevtest::XServer x;
+  ASSERT_TRUE(x.start());
   const std::string folder = std::string(getenv("ZEV_BINARY_DIR")) + "/test-output/vimbo_host/" +
                              std::to_string(getpid());
   std::filesystem::create_directories(folder);
   const std::string heard = folder + "/heard.wav";
-  const std::string shot = folder + "/screen.png";
-  setenv("DISPLAY", x.display().c_str(), 1);
   setenv("ZEV_DISPLAY", "sdl", 1);
   setenv("ZEV_AUDIO_CAPTURE", heard.c_str(), 1);
   if (std::string(plat::activeDisplayBackend().name()) != "sdl") GTEST_SKIP() << "built without the SDL2 backend";
@@ -57,8 +54,7 @@ TEST(RealWindow, AMovieIsSeenInARealWindowAndItsSoundIsHeard) {
     PumpUntil([] { return false; }, 100);
     ASSERT_TRUE(plat::readWindowPixels(parent.hwnd(), &window, &w, &h));
     plat::getWindowRect(parent.hwnd(), &onScreen);
-    ASSERT_EQ(zevtest::RunQuiet({"/usr/bin/import", "-display", x.display(), "-window", "root", "png:" + shot}), 0);
-    ASSERT_TRUE(plat::loadPng(shot, &screen, &sw, &sh));
+    ASSERT_TRUE(x.screenshot(&screen, &sw, &sh));
     same = true;
     for (int y = 0; y < h && same; y += 3)
       for (int xx = 0; xx < w && same; xx += 3) {

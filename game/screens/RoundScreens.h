@@ -1,0 +1,34 @@
+#pragma once
+// The screens of a normal round, as the game room drives them. Each is
+// built once (Build) by its owner, made inactive, and then:
+//
+// - WaitScreen: ET_Start (sent) shows it; ET_CurrentState (0 = the game
+//   state number) says what the game is doing; ET_Stop hides it.
+// - CountdownScreen: ET_Start (sent) counts down the round time left;
+//   ET_Stop; no ET_Started is sent.
+// - CompositionScreen: ET_Start (sent, 0 = mode: 0 normal, 1 face-off);
+//   ET_Stop. It hears ET_AnswerReceived through its own protocol proxy.
+// - VotingRound: ET_Start (sent); the answer list (kind 1) and vote-count
+//   list (kind 5), ET_StartScores and typed votes (ET_ChatCommand kind 1)
+//   posted by the game room; IsVotingOpen; ET_Stop.
+// - CategoryScreen: ET_Start (sent); ET_StartCategories (3 = the chooser),
+//   the category list (kind 3) and typed choices (ET_ChatCommand kind 2)
+//   posted by the game room; IsChoosingOpen; ET_Stop.
+// - InstructionsScreen: ET_Start (sent); ET_Stop; it closes itself after
+//   its closing words.
+//
+// Every screen answers ET_Stopped to its parent once it has gone (at once
+// for an ET_Stop while it is not shown), and sends its parent ET_Started,
+// ET_ChatNotice, ET_ScoreSet, ET_ScoreGain, ET_ShowScoreChanges,
+// ET_ShowScores, ET_ShowChat and ET_TakeFocus as each one's header says.
+// Game thread only. Deliberate departures: game/screens/DEPARTURES.md.
+
+#include "game/screens/AcronymDisplay.h"
+#include "game/screens/CategoryScreen.h"
+#include "game/screens/CompositionScreen.h"
+#include "game/screens/CountdownScreen.h"
+#include "game/screens/InstructionsScreen.h"
+#include "game/screens/VotingRound.h"
+#include "game/screens/VotingRow.h"
+#include "game/screens/VotingUI.h"
+#include "game/screens/WaitScreen.h"

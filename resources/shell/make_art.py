@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Writes the shell's two binary resources beside this script:
+
+web.pal     the HTML display's 256-colour palette, a RIFF palette file of
+            1048 bytes: entry i below 216 is red 255 - 51 (i / 36), green
+            255 - 51 ((i / 6) mod 6), blue 255 - 51 (i mod 6); 216 to 255 black.
+finger.cur  the pointing-finger cursor shown over links: 32 x 32, one bit a
+            pixel with its AND mask, hot spot at the tip of the finger.
+
+Run it again after changing either: python3 resources/shell/make_art.py
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def web_palette():
+    entries = b""
+    for i in range(256):
+        if i < 216:
+            r, g, b = 255 - 51 * (i // 36), 255 - 51 * ((i // 6) % 6), 255 - 51 * (i % 6)
+        else:
+            r = g = b = 0
+        entries += bytes((r, g, b, 0))
+    data = struct.pack("<HH", 0x0300, 256) + entries
+    return b"RIFF" + struct.pack("<I", 4 + 8 + len(data)) + b"PAL data" + struct.pack("<I", len(data)) + data
+
+
+# '#' black, '.' white, anything else transparent; 32 x 32, top row first.
+FINGER = """
+     ##
+    #..#
+    #..#
+    #..#
+    #..#
+    #..###
+    #..#..###
+    #..#..#..##
+    #..#..#..#.#
+ ## #..#..#..#..#
+#..##..........#.#
+#...#..........#.#
+ #..#.............#
+  #...............#
+  #...............#
+   #..............#
+   #.............#
+    #............#
+    #...........#
+     #..........#
+     #..........#
+     ############
+"""
+HOT_SPOT = (5, 0)
+
+
+def finger_cursor():
+    rows = FINGER.strip("\n").split("\n")
+    rows += [""] * (32 - len(rows))
+    xor_rows, and_rows = [], []
+    for row in reversed(rows):  # bottom-up
+        row = row.ljust(32)[:32]
+        xor = and_ = 0
+        for x, c in enumerate(row):
+            bit = 1 << (31 - x)
+            if c == ".":
+                xor |= bit
+            elif c != "#":
+                and_ |= bit
+        xor_rows.append(struct.pack(">I", xor))
+        and_rows.append(struct.pack(">I", and_))
+    header = struct.pack("<IiiHHIIiiII", 40, 32, 64, 1, 1, 0, 256, 0, 0, 2, 0)
+    colours = bytes((0, 0, 0, 0, 255, 255, 255, 0))
+    picture = header + colours + b"".join(xor_rows) + b"".join(and_rows)
+    directory = struct.pack("<HHH", 0, 2, 1) + struct.pack("<BBBBHHII", 32, 32, 2, 0, HOT_SPOT[0], HOT_SPOT[1],
+                                                           len(picture), 6 + 16)
+    return directory + picture
+
+
+if __name__ == "__main__":
+    with open(os.path.join(HERE, "web.pal"), "wb") as f:
+        f.write(web_palette())
+    with open(os.path.join(HERE, "finger.cur"), "wb") as f:
+        f.write(finger_cursor())

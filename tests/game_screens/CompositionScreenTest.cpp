@@ -1,0 +1,271 @@
+// The composition round under the stand-in game room, driven by the scripted
+// bot's commands and typed into through the game's window: the
+// announcement, the letters, a refused and an accepted answer (and what
+// reaches the bot), the count of answers, the hide into the voting round,
+// the filter of clean rooms, the host voice heard in the mixer's output, the
+// acronym tiles' layout and bounds, the hide's grace, and the host-voice
+// setting the player changes during the last seconds.
+#include <gtest/gtest.h>
+
+#include "RoundFixture.h"
+#include "SoundCapture.h"
+#include "duvo/gfx/AnimationList.h"
+#include "duvo/gfx/StyledTextFields.h"
+#include "game/screens/ButtonControl.h"
+#include "game/screens/ControlPanel.h"
+#include "game/screens/CountdownTimer.h"
+#include "game/screens/PictureLayer.h"
+#include "game/screens/SoundPlayer.h"
+
+namespace {
+
+using roundtest::RoundTest;
+
+class Composition : public RoundTest {
+ protected:
+  CompositionScreen* Screen() { return room->composition; }
+  // The bot opens a round and the screen runs until the player may type.
+  void OpenRound(const std::string& acronym, uint32_t phaseMs = 30000) {
+    for (int ch = 0; ch < 4; ++ch) SetSoundMuted(ch, 0);
+    Bot("start_comp_round " + std::to_string(phaseMs + 4000) + " " + std::to_string(phaseMs) + " 2 " + acronym +
+        " \"Sports\"");
+    ASSERT_TRUE(RunUntilRoomHears(ET_Started, Screen())) << "the countdown never began";
+    ASSERT_TRUE(RunUntil([&] { return std::string(Screen()->GetMessage()) == "Type your answer and press Enter"; }));
+    Sent();
+  }
+  std::string Text(int16_t field) { return GetStyledTextFields()->GetText(field, nullptr, 0); }
+};
+
+TEST_F(Composition, TheRoundIsAnnouncedAndAFittingAnswerReachesTheBot) {
+  OpenRound("LBJ");
+  EXPECT_EQ(Text(25), "Sports");
+  EXPECT_EQ(Text(31), "3 Letter Round");
+  EXPECT_EQ(Backdrop::CurrentCategory(), CategoryIndex("Sports")) << "the category's art behind the round";
+  AcronymDisplay* letters = Screen()->Acronym();
+  ASSERT_EQ(letters->GetLetterCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(letters->Layer()->IsCelShown(static_cast<int16_t>(i)), 1) << "letter " << i;
+  EXPECT_EQ(letters->Layer()->GetCelFrame(0), 2 + 15 * 11 + 10) << "L is up, held on its last entry frame";
+
+  // A wrong first letter is refused and nothing is sent.
+  TypeLine("Xtra big jumps");
+  EXPECT_STREQ(Screen()->GetMessage(), "Your answer doesn't match the acronym.");
+  EXPECT_TRUE(SentStarting("response").empty());
+
+  Erase(14);
+  TypeLine("Lazy \"big\" jumps");
+  const std::vector<std::string> sent = SentStarting("PRIVMSG zbot :response answer ");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].find(" " + Own() + " 2 \"Lazy ''big'' jumps\""), std::string::npos) << sent[0];
+  EXPECT_EQ(std::string(Screen()->GetMessage()).rfind("Answer accepted: ", 0), 0u) << Screen()->GetMessage();
+
+  // The first count takes the bot's number, later ones count on.
+  Bot("answer_received 3");
+  ASSERT_TRUE(RunUntil([&] { return Screen()->GetAnswerCount() == 3; }));
+  EXPECT_EQ(Text(22), "Answers Accepted");
+  Bot("answer_received 1");
+  ASSERT_TRUE(RunUntil([&] { return Screen()->GetAnswerCount() == 4; }));
+  EXPECT_EQ(Text(23), "4");
+  Step(40);
+  ExpectGolden("composition-answered", xRect(0, 0, 640, 480));
+
+  // The voting round takes over once the screen has gone.
+  Bot("start_voting_round 30000 20000 2");
+  ASSERT_TRUE(RunUntilRoomHears(ET_Stopped, Screen()));
+  EXPECT_FALSE(Screen()->IsShowing());
+  EXPECT_EQ(room->current, room->voting);
+}
+
+TEST_F(Composition, PressingEnterAgainSendsTheAnswerAgain) {
+  OpenRound("IA");
+  TypeLine("I am");
+  TypeLine("");
+  EXPECT_EQ(SentStarting("PRIVMSG zbot :response answer ").size(), 2u);
+}
+
+TEST_F(Composition, TheCountdownsEndDisablesTheEntry) {
+  OpenRound("AB", 2000);
+  ASSERT_TRUE(RunUntil([&] { return std::string(Screen()->GetMessage()) == "Time is up!"; }));
+  EXPECT_EQ(Screen()->Entry()->IsInputEnabled(), 0);
+  TypeLine("A b");
+  EXPECT_TRUE(SentStarting("response").empty());
+}
+
+TEST_F(Composition, AFaceOffRoundSpeaksNoOpeningAndShowsNoArtAfterItsFirstRound) {
+  for (int ch = 0; ch < 4; ++ch) SetSoundMuted(ch, 0);
+  Bot("start_faceoff_comp_round 34000 30000 2 AB");
+  ClientStep(4);
+  Msg faceOff(ET_Start);
+  faceOff.SetParamLong(0, CompositionScreen::kFaceOffRound);
+  room->SendEvent(Screen(), faceOff);
+  // Without the opening words the title comes at once.
+  ASSERT_TRUE(RunUntil([&] { return Text(31) == "2 Letter Face-off"; }, 5));
+  ASSERT_TRUE(RunUntilRoomHears(ET_Started, Screen(), 300));
+  EXPECT_EQ(Backdrop::CurrentCategory(), Backdrop::kNoCategory) << "no category art in face-off round 2";
+  EXPECT_EQ(Screen()->GetMode(), CompositionScreen::kFaceOffRound);
+}
+
+class CleanRoomComposition : public RoundTest {
+ protected:
+  CleanRoomComposition() : RoundTest(false, 1) {}
+};
+
+TEST_F(CleanRoomComposition, AFilteredWordIsRefusedWithItsNameInTheMessage) {
+  Bot("start_comp_round 34000 30000 2 DH \"Sports\"");
+  ASSERT_TRUE(RunUntil([&] { return std::string(room->composition->GetMessage()) == "Type your answer and press Enter"; }));
+  TypeLine("darn hat");
+  EXPECT_STREQ(room->composition->GetMessage(), "Oops, \"darn\" is a very naughty word!");
+  EXPECT_TRUE(SentStarting("response").empty());
+}
+
+// ---- The host's voice and the effects in the mixer's output ----
+
+class ComposedAloud : public RoundTest {
+ protected:
+  ComposedAloud() : RoundTest(true) {}
+};
+
+TEST_F(ComposedAloud, TheHostSpeaksTheOpeningTheLettersAndTheGoInOrder) {
+  for (int ch = 0; ch < 4; ++ch) SetSoundMuted(ch, 0);
+  SetMusicMuted(1);  // the voice alone, so its envelope can be found
+  plat::clearNullAudioPlayed();
+  Bot("start_comp_round 34000 30000 2 AB \"Sports\"");
+  ASSERT_TRUE(RunUntil([&] { return std::string(room->composition->GetMessage()) == "Type your answer and press Enter"; }));
+  Step(90);  // "Go! Type your answer." to its end
+  const std::vector<double> heard = soundtest::Envelope(soundtest::SamplesOf(plat::nullAudioPlayed(), 0));
+  soundtest::ExpectClipsInOrder(heard, {1201, 1202, 1203}, 0.7);
+}
+
+// ---- The acronym tiles ----
+
+class Tiles : public widgettest::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    display = std::make_unique<AcronymDisplay>(parent.get());
+    display->Create(xPoint(314, 136));
+  }
+  void TearDown() override {
+    display.reset();
+    WidgetTest::TearDown();
+  }
+  std::unique_ptr<AcronymDisplay> display;
+};
+
+TEST_F(Tiles, LetterFramesAndPairGapsAreThoseOfTheGamesTable) {
+  struct Case {
+    char a, b;
+    int32_t gap;
+  };
+  for (const Case& c : {Case{'A', 'T', -5}, Case{'L', 'T', -11}, Case{'T', 'J', -12}, Case{'F', 'J', 3},
+                        Case{'Y', 'J', 2}, Case{'T', 'A', -5}, Case{'A', 'B', 5}, Case{'J', 'T', 5}})
+    EXPECT_EQ(AcronymDisplay::PairGap(c.a, c.b), c.gap) << c.a << c.b;
+  EXPECT_EQ(AcronymDisplay::EntryFrameOf('A'), 1);
+  EXPECT_EQ(AcronymDisplay::EntryFrameOf('H'), 106);
+  EXPECT_EQ(AcronymDisplay::EntryFrameOf('I'), 122);
+  EXPECT_EQ(AcronymDisplay::EntryFrameOf('Z'), 377);
+  EXPECT_EQ(AcronymDisplay::EntryFrameOf('a'), AcronymDisplay::kNoFrame);
+}
+
+TEST_F(Tiles, LettersAreCentredWithTheirPairGaps) {
+  // Tiles are 48 wide at (0, 0): "LTA" spans 48 - 11 + 48 - 5 + 48 = 128.
+  display->SetAcronym("LTA");
+  const int left = 314 - 128 / 2;
+  EXPECT_EQ(display->GetPosition(0).x, left);
+  EXPECT_EQ(display->GetPosition(1).x, left + 48 - 11);
+  EXPECT_EQ(display->GetPosition(2).x, left + 48 - 11 + 48 - 5);
+  EXPECT_EQ(display->GetPosition(0).y, 136);
+}
+
+TEST_F(Tiles, AnAcronymBeyondTheSevenSlotsShowsItsFirstSevenAndGapsForOtherCharacters) {
+  // The bot's acronym is outside input: "ABCDEFGHIJ" once wrote past the
+  // seven letter slots.
+  display->SetAcronym("ABCDEFGHIJ");
+  EXPECT_EQ(display->GetLetterCount(), AcronymDisplay::kMaxLetters);
+  EXPECT_EQ(display->GetEntryFrame(6), AcronymDisplay::EntryFrameOf('G'));
+  display->SetAcronym("A-1Z");
+  EXPECT_EQ(display->GetEntryFrame(1), AcronymDisplay::kNoFrame);
+  EXPECT_EQ(display->GetEntryFrame(2), AcronymDisplay::kNoFrame);
+  EXPECT_EQ(display->GetPosition(3).x - display->GetPosition(0).x, 3 * (48 + 5)) << "gaps keep a letter's place";
+  // Shown and hidden, only the real letters come and go.
+  parent->SendEventCode(display.get(), ET_Start);
+  ASSERT_TRUE(UntilEvent(ET_Started, 400));
+  EXPECT_EQ(display->Layer()->IsCelShown(0), 1);
+  EXPECT_EQ(display->Layer()->IsCelShown(1), 0);
+  EXPECT_EQ(display->Layer()->IsCelShown(3), 1);
+  parent->SendEventCode(display.get(), ET_Stop);
+  ASSERT_TRUE(UntilEvent(ET_Stopped, 400));
+  EXPECT_EQ(parent->Count(ET_Stopped), 1);
+}
+
+TEST(CompositionGrace, IsTwoSecondsLessWhatTheDeadlineHasPassed) {
+  struct Case {
+    uint32_t sinceShow, leftAtShow, grace;
+  };
+  for (const Case& c : {Case{5000, 30000, 2000}, Case{30000, 30000, 2000}, Case{30500, 30000, 1500},
+                        Case{31999, 30000, 1}, Case{32000, 30000, 1}, Case{90000, 30000, 1}})
+    EXPECT_EQ(CompositionScreen::GraceDelay(c.sinceShow, c.leftAtShow), c.grace) << c.sinceShow;
+}
+
+// ---- The host-voice setting in the last seconds ----
+
+class MuteInTheLastSeconds : public RoundTest {
+ protected:
+  void SetUp() override {
+    RoundTest::SetUp();
+    services.SetClientIniPath((folder + "/Zant.ini").c_str());
+    panel = std::make_unique<ControlPanel>(room.get());
+    panel->Setup(30000);
+  }
+  void TearDown() override {
+    panel.reset();
+    RoundTest::TearDown();
+  }
+  std::unique_ptr<ControlPanel> panel;
+};
+
+TEST_F(MuteInTheLastSeconds, APlayersChangeInTheControlPanelStandsAfterTheRound) {
+  // Effects and host voice both on: at five seconds left the screen sets the
+  // host voice to the effects' setting (on), then the player switches the
+  // host voice off in the control panel. Restoring the flag kept at the
+  // alarm once switched it on again behind the player's back.
+  for (int ch = 0; ch < 4; ++ch) SetSoundMuted(ch, 0);
+  Bot("start_comp_round 16000 12000 2 AB \"Sports\"");
+  ASSERT_TRUE(RunUntilRoomHears(ET_Started, room->composition));
+  ASSERT_TRUE(RunUntil([&] { return room->composition->Countdown()->GetAlarmCount() == 1; }, 400))
+      << "the five-second alarm";
+  EXPECT_EQ(GetHostVoiceMuted(), 0);
+  room->SendEventCode(panel.get(), ET_Start);
+  ASSERT_TRUE(RunUntil([&] { return panel->IsShown() && panel->CheckBox(ControlPanel::kHostVoice)->IsShown(); }));
+  Settle(20);
+  Click(376, 96);
+  Settle(10);
+  ASSERT_EQ(GetHostVoiceMuted(), 1) << "the panel's host voice box";
+  Bot("start_voting_round 30000 20000 2");
+  ASSERT_TRUE(RunUntilRoomHears(ET_Stopped, room->composition));
+  EXPECT_EQ(GetHostVoiceMuted(), 1);
+}
+
+TEST(HostVoiceMute, TheKeptFlagReturnsOnlyOverTheScreensOwnValue) {
+  screentest::ChooseSound(false);
+  EventHandler root(nullptr);
+  std::unique_ptr<SoundPlayer> master(GetSoundPlayer(&root, 1));
+  master->Start();
+  struct Case {
+    int16_t before, setTo, playerSets, after;
+  };
+  // -1: the player changes nothing.
+  for (const Case& c : {Case{0, 1, -1, 0}, Case{1, 0, -1, 1}, Case{0, 0, 1, 1}, Case{1, 1, 0, 0}, Case{0, 1, 0, 0}}) {
+    SetHostVoiceMuted(c.before);
+    HostVoiceMuteSave save;
+    save.Save(c.setTo);
+    EXPECT_EQ(GetHostVoiceMuted(), c.setTo);
+    if (c.playerSets >= 0) SetHostVoiceMuted(c.playerSets);
+    save.Restore();
+    EXPECT_EQ(GetHostVoiceMuted(), c.after) << c.before << c.setTo << c.playerSets;
+    EXPECT_FALSE(save.IsSaved());
+  }
+  master.reset();
+  ResetSoundVariant();
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#pragma once
+// A stand-in for the game room that does for the round screens what the
+// game room does: it hears the bot's phase commands through its own
+// protocol proxy, hides the current screen and shows the screen of the new
+// phase once the old one has gone, hands the list messages, the scores and
+// the chooser to the screen of the phase, and routes typed votes and
+// category choices. It records every event the screens send it.
+
+#include "WidgetFixture.h"
+#include "duvo/core/EventArgs.h"
+#include "game/GameProtocol.h"
+#include "game/screens/AcronymDisplay.h"
+#include "game/screens/CategoryScreen.h"
+#include "game/screens/CompositionScreen.h"
+#include "game/screens/CountdownScreen.h"
+#include "game/screens/InstructionsScreen.h"
+#include "game/screens/TextEntryField.h"
+#include "game/screens/VotingRound.h"
+#include "game/screens/VotingUI.h"
+#include "game/screens/WaitScreen.h"
+
+namespace roundtest {
+
+using widgettest::Parent;
+
+class StandInRoom : public Parent {
+ public:
+  enum State { kWaiting = 3, kCountdown = 4, kComposition = 5, kVoting = 6, kCategories = 8 };
+
+  explicit StandInRoom(EventHandler* parent) : Parent(parent) {}
+  ~StandInRoom() override {
+    delete instructions;
+    delete wait;
+    delete category;
+    delete voting;
+    delete composition;
+    delete countdown;
+    delete proxy;
+  }
+  void Build() {
+    proxy = new GameProtocol(this, false);
+    countdown = new CountdownScreen(this);
+    countdown->Build();
+    countdown->SetActive(0);
+    composition = new CompositionScreen(this);
+    composition->Build();
+    composition->SetActive(0);
+    voting = new VotingRound(this);
+    voting->Build();
+    voting->SetActive(0);
+    category = new CategoryScreen(this);
+    category->Build();
+    category->SetActive(0);
+    wait = new WaitScreen(this);
+    wait->Build();
+    wait->SetActive(0);
+    PostEventCode(proxy, ET_Start);
+  }
+  int HandleEvent(Msg& event) override {
+    Parent::HandleEvent(event);
+    EventHandler* from = event.GetSender();
+    switch (event.GetCode()) {
+      case ET_StartGame:
+        Enter(kCountdown);
+        break;
+      case ET_StartCompRound:
+        composition->ResetDeferred();
+        Enter(kComposition);
+        break;
+      case ET_StartVotingRound:
+        voting->ResetDeferred();
+        Enter(kVoting);
+        break;
+      case ET_StartCategories:
+        category->ResetDeferred();
+        PostEvent(category, event);
+        Enter(kCategories);
+        break;
+      case ET_StartScores:
+        PostEvent(voting, event);
+        break;
+      case ET_CurrentState:
+        PostEvent(wait, event);
+        break;
+      case ET_StartList:
+      case ET_ListItem:
+      case ET_EndList:
+        if (EventArgs::IntArg(event) == LIST_BOT) break;
+        if (state == kVoting) PostEvent(voting, event);
+        if (state == kCategories) PostEvent(category, event);
+        break;
+      case ET_ChatCommand:
+        if (chat) PostEvent(chat, event);
+        if (composition->GetActive()) PostEvent(composition, event);
+        if (voting->GetActive()) PostEvent(voting, event);
+        if (category->GetActive()) PostEvent(category, event);
+        break;
+      case ET_ChatNotice:
+        if (chat) PostEvent(chat, event);
+        break;
+      case ET_ShowInstructions:
+        if (!instructions) {
+          instructions = new InstructionsScreen(this);
+          instructions->Build();
+          instructions->SetActive(0);
+        }
+        SendEventCode(instructions, ET_Start);
+        break;
+      case ET_ShowPhaseScreen:
+        ShowPhaseScreen();
+        break;
+      case ET_Stopped:
+        if (from == current) {
+          current = nullptr;
+          ShowPhaseScreen();
+        }
+        break;
+      default:
+        break;
+    }
+    return 0;
+  }
+  void Enter(State next) {
+    state = next;
+    PostEventCode(this, ET_ShowPhaseScreen);
+  }
+  void ShowPhaseScreen() {
+    if (current) {
+      PostEventCode(current, ET_Stop);
+      return;
+    }
+    Msg start(ET_Start);
+    switch (state) {
+      case kCountdown:
+        current = countdown;
+        break;
+      case kComposition:
+        start.SetParamLong(0, 0);
+        current = composition;
+        break;
+      case kVoting:
+        current = voting;
+        break;
+      case kCategories:
+        current = category;
+        break;
+      default:
+        current = wait;
+        break;
+    }
+    SendEvent(current, start);
+  }
+
+  GameProtocol* proxy = nullptr;
+  CountdownScreen* countdown = nullptr;
+  CompositionScreen* composition = nullptr;
+  VotingRound* voting = nullptr;
+  CategoryScreen* category = nullptr;
+  WaitScreen* wait = nullptr;
+  InstructionsScreen* instructions = nullptr;
+  EventHandler* current = nullptr;
+  EventHandler* chat = nullptr;
+  int state = kWaiting;
+};
+
+}  // namespace roundtest

@@ -1,0 +1,237 @@
+// The voting round under the stand-in game room and the scripted bot: the
+// answers in their rows, votes by click and typed in the chat (and what
+// reaches the bot), the results counted on the rows with the awards, the
+// extra point and a struck row, the points handed on at the hide, the host
+// voice of the results heard in order, and answer lists that do not fit
+// the fourteen rows.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "RoundFixture.h"
+#include "SoundCapture.h"
+#include "duvo/gfx/StyledTextFields.h"
+#include "game/screens/ButtonControl.h"
+#include "game/screens/CountdownTimer.h"
+#include "game/screens/PictureLayer.h"
+#include "game/screens/SoundPlayer.h"
+
+namespace {
+
+using roundtest::RoundTest;
+
+class Voting : public RoundTest {
+ protected:
+  explicit Voting(bool sound = false) : RoundTest(sound) {}
+  void SetUp() override {
+    RoundTest::SetUp();
+    Bot("player add bob 5 \"Bob\"");
+    Bot("player add carol 3 \"Carol\"");
+    ClientStep(4);
+  }
+  VotingRound* Screen() { return room->voting; }
+  VotingUI* Panel() { return room->voting->Panel(); }
+  // The voting round with three answers, until the player may vote.
+  void OpenVoting() {
+    Bot("start_voting_round 40000 20000 2");
+    Bot("start_list answer 3");
+    Bot("list_item answer 0 bob \"Big bad wolf\"");
+    Bot("list_item answer 1 " + Own() + " \"Bright blue water\"");
+    Bot("list_item answer 2 carol \"Brave bold warrior\"");
+    Bot("end_list answer");
+    ASSERT_TRUE(RunUntil([&] { return std::string(Screen()->GetMessage()) == "Choose your favorite"; }));
+    Sent();
+  }
+  // The centre of row J's vote button.
+  void ClickRow(int32_t row) {
+    const xRect r = Panel()->Layer()->GetFrameRect(static_cast<int16_t>(114 + 2 * row));
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Settle(10);
+  }
+  std::vector<std::string> Votes() { return SentStarting("PRIVMSG zbot :response vote "); }
+};
+
+TEST_F(Voting, AnswersFillARowEachAndAClickVotesForAnotherPlayer) {
+  OpenVoting();
+  EXPECT_EQ(Panel()->GetRowsInUse(), 3);
+  std::set<std::string> authors;
+  for (int32_t j = 0; j < 3; ++j) authors.insert(Panel()->RowNick(j));
+  EXPECT_EQ(authors, (std::set<std::string>{"bob", "carol", Own()}));
+  const int32_t own = Panel()->RowOf(Own().c_str()), bob = Panel()->RowOf("bob"), carol = Panel()->RowOf("carol");
+
+  ClickRow(own);
+  EXPECT_STREQ(Screen()->GetMessage(), "Can't vote for yourself");
+  EXPECT_EQ(Panel()->RowButton(own)->IsChecked(), 0);
+  EXPECT_TRUE(Votes().empty());
+
+  ClickRow(bob);
+  EXPECT_STREQ(Screen()->GetMessage(), "Vote Accepted");
+  EXPECT_EQ(Votes(), std::vector<std::string>{"PRIVMSG zbot :response vote bob 2"});
+  ClickRow(carol);
+  EXPECT_EQ(Votes(), std::vector<std::string>{"PRIVMSG zbot :response vote carol 2"});
+  EXPECT_EQ(Panel()->RowButton(bob)->IsChecked(), 0) << "the check moved on";
+  EXPECT_EQ(Panel()->RowButton(carol)->IsChecked(), 1);
+  Step(20);
+  ExpectGolden("voting-voted", xRect(0, 0, 640, 480));
+}
+
+TEST_F(Voting, TypedVotesCheckTheRowAndAnswerInTheChat) {
+  OpenChat();
+  room->chat = box.get();
+  OpenVoting();
+  const int32_t bob = Panel()->RowOf("bob");
+  TypeLine("/vote " + std::to_string(bob + 1));
+  EXPECT_EQ(Panel()->RowButton(bob)->IsChecked(), 1);
+  EXPECT_EQ(Votes(), std::vector<std::string>{"PRIVMSG zbot :response vote bob 2"});
+  ASSERT_TRUE(RunUntil([&] { return LastRow().find("Vote Accepted") != std::string::npos; }, 30)) << LastRow();
+  TypeLine("/vote " + std::to_string(bob + 1));
+  EXPECT_EQ(Votes(), std::vector<std::string>{"PRIVMSG zbot :response vote bob 2"}) << "every typed vote is sent";
+  TypeLine("/vote 9");
+  EXPECT_STREQ(Screen()->GetMessage(), "Sorry,9 is invalid.");
+  ASSERT_TRUE(RunUntil([&] { return LastRow().find("Sorry,9 is invalid.") != std::string::npos; }, 30));
+  TypeLine("/vote me");
+  EXPECT_STREQ(Screen()->GetMessage(), "Sorry,me is invalid.");
+  EXPECT_TRUE(Votes().empty());
+}
+
+TEST_F(Voting, AVoteAfterTheTimeIsRefused) {
+  Bot("start_voting_round 5000 1000 2");
+  Bot("start_list answer 1");
+  Bot("list_item answer 0 bob \"Big bad wolf\"");
+  Bot("end_list answer");
+  ASSERT_TRUE(RunUntil([&] { return std::string(Screen()->GetMessage()) == "Time is up!"; }));
+  EXPECT_EQ(Screen()->IsVotingOpen(), 0);
+  ClickRow(Panel()->RowOf("bob"));
+  EXPECT_TRUE(Votes().empty());
+  EXPECT_EQ(Panel()->RowButton(Panel()->RowOf("bob"))->IsChecked(), 0);
+}
+
+TEST_F(Voting, ResultsAreCountedOnTheRowsAndThePointsFlowOnAtTheHide) {
+  OpenVoting();
+  ClickRow(Panel()->RowOf("bob"));
+  // bob: 2 votes, the winner's 3 on top; the player: 1 vote and the extra
+  // point; carol: 1 vote, second (1 point), then struck.
+  Bot("start_list vote_count 3");
+  Bot("list_item vote_count 0 bob 2 1 0");
+  Bot("list_item vote_count 1 " + Own() + " 1 1 1");
+  Bot("list_item vote_count 2 carol 1 0 0");
+  Bot("end_list vote_count");
+  Bot("start_scores 30000 bob 3 carol 1");
+  const int32_t bob = Panel()->RowOf("bob"), own = Panel()->RowOf(Own().c_str()), carol = Panel()->RowOf("carol");
+  ASSERT_TRUE(RunUntil([&] { return Panel()->GetState() == 0 && Panel()->Row(carol).votes == 2 &&
+                                    Panel()->Layer()->IsCelShown(Panel()->Row(own).ExtraMarkCel()); },
+                       1500));
+  // Awards and the extra point are on the rows; the struck row lost its mark.
+  EXPECT_EQ(Panel()->Row(bob).votes, 5);
+  EXPECT_EQ(Panel()->Row(own).votes, 2);
+  EXPECT_EQ(Panel()->Layer()->IsCelShown(Panel()->Row(bob).WinnerMarkCel()), 1);
+  ASSERT_TRUE(RunUntil([&] { return !Panel()->Layer()->IsCelShown(Panel()->Row(carol).SecondMarkCel()); }, 100));
+  EXPECT_EQ(room->Count(ET_ShowScoreChanges), 1);
+  ExpectGolden("voting-results", xRect(0, 0, 640, 480));
+
+  // The next phase hides the screen: every row's points are handed on, the
+  // struck row's none.
+  room->events.clear();
+  Bot("start_categories 20000 10000 3 bob");
+  ASSERT_TRUE(RunUntilRoomHears(ET_Stopped, Screen()));
+  std::vector<std::pair<std::string, int32_t>> gains;
+  std::vector<int32_t> changes;
+  for (const Msg& m : room->events) {
+    if (m.GetSender() != Screen()) continue;
+    if (m.GetCode() == ET_ScoreGain) gains.emplace_back(m.GetParamText(0), m.GetParamLong(1));
+    if (m.GetCode() == ET_ShowScoreChanges) changes.push_back(m.GetParamLong(0));
+  }
+  std::vector<std::pair<std::string, int32_t>> expected;
+  for (int32_t j = 0; j < VotingUI::kRows; ++j) {
+    if (j == bob)
+      for (int32_t left : {4, 3, 2, 1, 0}) expected.emplace_back("bob", left);
+    if (j == own)
+      for (int32_t left : {1, 0}) expected.emplace_back(Own(), left);
+  }
+  EXPECT_EQ(gains, expected);
+  EXPECT_EQ(changes, (std::vector<int32_t>{0, 0})) << "the panel's end and the screen's";
+  EXPECT_EQ(room->current, room->category);
+}
+
+TEST_F(Voting, AWinnerWithoutPointsDoesNotStallTheResults) {
+  // start_scores with 0 points for the winner once stopped the results
+  // after the winner's mark: nothing moved on to the second award.
+  OpenVoting();
+  Bot("start_scores 30000 bob 0 carol 2");
+  const int32_t carol = Panel()->RowOf("carol");
+  ASSERT_TRUE(RunUntil([&] { return Panel()->Layer()->IsCelShown(Panel()->Row(carol).SecondMarkCel()) != 0; }, 1200));
+  ASSERT_TRUE(RunUntil([&] { return Panel()->Row(carol).votes == 2; }, 100));
+}
+
+TEST_F(Voting, AnswerListsThatDoNotFitTheRowsNeverGiveAVoteToAnotherAuthor) {
+  // The bot's count is outside input: 20 (more than the 14 rows), 0 (once a
+  // division by zero) and fewer than the items that follow (once several
+  // answers shared a row, and a vote for it went to the last author).
+  struct Case {
+    int count, items, rows;
+  };
+  for (const Case& c : {Case{20, 16, 14}, Case{0, 3, 3}, Case{2, 5, 5}}) {
+    SCOPED_TRACE(c.count);
+    std::vector<std::string> nicks;
+    for (int i = 0; i < c.items; ++i) {
+      nicks.push_back("p" + std::to_string(i));
+      Bot("player add " + nicks.back() + " 0 \"P" + std::to_string(i) + "\"");
+    }
+    Bot("start_voting_round 40000 20000 2");
+    Bot("start_list answer " + std::to_string(c.count));
+    for (int i = 0; i < c.items; ++i)
+      Bot("list_item answer " + std::to_string(i) + " " + nicks[i] + " \"answer " + std::to_string(i) + "\"");
+    Bot("end_list answer");
+    ASSERT_TRUE(RunUntil([&] { return std::string(Screen()->GetMessage()) == "Choose your favorite"; }, 2000));
+    EXPECT_EQ(Panel()->GetRowsInUse(), c.rows);
+    std::set<std::string> seen;
+    for (int32_t j = 0; j < c.rows; ++j) {
+      ASSERT_TRUE(Panel()->IsRowUsed(j));
+      seen.insert(Panel()->RowNick(j));
+    }
+    EXPECT_EQ(seen.size(), static_cast<size_t>(c.rows)) << "one author per row";
+    Sent();
+    for (int32_t j = 0; j < c.rows; ++j) {
+      ClickRow(j);
+      EXPECT_EQ(Votes(), std::vector<std::string>{"PRIVMSG zbot :response vote " + std::string(Panel()->RowNick(j)) +
+                                                  " 2"});
+    }
+    Bot("start_comp_round 34000 30000 3 AB \"Sports\"");
+    ASSERT_TRUE(RunUntilRoomHears(ET_Stopped, Screen()));
+    room->events.clear();
+    for (const std::string& n : nicks) Bot("player remove " + n + " \"gone\"");
+    ClientStep(4);
+  }
+}
+
+TEST(VotingGrace, IsThreeSecondsLessWhatTheResultsTimeHasPassed) {
+  struct Case {
+    int64_t since;
+    uint32_t left, grace;
+  };
+  for (const Case& c : {Case{-500, 0, 3000}, Case{1000, 10000, 3000}, Case{10000, 10000, 3000},
+                        Case{11000, 10000, 2000}, Case{12999, 10000, 1}, Case{13000, 10000, 1}})
+    EXPECT_EQ(VotingRound::GraceDelay(c.since, c.left), c.grace) << c.since;
+}
+
+// ---- The results heard ----
+
+class VotingAloud : public Voting {
+ protected:
+  VotingAloud() : Voting(true) {}
+};
+
+TEST_F(VotingAloud, TheHostAnnouncesTheResultsAndTheWinnersPointsInOrder) {
+  for (int ch = 0; ch < 4; ++ch) SetSoundMuted(ch, 0);
+  SetMusicMuted(1);
+  OpenVoting();
+  SetSoundMuted(kEffectsChannel, 1);  // the host's voice alone from here
+  plat::clearNullAudioPlayed();
+  Bot("start_scores 30000 bob 3 carol 0");
+  ASSERT_TRUE(RunUntil([&] { return Panel()->GetState() >= 8; }, 1500));
+  Step(60);  // the second award's words to their end
+  const std::vector<double> heard = soundtest::Envelope(soundtest::SamplesOf(plat::nullAudioPlayed(), 0));
+  soundtest::ExpectClipsInOrder(heard, {1205, 1213, 1103, 1214, 1232}, 0.7);
+}
+
+}  // namespace

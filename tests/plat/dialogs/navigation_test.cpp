@@ -1,0 +1,172 @@
+// Keyboard navigation in dialogs, with real keys injected as the display
+// gives them, through the dialog thread's pump and its is-dialog-message
+// step: Tab and Shift-Tab between tab stops, arrows inside a radio group,
+// Enter and Esc, for modal and modeless dialogs.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "dialog_test_support.h"
+#include "form_dialog.h"
+#include "plat/input.h"
+#include "plat/keys.h"
+
+namespace {
+
+using namespace plat;
+using namespace dialog_test;
+
+enum class Key { tab, shiftTab, up, down, left, right, enter, escape, space };
+
+void press(Key key) {
+  switch (key) {
+    case Key::tab: injectKeyPress(VK_TAB); break;
+    case Key::shiftTab:
+      injectKeyDown(VK_SHIFT);
+      injectKeyPress(VK_TAB);
+      injectKeyUp(VK_SHIFT);
+      break;
+    case Key::up: injectKeyPress(VK_UP); break;
+    case Key::down: injectKeyPress(VK_DOWN); break;
+    case Key::left: injectKeyPress(VK_LEFT); break;
+    case Key::right: injectKeyPress(VK_RIGHT); break;
+    case Key::enter: injectKeyPress(VK_RETURN); break;
+    case Key::escape: injectKeyPress(VK_ESCAPE); break;
+    case Key::space: injectKeyPress(VK_SPACE); break;
+  }
+}
+
+// A key is delivered to the window that had the focus when it was injected,
+// so each waits for the one before it to be handled, as a person's keys do.
+void pressAndSettle(HWND dialog, Key key) {
+  press(key);
+  ASSERT_TRUE(waitForDialogIdle(dialog, 10000));
+}
+
+// The id of the control that holds the focus, and which speed is checked.
+struct Seen {
+  int focused = 0;
+  int speed = 0;
+  bool sound = false;
+};
+
+Seen look(HWND dialog) {
+  Seen seen;
+  std::vector<DialogControlState> controls;
+  EXPECT_TRUE(readDialogControls(dialog, &controls));
+  for (const auto& c : controls) {
+    if (c.focused) seen.focused = c.id;
+    if (c.id >= 211 && c.id <= 213 && c.check == BST_CHECKED) seen.speed = c.id;
+    if (c.id == 220) seen.sound = c.check == BST_CHECKED;
+  }
+  return seen;
+}
+
+struct Step {
+  Key key;
+  int focused;
+  int speed;
+};
+
+// Every tab stop in order and back, the radio group both ways with its wrap.
+const Step kWalk[] = {
+    {Key::tab, 202, 0},      {Key::tab, 211, 0},       {Key::down, 212, 212},  {Key::right, 213, 213},
+    {Key::down, 211, 211},   {Key::up, 213, 213},      {Key::left, 212, 212},  {Key::tab, 220, 212},
+    {Key::tab, 230, 212},    {Key::tab, 231, 212},     {Key::tab, 240, 212},   {Key::tab, 250, 212},
+    {Key::tab, IDOK, 212},   {Key::tab, IDCANCEL, 212}, {Key::tab, 201, 212},  {Key::shiftTab, IDCANCEL, 212},
+    {Key::shiftTab, IDOK, 212},
+};
+
+void walk(HWND dialog) {
+  EXPECT_EQ(look(dialog).focused, 201) << "the first tab stop has the focus";
+  for (const Step& step : kWalk) {
+    pressAndSettle(dialog, step.key);
+    const Seen seen = look(dialog);
+    EXPECT_EQ(seen.focused, step.focused) << "after key " << static_cast<int>(step.key);
+    EXPECT_EQ(seen.speed, step.speed) << "after key " << static_cast<int>(step.key);
+  }
+}
+
+TEST(DialogKeys, TabArrowsEnterAndEscWorkInAModalDialog) {
+  struct Ending {
+    bool walkFirst;
+    std::vector<Key> keys;
+    INT_PTR result;
+  };
+  const Ending endings[] = {
+      {true, {Key::enter}, IDOK},                   // on the focused OK, after the walk
+      {false, {Key::enter}, IDOK},                  // in an edit: the default button
+      {false, {Key::escape}, IDCANCEL},             // anywhere
+      {false, {Key::shiftTab, Key::enter}, IDCANCEL},  // a focused Cancel is the default then
+  };
+  for (size_t i = 0; i < std::size(endings); ++i) {
+    SCOPED_TRACE(i);
+    AutomationReset reset;
+    formLog().clear();
+    std::atomic<INT_PTR> result{0};
+    UiThread thread([&] { result = dialogBoxParam(nullptr, kFormDialog, nullptr, formProc, 0); });
+    DialogInfo dialog;
+    ASSERT_TRUE(waitForDialog(kFormDialog, 10000, &dialog));
+    if (endings[i].walkFirst) walk(dialog.hwnd);
+    for (Key key : endings[i].keys) {
+      press(key);
+      if (key != endings[i].keys.back()) ASSERT_TRUE(waitForDialogIdle(dialog.hwnd, 10000));
+    }
+    thread.join();
+    EXPECT_EQ(result.load(), endings[i].result);
+    EXPECT_TRUE(formLog().saw(static_cast<int>(endings[i].result), BN_CLICKED));
+  }
+}
+
+TEST(DialogKeys, SpaceTogglesTheFocusedCheckBox) {
+  AutomationReset reset;
+  std::atomic<INT_PTR> result{0};
+  UiThread thread([&] { result = dialogBoxParam(nullptr, kFormDialog, nullptr, formProc, 0); });
+  DialogInfo dialog;
+  ASSERT_TRUE(waitForDialog(kFormDialog, 10000, &dialog));
+  for (int i = 0; i < 3; ++i) pressAndSettle(dialog.hwnd, Key::tab);  // 202, 211, 220
+  pressAndSettle(dialog.hwnd, Key::space);
+  EXPECT_EQ(look(dialog.hwnd).focused, 220);
+  EXPECT_TRUE(look(dialog.hwnd).sound);
+  press(Key::escape);
+  thread.join();
+  EXPECT_EQ(result.load(), IDCANCEL);
+}
+
+TEST(DialogKeys, AModelessDialogGetsItsKeysOnlyThroughItsThreadsStep) {
+  AutomationReset reset;
+  for (bool throughTheStep : {true, false}) {
+    SCOPED_TRACE(throughTheStep);
+    std::atomic<HWND> made{nullptr};
+    UiThread thread([&] {
+      HWND dialog = createDialogParam(nullptr, kFormDialog, nullptr, formProc, 0);
+      showWindow(dialog, SW_SHOWNORMAL);
+      made = dialog;
+      if (throughTheStep) {
+        pumpUntilQuit(dialog);
+      } else {
+        MSG msg;
+        while (getMessage(&msg, nullptr, 0, 0) > 0) {
+          translateMessage(&msg);
+          dispatchMessage(&msg);
+        }
+      }
+      destroyWindow(dialog);
+    });
+    DialogInfo dialog;
+    ASSERT_TRUE(waitForDialog(kFormDialog, 10000, &dialog));
+    EXPECT_FALSE(dialog.modal);
+    press(Key::tab);
+    ASSERT_TRUE(waitForDialogIdle(dialog.hwnd, 10000));
+    EXPECT_EQ(look(dialog.hwnd).focused, throughTheStep ? 202 : 201);
+    press(Key::escape);
+    ASSERT_TRUE(waitForDialogIdle(dialog.hwnd, 10000));
+    // Esc pressed Cancel, whose command ends the dialog: a modeless one is hidden.
+    EXPECT_EQ(isWindowVisible(dialog.hwnd), throughTheStep ? 0 : 1);
+    thread.quit();
+    thread.join();
+  }
+}
+
+}  // namespace
