@@ -85,6 +85,14 @@ class GameClientLive : public ::testing::Test {
     ASSERT_TRUE(plat::postThreadMessage(static_cast<plat::ThreadId>(thread_), plat::WM_KEYDOWN, virtualKey, 0));
     Until([] { return false; }, 150);
   }
+  // Waits, pumping this thread, for the first box the game shows: the box
+  // disables its owner, this thread's window, with a message this thread
+  // must take first.
+  bool WaitForBox(plat::MessageBoxRecord* box) {
+    if (!Until([] { return !plat::recordedMessageBoxes().empty(); })) return false;
+    *box = plat::recordedMessageBoxes().front();
+    return true;
+  }
   std::vector<std::string> Captions() {
     std::vector<std::string> out;
     for (const plat::MessageBoxRecord& b : plat::recordedMessageBoxes()) out.push_back(b.caption);
@@ -159,7 +167,7 @@ TEST_F(GameClientLive, LosingTheRoomsServerOrTheLinkAsksAndReturnsToTheRoomChoos
     plat::queueMessageBoxAnswer(plat::IDOK);
     testbed.StopSecond();
     plat::MessageBoxRecord box;
-    ASSERT_TRUE(plat::waitForMessageBox(1, 30000, &box)) << c.name;
+    ASSERT_TRUE(WaitForBox(&box)) << c.name;
     EXPECT_EQ(box.caption, "Disconnected") << c.name;
     EXPECT_EQ(box.text,
               "There is a problem communicating with the game server.\nSelect OK to choose another game room or "
@@ -191,7 +199,7 @@ TEST_F(GameClientLive, ARefusedLogonShowsTheReasonAndQuitsOrChoosesAgain) {
     Load(testbed);
     ChooseLinkedRoom(testbed, 1);
     plat::MessageBoxRecord box;
-    ASSERT_TRUE(plat::waitForMessageBox(1, 30000, &box)) << testbed.RoomBotLog();
+    ASSERT_TRUE(WaitForBox(&box)) << testbed.RoomBotLog();
     EXPECT_EQ(box.caption, "Game Room") << c.reason;
     EXPECT_EQ(box.text, c.reason);
     if (c.quits) {

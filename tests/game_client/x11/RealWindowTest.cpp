@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "GameTestbed.h"
-#include "RealXServer.h"
+#include "Programs.h"
+#include "XServer.h"
 #include "game/ClientDLL.h"
 #include "plat/display.h"
 #include "plat/messages.h"
@@ -27,18 +28,8 @@ namespace {
 const char* queryValue(const char* name) { return std::string(name) == "age" ? "30" : "77"; }
 uint32_t transformValue(uint32_t value) { return value; }
 
-void pumpFor(int ms) {
-  realx::waitFor(
-      [] {
-        plat::MSG msg;
-        while (plat::peekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) plat::dispatchMessage(&msg);
-        return false;
-      },
-      ms);
-}
-
 bool pumpUntil(const std::function<bool()>& done, int ms) {
-  return realx::waitFor(
+  return zevtest::waitUntil(
       [&] {
         plat::MSG msg;
         while (plat::peekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) plat::dispatchMessage(&msg);
@@ -47,14 +38,16 @@ bool pumpUntil(const std::function<bool()>& done, int ms) {
       ms);
 }
 
+void pumpFor(int ms) { pumpUntil([] { return false; }, ms); }
+
 int click(int x, int y) {
-  return realx::runToEnd({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "ZantorX", "mousemove", "--window",
-                          "%1", std::to_string(x), std::to_string(y), "click", "1"});
+  return zevtest::runProgram({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "ZantorX", "mousemove",
+                              "--window", "%1", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
-// The screen as the X server has it, read by another program.
+// The screen as the X server has it, read by another program, and kept.
 bool screenshot(const std::string& display, const std::string& path, std::vector<uint32_t>* pixels) {
-  if (realx::runToEnd({"/usr/bin/env", "DISPLAY=" + display, "/usr/bin/import", "-window", "root", path}) != 0)
+  if (zevtest::runProgram({"/usr/bin/import", "-display", display, "-window", "root", "png:" + path}) != 0)
     return false;
   int w = 0, h = 0;
   return plat::loadPng(path, pixels, &w, &h) && w == 640 && h == 480;
@@ -75,10 +68,9 @@ bool waitForSelectedRow(const std::string& display, const std::string& path, int
 }
 
 TEST(RealWindow, APlayerClicksThroughTheRoomChooserIntoARoom) {
-  if (!realx::toolsPresent() || !std::filesystem::exists("/usr/bin/import")) GTEST_SKIP() << "Xvfb, xdotool or import missing";
-  realx::XServer x;
-  ASSERT_TRUE(x.start(200 + getpid() % 100));
-  setenv("DISPLAY", x.display().c_str(), 1);
+  if (!zevtest::XServer::toolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or import missing";
+  zevtest::XServer x;
+  ASSERT_TRUE(x.start());
   setenv("ZEV_DISPLAY", "sdl", 1);
   if (std::string(plat::activeDisplayBackend().name()) != "sdl") GTEST_SKIP() << "built without the SDL2 backend";
 
