@@ -7,15 +7,12 @@
 // and reads the bot's challenge. Both run against the same servers and bot.
 #include <benchmark/benchmark.h>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -88,18 +85,12 @@ void BM_GameStartToLobbyLogon(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_GameStartToLobbyLogon)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GameStartToLobbyLogon)->Iterations(1)->Repetitions(zevbench::kRepetitions)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A bare client: register, join the lobby, read the bot's logon_now.
 bool bareLobbyJoin(uint16_t port, int serial) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  timeval tv{5, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  const int fd = ConnectLoopback(port, 5000);
+  bool ok = fd >= 0;
   const std::string nick = "peer" + std::to_string(serial);
   std::string seen;
   auto readUntil = [&](const std::string& text) {
@@ -116,8 +107,10 @@ bool bareLobbyJoin(uint16_t port, int serial) {
   const std::string join = "JOIN #lobby\r\n";
   if (ok) ok = write(fd, join.data(), join.size()) == static_cast<ssize_t>(join.size());
   readUntil("logon_now");
-  (void)!write(fd, "QUIT\r\n", 6);
-  close(fd);
+  if (fd >= 0) {
+    (void)!write(fd, "QUIT\r\n", 6);
+    close(fd);
+  }
   return ok;
 }
 
@@ -128,7 +121,7 @@ void BM_BareIrcLobbyJoin(benchmark::State& state) {
   for (auto _ : state)
     if (!bareLobbyJoin(r.testbed.First().Port(), ++serial)) return state.SkipWithError("the bare client failed");
 }
-BENCHMARK(BM_BareIrcLobbyJoin)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareIrcLobbyJoin)->Iterations(1)->Repetitions(zevbench::kRepetitions)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -139,6 +132,7 @@ int main(int argc, char** argv) {
   setenv("ZEV_SOURCE_DIR", ZEV_TEST_SOURCE_DIR, 0);
   plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 32});
   return zevbench::runWithRatios(argc, argv, {
-      {"game start to the lobby logon / bare IRC lobby join", "BM_GameStartToLobbyLogon", "BM_BareIrcLobbyJoin"},
+      {"game start to the lobby logon / bare IRC lobby join", "BM_GameStartToLobbyLogon", "BM_BareIrcLobbyJoin",
+       zevbench::kNoGoal},
   });
 }

@@ -34,20 +34,33 @@ bool waitForText(const std::string& path, const std::string& text, int timeoutMs
   return false;
 }
 
+}  // namespace
+
+int ConnectLoopback(uint16_t port, int receiveTimeoutMs) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval tv{receiveTimeoutMs / 1000, (receiveTimeoutMs % 1000) * 1000};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+namespace {
 // True once a client of the server on `port` is told of two servers: the
 // link is up (the server's log is written only later, so it cannot tell).
 bool linked(uint16_t port, int timeoutMs) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval tv{0, 200000};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    const int fd = ConnectLoopback(port, 200);
     std::string seen;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    if (fd >= 0) {
       const char hello[] = "NICK linkprobe\r\nUSER probe * * :probe\r\n";
       (void)!write(fd, hello, sizeof hello - 1);
       char buffer[4096];
@@ -56,8 +69,8 @@ bool linked(uint16_t port, int timeoutMs) {
         if (n > 0) seen.append(buffer, static_cast<size_t>(n));
       }
       (void)!write(fd, "QUIT\r\n", 6);
+      close(fd);
     }
-    close(fd);
     if (seen.find("on 2 servers") != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

@@ -12,6 +12,10 @@
 
 #include "IrcServerFixture.h"
 
+// A blocking TCP connection to 127.0.0.1:port whose reads wait at most
+// `receiveTimeoutMs`; -1 when nothing accepts it.
+int ConnectLoopback(uint16_t port, int receiveTimeoutMs);
+
 class GameTestbed {
  public:
   explicit GameTestbed(const std::string& name);
