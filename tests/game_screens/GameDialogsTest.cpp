@@ -92,8 +92,9 @@ TEST_F(About, ShowsTheLibrarysFileAndUnknownServerValues) {
   xFileSpec self;
   xGuard([&] { self = xFileGetApplicationFileSpec(); });
   EXPECT_EQ(Control(dialog, ABOUT_ITEM_CLIENT_FILE).text, self.c_str());
-  EXPECT_EQ(Control(dialog, ABOUT_ITEM_CLIENT_VERSION).text, "0.0.0") << "this program carries no version record";
-  EXPECT_EQ(Control(dialog, ABOUT_ITEM_CLIENT_BUILD).text, "0");
+  // This program carries the library's resources, its version record 1,0,0,1 among them.
+  EXPECT_EQ(Control(dialog, ABOUT_ITEM_CLIENT_VERSION).text, "1.0.0");
+  EXPECT_EQ(Control(dialog, ABOUT_ITEM_CLIENT_BUILD).text, "1");
   for (int32_t item : {ABOUT_ITEM_SERVER_FILE, ABOUT_ITEM_SERVER_VERSION, ABOUT_ITEM_SERVER_BUILD})
     EXPECT_EQ(Control(dialog, item).text, "?");
   EXPECT_TRUE(plat::typeIntoControl(dialog, ABOUT_ITEM_CLIENT_BUILD, "99"));
