@@ -22,6 +22,10 @@ class ResourceSource {
   virtual ~ResourceSource() = default;
   // String-table text id; nullopt when the source has none.
   virtual std::optional<std::string> String(plat::UINT id) const = 0;
+  // The handle plat's dialog, icon and cursor calls take for this source's
+  // resources while it lives; null when it has none of its own (the
+  // program's resources are reached with the null handle anyway).
+  virtual plat::HMODULE Module() const { return nullptr; }
 };
 
 // The program's own resources (plat's resources of the program module).
