@@ -82,7 +82,7 @@ void TemplateDialogView::End(int result) {
   if (ended_) return;
   ended_ = true;
   result_ = result;
-  (void)plat::endDialog(dialog_, result);
+  ender_(result);
 }
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 // templates: every control is reached by its template id through plat's
 // item calls, on the dialog's own thread.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,9 @@ namespace shell {
 
 class TemplateDialogView : public DialogView {
  public:
-  explicit TemplateDialogView(plat::HWND dialog) : dialog_(dialog) {}
+  // ender ends the run (once, with the result; the window may go at once).
+  TemplateDialogView(plat::HWND dialog, std::function<void(int)> ender)
+      : dialog_(dialog), ender_(std::move(ender)) {}
 
   plat::HWND Window() const override { return dialog_; }
   bool HasItem(int id) const override;
@@ -37,6 +40,7 @@ class TemplateDialogView : public DialogView {
   bool IsComboBox(int id) const;
 
   plat::HWND dialog_;
+  std::function<void(int)> ender_;
   bool ended_ = false;
   int result_ = 0;
 };
