@@ -7,6 +7,7 @@
 #include "duvo/core/xErrorCodes.h"
 #include "game/GameThreadState.h"
 #include "game/xKeyQueue.h"
+#include "plat/dialog.h"
 #include "plat/input.h"
 #include "plat/messages.h"
 #include "plat/queue.h"
@@ -65,7 +66,9 @@ plat::LRESULT xDispatchMessage(const plat::MSG* msg) {
     return 0;
   }
   if (msg->message == WM_ACTIVATE && state.application) state.application->Activate(loWord(msg->wParam) ? 1 : 0);
-  if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == SC_CLOSE) {
+  // The close box of one of the game's dialogs closes that dialog (its own
+  // handling), it does not quit the game.
+  if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == SC_CLOSE && !isDialog(msg->hwnd)) {
     if (state.application) state.application->Close();
     return 0;
   }
