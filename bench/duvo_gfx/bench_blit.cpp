@@ -98,5 +98,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   return zevbench::runWithRatios(argc, argv, {{"transparent blit / SDL colour key", "BM_TransparentBlit",
-                                               "BM_SdlColorKeyBlit"}});
+                                               "BM_SdlColorKeyBlit", 1.0}});
 }

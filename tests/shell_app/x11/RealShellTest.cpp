@@ -1,0 +1,240 @@
+// ZEVshell in a real SDL2 window on a real X server (Xvfb, started and
+// stopped here by its id) against the whole testbed, driven with real X
+// input (xdotool) and looked at through screenshots of the X screen
+// (ImageMagick's import), as a member sees it: the Login dialog typed into,
+// the splash movie (Esc ends it), the start
+// page with the game frame, a banner in the ad place, an image button that
+// lights up under the pointer, and the window's close button, which ends
+// the shell and opens the sponsor's page. The screenshots are kept in
+// <build>/shell_app_screens/. Skipped when Xvfb, xdotool or import is missing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ShellProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using shell_program::ShellProcess;
+using shell_program::Spawn;
+using shell_program::Testbed;
+using shell_program::WaitExit;
+using shell_program::WaitFor;
+
+bool ToolsPresent() {
+  for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import", "/usr/bin/convert"})
+    if (!fs::exists(tool)) return false;
+  return true;
+}
+
+// An Xvfb of 1024 x 768 x 24 on a free display.
+class XServer {
+ public:
+  XServer() {
+    for (int n = 40 + getpid() % 100; n < 240; ++n) {
+      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      display_ = ":" + std::to_string(n);
+      pid_ = Spawn({"/usr/bin/Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, "/dev/null");
+      if (pid_ > 0 && WaitFor([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); }, 5000)) return;
+      Stop();
+    }
+  }
+  ~XServer() { Stop(); }
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    WaitExit(pid_, 10000);
+    pid_ = -1;
+  }
+  bool Running() const { return pid_ > 0; }
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// The X screen as RGB pixels, read back from a PNG that import wrote.
+struct Screen {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  // Pixels of exactly that colour inside the rectangle.
+  int Count(int x0, int y0, int x1, int y1, unsigned colour) const {
+    int n = 0;
+    for (int y = y0; y < y1 && y < height; ++y)
+      for (int x = x0; x < x1 && x < width; ++x) {
+        const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        n += (unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2]) == colour;
+      }
+    return n;
+  }
+};
+
+class RealShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
+    ASSERT_TRUE(x_.Running());
+    shots_ = std::string(ZEV_TEST_BINARY_DIR) + "/shell_app_screens";
+    fs::create_directories(shots_);
+  }
+  int Run(const std::vector<std::string>& args) {
+    const pid_t pid = Spawn(args, {{"DISPLAY", x_.Display()}}, "/dev/null");
+    return pid > 0 ? WaitExit(pid, 20000) : -1;
+  }
+  // A screenshot kept under that name.
+  Screen Shot(const std::string& name) {
+    const std::string png = shots_ + "/" + name + ".png", raw = shots_ + "/" + name + ".rgb";
+    Screen s;
+    if (Run({"/usr/bin/import", "-window", "root", png}) != 0) return s;
+    if (Run({"/usr/bin/convert", png, "-depth", "8", "rgb:" + raw}) != 0) return s;
+    const std::string bytes = shell_program::ReadFile(raw);
+    fs::remove(raw);
+    s.width = 1024, s.height = 768;
+    s.rgb.assign(bytes.begin(), bytes.end());
+    if (s.rgb.size() != 1024u * 768u * 3u) s = Screen{};
+    return s;
+  }
+  // Takes screenshots until one shows what `shows` looks for.
+  bool ShotShowing(const std::string& name, const std::function<bool(const Screen&)>& shows, int ms = 30000) {
+    return WaitFor([&] { return shows(Shot(name)); }, ms);
+  }
+  // What a program printed.
+  std::string Output(const std::vector<std::string>& args) {
+    const std::string file = shots_ + "/output.txt";
+    fs::remove(file);
+    const pid_t pid = Spawn(args, {{"DISPLAY", x_.Display()}}, file);
+    if (pid <= 0 || WaitExit(pid, 20000) != 0) return {};
+    return shell_program::ReadFile(file);
+  }
+  // KEY=value lines: the value of KEY.
+  static std::string Field(const std::string& lines, const std::string& key) {
+    const size_t at = lines.find(key + "=");
+    if (at == std::string::npos) return {};
+    return lines.substr(at + key.size() + 1, lines.find('\n', at) - at - key.size() - 1);
+  }
+  bool XInput(const std::vector<std::string>& words) {
+    std::vector<std::string> args = {"/usr/bin/xdotool"};
+    args.insert(args.end(), words.begin(), words.end());
+    return Run(args) == 0;
+  }
+
+  XServer x_;
+  std::string shots_;
+};
+
+TEST_F(RealShell, AMemberLogsInSeesTheSplashThePagesAnAdAndClosesTheWindow) {
+  Testbed testbed("bannerfrequency = 2\n");
+  ASSERT_TRUE(testbed.Started()) << testbed.Log();
+  // No script of answers: the Login dialog is a window the member types into.
+  ShellProcess shell(testbed, {{"DISPLAY", x_.Display()}, {"ZEV_DISPLAY", "sdl"}, {"ZEV_SHELL_AUTOMATION", ""}});
+  ASSERT_TRUE(shell.WaitForLog("Dialog 133 is open in a window.")) << shell.Log() << shell.Output();
+  const unsigned kDialogFace = 0xC0C0C0;
+  EXPECT_TRUE(ShotShowing("0-login", [&](const Screen& s) { return s.Count(0, 0, 1024, 768, kDialogFace) > 300 * 150; }))
+      << shell.Log();
+  // The member name has the focus; Tab goes to the password, Enter is OK.
+  // The keys come at a person's pace, so each reaches the control that then has the focus.
+  // (Without a window manager the keys go to the window under the pointer.)
+  ASSERT_TRUE(XInput({"mousemove", "--sync", "512", "384"}));
+  ASSERT_TRUE(XInput({"type", "--delay", "120", "guest\tzevplay"}));
+  ASSERT_TRUE(XInput({"key", "Return"}));
+  ASSERT_TRUE(shell.WaitForLog("The main window is shown.")) << shell.Log() << shell.Output();
+  EXPECT_NE(shell.Log().find("Dialog 133 ended with 1."), std::string::npos) << shell.Log();
+
+  // The window: its client area (800 x 600) inside the frame plat draws.
+  int frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    const std::string out = Output({"/usr/bin/xdotool", "search", "--name", "ZEVShell", "getwindowgeometry", "--shell"});
+    return std::sscanf(Field(out, "X").c_str(), "%d", &frameX) == 1 &&
+           std::sscanf(Field(out, "Y").c_str(), "%d", &frameY) == 1 &&
+           std::sscanf(Field(out, "WIDTH").c_str(), "%d", &frameWidth) == 1 &&
+           std::sscanf(Field(out, "HEIGHT").c_str(), "%d", &frameHeight) == 1;
+  }, 10000));
+  const int border = (frameWidth - 800) / 2;
+  const int left = frameX + border, top = frameY + frameHeight - 600 - border;
+
+  // The splash movie: its dark blue stage fills the window; Esc ends it and
+  // the sponsor's movie follows.
+  const unsigned kSplashStage = 0x102060;
+  EXPECT_TRUE(ShotShowing("1-splash", [&](const Screen& s) {
+    return s.Count(left, top, left + 800, top + 590, kSplashStage) > 800 * 500;
+  })) << shell.Log();
+  ASSERT_TRUE(XInput({"key", "Escape"}));
+  EXPECT_TRUE(shell.WaitForLog("Esc ends the splash movie.")) << shell.Log();
+  EXPECT_TRUE(shell.WaitForLog("splash.swf has ended.")) << shell.Log();
+
+  // The start page: the game frame (640 x 480 at the bottom left) and the
+  // side page's background to its right; a banner of the ad server (a
+  // solid red, green or blue 120 x 30 picture) in the ad place.
+  ASSERT_TRUE(shell.WaitForLog("The display is enabled.")) << shell.Log();
+  const unsigned kSidePage = 0x102060;
+  auto bannerPixels = [&](const Screen& s) {
+    int n = 0;
+    for (unsigned colour : {0xFF0000u, 0x00FF00u, 0x0000FFu}) n += s.Count(left + 600, top, left + 800, top + 120, colour);
+    return n;
+  };
+  EXPECT_TRUE(ShotShowing("2-start-page", [&](const Screen& s) {
+    return s.Count(left + 650, top + 130, left + 790, top + 590, kSidePage) > 140 * 300 && bannerPixels(s) >= 120 * 30;
+  })) << shell.Log();
+  // The banners rotate: another colour comes.
+  const Screen first = Shot("3-ad");
+  auto dominant = [&](const Screen& s) {
+    unsigned best = 0;
+    int most = 0;
+    for (unsigned colour : {0xFF0000u, 0x00FF00u, 0x0000FFu}) {
+      const int n = s.Count(left + 600, top, left + 800, top + 120, colour);
+      if (n > most) most = n, best = colour;
+    }
+    return best;
+  };
+  const unsigned firstBanner = dominant(first);
+  EXPECT_TRUE(ShotShowing("4-next-ad", [&](const Screen& s) { return dominant(s) != firstBanner && dominant(s); }))
+      << shell.Log();
+
+  // An image button lights up under the pointer (its yellow picture).
+  ASSERT_TRUE(XInput({"mousemove", "--sync", "10", "10"}));
+  const unsigned kButtonLit = 0xFFD020;
+  const Screen before = Shot("5-buttons");
+  const int litBefore = before.Count(left, top, left + 600, top + 120, kButtonLit);
+  bool lit = false;
+  for (int x = left + 250; x < left + 560 && !lit; x += 40) {
+    ASSERT_TRUE(XInput({"mousemove", "--sync", std::to_string(x), std::to_string(top + 30)}));
+    lit = ShotShowing("6-button-lit",
+                      [&](const Screen& s) { return s.Count(left, top, left + 600, top + 120, kButtonLit) > litBefore + 1000; },
+                      1000);
+  }
+  EXPECT_TRUE(lit);
+
+  // The window's close button, in the caption's top-right corner.
+  ASSERT_TRUE(XInput({"mousemove", "--sync", std::to_string(frameX + frameWidth - border - 10),
+                      std::to_string(frameY + (top - frameY) / 2), "click", "1"}));
+  EXPECT_EQ(shell.WaitForExit(), 0) << shell.Log();
+  const std::string log = shell.Log();
+  EXPECT_NE(log.find("The main window closes."), std::string::npos) << log;
+  EXPECT_NE(log.find("Shutting down, please wait ..."), std::string::npos);
+  EXPECT_EQ(shell.BrowserPages(), "http://127.0.0.1:" + std::to_string(testbed.Port(4)) + "/click?ad=sponsor\n");
+}
+
+TEST_F(RealShell, FullScreenShowsTheShellOverTheWholeScreenAndTheCloseKeepsTheDesktop) {
+  // The screen has no 800 x 600 mode: plat shows the window full screen,
+  // scaled to fit with bars, and changes no real mode.
+  Testbed testbed("fullscreen = 1\nmovies = 0\n");
+  ASSERT_TRUE(testbed.Started()) << testbed.Log();
+  ShellProcess shell(testbed, {{"DISPLAY", x_.Display()}, {"ZEV_DISPLAY", "sdl"}});
+  ASSERT_TRUE(shell.WaitForLog("The display is enabled.")) << shell.Log() << shell.Output();
+  // The side page's background, scaled by 768 / 600 across the screen's right part.
+  const unsigned kSidePage = 0x102060;
+  EXPECT_TRUE(ShotShowing("7-full-screen", [&](const Screen& s) {
+    return s.Count(0, 0, 1024, 768, kSidePage) > 150 * 450 * 768 / 600;
+  })) << shell.Log();
+  EXPECT_EQ(Output({"/usr/bin/xdotool", "getdisplaygeometry"}), "1024 768\n");
+  EXPECT_EQ(shell.Close(), 0) << shell.Log();
+  EXPECT_EQ(Output({"/usr/bin/xdotool", "getdisplaygeometry"}), "1024 768\n");
+}
+
+}  // namespace
