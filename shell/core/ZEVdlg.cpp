@@ -1,7 +1,7 @@
 #include "core/ZEVdlg.h"
 
 #include "core/BrowserLinks.h"
-#include "core/ShellDialogs.h"
+#include "core/ShellDialogBox.h"
 #include "plat/controls.h"
 #include "plat/messages.h"
 #include "plat/queue.h"

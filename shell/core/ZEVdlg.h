@@ -1,6 +1,6 @@
 #pragma once
 // ZEVdlg: the base of every shell dialog. A dialog of the shell's resources
-// (ShellDialogs.h) run modally, or modeless with a pump of its own so that
+// (ShellDialogBox.h) run modally, or modeless with a pump of its own so that
 // it works on any thread: Create, then PumpMessages (with a short sleep)
 // while it returns true. OK and Cancel end it; an optional picture opens
 // the home page (with the hand cursor over it) and an optional button the

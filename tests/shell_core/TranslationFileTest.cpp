@@ -56,6 +56,8 @@ TEST_F(TranslationFile, TheLanguagesFileOverridesTextsAndADialogAndTheProgramFil
   EXPECT_EQ(LoadShellString(115), "The application failed to change the display resolution to %d x %d.")
       << "other fields than the program's: the program's";
   EXPECT_EQ(ShownModal(BackToGame::kDialogId), std::make_pair(std::string("ZEVshell (eo)"), std::string("Reveni al")));
+  EXPECT_EQ(ShownModal(141), std::make_pair(std::string("Download failed"), std::string("OK")))
+      << "a dialog the translation lacks: the program's";
 }
 
 TEST_F(TranslationFile, ADamagedOrMissingFileLeavesTheProgramsOwn) {

@@ -1,4 +1,4 @@
-#include "core/ShellDialogs.h"
+#include "core/ShellDialogBox.h"
 
 #include <memory>
 
