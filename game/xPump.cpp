@@ -13,8 +13,6 @@
 #include "plat/queue.h"
 
 namespace {
-DialogMessageFilter dialogFilter = nullptr;
-
 int16_t navigationCode(plat::WPARAM virtualKey) {
   switch (virtualKey) {
     case plat::VK_UP: return KEY_UP;
@@ -78,8 +76,8 @@ plat::LRESULT xDispatchMessage(const plat::MSG* msg) {
   bool consumed = false;
   if (state.hookWindow) {
     consumed = sendMessage(state.hookWindow, WM_GAME_HOOK, 0, reinterpret_cast<LPARAM>(&routed)) != 0;
-  } else if (state.modelessDialog && dialogFilter) {
-    consumed = dialogFilter(state.modelessDialog, &routed);
+  } else if (state.modelessDialog) {
+    consumed = isDialogMessage(state.modelessDialog, &routed) != 0;
   }
   if (!consumed) {
     translateMessage(&routed);
@@ -115,5 +113,3 @@ void xSetHookWindow(plat::HWND window) {
 void xClearHookWindow(plat::HWND window) {
   if (xGameThread().hookWindow == window) xGameThread().hookWindow = nullptr;
 }
-
-void xSetDialogMessageFilter(DialogMessageFilter filter) { dialogFilter = filter; }

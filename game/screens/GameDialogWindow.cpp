@@ -10,11 +10,7 @@
 namespace {
 // Posted to a dialog that was just activated: see Procedure.
 constexpr plat::UINT kCheckFocus = plat::WM_USER + 100;
-
-bool FilterDialogMessage(plat::HWND dialog, plat::MSG* msg) { return plat::isDialogMessage(dialog, msg) != 0; }
 }  // namespace
-
-void GameDialogWindow::RouteDialogKeys() { xSetDialogMessageFilter(&FilterDialogMessage); }
 
 GameDialogWindow::~GameDialogWindow() {
   // The window outlives nothing it points to: a window still there forgets us.
@@ -22,7 +18,6 @@ GameDialogWindow::~GameDialogWindow() {
 }
 
 bool GameDialogWindow::Create(int32_t resource, plat::HWND parent) {
-  RouteDialogKeys();
   const plat::HWND made = plat::createDialogParam(xGameThread().instance, static_cast<plat::UINT>(resource), parent,
                                                   &GameDialogWindow::Procedure, reinterpret_cast<plat::LPARAM>(this));
   if (!made) {

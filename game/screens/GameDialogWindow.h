@@ -21,10 +21,6 @@ class GameDialogWindow {
   // The dialog's window, kept after it was destroyed (for unregistering).
   plat::HWND Dialog() const { return window_; }
 
-  // Hands the game thread's pump the toolkit's is-dialog-message step, so
-  // the registered modeless dialog gets its keys (Tab, Enter, Esc, typing).
-  static void RouteDialogKeys();
-
  protected:
   // Makes the dialog `resource` over `parent`; OnMessage sees WM_INITDIALOG
   // and everything after it. False when the dialog could not be made.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeDialogViews.h"
+#include "ScreenTestHost.h"
 #include "NetTestSupport.h"
 #include "WidgetFixture.h"
 #include "game/DispatchInfo.h"

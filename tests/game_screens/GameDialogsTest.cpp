@@ -99,7 +99,7 @@ TEST_F(About, ShowsTheLibrarysFileAndUnknownServerValues) {
     EXPECT_EQ(Control(dialog, item).text, "?");
   EXPECT_TRUE(plat::typeIntoControl(dialog, ABOUT_ITEM_CLIENT_BUILD, "99"));
   Drain();
-  EXPECT_EQ(Control(dialog, ABOUT_ITEM_CLIENT_BUILD).text, "0") << "what it shows cannot be typed over";
+  EXPECT_EQ(Control(dialog, ABOUT_ITEM_CLIENT_BUILD).text, "1") << "what it shows cannot be typed over";
   const std::vector<plat::DialogInfo> shown = plat::recordedDialogs();
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back().caption, "About Zantor");

@@ -45,10 +45,10 @@ TEST_F(DispatchClientTest, ReadsTheTestbedsDispatchFile) {
   EXPECT_FALSE(localFileLeft());
   EXPECT_EQ(rig.dispatch->GetTransfer()->GetServiceCount(), 0);
   // What the dialog shows, from the library's string table.
-  EXPECT_EQ(rig.view->texts[PROGRESS_ITEM_STATUS], "Contacting Dispatch Server");
-  EXPECT_EQ(rig.view->texts[PROGRESS_ITEM_DETAIL], "Processing dispatch information...");
-  EXPECT_EQ(rig.view->texts[PROGRESS_ITEM_REMAINING], "Done");
-  EXPECT_EQ(rig.view->barPosition, 100);
+  EXPECT_EQ(progress_probe::text(PROGRESS_ITEM_STATUS), "Contacting Dispatch Server");
+  EXPECT_EQ(progress_probe::text(PROGRESS_ITEM_DETAIL), "Processing dispatch information...");
+  EXPECT_EQ(progress_probe::text(PROGRESS_ITEM_REMAINING), "Done");
+  EXPECT_EQ(progress_probe::barPosition(), 100);
   // The default path begins with "/": two slashes in the request line.
   EXPECT_NE(content.accessLog().find("GET //zantor/dispatch/client/Dispatch.ini HTTP/1.0"), std::string::npos);
 }
