@@ -6,6 +6,8 @@ web.pal     the HTML display's 256-colour palette, a RIFF palette file of
             255 - 51 ((i / 6) mod 6), blue 255 - 51 (i mod 6); 216 to 255 black.
 finger.cur  the pointing-finger cursor shown over links: 32 x 32, one bit a
             pixel with its AND mask, hot spot at the tip of the finger.
+zev.ico     the service's mark on the buttons and pictures that open its home
+            page: 32 x 32, 32 bits a pixel, a blue disc with a white "Z".
 
 Run it again after changing either: python3 resources/shell/make_art.py
 """
@@ -78,8 +80,36 @@ def finger_cursor():
     return directory + picture
 
 
+def zev_icon():
+    size = 32
+    pixels = []
+    for y in range(size):  # top row first
+        row = []
+        for x in range(size):
+            dx, dy = x - 15.5, y - 15.5
+            inside = dx * dx + dy * dy <= 15.5 * 15.5
+            stroke = (8 <= x <= 23 and (7 <= y <= 9 or 22 <= y <= 24)) or (
+                10 <= y <= 21 and abs((x - 8) - (21 - y) * 15 / 11) <= 1.6)
+            if not inside:
+                row.append((0, 0, 0, 0))
+            elif stroke:
+                row.append((255, 255, 255, 255))
+            else:
+                row.append((160, 64, 16, 255))  # blue, green, red, alpha
+        pixels.append(row)
+    colour = b"".join(bytes(p) for row in reversed(pixels) for p in row)  # bottom-up
+    mask = b"".join(struct.pack(">I", sum(1 << (31 - x) for x, p in enumerate(row) if p[3] == 0))
+                    for row in reversed(pixels))
+    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
+    picture = header + colour + mask
+    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(picture), 6 + 16)
+    return directory + picture
+
+
 if __name__ == "__main__":
     with open(os.path.join(HERE, "web.pal"), "wb") as f:
         f.write(web_palette())
     with open(os.path.join(HERE, "finger.cur"), "wb") as f:
         f.write(finger_cursor())
+    with open(os.path.join(HERE, "zev.ico"), "wb") as f:
+        f.write(zev_icon())

@@ -42,6 +42,10 @@ class LanguageResources {
   // fields match the program's text, else the program's; empty when neither
   // has it.
   std::string LoadString(plat::UINT id) const;
+  // The translation's resources for plat's dialog calls; null when there
+  // is no translation (or it has no resources of its own). Valid while this
+  // instance lives.
+  plat::HMODULE TranslationModule() const { return translation_ ? translation_->Module() : nullptr; }
   // The translation file in use; empty when there is none.
   const std::string& TranslationFile() const { return translationFile_; }
 

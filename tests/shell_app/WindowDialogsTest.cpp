@@ -109,8 +109,8 @@ TEST_F(WindowDialogsTest, AStoppedRunEndsTheWindowWithTheStoppedResult) {
 }
 
 TEST_F(WindowDialogsTest, ADialogWithoutATemplateGoesToTheWindowlessHost) {
-  NotingLogin profile(155);  // "Return to ..." has no template yet
-  ASSERT_FALSE(shell::WindowDialogs::HasTemplate(155));
+  NotingLogin profile(9999);  // a dialog the program has no template for
+  ASSERT_FALSE(shell::WindowDialogs::HasTemplate(9999));
   EXPECT_EQ(dialogs_->Host().RunModeless(profile, nullptr, false, [] { return true; }), 7);
   EXPECT_EQ(dialogs_->Host().RunModal(profile, nullptr), 8);
   EXPECT_EQ(fallback_->asked, 2);
