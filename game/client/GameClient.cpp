@@ -124,6 +124,9 @@ void GameClient::ReadLibraryVersion() {
 }
 
 GameClient::~GameClient() {
+  // A client stopped during its start-up downloads takes its progress dialog
+  // with it (the dialog's window would outlive the library otherwise).
+  ProgressClose();
   WordFilter::Clear();
   DestroyButtonStyles();
   delete update_;

@@ -11,7 +11,9 @@
 #include "duvo/core/EventCodes.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
+#include "game/StartupProgressDialog.h"
 #include "game/client/GameClient.h"
+#include "plat/dialog_automation.h"
 
 namespace {
 
@@ -58,6 +60,17 @@ TEST(GameClientStates, ACloseBeforeTheRoomChooserIsDroppedAndMayAskAgain) {
   client.Close();  // asks again: posted once more, dropped again
   EXPECT_EQ(client.EventHandler::GetEventQueueCount(), 1);
   EXPECT_EQ(xGuard([&] { client.EventHandler::execute(); }), 0);
+}
+
+TEST(GameClientStates, AClientEndedDuringItsDownloadsTakesItsProgressDialogWithIt) {
+  {
+    GameClient client;
+    StartupProgressDialog::Create(nullptr, &ProgressNotifyProc, &client);
+    ASSERT_NE(StartupProgressDialog::Current(), nullptr);
+    ASSERT_FALSE(plat::listOpenDialogs().empty());
+  }
+  EXPECT_EQ(StartupProgressDialog::Current(), nullptr);
+  EXPECT_TRUE(plat::listOpenDialogs().empty()) << "the dialog's window went with the client";
 }
 
 }  // namespace

@@ -234,7 +234,7 @@ TEST_F(RealShell, FullScreenShowsTheShellOverTheWholeScreenAndTheCloseKeepsTheDe
     return s.Count(0, 0, 1024, 768, kSidePage) > 150 * 450 * 768 / 600;
   })) << shell.Log();
   EXPECT_EQ(Output({"/usr/bin/xdotool", "getdisplaygeometry"}), "1024 768\n");
-  EXPECT_EQ(shell.Close(), 0) << shell.Log();
+  EXPECT_EQ(shell.Close(), 0) << shell.Log() << shell.Output();
   EXPECT_EQ(Output({"/usr/bin/xdotool", "getdisplaygeometry"}), "1024 768\n");
 }
 
