@@ -50,4 +50,15 @@ inline std::vector<GoldenCase> goldenCases() {
   };
 }
 
+// Makes the case's dialog (modeless, on the calling thread), sets its state
+// and shows it; null when it cannot be made.
+inline plat::HWND openGoldenDialog(const GoldenCase& c) {
+  formLog().clear();
+  plat::HWND dialog = plat::createDialogParam(nullptr, c.templateId, nullptr, c.proc, 0);
+  if (!dialog) return nullptr;
+  c.setUp(dialog);
+  plat::showWindow(dialog, plat::SW_SHOWNORMAL);
+  return dialog;
+}
+
 }  // namespace dialog_test

@@ -16,11 +16,8 @@ using namespace dialog_test;
 TEST(DialogGoldens, EveryTemplateIsDrawnAsItsGoldenImage) {
   for (const GoldenCase& c : goldenCases()) {
     SCOPED_TRACE(c.golden);
-    formLog().clear();
-    HWND dialog = createDialogParam(nullptr, c.templateId, nullptr, c.proc, 0);
+    HWND dialog = openGoldenDialog(c);
     ASSERT_NE(dialog, nullptr);
-    c.setUp(dialog);
-    showWindow(dialog, SW_SHOWNORMAL);
     pumpPending();
     const GoldenComparison result = compareWindowWithGolden(dialog, goldenPath(c.golden));
     EXPECT_TRUE(result.matches) << result.detail;
