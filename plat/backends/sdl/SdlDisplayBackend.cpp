@@ -34,7 +34,6 @@
 #include "plat/display.h"
 #include "plat/input.h"
 #include "plat/messages.h"
-#include "plat/msgbox.h"
 #include "plat/queue.h"
 #include "plat/trace.h"
 #include "plat/window.h"
@@ -71,9 +70,8 @@ class SdlDisplayBackend : public DisplayBackend {
       thread_.join();
       return;
     }
-    lock.unlock();
-    // Message boxes appear on the screen as windows of their own.
-    setMessageBoxPresenter(drawnMessageBoxPresenter());
+    // Message boxes need nothing of their own here: the toolkit draws them
+    // as dialogs on every display.
   }
   ~SdlDisplayBackend() override { shutdown(2000); }
 

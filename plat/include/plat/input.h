@@ -39,7 +39,13 @@ LPARAM keyLParamFor(BYTE scanCode, bool extended, bool released, bool wasDown);
 BYTE scanCodeOfKey(UINT virtualKey, bool* extended = nullptr);
 
 // Key down/up of a virtual key: WM_KEYDOWN / WM_KEYUP (or the WM_SYS forms,
-// see above) to the focus window. False when no window takes keys.
+// see above) to the focus window. False when no window takes keys. A key
+// waits in the queue of the thread that has the focus when it comes in, and
+// goes to that thread's focus of the time it is read (so a Tab handled
+// before the next key is read sends that key to the new focus). The space
+// bar's press also types its blank (a WM_CHAR after the key, as a keyboard's
+// text input would, unless Alt is held); other keys type nothing by
+// themselves (their characters depend on the layout: use injectTextInput).
 bool injectKeyDown(UINT virtualKey);
 bool injectKeyUp(UINT virtualKey);
 // A key with the scan code a keyboard gave (0: the typical one).

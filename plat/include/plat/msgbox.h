@@ -61,11 +61,13 @@ bool answerMessageBox(uint64_t serial, int result);
 // answerMessageBox. Returns the previous presenter.
 using MessageBoxPresenter = std::function<void(const MessageBoxRecord& record)>;
 MessageBoxPresenter setMessageBoxPresenter(MessageBoxPresenter presenter);
-// A presenter that shows each box as a simple window of its own on the box's
-// thread: its caption, an icon, the text and the buttons, answered with the
-// mouse or the keys (Enter: the default button; Esc and the close button:
-// Cancel, or a lone OK; a button's first letter; Tab moves the default). The
-// display backends with a real screen install it.
+// A presenter that shows each box as a dialog of the toolkit on the box's
+// thread: its caption, an icon, the text and push buttons, answered with the
+// mouse or the keys (the box's modal loop gives them to its dialog step:
+// Enter the default button, Tab and the arrows move between buttons, Esc and
+// the close button Cancel or a lone OK, a button's first letter). Every
+// display backend installs it, the headless one too; the dialog automation
+// leaves these dialogs to the message-box automation.
 MessageBoxPresenter drawnMessageBoxPresenter();
 
 // Test side.

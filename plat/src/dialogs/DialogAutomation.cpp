@@ -261,6 +261,7 @@ bool dialogHasTemplate(const DialogInfo& info, const ResourceId& templateId) {
 std::vector<DialogInfo> listOpenDialogs() {
   std::vector<DialogInfo> out;
   for (const auto& record : detail::openDialogs()) {
+    if (record->isMessageBox) continue;
     DialogInfo info = infoOf(*record);
     if (info.open) out.push_back(std::move(info));
   }

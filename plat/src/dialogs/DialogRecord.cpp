@@ -61,4 +61,11 @@ HWND dialogOf(HWND hwnd) {
   return nullptr;
 }
 
+void markAsMessageBox(HWND dialog) {
+  if (auto record = findDialog(dialog)) {
+    record->isMessageBox = true;
+    record->shownOnce = true;  // never recorded, so no script runs on it
+  }
+}
+
 }  // namespace plat::detail

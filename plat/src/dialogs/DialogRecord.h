@@ -37,6 +37,9 @@ struct DialogRecord {
   int defaultId = 0;          // DM_SETDEFID; 0: the template's default button or IDOK
   bool defaultIdSet = false;
   bool shownOnce = false;  // the automation saw it shown
+  // A message box drawn as a dialog: the message-box automation has it, so
+  // the dialog automation neither records, lists nor scripts it.
+  bool isMessageBox = false;
 };
 
 std::shared_ptr<DialogRecord> findDialog(HWND hwnd);
@@ -46,6 +49,10 @@ void removeDialog(HWND hwnd);
 std::vector<std::shared_ptr<DialogRecord>> openDialogs();
 // The next serial number of a dialog made (1, 2, ... for the process).
 uint64_t nextShownSerial();
+
+// Hands a dialog over to the message-box automation (see isMessageBox);
+// before it is first shown.
+void markAsMessageBox(HWND dialog);
 
 // The dialog that contains hwnd (hwnd itself or its nearest dialog ancestor), or null.
 HWND dialogOf(HWND hwnd);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "msgbox/message_box_window.h"
 #include "plat/msgbox.h"
 #include "plat/queue.h"
 #include "plat/thread.h"
@@ -33,7 +34,8 @@ struct MessageBoxState {
   std::vector<MessageBoxRecord> records;
   std::deque<int> answers;
   std::deque<std::shared_ptr<OpenBox>> open;  // oldest first
-  MessageBoxPresenter presenter;
+  // Boxes are drawn on whichever display there is, the headless one too.
+  MessageBoxPresenter presenter = drawnMessageBoxPresenter();
 };
 
 MessageBoxState& state() {
@@ -107,10 +109,13 @@ int messageBox(HWND owner, const std::string& text, const std::string& caption, 
   };
   bool quit = false;
   try {
-    quit = !runModalLoop([&] {
-      std::lock_guard guard(boxes.lock);
-      return box->ended;
-    });
+    // The box's keys go to its drawn window first, as a dialog's do.
+    quit = !runModalLoop(
+        [&] {
+          std::lock_guard guard(boxes.lock);
+          return box->ended;
+        },
+        [&](MSG& msg) { return presenter && detail::messageBoxKeyStep(box->serial, &msg); });
   } catch (...) {
     {
       std::lock_guard guard(boxes.lock);

@@ -1,31 +1,43 @@
-// Message boxes drawn simply as windows of their own: an icon, the text and
-// the buttons, answered with the mouse or the keys (Enter presses the default
-// button, Esc cancels, a button's first letter presses it, Tab moves the
-// default). The dialog toolkit draws them properly later; until then they at
-// least appear on a real screen instead of waiting unseen.
+// Message boxes drawn by the dialog toolkit: each box is a dialog made from
+// a template laid out for its text and buttons (the icon a picture, each
+// line a static text, the buttons push buttons), so it has the dialogs'
+// look on every display and the same pixels headless as on a screen. The
+// message-box automation answers it; the dialog automation leaves it alone.
+// Keys: Tab and the arrows move between the buttons, Enter presses the
+// default one, Esc and the close button Cancel (or a lone OK), a button's
+// first letter presses it.
 
 #include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "dialogs/DialogFont.h"
+#include "dialogs/DialogRecord.h"
+#include "msgbox/message_box_window.h"
+#include "plat/controls.h"
+#include "plat/dialog.h"
 #include "plat/font.h"
 #include "plat/gdi.h"
-#include "plat/input.h"
-#include "plat/keys.h"
-#include "plat/metrics.h"
 #include "plat/msgbox.h"
+#include "plat/queue.h"
 #include "plat/text.h"
 #include "plat/window.h"
 
 namespace plat {
 namespace {
 
-constexpr const char* kClass = "PlatMessageBox";
-constexpr int kMargin = 12;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
-constexpr int kButtonGap = 8;
+constexpr const char* kFace = "MS Sans Serif";
+constexpr int kPointSize = 8;
+// Dialog units.
+constexpr int kMargin = 7;
+constexpr int kButtonWidth = 50;
+constexpr int kButtonHeight = 14;
+constexpr int kButtonGap = 6;
+constexpr int kLineHeight = 8;
+constexpr int kIconId = 20;
+constexpr int kFirstLineId = 100;
+// Pixels.
 constexpr int kIconSize = 32;
 constexpr int kMaxTextWidth = 420;
 
@@ -45,31 +57,71 @@ std::vector<Button> buttonsFor(UINT style) {
   }
 }
 
-struct BoxWindow {
+struct ShownBox {
   uint64_t serial = 0;
   UINT style = 0;
-  std::vector<std::string> lines;
   std::vector<Button> buttons;
-  std::vector<RECT> places;  // client coordinates
-  int focused = 0;
-  int lineHeight = 16;
-  RECT textArea{};
+  int defaultId = IDOK;
   HWND owner = nullptr;
+  HBITMAP icon = nullptr;
 };
 
-std::map<HWND, BoxWindow>& boxes() {
-  static thread_local std::map<HWND, BoxWindow> each;
+// The boxes this thread shows, by window and by serial.
+std::map<HWND, ShownBox>& shown() {
+  static thread_local std::map<HWND, ShownBox> each;
   return each;
 }
-std::map<uint64_t, HWND>& windowsBySerial() {
-  static thread_local std::map<uint64_t, HWND> each;
-  return each;
+HWND windowOf(uint64_t serial) {
+  for (const auto& [hwnd, box] : shown())
+    if (box.serial == serial) return hwnd;
+  return nullptr;
 }
 
-HFONT boxFont() {
-  static HFONT font = createFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
-  return font;
+bool hasButton(const ShownBox& box, int id) {
+  return std::any_of(box.buttons.begin(), box.buttons.end(), [id](const Button& b) { return b.id == id; });
 }
+
+// Esc and the close button: Cancel where there is one; a lone OK counts as one.
+int cancelId(const ShownBox& box) {
+  if (hasButton(box, IDCANCEL)) return IDCANCEL;
+  if (box.buttons.size() == 1) return box.buttons[0].id;
+  return 0;
+}
+
+// ---- the template ---------------------------------------------------------------
+
+class TemplateWriter {
+ public:
+  void u8(uint8_t v) { bytes_.push_back(v); }
+  void u16(uint16_t v) {
+    u8(static_cast<uint8_t>(v));
+    u8(static_cast<uint8_t>(v >> 8));
+  }
+  void u32(uint32_t v) {
+    u16(static_cast<uint16_t>(v));
+    u16(static_cast<uint16_t>(v >> 16));
+  }
+  void text(const std::string& s) {
+    u16(static_cast<uint16_t>(std::min<size_t>(s.size(), 0xFFFF)));
+    bytes_.insert(bytes_.end(), s.begin(), s.begin() + static_cast<ptrdiff_t>(std::min<size_t>(s.size(), 0xFFFF)));
+  }
+  void place(int x, int y, int cx, int cy) {
+    for (int v : {x, y, cx, cy}) u16(static_cast<uint16_t>(static_cast<int16_t>(std::clamp(v, -32768, 32767))));
+  }
+  void item(DWORD style, int x, int y, int cx, int cy, int id, const char* className, const std::string& title) {
+    u32(style | WS_CHILD | WS_VISIBLE);
+    u32(0);
+    place(x, y, cx, cy);
+    u32(static_cast<uint32_t>(id));
+    text(className);
+    u8(0);
+    text(title);
+  }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
 
 int textWidth(HDC dc, const std::string& text) {
   SIZE size{};
@@ -107,201 +159,191 @@ std::vector<std::string> wrap(HDC dc, const std::string& text) {
   return out;
 }
 
-void press(HWND hwnd, int id) {
-  auto it = boxes().find(hwnd);
-  if (it != boxes().end()) answerMessageBox(it->second.serial, id);
+// Pixels to dialog units, rounded up so the pixels fit.
+int unitsForWidth(int pixels, SIZE base) { return (pixels * 4 + base.cx - 1) / base.cx; }
+int unitsForHeight(int pixels, SIZE base) { return (pixels * 8 + base.cy - 1) / base.cy; }
+
+std::vector<uint8_t> layOut(const MessageBoxRecord& record, const ShownBox& box, const detail::DialogFont& font) {
+  HDC dc = createCompatibleDC(nullptr);
+  HGDIOBJ old = selectObject(dc, static_cast<HGDIOBJ>(font.font));
+  const std::vector<std::string> lines = wrap(dc, record.text);
+  int widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, textWidth(dc, line));
+  selectObject(dc, old);
+  deleteDC(dc);
+
+  const SIZE base = font.baseUnits;
+  const bool icon = (record.style & MB_ICONMASK) != 0;
+  const int iconCx = unitsForWidth(kIconSize, base), iconCy = unitsForHeight(kIconSize, base);
+  const int textLeft = kMargin + (icon ? iconCx + kMargin : 0);
+  const int textCx = unitsForWidth(widest, base) + 1;
+  const int textCy = static_cast<int>(lines.size()) * kLineHeight;
+  const int n = static_cast<int>(box.buttons.size());
+  const int buttonsCx = n * (kButtonWidth + kButtonGap) - kButtonGap;
+  const int cx = std::max(textLeft + textCx + kMargin, buttonsCx + 2 * kMargin);
+  const int bodyCy = std::max(textCy, icon ? iconCy : 0);
+  const int cy = kMargin + bodyCy + kMargin + kButtonHeight + kMargin;
+
+  TemplateWriter t;
+  for (char c : std::string("ZDLG")) t.u8(static_cast<uint8_t>(c));
+  t.u16(1);
+  t.u16(1);  // extended
+  t.u32(DS_MODALFRAME | DS_CENTER | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU);
+  t.u32(WS_EX_TOPMOST);
+  t.place(0, 0, cx, cy);
+  t.u16(kPointSize);
+  t.u16(FW_NORMAL);
+  t.u8(0);
+  t.u8(1);
+  t.text(record.caption);
+  t.text(kFace);
+  t.text("");
+  const size_t count = lines.size() + box.buttons.size() + (icon ? 1 : 0);
+  t.u16(static_cast<uint16_t>(std::min<size_t>(count, 0xFFFF)));
+  if (icon) t.item(SS_BITMAP, kMargin, kMargin, iconCx, iconCy, kIconId, "Static", "");
+  const int textTop = kMargin + (bodyCy - textCy) / 2;
+  for (size_t i = 0; i < lines.size(); ++i)
+    t.item(SS_LEFT | SS_NOPREFIX, textLeft, textTop + static_cast<int>(i) * kLineHeight, textCx, kLineHeight,
+           kFirstLineId + static_cast<int>(i), "Static", lines[i]);
+  int x = (cx - buttonsCx) / 2;
+  for (int i = 0; i < n; ++i) {
+    const Button& b = box.buttons[static_cast<size_t>(i)];
+    const DWORD kind = b.id == box.defaultId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+    t.item(kind | WS_TABSTOP | (i == 0 ? WS_GROUP : 0), x, cy - kMargin - kButtonHeight, kButtonWidth,
+           kButtonHeight, b.id, "Button", b.label);
+    x += kButtonWidth + kButtonGap;
+  }
+  return t.bytes();
 }
 
-bool hasButton(const BoxWindow& box, int id) {
-  return std::any_of(box.buttons.begin(), box.buttons.end(), [id](const Button& b) { return b.id == id; });
-}
+// ---- the icon ----------------------------------------------------------------------
 
-// Esc and the close button: Cancel where there is one; a lone OK counts as one.
-int cancelId(const BoxWindow& box) {
-  if (hasButton(box, IDCANCEL)) return IDCANCEL;
-  if (box.buttons.size() == 1) return box.buttons[0].id;
-  return 0;
-}
-
-void drawIconGlyph(HDC dc, UINT style, int x, int y) {
-  const UINT icon = style & MB_ICONMASK;
-  if (!icon) return;
+// The icon of the box's kind drawn on the face colour, the size of its picture.
+HBITMAP drawIcon(UINT style, int width, int height) {
+  const UINT kind = style & MB_ICONMASK;
   COLORREF colour = rgb(0, 0, 192);
   const char* letter = "i";
-  if (icon == MB_ICONHAND) colour = rgb(200, 0, 0), letter = "X";
-  if (icon == MB_ICONQUESTION) letter = "?";
-  if (icon == MB_ICONEXCLAMATION) colour = rgb(200, 160, 0), letter = "!";
+  if (kind == MB_ICONHAND) colour = rgb(200, 0, 0), letter = "X";
+  if (kind == MB_ICONQUESTION) letter = "?";
+  if (kind == MB_ICONEXCLAMATION) colour = rgb(200, 160, 0), letter = "!";
+  HDC screen = getDC(nullptr);
+  HBITMAP bitmap = createCompatibleBitmap(screen, width, height);
+  releaseDC(nullptr, screen);
+  if (!bitmap) return nullptr;
+  HDC dc = createCompatibleDC(nullptr);
+  HGDIOBJ oldBitmap = selectObject(dc, static_cast<HGDIOBJ>(bitmap));
+  RECT all{0, 0, width, height};
+  fillRect(dc, &all, getSysColorBrush(COLOR_BTNFACE));
   HBRUSH brush = createSolidBrush(colour);
   HGDIOBJ oldBrush = selectObject(dc, static_cast<HGDIOBJ>(brush));
   HGDIOBJ oldPen = selectObject(dc, getStockObject(NULL_PEN));
+  const int x = (width - kIconSize) / 2, y = (height - kIconSize) / 2;
   ellipse(dc, x, y, x + kIconSize, y + kIconSize);
   selectObject(dc, oldPen);
   selectObject(dc, oldBrush);
   deleteObject(brush);
+  static HFONT letterFont = createFont(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  HGDIOBJ oldFont = selectObject(dc, static_cast<HGDIOBJ>(letterFont));
+  setBkMode(dc, TRANSPARENT);
   setTextColor(dc, rgb(255, 255, 255));
   setTextAlign(dc, TA_CENTER | TA_TOP);
-  textOut(dc, x + kIconSize / 2, y + 9, letter, 1);
-  setTextAlign(dc, TA_LEFT | TA_TOP);
-}
-
-void paint(HWND hwnd, const BoxWindow& box) {
-  PAINTSTRUCT ps;
-  HDC dc = beginPaint(hwnd, &ps);
-  if (!dc) return;
-  RECT client;
-  getClientRect(hwnd, &client);
-  fillRect(dc, &client, getSysColorBrush(COLOR_BTNFACE));
-  HFONT oldFont = selectObject(dc, boxFont());
-  setBkMode(dc, TRANSPARENT);
-  drawIconGlyph(dc, box.style, kMargin, kMargin);
-  setTextColor(dc, getSysColor(COLOR_BTNTEXT));
-  for (size_t i = 0; i < box.lines.size(); ++i)
-    textOut(dc, box.textArea.left, box.textArea.top + static_cast<int>(i) * box.lineHeight, box.lines[i].c_str(),
-            static_cast<int>(box.lines[i].size()));
-  for (size_t i = 0; i < box.buttons.size(); ++i) {
-    const RECT& r = box.places[i];
-    fillRect(dc, &r, getSysColorBrush(COLOR_BTNFACE));
-    // Raised edges; the default button has a dark outline round them.
-    const bool isDefault = static_cast<int>(i) == box.focused;
-    RECT inner = r;
-    if (isDefault) {
-      frameRect(dc, &r, getSysColorBrush(COLOR_3DDKSHADOW));
-      inner = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-    }
-    RECT light{inner.left, inner.top, inner.right - 1, inner.top + 1};
-    fillRect(dc, &light, getSysColorBrush(COLOR_BTNHIGHLIGHT));
-    light = RECT{inner.left, inner.top, inner.left + 1, inner.bottom - 1};
-    fillRect(dc, &light, getSysColorBrush(COLOR_BTNHIGHLIGHT));
-    RECT dark{inner.left, inner.bottom - 1, inner.right, inner.bottom};
-    fillRect(dc, &dark, getSysColorBrush(COLOR_3DDKSHADOW));
-    dark = RECT{inner.right - 1, inner.top, inner.right, inner.bottom};
-    fillRect(dc, &dark, getSysColorBrush(COLOR_3DDKSHADOW));
-    setTextAlign(dc, TA_CENTER | TA_TOP);
-    const std::string label = box.buttons[i].label;
-    textOut(dc, (r.left + r.right) / 2, r.top + 5, label.c_str(), static_cast<int>(label.size()));
-    setTextAlign(dc, TA_LEFT | TA_TOP);
-  }
+  textOut(dc, x + kIconSize / 2, y + 5, letter, 1);
   selectObject(dc, oldFont);
-  endPaint(hwnd, &ps);
+  selectObject(dc, oldBitmap);
+  deleteDC(dc);
+  return bitmap;
 }
 
-LRESULT boxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto it = boxes().find(hwnd);
-  if (it == boxes().end()) return defWindowProc(hwnd, message, wParam, lParam);
-  BoxWindow& box = it->second;
+// ---- the dialog ----------------------------------------------------------------------
+
+INT_PTR boxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  auto it = shown().find(dialog);
   switch (message) {
-    case WM_PAINT:
-      paint(hwnd, box);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_LBUTTONUP: {
-      const POINT p{static_cast<int16_t>(loWord(static_cast<uintptr_t>(lParam))),
-                    static_cast<int16_t>(hiWord(static_cast<uintptr_t>(lParam)))};
-      for (size_t i = 0; i < box.places.size(); ++i) {
-        const RECT& r = box.places[i];
-        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) {
-          press(hwnd, box.buttons[i].id);
-          return 0;
-        }
+    case WM_INITDIALOG: {
+      if (it == shown().end()) return 1;
+      ShownBox& box = it->second;
+      if (HWND picture = getDlgItem(dialog, kIconId)) {
+        RECT r;
+        getClientRect(picture, &r);
+        box.icon = drawIcon(box.style, r.right, r.bottom);
+        sendMessage(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(box.icon));
       }
+      sendMessage(dialog, DM_SETDEFID, static_cast<WPARAM>(box.defaultId), 0);
+      setFocus(getDlgItem(dialog, box.defaultId));
       return 0;
     }
-    case WM_KEYDOWN:
-      if (wParam == VK_RETURN || wParam == VK_SPACE) {
-        press(hwnd, box.buttons[static_cast<size_t>(box.focused)].id);
-      } else if (wParam == VK_ESCAPE) {
-        if (const int id = cancelId(box)) press(hwnd, id);
-      } else if (wParam == VK_TAB || wParam == VK_RIGHT || wParam == VK_LEFT) {
-        const int n = static_cast<int>(box.buttons.size());
-        const bool back = wParam == VK_LEFT || (wParam == VK_TAB && (getKeyState(VK_SHIFT) & 0x8000));
-        box.focused = (box.focused + (back ? n - 1 : 1)) % n;
-        invalidateRect(hwnd, nullptr, 0);
-      } else if (wParam >= 'A' && wParam <= 'Z') {
-        for (const Button& b : box.buttons)
-          if (static_cast<WPARAM>(b.label[0]) == wParam) press(hwnd, b.id);
-      }
-      return 0;
-    case WM_CLOSE:
-      if (const int id = cancelId(box)) press(hwnd, id);
-      return 0;
+    case WM_COMMAND: {
+      if (it == shown().end() || hiWord(wParam) != BN_CLICKED) return 0;
+      int id = loWord(wParam);
+      if (!hasButton(it->second, id)) id = id == IDCANCEL ? cancelId(it->second) : 0;
+      if (id) answerMessageBox(it->second.serial, id);
+      return 1;
+    }
     default:
-      return defWindowProc(hwnd, message, wParam, lParam);
+      return 0;
   }
 }
 
 void open(const MessageBoxRecord& record) {
-  static thread_local bool registered = false;
-  if (!registered) {
-    WindowClass wc;
-    wc.className = kClass;
-    wc.windowProc = boxProc;
-    registerClass(wc);  // taken already by another thread's first box: the class is the same
-    registered = true;
-  }
-  BoxWindow box;
+  ShownBox box;
   box.serial = record.serial;
   box.style = record.style;
   box.owner = record.owner;
   box.buttons = buttonsFor(record.style);
-  const UINT defaultButton = (record.style & MB_DEFMASK) >> 8;
-  box.focused = static_cast<int>(std::min<size_t>(defaultButton, box.buttons.size() - 1));
-  // Measure with the screen's context.
-  HDC screen = getDC(nullptr);
-  HFONT old = selectObject(screen, boxFont());
-  box.lines = wrap(screen, record.text);
-  TEXTMETRIC metrics;
-  getTextMetrics(screen, &metrics);
-  box.lineHeight = metrics.tmHeight + metrics.tmExternalLeading;
-  int widest = 0;
-  for (const std::string& line : box.lines) widest = std::max(widest, textWidth(screen, line));
-  selectObject(screen, old);
-  releaseDC(nullptr, screen);
-
-  const bool icon = (record.style & MB_ICONMASK) != 0;
-  const int textLeft = kMargin + (icon ? kIconSize + kMargin : 0);
-  const int textHeight = static_cast<int>(box.lines.size()) * box.lineHeight;
-  const int buttonsWidth = static_cast<int>(box.buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
-  const int clientWidth = std::max(textLeft + widest + kMargin, buttonsWidth + 2 * kMargin);
-  const int bodyHeight = std::max(textHeight, icon ? kIconSize : 0);
-  const int clientHeight = kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
-  box.textArea = RECT{textLeft, kMargin + (bodyHeight - textHeight) / 2, textLeft + widest, kMargin + bodyHeight};
-  int x = (clientWidth - buttonsWidth) / 2;
-  for (size_t i = 0; i < box.buttons.size(); ++i) {
-    box.places.push_back(RECT{x, clientHeight - kMargin - kButtonHeight, x + kButtonWidth, clientHeight - kMargin});
-    x += kButtonWidth + kButtonGap;
-  }
-
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  RECT frame{0, 0, clientWidth, clientHeight};
-  adjustWindowRectEx(&frame, style, 0, WS_EX_DLGMODALFRAME);
-  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  // Centred on the owner, else on the work area.
-  RECT around;
-  if (!record.owner || !getWindowRect(record.owner, &around)) systemParametersInfo(SPI_GETWORKAREA, 0, &around, 0);
-  const int left = std::max<LONG>(0, (around.left + around.right - width) / 2);
-  const int top = std::max<LONG>(0, (around.top + around.bottom - height) / 2);
-  HWND hwnd = createWindow(WS_EX_TOPMOST | WS_EX_DLGMODALFRAME, kClass, record.caption, style, left, top, width, height,
-                           nullptr, nullptr, nullptr, nullptr);
-  if (!hwnd) return;
-  boxes()[hwnd] = box;
-  windowsBySerial()[record.serial] = hwnd;
-  showWindow(hwnd, SW_SHOW);
-  setFocus(hwnd);
+  const size_t defaultIndex = std::min<size_t>((record.style & MB_DEFMASK) >> 8, box.buttons.size() - 1);
+  box.defaultId = box.buttons[defaultIndex].id;
+  const detail::DialogFont font = detail::dialogFont(kFace, kPointSize, FW_NORMAL, false);
+  const std::vector<uint8_t> bytes = layOut(record, box, font);
+  // The box is known by its window before WM_INITDIALOG asks for it; the
+  // handle comes back only afterwards, so it is filed under null meanwhile.
+  shown()[nullptr] = box;
+  struct Unfile {
+    ~Unfile() { shown().erase(nullptr); }
+  } unfile;
+  HWND dialog = createDialogIndirectParam(nullptr, bytes.data(), bytes.size(), record.owner,
+                                          [](HWND d, UINT m, WPARAM w, LPARAM l) -> INT_PTR {
+                                            if (m == WM_INITDIALOG && !shown().count(d) && shown().count(nullptr))
+                                              shown()[d] = shown()[nullptr];
+                                            return boxProc(d, m, w, l);
+                                          },
+                                          0);
+  if (!dialog) return;
+  detail::markAsMessageBox(dialog);
+  showWindow(dialog, SW_SHOW);
+  setFocus(getDlgItem(dialog, box.defaultId));
 }
 
 void close(const MessageBoxRecord& record) {
-  auto it = windowsBySerial().find(record.serial);
-  if (it == windowsBySerial().end()) return;
-  HWND hwnd = it->second;
-  windowsBySerial().erase(it);
-  const HWND owner = boxes()[hwnd].owner;
-  boxes().erase(hwnd);
-  destroyWindow(hwnd);
-  if (owner && isWindow(owner)) setActiveWindow(owner);
+  HWND dialog = windowOf(record.serial);
+  if (!dialog) return;
+  const ShownBox box = shown()[dialog];
+  shown().erase(dialog);
+  destroyWindow(dialog);
+  if (box.icon) deleteObject(box.icon);
+  if (box.owner && isWindow(box.owner)) setActiveWindow(box.owner);
 }
 
 }  // namespace
+
+namespace detail {
+
+bool messageBoxKeyStep(uint64_t serial, MSG* msg) {
+  HWND dialog = windowOf(serial);
+  if (!dialog || !isWindow(dialog)) return false;
+  bool inside = false;
+  for (HWND w = msg->hwnd; w && !inside; w = getParent(w)) inside = w == dialog;
+  if (msg->message == WM_CHAR && inside) {
+    const auto letter = static_cast<char>(msg->wParam);
+    for (const Button& b : shown()[dialog].buttons)
+      if (letter && (letter == b.label[0] || letter == b.label[0] + ('a' - 'A'))) {
+        answerMessageBox(serial, b.id);
+        return true;
+      }
+  }
+  return isDialogMessage(dialog, msg) != 0;
+}
+
+}  // namespace detail
 
 MessageBoxPresenter drawnMessageBoxPresenter() {
   return [](const MessageBoxRecord& record) {

@@ -23,15 +23,6 @@ namespace {
 using detail::WindowRecord;
 using detail::WindowSystem;
 
-// Lock held: the window that takes keys, or null.
-HWND keyTarget(WindowSystem& system) {
-  for (HWND candidate : {system.focus, system.active}) {
-    WindowRecord* window = system.find(candidate);
-    if (window && window->enabled) return candidate;
-  }
-  return nullptr;
-}
-
 // Lock held.
 DWORD inputStateLocked(const WindowSystem& system) {
   DWORD state = 0;
@@ -111,10 +102,12 @@ bool postKey(UINT message, UINT key, LPARAM lParam) {
   DWORD state = 0;
   {
     std::lock_guard guard(system.lock);
-    target = keyTarget(system);
+    target = system.keyTarget();
     state = inputStateLocked(system);
   }
-  return target && detail::postInputMessage(target, message, key, lParam, state);
+  // The thread of today's key target gets the key; which of its windows
+  // takes it is settled when the thread reads it.
+  return target && detail::postInputMessage(target, message, key, lParam, state | detail::kKeyToFocusAtRead);
 }
 
 constexpr DWORD kDoubleClickMs = 500;
@@ -233,7 +226,15 @@ bool injectKey(UINT virtualKey, bool down, BYTE scanCode, bool extended) {
   return postKey(message, key, lParam);
 }
 
-bool injectKeyDown(UINT virtualKey) { return injectKey(virtualKey, true, 0, false); }
+bool injectKeyDown(UINT virtualKey) {
+  if (!injectKey(virtualKey, true, 0, false)) return false;
+  // The space bar types a blank on every layout, and a keyboard's text input
+  // brings it after the key (translateMessage leaves it to text input, so the
+  // real screen never types it twice): injected keys type it the same way.
+  // The characters of other keys depend on the layout: tests type them.
+  if ((virtualKey & 0xFF) == VK_SPACE && !(getKeyState(VK_MENU) & 0x8000)) return injectTextInput(" ");
+  return true;
+}
 
 bool injectKeyUp(UINT virtualKey) { return injectKey(virtualKey, false, 0, false); }
 
@@ -299,7 +300,7 @@ bool injectMouseWheelAt(POINT screen, HWND topLevel, int delta) {
   {
     std::lock_guard guard(system.lock);
     system.cursor = screen;
-    target = keyTarget(system);
+    target = system.keyTarget();
     state = inputStateLocked(system);
   }
   if (!target) target = detail::windowFromPointWithin(screen, topLevel);

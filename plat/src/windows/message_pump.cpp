@@ -44,17 +44,37 @@ MSG makeMessage(WindowSystem& system, HWND hwnd, UINT message, WPARAM wParam, LP
   return m;
 }
 
+// Lock held. The window a key waiting for the focus goes to when read now:
+// the key target when it is this thread's, else the window it came in at;
+// null when neither is there any more.
+HWND keyAddressee(WindowSystem& system, const MessageQueue& queue, HWND cameInAt) {
+  const HWND now = system.keyTarget();
+  if (now && system.find(now)->owner == queue.thread) return now;
+  return system.find(cameInAt) ? cameInAt : nullptr;
+}
+
 // Lock held. Finds the next message by the order documented in queue.h.
 bool takeAvailable(WindowSystem& system, MessageQueue& queue, const Filter& filter, bool remove, MSG* out) {
-  for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
-    if (filter.window(it->hwnd) && filter.code(it->message)) {
+  for (auto it = queue.posted.begin(); it != queue.posted.end();) {
+    HWND hwnd = it->hwnd;
+    if (it->inputState & detail::kKeyToFocusAtRead) {
+      hwnd = keyAddressee(system, queue, it->hwnd);
+      if (!hwnd) {
+        it = queue.posted.erase(it);  // no window of this thread is left to take it
+        continue;
+      }
+    }
+    if (filter.window(hwnd) && filter.code(it->message)) {
       *out = *it;
+      out->hwnd = hwnd;
+      out->inputState &= ~detail::kKeyToFocusAtRead;
       if (remove) {
         if (it == queue.posted.begin()) queue.posted.pop_front();
         else queue.posted.erase(it);
       }
       return true;
     }
+    ++it;
   }
   if (queue.quitPending && (!filter.hwnd || filter.hwnd == threadMessagesOnly())) {
     *out = makeMessage(system, nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);

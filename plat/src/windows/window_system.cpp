@@ -59,6 +59,14 @@ WindowRecord* WindowSystem::find(HWND hwnd) {
   return it == windows.end() ? nullptr : it->second.get();
 }
 
+HWND WindowSystem::keyTarget() {
+  for (HWND candidate : {focus, active}) {
+    WindowRecord* window = find(candidate);
+    if (window && window->enabled) return candidate;
+  }
+  return nullptr;
+}
+
 std::shared_ptr<MessageQueue> WindowSystem::queueOf(ThreadId thread) {
   auto it = queues.find(thread);
   return it == queues.end() ? nullptr : it->second;
@@ -187,7 +195,9 @@ const std::shared_ptr<MessageQueue>& currentQueue() {
 void forgetWindowMessages(WindowSystem& system, HWND hwnd, ThreadId owner) {
   auto queue = system.queueOf(owner);
   if (!queue) return;
-  std::erase_if(queue->posted, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
+  // Keys waiting for the focus are given to whatever has it when they are read.
+  std::erase_if(queue->posted,
+                [hwnd](const MSG& m) { return m.hwnd == hwnd && !(m.inputState & kKeyToFocusAtRead); });
   std::erase_if(queue->timers, [hwnd](const TimerRecord& t) { return t.hwnd == hwnd; });
 }
 

@@ -167,6 +167,8 @@ class WindowSystem {
   bool visibleChain(WindowRecord* window);
   // hwnd is window or one of its descendants.
   bool isSelfOrDescendant(HWND ancestor, HWND hwnd);
+  // The window that takes keys now: the focus, else the active window (enabled), or null.
+  HWND keyTarget();
   // Offset of the window's client (0, 0) in screen coordinates.
   POINT screenOrigin(WindowRecord* window);
   // The window's client (0, 0), and its frame's (0, 0), in its top-level
@@ -229,6 +231,13 @@ void sendSizeIfChanged(HWND hwnd);
 
 // Posts an input message that carries the input state (see input.h).
 bool postInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD inputState);
+
+// Keyboard input waits in its thread's queue addressed to "the focus": a
+// posted key carries this bit in MSG::inputState (never seen outside the
+// queue), and get and peek give it to the thread's key target of the moment
+// they read it, as a keyboard's input queue does. hwnd holds the target at
+// the time of input, which takes the key when the focus has left the thread.
+constexpr DWORD kKeyToFocusAtRead = 0x80000000u;
 
 // Runs task on the thread of the queue without waiting for it (the task is
 // served like a sent message, inside that thread's next get, peek or wait).

@@ -37,8 +37,7 @@ void press(Key key) {
   }
 }
 
-// A key is delivered to the window that had the focus when it was injected,
-// so each waits for the one before it to be handled, as a person's keys do.
+// A key and the dialog idle after it, so the step's state can be read.
 void pressAndSettle(HWND dialog, Key key) {
   press(key);
   ASSERT_TRUE(waitForDialogIdle(dialog, 10000));
@@ -127,6 +126,24 @@ TEST(DialogKeys, SpaceTogglesTheFocusedCheckBox) {
   ASSERT_TRUE(waitForDialog(kFormDialog, 10000, &dialog));
   for (int i = 0; i < 3; ++i) pressAndSettle(dialog.hwnd, Key::tab);  // 202, 211, 220
   pressAndSettle(dialog.hwnd, Key::space);
+  EXPECT_EQ(look(dialog.hwnd).focused, 220);
+  EXPECT_TRUE(look(dialog.hwnd).sound);
+  press(Key::escape);
+  thread.join();
+  EXPECT_EQ(result.load(), IDCANCEL);
+}
+
+// Keys typed faster than the dialog handles them each go to the focus the
+// keys before them left: three Tabs and a space at once check the box.
+TEST(DialogKeys, KeysTypedAheadFollowTheFocus) {
+  AutomationReset reset;
+  std::atomic<INT_PTR> result{0};
+  UiThread thread([&] { result = dialogBoxParam(nullptr, kFormDialog, nullptr, formProc, 0); });
+  DialogInfo dialog;
+  ASSERT_TRUE(waitForDialog(kFormDialog, 10000, &dialog));
+  ASSERT_TRUE(waitForDialogIdle(dialog.hwnd, 10000));
+  for (Key key : {Key::tab, Key::tab, Key::tab, Key::space}) press(key);  // 202, 211, 220, toggled
+  ASSERT_TRUE(waitForDialogIdle(dialog.hwnd, 10000));
   EXPECT_EQ(look(dialog.hwnd).focused, 220);
   EXPECT_TRUE(look(dialog.hwnd).sound);
   press(Key::escape);

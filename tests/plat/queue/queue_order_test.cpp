@@ -212,6 +212,73 @@ TEST(Translate, InjectedKeysCarryTheirTransitionBit) {
   destroyWindow(window);
 }
 
+// A key waits for whichever window has the focus when it is read, as a
+// keyboard's queue does; a key typed before the focus moved follows it.
+TEST(KeyAddressing, AKeyGoesToTheFocusOfTheTimeItIsRead) {
+  test::ensureClass("QueueFocusWindow");
+  HWND top = test::makeTopLevel("QueueFocusWindow");
+  struct Case {
+    const char* name;
+    bool destroyFirst;  // the window that had the focus goes before the read
+  };
+  for (const Case c : {Case{"focus moved", false}, Case{"focused window destroyed", true}}) {
+    SCOPED_TRACE(c.name);
+    HWND first = test::makeChild("QueueFocusWindow", top, 0, 0, 20, 20, 1);
+    HWND second = test::makeChild("QueueFocusWindow", top, 30, 0, 20, 20, 2);
+    setFocus(first);
+    test::drainQueue();
+    ASSERT_TRUE(injectKeyPress('K'));
+    ASSERT_TRUE(injectTextInput("k"));
+    if (c.destroyFirst) destroyWindow(first);
+    setFocus(second);
+    std::vector<std::pair<UINT, HWND>> seen;
+    MSG msg;
+    while (peekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) seen.emplace_back(msg.message, msg.hwnd);
+    EXPECT_EQ(seen, (std::vector<std::pair<UINT, HWND>>{{WM_KEYDOWN, second}, {WM_KEYUP, second}, {WM_CHAR, second}}));
+    if (!c.destroyFirst) destroyWindow(first);
+    destroyWindow(second);
+  }
+  // A window filter looks at the window the key goes to now.
+  HWND only = test::makeChild("QueueFocusWindow", top, 0, 0, 20, 20, 3);
+  setFocus(top);
+  test::drainQueue();
+  ASSERT_TRUE(injectKeyDown('L'));
+  setFocus(only);
+  MSG msg;
+  EXPECT_FALSE(peekMessage(&msg, top, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
+  ASSERT_TRUE(peekMessage(&msg, only, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, static_cast<WPARAM>('L'));
+  EXPECT_EQ(msg.inputState & 0x80000000u, 0u) << "the queue's own mark stays inside";
+  injectKeyUp('L');
+  destroyWindow(top);
+  test::drainQueue();
+}
+
+// The space bar types its blank after the key, as the screen's text input
+// brings it; with Alt held it types nothing (a system key).
+TEST(KeyAddressing, AnInjectedSpaceKeyTypesABlank) {
+  test::ensureClass("QueueSpaceWindow");
+  HWND window = test::makeTopLevel("QueueSpaceWindow");
+  setFocus(window);
+  test::drainQueue();
+  const auto typed = [] {
+    std::vector<std::pair<UINT, WPARAM>> seen;
+    MSG msg;
+    while (peekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+      seen.emplace_back(msg.message, msg.wParam);
+      translateMessage(&msg);
+    }
+    return seen;
+  };
+  ASSERT_TRUE(injectKeyPress(VK_SPACE));
+  EXPECT_EQ(typed(), (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, VK_SPACE}, {WM_CHAR, ' '}, {WM_KEYUP, VK_SPACE}}));
+  ASSERT_TRUE(injectKeyDown(VK_MENU));
+  ASSERT_TRUE(injectKeyPress(VK_SPACE));
+  ASSERT_TRUE(injectKeyUp(VK_MENU));
+  for (const auto& [message, key] : typed()) EXPECT_NE(message, static_cast<UINT>(WM_CHAR)) << "Alt+Space typed " << key;
+  destroyWindow(window);
+}
+
 // A procedure that raises: the exception must leave dispatch and a same-thread send.
 LRESULT raisingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_USER + 99) throw std::runtime_error("raised by the procedure");

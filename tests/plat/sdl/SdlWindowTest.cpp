@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "SdlFixture.h"
+#include "plat/dialog.h"
 #include "plat/gdi.h"
 #include "plat/msgbox.h"
 #include "plat/scroll.h"
@@ -36,7 +37,7 @@ TEST_F(SdlWindows, AMessageBoxIsDrawnAndAnsweredWithTheMouseAndTheKeys) {
       return messageBox(nullptr, "Remove the downloaded files?\nThey are fetched again later.", c.caption, c.style);
     });
     ASSERT_TRUE(x.waitForFocusedWindow(c.caption)) << c.caption;
-    HWND box = findWindow("PlatMessageBox", c.caption);
+    HWND box = findWindow(kDialogClass, c.caption);
     ASSERT_NE(box, nullptr);
     RECT client;
     ASSERT_TRUE(getClientRect(box, &client));
@@ -46,10 +47,10 @@ TEST_F(SdlWindows, AMessageBoxIsDrawnAndAnsweredWithTheMouseAndTheKeys) {
     EXPECT_TRUE(screenShows(centre.x, centre.y + client.bottom / 2 - 2, 0xC0C0C0)) << "the box is drawn";
     const std::string how = c.how;
     if (how == "click-no") {
-      // The second of two buttons 75 wide, 8 apart, centred at the bottom.
-      POINT no{(client.right - 158) / 2 + 83 + 37, client.bottom - 12 - 11};
-      ASSERT_TRUE(clientToScreen(box, &no));
-      ASSERT_TRUE(x.xdotool({"mousemove", "--sync", std::to_string(no.x), std::to_string(no.y), "click", "1"}));
+      RECT no{};
+      ASSERT_TRUE(getWindowRect(getDlgItem(box, IDNO), &no));
+      ASSERT_TRUE(x.xdotool({"mousemove", "--sync", std::to_string((no.left + no.right) / 2),
+                             std::to_string((no.top + no.bottom) / 2), "click", "1"}));
     } else if (how == "key-n") {
       ASSERT_TRUE(x.xdotool({"key", "n"}));
     } else if (how == "return") {
