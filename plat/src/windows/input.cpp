@@ -215,6 +215,7 @@ bool injectKey(UINT virtualKey, bool down, BYTE scanCode, bool extended) {
     std::lock_guard guard(windows.lock);
     wasDown = windows.keyDown[key];
     windows.keyDown[key] = down;
+    if (down && !wasDown) windows.keyToggled[key] = !windows.keyToggled[key];
     const bool alt = windows.keyDown[VK_MENU] || key == VK_MENU;
     system = (alt && !windows.keyDown[VK_CONTROL]) || key == VK_F1 + 9;
   }
@@ -265,7 +266,9 @@ bool injectTextInput(std::string_view utf8) {
 short getKeyState(UINT virtualKey) {
   auto& system = WindowSystem::instance();
   std::lock_guard guard(system.lock);
-  return system.keyDown[virtualKey & 0xFF] ? static_cast<short>(0x8000) : 0;
+  // Bit 15: held; bit 0: toggled, as a lock key's light shows it.
+  const UINT key = virtualKey & 0xFF;
+  return static_cast<short>((system.keyDown[key] ? 0x8000 : 0) | (system.keyToggled[key] ? 1 : 0));
 }
 
 bool injectMouseMove(HWND hwnd, int x, int y) {

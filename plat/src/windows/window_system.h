@@ -157,6 +157,7 @@ class WindowSystem {
   std::atomic<bool> anyDirty{false};  // some top-level window waits to be presented
   POINT cursor;            // screen coordinates, as input left it
   bool keyDown[256] = {};  // as input left it
+  bool keyToggled[256] = {};  // flipped by each press (Caps Lock's light)
 
   // The following need `lock` held.
   WindowRecord* find(HWND hwnd);

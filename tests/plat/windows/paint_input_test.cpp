@@ -296,4 +296,23 @@ TEST(Input, KeysGoToTheFocusAndActivationIsAnnounced) {
   test::drainQueue();
 }
 
+TEST(Input, ALockKeysPressTogglesItsStateAndHoldingItIsSeenApart) {
+  test::ensureClass("FocusWindow");
+  HWND window = test::makeTopLevel("FocusWindow", 0, 0, 50, 50, 0);
+  showWindow(window, SW_SHOW);
+  setFocus(window);
+  const bool before = (getKeyState(VK_CAPITAL) & 1) != 0;
+  injectKeyDown(VK_CAPITAL);
+  EXPECT_NE(getKeyState(VK_CAPITAL) & 0x8000, 0) << "held";
+  EXPECT_EQ((getKeyState(VK_CAPITAL) & 1) != 0, !before) << "a press turns the light over";
+  injectKeyDown(VK_CAPITAL);  // the key's repeat turns nothing over
+  injectKeyUp(VK_CAPITAL);
+  EXPECT_EQ(getKeyState(VK_CAPITAL) & 0x8000, 0);
+  EXPECT_EQ((getKeyState(VK_CAPITAL) & 1) != 0, !before) << "the light stays when the key is let go";
+  ASSERT_TRUE(injectKeyPress(VK_CAPITAL));
+  EXPECT_EQ((getKeyState(VK_CAPITAL) & 1) != 0, before) << "the next press turns it back";
+  destroyWindow(window);
+  test::drainQueue();
+}
+
 }  // namespace
