@@ -1,51 +1,23 @@
 #pragma once
 // The shell's dialogs as windows of plat's dialog toolkit, made from the
-// program's templates (resources/shell/ZEVshell.rc). The dialog logic
-// (DialogLogic) runs behind a view over the dialog's controls; a dialog
+// templates (the translation's first, then the program's,
+// resources/shell/ZEVshell.rc) by the login's TemplateDialogHost; a dialog
 // whose template the program does not carry, and the Back to Game and
 // shutting-down windows, still go through the windowless host they are
 // handed (see AutomatedDialogs.h), which then waits for an answer.
 //
 // Threads: a dialog is made and pumped on the thread that asks (the login
-// manager's, the game sign-in's, the caller of the exports); its view
-// belongs to that thread.
+// manager's, the game sign-in's, the caller of the exports).
 
 #include <memory>
 #include <string>
 
 #include "app/ShellDialogs.h"
 #include "login/DialogView.h"
+#include "login/TemplateDialogHost.h"
 #include "plat/types.h"
 
 namespace shell {
-
-// A view over a dialog window's controls, by their template ids.
-class WindowDialogView : public DialogView {
- public:
-  explicit WindowDialogView(plat::HWND dialog) : dialog_(dialog) {}
-  plat::HWND Window() const override { return dialog_; }
-  bool HasItem(int id) const override;
-  std::string ItemText(int id) const override;
-  void SetItemText(int id, std::string_view text) override;
-  void LimitItemText(int id, size_t limit) override;
-  void FocusItem(int id) override;
-  bool IsItemChecked(int id) const override;
-  void SetItemChecked(int id, bool checked) override;
-  void AddListItem(int id, std::string_view text) override;
-  int ListSelection(int id) const override;
-  void SetListSelection(int id, int index) override;
-  std::string ListItemText(int id, int index) const override;
-  void BringToFront() override;
-  void End(int result) override;
-
-  bool Ended() const { return ended_; }
-  int Result() const { return result_; }
-
- private:
-  plat::HWND dialog_;
-  bool ended_ = false;
-  int result_ = 0;
-};
 
 class WindowDialogs : public ShellDialogs, public DialogHost {
  public:
@@ -69,6 +41,7 @@ class WindowDialogs : public ShellDialogs, public DialogHost {
 
  private:
   std::unique_ptr<ShellDialogs> fallback_;
+  TemplateDialogHost templates_;
 };
 
 }  // namespace shell
