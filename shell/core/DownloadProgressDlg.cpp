@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/BrowserLinks.h"
-#include "core/DownloadProgressWindow.h"
 #include "core/ShellMessageBox.h"
 #include "core/ShellStrings.h"
 #include "plat/clock.h"
@@ -17,7 +16,7 @@ constexpr uint32_t kUpdateInterval = 500;
 }  // namespace
 
 DownloadProgressDlg::DownloadProgressDlg(std::unique_ptr<DownloadProgressView> view, Clock clock)
-    : view_(view ? std::move(view) : std::make_unique<DialogProgressView>()),
+    : view_(view ? std::move(view) : std::make_unique<HeadlessProgressView>()),
       clock_(clock ? std::move(clock) : Clock([] { return plat::tickCount(); })) {
   view_->SetCommandHandler([this](int control) {
     if (control == kProgressCancel) OnCancel();

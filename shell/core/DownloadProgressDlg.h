@@ -23,7 +23,8 @@ class DownloadProgressDlg {
  public:
   using Clock = std::function<uint32_t()>;
 
-  // The view defaults to the dialog (DialogProgressView); the clock to plat's tick.
+  // The view defaults to a HeadlessProgressView (the program passes the
+  // dialog, DialogProgressView); the clock to plat's tick.
   explicit DownloadProgressDlg(std::unique_ptr<DownloadProgressView> view = nullptr, Clock clock = nullptr);
   ~DownloadProgressDlg();
 

@@ -46,8 +46,10 @@ bool DialogProgressView::Create(plat::HWND hiddenWindow) {
   }
   plat::showWindow(plat::getDlgItem(dialog, kProgressBar), plat::SW_HIDE);
   plat::showWindow(plat::getDlgItem(dialog, kProgressCancel), plat::SW_HIDE);
-  plat::showWindow(dialog, plat::SW_SHOW);
-  if (hiddenWindow) plat::showWindow(hiddenWindow, plat::SW_SHOW);
+  // A status window: shown without taking the keyboard from a dialog the
+  // user may be typing into (the login runs beside the start-up).
+  plat::showWindow(dialog, plat::SW_SHOWNA);
+  if (hiddenWindow) plat::showWindow(hiddenWindow, plat::SW_SHOWNA);
   plat::updateWindow(dialog);
   return true;
 }
@@ -120,7 +122,7 @@ plat::INT_PTR DialogProgressView::DialogProc(plat::HWND dialog, plat::UINT messa
                                              plat::IMAGE_ICON, 0, 0, plat::LR_SHARED | plat::LR_DEFAULTSIZE);
       plat::sendMessage(home, plat::BM_SETIMAGE, plat::IMAGE_ICON, reinterpret_cast<plat::LPARAM>(icon));
     }
-    return 1;
+    return 0;  // the focus stays where it is
   }
   auto* self = reinterpret_cast<DialogProgressView*>(plat::getWindowLongPtr(dialog, plat::DWLP_USER));
   if (!self) return 0;

@@ -12,7 +12,10 @@
 #include "core/ZEVdownloadErrDlg.h"
 #include "plat/controls.h"
 #include "plat/dialog_automation.h"
+#include "plat/cursor.h"
+#include "plat/messages.h"
 #include "plat/msgbox.h"
+#include "plat/queue.h"
 #include "plat/window.h"
 
 namespace {
@@ -59,7 +62,7 @@ class DownloadDialogs : public ShellTestHome {
 
 TEST_F(DownloadDialogs, TheStatusWindowFillsTheHiddenWindowAndShowsTheProgress) {
   ASSERT_NE(MakeHiddenWindow(), nullptr);
-  DownloadProgressDlg progress(nullptr, [this] { return now_; });
+  DownloadProgressDlg progress(std::make_unique<DialogProgressView>(), [this] { return now_; });
   ASSERT_TRUE(progress.Create(hidden_));
   plat::DialogInfo info;
   ASSERT_TRUE(plat::waitForDialog(101, kWait, &info));
@@ -74,6 +77,10 @@ TEST_F(DownloadDialogs, TheStatusWindowFillsTheHiddenWindowAndShowsTheProgress) 
   EXPECT_FALSE(Control(dialog, kProgressBar).visible);
   EXPECT_FALSE(Control(dialog, kProgressCancel).visible);
   EXPECT_TRUE(Control(dialog, kProgressHomeButton).visible);
+  plat::HICON mark = plat::loadIcon(nullptr, plat::ResourceId(139u));
+  EXPECT_NE(mark, nullptr) << "the service's mark";
+  EXPECT_EQ(plat::sendDlgItemMessage(dialog, kProgressHomeButton, plat::BM_GETIMAGE, plat::IMAGE_ICON, 0),
+            reinterpret_cast<plat::LRESULT>(mark));
 
   progress.SetStatus("Retrieving configuration ...", "");
   progress.SetStatus("Downloading required files", "ZEVauth.so");
@@ -107,7 +114,7 @@ TEST_F(DownloadDialogs, TheStatusWindowFillsTheHiddenWindowAndShowsTheProgress) 
 }
 
 TEST_F(DownloadDialogs, CancelAsksAndOnlyYesStopsTheWork) {
-  DownloadProgressDlg progress;
+  DownloadProgressDlg progress(std::make_unique<DialogProgressView>());
   ASSERT_TRUE(progress.Create(nullptr));
   plat::DialogInfo info;
   ASSERT_TRUE(plat::waitForDialog(101, kWait, &info));
@@ -130,6 +137,9 @@ TEST_F(DownloadDialogs, TheErrorDialogListsEveryFailedFileInOrder) {
     EXPECT_TRUE(plat::getWindowLongPtr(plat::getDlgItem(dialog, ZEVdownloadErrDlg::kLinkPicture), plat::GWL_STYLE) &
                 plat::SS_NOTIFY)
         << "the picture's clicks reach the dialog";
+    plat::setCursor(nullptr);
+    plat::sendMessage(plat::getDlgItem(dialog, ZEVdownloadErrDlg::kLinkPicture), plat::WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(plat::getCursor(), plat::loadCursor(nullptr, plat::ResourceId(131u))) << "the hand over the picture";
     EXPECT_TRUE(plat::pressDialogButton(dialog, plat::IDOK));
   });
   ZEVdownloadErrDlg dialog({{"data\\pic.gi_", 404, kPhaseDownload}, {"ZEVauth.so", 9010, kPhaseValidation}}, nullptr);
