@@ -27,4 +27,3 @@ void StandInApplication::Activate(int16_t) {}
 
 void StandInApplication::Escape() { ++escapes_; }
 
-XApplication* CreateGameClient() { return new StandInApplication; }

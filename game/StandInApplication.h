@@ -1,5 +1,6 @@
 #pragma once
-// The application object the game thread runs until the game client exists:
+// The application object the game thread runs in builds without the game
+// client (the core's tests, the test build ZantorRaiseProbe):
 // a root of the event tree stepped once per RunStep, and a small surface a
 // host can drive through the game thread's queue:
 // - the character 'q' in the key queue ends the game by itself (ERR_QUIT);

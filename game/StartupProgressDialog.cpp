@@ -1,111 +1,162 @@
 #include "game/StartupProgressDialog.h"
 
 #include <cstdio>
-#include <utility>
+#include <memory>
 
 #include "duvo/core/xClock.h"
+#include "game/GameThreadState.h"
 #include "game/ProgressTextFormat.h"
 #include "game/xPump.h"
+#include "plat/controls.h"
+#include "plat/messages.h"
+#include "plat/queue.h"
+#include "plat/timer.h"
+#include "plat/window.h"
 
 namespace {
-StartupProgressViewFactory gFactory = nullptr;
 StartupProgressDialog* gDialog = nullptr;
 }  // namespace
 
-void SetStartupProgressViewFactory(StartupProgressViewFactory factory) { gFactory = factory; }
-StartupProgressViewFactory GetStartupProgressViewFactory() { return gFactory; }
-
 plat::HWND StartupProgressDialog::Create(plat::HWND parent, ProgressNotify notify, void* context) {
   if (gDialog) ProgressClose();
-  if (gFactory == nullptr) return nullptr;
+  plat::initCommonControls();
   std::unique_ptr<StartupProgressDialog> dialog(new StartupProgressDialog(notify, context));
-  if (!dialog) return nullptr;
-  dialog->view_ = gFactory(parent, *dialog);
-  if (!dialog->view_) return nullptr;
-  dialog->window_ = dialog->view_->Window();
-  StartupProgressView& view = *dialog->view_;
-  view.SetItemText(PROGRESS_ITEM_STATUS, "");
-  view.SetItemText(PROGRESS_ITEM_DETAIL, "");
-  dialog->SetBar(0, 100, 0);
-  view.SetItemText(PROGRESS_ITEM_REMAINING, "");
-  view.SetItemText(PROGRESS_ITEM_RATE, "");
-  view.SetItemText(PROGRESS_ITEM_BYTES, "");
-  view.Hide();
-  view.SetTimer(kShowTimer, kShowDelayMs);
+  // The template lives in the game library (the program's own resources
+  // when the library is linked into it).
+  const plat::HWND window = plat::createDialogParam(xGameThread().instance, kTemplate, parent, &Procedure,
+                                                    reinterpret_cast<plat::LPARAM>(dialog.get()));
+  if (window == nullptr) return nullptr;
+  StartupProgressDialog& made = *dialog;
+  made.window_ = window;
+  made.SetText(PROGRESS_ITEM_STATUS, "");
+  made.SetText(PROGRESS_ITEM_DETAIL, "");
+  made.SetBar(0, 100, 0);
+  made.SetText(PROGRESS_ITEM_REMAINING, "");
+  made.SetText(PROGRESS_ITEM_RATE, "");
+  made.SetText(PROGRESS_ITEM_BYTES, "");
+  plat::showWindow(window, plat::SW_HIDE);
+  (void)plat::setTimer(window, kShowTimer, kShowDelayMs, nullptr);
   gDialog = dialog.release();
-  return gDialog->window_;
+  return window;
 }
 
 StartupProgressDialog* StartupProgressDialog::Current() { return gDialog; }
 
-void StartupProgressDialog::OnInitDialog(plat::HWND window) {
-  window_ = window;
-  // The game thread's pump hands the dialog its keyboard messages.
-  xSetModelessDialog(window);
+plat::INT_PTR StartupProgressDialog::Procedure(plat::HWND window, plat::UINT message, plat::WPARAM wParam,
+                                               plat::LPARAM lParam) {
+  using namespace plat;
+  if (message == WM_INITDIALOG) {
+    setWindowLongPtr(window, DWLP_USER, static_cast<LONG_PTR>(lParam));
+    reinterpret_cast<StartupProgressDialog*>(lParam)->window_ = window;
+    // The game thread's pump hands the dialog its keyboard messages.
+    xSetModelessDialog(window);
+    return 0;
+  }
+  auto* dialog = reinterpret_cast<StartupProgressDialog*>(getWindowLongPtr(window, DWLP_USER));
+  if (dialog == nullptr) return 0;
+  switch (message) {
+    case WM_TIMER: dialog->OnTimer(wParam); break;
+    case WM_COMMAND: dialog->OnCommand(loWord(wParam)); break;
+    case WM_DESTROY:
+      setWindowLongPtr(window, DWLP_USER, 0);
+      dialog->OnDestroy();
+      break;
+    default: break;
+  }
+  return 0;
 }
 
-void StartupProgressDialog::OnTimer(int32_t id) {
-  if (!view_) return;
+void StartupProgressDialog::OnTimer(uintptr_t id) {
   if (id == kShowTimer) {
-    view_->KillTimer(kShowTimer);
-    view_->Show();
+    plat::killTimer(window_, kShowTimer);
+    plat::showWindow(window_, plat::SW_SHOWNORMAL);
+    if (cancelWantsFocus_) FocusCancel();
   } else if (id == kStepTimer) {
     ++step_;
     if (step_ >= steps_) {
-      view_->SetBarPosition(barHigh_);
-      view_->KillTimer(kStepTimer);
+      SetBarPosition(barHigh_);
+      plat::killTimer(window_, kStepTimer);
     } else {
-      view_->SetBarPosition(step_);
+      SetBarPosition(step_);
     }
   }
 }
 
 void StartupProgressDialog::OnCommand(int32_t item) {
-  // Enter presses item 1: it cancels like the Cancel button.
+  // Enter presses item 1: it cancels like the Cancel button (and Esc, which
+  // presses item 2). The callback may close the dialog: nothing of it is
+  // touched afterwards.
   if ((item == PROGRESS_ITEM_OK || item == PROGRESS_ITEM_CANCEL) && notify_) notify_(PROGRESS_CANCELLED, 0, context_);
 }
 
 void StartupProgressDialog::OnDestroy() {
-  if (view_) {
-    view_->KillTimer(kShowTimer);
-    view_->KillTimer(kStepTimer);
-  }
+  plat::killTimer(window_, kShowTimer);
+  plat::killTimer(window_, kStepTimer);
   xClearModelessDialog(window_);
+  // A window destroyed from outside (with its owner) leaves the functions
+  // nothing to act on until ProgressClose.
+  window_ = nullptr;
+}
+
+void StartupProgressDialog::SetText(int32_t item, const char* text) {
+  if (window_) plat::setDlgItemText(window_, item, text ? text : "");
 }
 
 void StartupProgressDialog::SetBar(int32_t low, int32_t high, int32_t position) {
   barHigh_ = high;
-  view_->SetBarRange(low, high);
-  view_->SetBarPosition(position);
+  if (window_) plat::sendDlgItemMessage(window_, PROGRESS_ITEM_BAR, plat::PBM_SETRANGE32, static_cast<plat::WPARAM>(low),
+                                        static_cast<plat::LPARAM>(high));
+  SetBarPosition(position);
 }
 
-void StartupProgressDialog::SetStatus(const char* text) { view_->SetItemText(PROGRESS_ITEM_STATUS, text ? text : ""); }
-void StartupProgressDialog::SetDetail(const char* text) { view_->SetItemText(PROGRESS_ITEM_DETAIL, text ? text : ""); }
+void StartupProgressDialog::SetBarPosition(int32_t position) {
+  if (window_) plat::sendDlgItemMessage(window_, PROGRESS_ITEM_BAR, plat::PBM_SETPOS, static_cast<plat::WPARAM>(position), 0);
+}
+
+void StartupProgressDialog::FocusCancel() {
+  cancelWantsFocus_ = false;
+  if (window_) plat::sendMessage(window_, plat::WM_NEXTDLGCTL,
+                                 reinterpret_cast<plat::WPARAM>(plat::getDlgItem(window_, PROGRESS_ITEM_CANCEL)), 1);
+}
+
+void StartupProgressDialog::SetStatus(const char* text) { SetText(PROGRESS_ITEM_STATUS, text); }
+void StartupProgressDialog::SetDetail(const char* text) { SetText(PROGRESS_ITEM_DETAIL, text); }
 
 void StartupProgressDialog::EnableCancel() {
-  view_->EnableItem(PROGRESS_ITEM_CANCEL, true);
-  view_->FocusItem(PROGRESS_ITEM_CANCEL);
+  if (!window_) return;
+  plat::enableWindow(plat::getDlgItem(window_, PROGRESS_ITEM_CANCEL), 1);
+  // A hidden dialog takes the keyboard only when it shows: until then the
+  // player's keys (an Enter among them) belong to the window he sees, not
+  // to a Cancel button he cannot.
+  if (plat::isWindowVisible(window_)) {
+    FocusCancel();
+  } else {
+    cancelWantsFocus_ = true;
+  }
 }
 
-void StartupProgressDialog::DisableCancel() { view_->EnableItem(PROGRESS_ITEM_CANCEL, false); }
+void StartupProgressDialog::DisableCancel() {
+  cancelWantsFocus_ = false;
+  if (window_) plat::enableWindow(plat::getDlgItem(window_, PROGRESS_ITEM_CANCEL), 0);
+}
 
 void StartupProgressDialog::StartSteps(int32_t steps) {
   steps_ = steps;
   step_ = 0;
   SetBar(0, steps, 0);
-  view_->SetTimer(kStepTimer, kStepMs);
+  if (window_) (void)plat::setTimer(window_, kStepTimer, kStepMs, nullptr);
 }
 
 void StartupProgressDialog::StepsDone() {
-  view_->SetBarPosition(barHigh_);
-  view_->KillTimer(kStepTimer);
+  SetBarPosition(barHigh_);
+  if (window_) plat::killTimer(window_, kStepTimer);
 }
 
 void StartupProgressDialog::Reset() {
   SetBar(0, 100, 0);
-  view_->SetItemText(PROGRESS_ITEM_REMAINING, "");
-  view_->SetItemText(PROGRESS_ITEM_RATE, "");
-  view_->SetItemText(PROGRESS_ITEM_BYTES, "");
+  SetText(PROGRESS_ITEM_REMAINING, "");
+  SetText(PROGRESS_ITEM_RATE, "");
+  SetText(PROGRESS_ITEM_BYTES, "");
 }
 
 void StartupProgressDialog::SetBytesText(char* text, size_t size) const {
@@ -125,9 +176,9 @@ void StartupProgressDialog::StartBytes(uint64_t total) {
   textRefresh_ = now - kTextRefreshMs;  // the first report refreshes the texts
   char bytes[96];
   SetBytesText(bytes, sizeof bytes);
-  view_->SetItemText(PROGRESS_ITEM_BYTES, bytes);
-  view_->SetItemText(PROGRESS_ITEM_REMAINING, "");
-  view_->SetItemText(PROGRESS_ITEM_RATE, "");
+  SetText(PROGRESS_ITEM_BYTES, bytes);
+  SetText(PROGRESS_ITEM_REMAINING, "");
+  SetText(PROGRESS_ITEM_RATE, "");
 }
 
 void StartupProgressDialog::AddBytes(uint64_t bytes) {
@@ -159,22 +210,22 @@ void StartupProgressDialog::AddBytes(uint64_t bytes) {
     // In 64 bits: received x 100 leaves a signed 32-bit number above 21 MB.
     position = static_cast<int32_t>(received_ * 100 / total_);
   }
-  view_->SetBarPosition(position);
+  SetBarPosition(position);
 
   if (now - textRefresh_ >= kTextRefreshMs) {
-    if (bytesText[0]) view_->SetItemText(PROGRESS_ITEM_BYTES, bytesText);
-    if (rateText[0]) view_->SetItemText(PROGRESS_ITEM_RATE, rateText);
-    if (remainingText[0]) view_->SetItemText(PROGRESS_ITEM_REMAINING, remainingText);
+    if (bytesText[0]) SetText(PROGRESS_ITEM_BYTES, bytesText);
+    if (rateText[0]) SetText(PROGRESS_ITEM_RATE, rateText);
+    if (remainingText[0]) SetText(PROGRESS_ITEM_REMAINING, remainingText);
     textRefresh_ = now;
   }
 }
 
 void StartupProgressDialog::BytesDone() {
-  view_->SetBarPosition(100);
+  SetBarPosition(100);
   char bytes[96];
   SetBytesText(bytes, sizeof bytes);
-  view_->SetItemText(PROGRESS_ITEM_BYTES, bytes);
-  view_->SetItemText(PROGRESS_ITEM_REMAINING, "Done");
+  SetText(PROGRESS_ITEM_BYTES, bytes);
+  SetText(PROGRESS_ITEM_REMAINING, "Done");
 }
 
 void ProgressSetStatus(const char* text) {
@@ -212,7 +263,7 @@ void ProgressClose() {
   StartupProgressDialog* dialog = gDialog;
   if (dialog == nullptr) return;
   gDialog = nullptr;
-  if (dialog->view_) dialog->view_->Destroy();
+  if (dialog->window_) plat::destroyWindow(dialog->window_);
   ProgressNotify notify = dialog->notify_;
   void* context = dialog->context_;
   delete dialog;

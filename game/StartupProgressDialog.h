@@ -1,14 +1,16 @@
 #pragma once
-// The start-up progress dialog: a status line, a detail line, a bar and,
-// during a download, the bytes received, the rate and the time remaining.
-// Shown only once the start-up has taken 4000 ms. One dialog at a time; the
-// Progress... functions act on it and do nothing while there is none.
-// Times come from the library clock (xGetMilliseconds). Game thread only.
+// The start-up progress dialog (dialog resource 2001 of the game library): a
+// status line, a detail line, a bar and, during a download, the bytes
+// received, the rate and the time remaining. Made hidden and shown only once
+// the start-up has taken 4000 ms; modeless, registered with the game thread's
+// pump so that its keys reach it. One dialog at a time; the Progress...
+// functions act on it and do nothing while there is none. Byte times come
+// from the library clock (xGetMilliseconds), the show and step timers are the
+// dialog's window timers. Game thread only.
 
 #include <cstdint>
-#include <memory>
 
-#include "game/StartupProgressView.h"
+#include "plat/dialog.h"
 #include "plat/types.h"
 
 // (notification code, unused, context): 0 the player cancelled (Cancel or
@@ -20,25 +22,35 @@ enum ProgressNotifyCode : int32_t {
   PROGRESS_CLOSED = 1,
 };
 
+// Items of dialog 2001 ("Startup Progress").
+enum StartupProgressItem : int32_t {
+  PROGRESS_ITEM_OK = 1,  // Enter: the dialog manager presses it
+  PROGRESS_ITEM_CANCEL = 2,
+  PROGRESS_ITEM_BAR = 1000,
+  PROGRESS_ITEM_STATUS = 1001,
+  PROGRESS_ITEM_DETAIL = 1002,
+  PROGRESS_ITEM_REMAINING = 1003,
+  PROGRESS_ITEM_RATE = 1004,
+  PROGRESS_ITEM_BYTES = 1005,
+};
+
 class StartupProgressDialog {
  public:
+  static constexpr plat::UINT kTemplate = 2001;
   static constexpr uint32_t kShowDelayMs = 4000;
   static constexpr uint32_t kStepMs = 1000;
   static constexpr uint32_t kTextRefreshMs = 1000;
-  static constexpr int32_t kShowTimer = 1;
-  static constexpr int32_t kStepTimer = 2;
+  static constexpr uintptr_t kShowTimer = 1;
+  static constexpr uintptr_t kStepTimer = 2;
 
-  // Makes the dialog (closing one that exists), hidden, with its show timer
-  // running; returns its window, or null when it could not be made.
+  // Makes the dialog from the game library's template (closing one that
+  // exists), hidden, with its show timer running; returns its window, or
+  // null when it could not be made.
   static plat::HWND Create(plat::HWND parent, ProgressNotify notify, void* context);
   // The dialog that exists, or null.
   static StartupProgressDialog* Current();
-
-  // The dialog procedure, called by the view.
-  void OnInitDialog(plat::HWND window);
-  void OnTimer(int32_t id);
-  void OnCommand(int32_t item);
-  void OnDestroy();
+  // Its window; null once the window is gone.
+  plat::HWND Window() const { return window_; }
 
   void SetStatus(const char* text);
   void SetDetail(const char* text);
@@ -51,18 +63,23 @@ class StartupProgressDialog {
   void AddBytes(uint64_t bytes);
   void BytesDone();
 
-  StartupProgressView* View() const { return view_.get(); }
-
  private:
   StartupProgressDialog(ProgressNotify notify, void* context) : notify_(notify), context_(context) {}
   friend void ProgressClose();
+  static plat::INT_PTR Procedure(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+  void OnTimer(uintptr_t id);
+  void OnCommand(int32_t item);
+  void OnDestroy();
+  void SetText(int32_t item, const char* text);
   void SetBar(int32_t low, int32_t high, int32_t position);
+  void SetBarPosition(int32_t position);
+  void FocusCancel();
   void SetBytesText(char* text, size_t size) const;
 
-  std::unique_ptr<StartupProgressView> view_;
   plat::HWND window_ = nullptr;
   ProgressNotify notify_ = nullptr;
   void* context_ = nullptr;
+  bool cancelWantsFocus_ = false;
   int32_t steps_ = 0;
   int32_t step_ = 0;
   int32_t barHigh_ = 100;

@@ -7,13 +7,12 @@
 #include "duvo/core/xErrorCodes.h"
 #include "game/GameThreadState.h"
 #include "game/xKeyQueue.h"
+#include "plat/dialog.h"
 #include "plat/input.h"
 #include "plat/messages.h"
 #include "plat/queue.h"
 
 namespace {
-DialogMessageFilter dialogFilter = nullptr;
-
 int16_t navigationCode(plat::WPARAM virtualKey) {
   switch (virtualKey) {
     case plat::VK_UP: return KEY_UP;
@@ -65,7 +64,9 @@ plat::LRESULT xDispatchMessage(const plat::MSG* msg) {
     return 0;
   }
   if (msg->message == WM_ACTIVATE && state.application) state.application->Activate(loWord(msg->wParam) ? 1 : 0);
-  if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == SC_CLOSE) {
+  // The close box of one of the game's dialogs closes that dialog (its own
+  // handling), it does not quit the game.
+  if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == SC_CLOSE && !isDialog(msg->hwnd)) {
     if (state.application) state.application->Close();
     return 0;
   }
@@ -75,8 +76,8 @@ plat::LRESULT xDispatchMessage(const plat::MSG* msg) {
   bool consumed = false;
   if (state.hookWindow) {
     consumed = sendMessage(state.hookWindow, WM_GAME_HOOK, 0, reinterpret_cast<LPARAM>(&routed)) != 0;
-  } else if (state.modelessDialog && dialogFilter) {
-    consumed = dialogFilter(state.modelessDialog, &routed);
+  } else if (state.modelessDialog) {
+    consumed = isDialogMessage(state.modelessDialog, &routed) != 0;
   }
   if (!consumed) {
     translateMessage(&routed);
@@ -112,5 +113,3 @@ void xSetHookWindow(plat::HWND window) {
 void xClearHookWindow(plat::HWND window) {
   if (xGameThread().hookWindow == window) xGameThread().hookWindow = nullptr;
 }
-
-void xSetDialogMessageFilter(DialogMessageFilter filter) { dialogFilter = filter; }

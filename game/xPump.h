@@ -23,8 +23,3 @@ void xClearModelessDialog(plat::HWND dialog);
 void xSetHookWindow(plat::HWND window);
 void xClearHookWindow(plat::HWND window);
 
-// The dialog seam: decides whether a message belongs to the modeless dialog
-// (the dialog manager's is-dialog-message step) and handles it; true when it
-// consumed the message. Installed by the dialog layer; none by default.
-using DialogMessageFilter = bool (*)(plat::HWND dialog, plat::MSG* msg);
-void xSetDialogMessageFilter(DialogMessageFilter filter);

@@ -81,6 +81,13 @@ install_shell() {
     rm -f "$shell/$file"
     ln "$bin/$file" "$shell/$file" 2>/dev/null || cp "$bin/$file" "$shell/$file"
   done
+  # The game's data folders beside the library, as the build links them
+  # beside its own (the placeholder set, or ZEV_GAME_DATA's).
+  for folder in Srf Music Sfx Voice Filter Fonts; do
+    [[ -e $bin/$folder ]] || continue
+    rm -rf "$shell/$folder"
+    ln -s "$(readlink -f "$bin/$folder")" "$shell/$folder"
+  done
   # The game finds its dispatch server in the Zant.ini beside the library.
   cat > "$shell/Zant.ini" <<INI
 [DispatchServer]

@@ -600,7 +600,7 @@ int TConnectionMgr::Listen(uint16_t port, int tag, int mode, bool delay) {
   // The listen option flag names a TCP option of another platform; no
   // derived class asks for it, so nothing is set here.
   (void)ListenOptionFlag();
-  if (!slot->BindAny(port)) {
+  if (!slot->BindAny(port, listenAddress_)) {
     slot->Reset();
     return lastResult_ = E_BINDFAIL;
   }

@@ -62,6 +62,9 @@ class TConnectionMgr {
 
   // Starts a non-blocking connect; null with E_FAILURE (not resolved) or E_NOFREE.
   TConnection* Connect(const char* host, uint16_t port, int tag, void* userData, int mode);
+  // The address later listeners bind to (network order; 0, the default, is
+  // every address). The testbed's servers keep to loopback with it.
+  void SetListenAddress(uint32_t address) { listenAddress_ = address; }
 #ifdef ZEV_CONNMGR_SHELL_BUILD
   int Listen(uint16_t port, int tag, int mode);
 #else
@@ -139,6 +142,7 @@ class TConnectionMgr {
   uint32_t startTime_ = 0;
   int clientCount_;
   int listenCount_;
+  uint32_t listenAddress_ = 0;
   int currentConnections_ = 0;
   int mostConnections_ = 0;
   int listeningSockets_ = 0;

@@ -123,14 +123,14 @@ bool TSocket::SetNoDelay(bool on) {
   return true;
 }
 
-bool TSocket::BindAny(uint16_t port) {
+bool TSocket::BindAny(uint16_t port, uint32_t address) {
   if (port == 0) return false;
   port_ = port;
   int reuse = 1;
   plat::setSocketOption(handle_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   address_.sin_family = AF_INET;
   address_.sin_port = htons(port);
-  address_.sin_addr.s_addr = INADDR_ANY;
+  address_.sin_addr.s_addr = address ? address : INADDR_ANY;
   if (plat::bindSocket(handle_, reinterpret_cast<sockaddr*>(&address_), sizeof address_) != 0) {
     lastError_ = plat::lastSocketError();
     return false;

@@ -35,7 +35,8 @@ class TSocket {
   int ReceiveBufferSize();
   bool GetNoDelay();
   bool SetNoDelay(bool on);
-  bool BindAny(uint16_t port);
+  // Binds to the port on every address, or on the one given (network order).
+  bool BindAny(uint16_t port, uint32_t address = 0);
   bool ListenOn(uint16_t port);
   plat::SOCKET Accept();
   // Non-blocking connect to the resolved address and port.

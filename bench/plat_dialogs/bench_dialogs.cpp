@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 
 #include "plat/dialog.h"
 #include "plat/queue.h"

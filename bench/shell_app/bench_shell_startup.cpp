@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "RatioMain.h"
+#include "BenchMedians.h"
 #include "ShellProgram.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "BenchMedians.h"
@@ -16,6 +17,9 @@
 #include "login/AuthRecords.h"
 #include "login/LoginControlIds.h"
 #include "login/RememberedPasswords.h"
+#include "login/TemplateDialogHost.h"
+#include "plat/dialog_automation.h"
+#include "plat/msgbox.h"
 #include "login/ZEVloginDlg.h"
 #include "login/ZEVloginMgr.h"
 
@@ -67,6 +71,36 @@ void BM_ShellLogin(benchmark::State& state) {
 }
 BENCHMARK(BM_ShellLogin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
+// The same through the real Login window on the login thread: the member
+// name and password typed (not timed), then from pressing OK to the login
+// thread's end, signed in.
+void BM_ShellLoginWindow(benchmark::State& state) {
+  Setup& s = TheSetup();
+  if (!s.ready) return state.SkipWithError("testbed not ready");
+  shell::TemplateDialogHost windows;
+  uint64_t lastSerial = 0;
+  for (auto _ : state) {
+    shell::ZEVloginMgr manager(s.shell, windows);
+    manager.SetCommunity("ZEV");
+    manager.AddDirServer({"127.0.0.1", s.server.dirPort});
+    manager.StartLoginThread();
+    plat::DialogInfo login;
+    while (plat::waitForDialog(static_cast<plat::UINT>(kLoginTemplate), 10000, &login) && login.serial <= lastSerial) {
+    }
+    if (login.serial <= lastSerial) return state.SkipWithError("no Login window");
+    lastSerial = login.serial;
+    if (!plat::typeIntoControl(login.hwnd, kMemberName, "bench") ||
+        !plat::typeIntoControl(login.hwnd, kPassword, "bench-pass") || !plat::waitForDialogIdle(login.hwnd, 10000))
+      return state.SkipWithError("typing failed");
+    const auto start = std::chrono::steady_clock::now();
+    (void)plat::pressDialogButton(login.hwnd, 1);
+    if (manager.Wait(30000) != plat::WAIT_OBJECT_0 + 1 || !plat::recordedMessageBoxes().empty())
+      return state.SkipWithError("login failed");
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_ShellLoginWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
 void BM_LibraryLogin(benchmark::State& state) {
   Setup& s = TheSetup();
   if (!s.ready) return state.SkipWithError("testbed not ready");
@@ -104,7 +138,8 @@ int main(int argc, char** argv) {
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
   const int result = zevbench::runWithRatios(
-      argc, argv, {{"shell / library, one login from OK to signed in", "BM_ShellLogin", "BM_LibraryLogin"}});
+      argc, argv, {{"shell / library, one login from OK to signed in", "BM_ShellLogin", "BM_LibraryLogin"},
+       {"shell's Login window / library, from OK to signed in", "BM_ShellLoginWindow", "BM_LibraryLogin"}});
   TheSetup().manager.reset();
   std::filesystem::remove_all(home);
   return result;

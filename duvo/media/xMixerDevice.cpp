@@ -10,9 +10,23 @@
 
 using namespace plat;
 
+namespace {
+
+// The mixer's state lives as long as the library: a host that unloads the
+// game frees it with the library, once the mixer is powered down. A mixer
+// still open then keeps it, as its device may still call into it.
+struct MixerStateOwner {
+  xMixerState* state = new xMixerState;
+  ~MixerStateOwner() {
+    if (!state->device) delete state;
+  }
+};
+
+}  // namespace
+
 xMixerState& xMixerGlobals() {
-  static xMixerState* state = new xMixerState;
-  return *state;
+  static MixerStateOwner owner;
+  return *owner.state;
 }
 
 namespace {

@@ -5,24 +5,28 @@
 #include "duvo/core/xError.h"
 #include "duvo/io/xFile.h"
 #include "game/ReadFileVersion.h"
+#include "game/screens/GameDialogWindows.h"
+#include "game/xPump.h"
 
 namespace {
-AboutDialogViewFactory factory = nullptr;
+AboutDialogViewFactory factory = &MakeAboutDialogWindow;
 std::unique_ptr<AboutDialogView> open;
-// A view whose window went from outside is kept until the next Show: it is
-// still running its own destroy notice when it tells us.
+// A view whose window went is kept until the next Show: it may still be
+// running its own notice when it tells us.
 std::unique_ptr<AboutDialogView> stale;
 bool destroying = false;
 }  // namespace
 
-void SetAboutDialogViewFactory(AboutDialogViewFactory f) { factory = f; }
+void SetAboutDialogViewFactory(AboutDialogViewFactory f) { factory = f ? f : &MakeAboutDialogWindow; }
 
 bool AboutDialog::IsOpen() { return open != nullptr; }
 
 plat::HWND AboutDialog::Window() { return open ? open->Window() : nullptr; }
 
+bool AboutDialog::HasKeyboard() { return open && open->HasKeyboard(); }
+
 void AboutDialog::Show(plat::HWND parent) {
-  if (open || !factory) return;
+  if (open) return;
   stale.reset();
   open = factory(parent);
 }
@@ -30,12 +34,17 @@ void AboutDialog::Show(plat::HWND parent) {
 void AboutDialog::Close() {
   if (!open || destroying) return;
   destroying = true;
-  std::unique_ptr<AboutDialogView> view = std::move(open);
-  view->Destroy();
+  // Kept until the next Show: Close may come from inside the dialog's own
+  // procedure, which is still running.
+  stale = std::move(open);
+  xClearModelessDialog(stale->Window());
+  stale->Destroy();
   destroying = false;
 }
 
 void AboutDialog::OnInitDialog(AboutDialogView& view) {
+  // The game thread's pump gives it its keys: Enter presses OK.
+  xSetModelessDialog(view.Window());
   xFileSpec path;
   if (xGuard([&] { path = xFileGetApplicationFileSpec(); })) xErrorCode = 0;
   int major = 0, minor = 0, build = 0, revision = 0;
@@ -66,5 +75,6 @@ void AboutDialog::OnClose() {
 }
 
 void AboutDialog::OnDestroy() {
+  if (open) xClearModelessDialog(open->Window());
   if (!destroying) stale = std::move(open);
 }

@@ -5,11 +5,11 @@
 // it when the panel closes; '/' or '?' in the dialog, OK or closing it
 // remove it again. At most one exists. Game thread only.
 //
-// The dialog's window comes through a view seam: the dialog layer installs
-// the view of resource 102, which forwards its dialog procedure's messages
-// here (WM_INITDIALOG to OnInitDialog, WM_CHAR to OnChar, WM_COMMAND to
-// OnCommand, WM_CLOSE to OnClose, WM_DESTROY to OnDestroy). Until a view is
-// installed the dialog cannot be made and Show does nothing.
+// The dialog's window is a view: by default the dialog toolkit's window of
+// template 102 (GameDialogWindows.h), whose dialog procedure forwards here
+// (WM_INITDIALOG to OnInitDialog, WM_CHAR to OnChar, WM_COMMAND to
+// OnCommand, WM_CLOSE to OnClose, WM_DESTROY to OnDestroy). While open it is
+// the game thread's modeless dialog when no other one is.
 
 #include <cstdint>
 #include <memory>
@@ -34,10 +34,13 @@ class AboutDialogView {
   virtual void SetItemText(int32_t item, const char* text) = 0;
   // Destroys the window; OnDestroy is called from inside.
   virtual void Destroy() = 0;
+  // The keyboard focus is on the dialog or one of its controls.
+  virtual bool HasKeyboard() const = 0;
 };
 
 // Makes the view of dialog 102, modeless over `parent`, and sends it
-// OnInitDialog; null when the dialog cannot be made.
+// OnInitDialog; null when the dialog cannot be made. Null installs the
+// toolkit's window again.
 using AboutDialogViewFactory = std::unique_ptr<AboutDialogView> (*)(plat::HWND parent);
 void SetAboutDialogViewFactory(AboutDialogViewFactory factory);
 
@@ -47,6 +50,8 @@ class AboutDialog {
   static void Close();
   static bool IsOpen();
   static plat::HWND Window();
+  // Open and holding the keyboard focus.
+  static bool HasKeyboard();
 
   // The dialog procedure, forwarded by the view.
   static void OnInitDialog(AboutDialogView& view);

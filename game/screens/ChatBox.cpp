@@ -62,6 +62,13 @@ ChatBox::~ChatBox() {
   // The log closes with the chat box (ChatLog), so a rebuilt chat box can open it again.
 }
 
+int16_t ChatBox::InputLimit(int32_t frameWidth, int32_t xWidth) {
+  // The input holds at most 261 characters, and a font that gives "x" no
+  // width must not be divided by.
+  if (xWidth <= 0) return TextEntryBuffer::kCapacity;
+  return static_cast<int16_t>(std::clamp<int32_t>(frameWidth / xWidth, 0, TextEntryBuffer::kCapacity));
+}
+
 void ChatBox::Setup(int16_t depth) {
   depth_ = depth;
   players_ = xMadeOrRaise(new (std::nothrow) PlayerDBService(this, false));
@@ -93,16 +100,13 @@ void ChatBox::Setup(int16_t depth) {
   controls_->Setup(layout_->controlsBaseFrame, kControlsLabelStyle, "Controls", kControlsStyle, ButtonControl::kPush,
                    depth_ + 99);
 
-  // The input holds at most 261 characters, and a font that gives "x" no
-  // width must not be divided by.
   const int16_t frameWidth = layer_->GetFrameRect(layout_->inputFrame).Width();
   int16_t xWidth = 0;
   if (fields) {
     ScreenTextWidth measure(fields->GetFamily(kInputTextField), fields->GetSize(kInputTextField), 1);
     xWidth = measure.Width("x");
   }
-  maxInput_ = xWidth > 0 ? static_cast<int16_t>(std::min<int>(frameWidth / xWidth, TextEntryBuffer::kCapacity))
-                         : TextEntryBuffer::kCapacity;
+  maxInput_ = InputLimit(frameWidth, xWidth);
 
   history_ = xMadeOrRaise(new (std::nothrow) FadingTextList(this));
   const int32_t rows = layout_->visibleRows;

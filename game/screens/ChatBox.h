@@ -77,6 +77,9 @@ class ChatBox : public EventHandler {
 
   const ChatLayout& Layout() const { return *layout_; }
   int16_t GetMaxInputLength() const { return maxInput_; }
+  // How many characters the input takes: as many "x" as fit in its frame,
+  // at most the entry's 261, and all 261 when "x" has no width.
+  static int16_t InputLimit(int32_t frameWidth, int32_t xWidth);
   bool IsLogging() const { return log_.IsOpen(); }
   int16_t IsAllReady() const { return allReady_; }
   FadingTextList* History() const { return history_; }

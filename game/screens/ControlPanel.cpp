@@ -59,6 +59,11 @@ void SetVolumeStep(int32_t step) {
 bool IsControlPanelShown() { return published != 0; }
 
 ControlPanel::~ControlPanel() {
+  // The dialogs opened from the panel go with it: the problem-player
+  // dialog's notices would otherwise reach a panel that is gone (a lost
+  // server rebuilds the game's objects while a dialog may be up).
+  if (dialogOpen_) ProblemPlayerDialog::Close(0);
+  AboutDialog::Close();
   for (ButtonControl* box : boxes_) delete box;
   delete newRoom_;
   delete resume_;
@@ -282,6 +287,13 @@ void ControlPanel::Press(ButtonControl* button) {
 
 void ControlPanel::OnKey(int16_t key) {
   if (!shown_ || dialogOpen_) return;
+  // The game's pump hands the panel every key, also those typed into the
+  // About dialog: while it has the keyboard they are its own. '/' and '?'
+  // close it there, and no other key acts (an 'x' would leave the game).
+  if (AboutDialog::HasKeyboard()) {
+    if (key == '/' || key == '?') AboutDialog::Close();
+    return;
+  }
   switch (key) {
     case 13:
     case 27:

@@ -13,6 +13,7 @@
 #include "game/xPump.h"
 #include "game/screens/ChatBox.h"
 #include "game/screens/ChatInputLine.h"
+#include "game/screens/GameDialogWindows.h"
 #include "game/screens/RoomPlayers.h"
 #include "game/screens/ScreenHost.h"
 
@@ -23,7 +24,7 @@ constexpr int32_t kSelectionChanged = 1;
 constexpr size_t kShownNameLength = 63;
 
 struct DialogState {
-  ProblemPlayerViewFactory factory = nullptr;
+  ProblemPlayerViewFactory factory = &MakeProblemPlayerWindow;
   std::unique_ptr<ProblemPlayerView> view;
   // A view closed from inside its own notice lives on until the next Open.
   std::unique_ptr<ProblemPlayerView> stale;
@@ -97,7 +98,9 @@ void Confirm() {
 
 }  // namespace
 
-void SetProblemPlayerViewFactory(ProblemPlayerViewFactory factory) { state.factory = factory; }
+void SetProblemPlayerViewFactory(ProblemPlayerViewFactory factory) {
+  state.factory = factory ? factory : &MakeProblemPlayerWindow;
+}
 
 bool ProblemPlayerDialog::IsOpen() { return state.view != nullptr; }
 plat::HWND ProblemPlayerDialog::Window() { return state.view ? state.view->Window() : nullptr; }
@@ -110,7 +113,6 @@ plat::HWND ProblemPlayerDialog::Open(plat::HWND parent, Notify notify, EventHand
   state.notify = notify;
   state.owner = owner;
   state.nicks.clear();
-  if (!state.factory) return nullptr;
   const int32_t resource = PlayerDBService::CountPlayers() < 2 ? PROBLEM_NOBODY : PROBLEM_FORM;
   std::unique_ptr<ProblemPlayerView> view = state.factory(parent, resource);
   if (!view) return nullptr;

@@ -8,9 +8,9 @@
 // panel). While it is open the game thread's pump passes it its messages.
 // One dialog at a time. Game thread only.
 //
-// The dialog's window comes through a view seam (ProblemPlayerView), which
-// forwards its dialog procedure's messages here. Until the dialog layer
-// installs a view, Open fails (returns null).
+// The dialog's window is a view (ProblemPlayerView): by default the dialog
+// toolkit's window of template 2002 or 2003 (GameDialogWindows.h), whose
+// dialog procedure forwards its messages here.
 
 #include <cstdint>
 #include <memory>
@@ -69,7 +69,8 @@ class ProblemPlayerView {
 };
 
 // Makes the view of `resource` (2002 or 2003), modeless over `parent`, and
-// sends it OnInitDialog; null when the dialog cannot be made.
+// sends it OnInitDialog; null when the dialog cannot be made. Null installs
+// the toolkit's window again.
 using ProblemPlayerViewFactory = std::unique_ptr<ProblemPlayerView> (*)(plat::HWND parent, int32_t resource);
 void SetProblemPlayerViewFactory(ProblemPlayerViewFactory factory);
 

@@ -57,6 +57,8 @@ class DialogHost {
  public:
   // The result of a modeless run ended because the thread was asked to stop.
   static constexpr int kStopped = 0;
+  // The result of a run whose dialog could not be made (no usable template).
+  static constexpr int kNoWindow = -1;
 
   virtual ~DialogHost() = default;
   // Creates the dialog modeless on the calling thread (brought to the front

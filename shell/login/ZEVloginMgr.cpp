@@ -191,6 +191,13 @@ void ZEVloginMgr::LoginLoop() {
       ZEVloginDlg dialog(this, GetMemberName());
       const int choice = RunDialog(dialog, true);
       if (StopRequested()) return;
+      if (choice == DialogHost::kNoWindow) {
+        // Without its dialog nobody can log in: showing it again would only
+        // spin. The shell ends, as when the member cancels.
+        WriteShellLog("The Login dialog could not be shown.");
+        shell_.RequestQuit();
+        return;
+      }
       if (choice == 1) {
         const Attempt attempt = SignIn(dialog.GetMemberName(), dialog.GetPassword(), false);
         if (attempt.endsLoop) return;
@@ -211,7 +218,7 @@ void ZEVloginMgr::LoginLoop() {
         if (attempt.endsLoop) return;
         if (attempt.result == -10) Inform(kMessageError, kStringNotFoundAtCreate);
         if (attempt.result == -6) Inform(kMessageInformation, kStringNameTaken);
-      } else if (choice == 2) {
+      } else if (choice == 2 || choice == DialogHost::kNoWindow) {
         newAccount = false;
       }
     }

@@ -41,6 +41,8 @@ bool TestbedServer::Start() {
     std::fprintf(stderr, "testbed: no sockets\n");
     return false;
   }
+  // The testbed serves this machine only.
+  SetListenAddress(htonl(INADDR_LOOPBACK));
   const std::pair<uint16_t, int> ports[] = {
       {options_.dirPort, kDirTag}, {options_.authPort, kAuthTag}, {options_.profilePort, kProfileTag}};
   for (const auto& [port, tag] : ports) {

@@ -47,6 +47,29 @@ std::vector<std::string> SplitCommand(const std::string& text) {
   return words;
 }
 
+bool ParseListedRoom(const std::string& text, ListedRoom* room) {
+  std::vector<std::string> f;
+  size_t start = 0;
+  for (;;) {
+    size_t bar = text.find('|', start);
+    f.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  if (f.size() < 10) return false;
+  room->name = f[0];
+  room->server = f[1];
+  room->port = std::atoi(f[2].c_str());
+  room->channel = f[3];
+  room->bot = f[4];
+  room->filter = std::atoi(f[5].c_str());
+  room->mode = f[6];
+  room->players = std::atoi(f[7].c_str());
+  room->highScore = std::atoi(f[8].c_str());
+  room->special = std::atoi(f[9].c_str());
+  return true;
+}
+
 RoomBot::RoomBot(RoomBotOptions options) : options_(std::move(options)) {
   if (!options_.housePlayer.empty()) {
     BotPlayer& house = players_["house1"];
@@ -86,7 +109,7 @@ void RoomBot::onLine(const IrcLine& line) {
   const std::string& c = line.command;
   if (c == "001" && !registered_) {
     registered_ = true;
-    irc_.Send("JOIN #" + options_.lobby);
+    if (options_.serveLobby) irc_.Send("JOIN #" + options_.lobby);
     irc_.Send("JOIN #" + options_.room);
     std::cout << "zev_room_bot: registered as " << options_.nick << std::endl;
   } else if (c == "433") {
@@ -131,7 +154,7 @@ void RoomBot::tellPlayers(const std::string& text) {
 }
 
 void RoomBot::onJoin(const std::string& nick, const std::string& channel) {
-  if (channel != options_.lobby && channel != options_.room) return;
+  if ((channel != options_.lobby || !options_.serveLobby) && channel != options_.room) return;
   BotPlayer& p = players_[nick];
   p = BotPlayer();
   p.nick = nick;
@@ -195,22 +218,48 @@ void RoomBot::onLogon(BotPlayer& p, const std::vector<std::string>& w) {
     std::cout << "zev_room_bot: refused " << p.nick << std::endl;
     return;
   }
+  if (p.channel == options_.room && !options_.refuseRoomLogons.empty()) {
+    tell(p.nick, "command leave_game_room " + quoted(options_.refuseRoomLogons));
+    std::cout << "zev_room_bot: turned away " << p.nick << std::endl;
+    return;
+  }
   p.name = w[1];
   p.loggedOn = true;
   tell(p.nick, "logon_accepted " + quoted(options_.roomName) + " \"ok\" " + std::to_string(p.challenge % 1000) + " 1");
-  if (p.channel == options_.lobby) {
-    tell(p.nick, "start_list bot 1");
-    tell(p.nick, "list_item bot 0 " + roomFields(false) + " 0");
-    tell(p.nick, "end_list bot");
-  }
+  if (p.channel == options_.lobby) sendRoomList(p.nick);
   std::cout << "zev_room_bot: accepted " << p.nick << " in #" << p.channel << std::endl;
+}
+
+void RoomBot::sendRoomList(const std::string& nick) {
+  std::vector<std::string> items;
+  items.push_back(roomFields(false) + " 0");
+  for (const std::string& text : options_.listedRooms) {
+    ListedRoom r;
+    if (!ParseListedRoom(text, &r)) continue;
+    items.push_back(quoted(r.name) + " \"\" " + r.server + " " + std::to_string(r.port) + " \"\" " + r.channel +
+                    " \"\" " + r.bot + " " + std::to_string(r.filter) + " " + quoted(r.mode) + " " +
+                    std::to_string(r.players) + " " + std::to_string(r.highScore) + " 0 " + std::to_string(r.special));
+  }
+  for (int i = 1; i <= options_.fillerRooms; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Room %03d", i);
+    char channel[32];
+    std::snprintf(channel, sizeof channel, "filler%03d", i);
+    items.push_back(quoted(name) + " \"\" " + options_.server + " " + std::to_string(options_.port) + " \"\" " +
+                    channel + " \"\" " + options_.nick + " 1 \"Wait for players\" " + std::to_string(i % 13) + " " +
+                    std::to_string(i % 40) + " 0 1");
+  }
+  tell(nick, "start_list bot " + std::to_string(items.size()));
+  for (size_t i = 0; i < items.size(); ++i) tell(nick, "list_item bot " + std::to_string(i) + " " + items[i]);
+  tell(nick, "end_list bot");
 }
 
 std::string RoomBot::roomFields(bool choosing) const {
   int count = 0;
   for (const auto& [n, p] : players_) count += p.loggedOn && p.channel == options_.room;
   return quoted(options_.roomName) + " \"\" " + options_.server + " " + std::to_string(options_.port) + " \"\" " +
-         options_.room + " \"\" " + options_.nick + " 0 " + (gameRunning_ ? "RUNNING" : "WAITING") + " " +
+         options_.room + " \"\" " + options_.nick + " " + std::to_string(options_.roomFilter) + " " +
+         (gameRunning_ ? "RUNNING" : "WAITING") + " " +
          std::to_string(count) + " 0 " + (choosing ? "1" : "0");
 }
 

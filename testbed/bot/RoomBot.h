@@ -6,7 +6,11 @@
 // - Logon: every JOIN of a channel the bot serves gets logon_now with a fresh
 //   challenge; a right answer gets logon_accepted (private chat allowed), a
 //   wrong one "command leave_game_room". In the lobby the logon is followed
-//   by the room list (one room: this bot's).
+//   by the room list: this bot's room, the rooms given with --list (rooms of
+//   other bots, on this server or another one of the network; full, "DEAD",
+//   adult or special-interest ones) and --filler-rooms numbered rooms that
+//   no bot serves (a lobby longer than the room chooser's list), marked
+//   special-interest so that the chooser never picks one for the player.
 // - A game starts start-delay ms after the first start_play and runs
 //   `rounds` rounds: composition, voting, scores, then categories (chosen by
 //   the round's winner, else the first player) before every round but the
@@ -48,7 +52,28 @@ struct RoomBotOptions {
   int faceoffVoteMs = 1500;
   int finalMs = 1000;
   std::string housePlayer;  // empty: none
+  bool serveLobby = true;   // false: a room bot only (--no-lobby)
+  int roomFilter = 1;       // the own room's language filter: 1 clean, 0 adult
+  // Further rooms of the lobby's list, each
+  // "name|server|port|channel|bot|filter|mode|players|high score|special".
+  std::vector<std::string> listedRooms;
+  int fillerRooms = 0;
+  // Non-empty: every logon to the game room is refused with this reason
+  // ("command leave_game_room"), as a room that will not take the player.
+  std::string refuseRoomLogons;
 };
+
+// One room of the lobby's list, as the list_item bot command carries it.
+struct ListedRoom {
+  std::string name, server;
+  int port = 0;
+  std::string channel, bot;
+  int filter = 1;
+  std::string mode;
+  int players = 0, highScore = 0, special = 0;
+};
+// Parses a --list text; false when it has fewer than ten fields.
+bool ParseListedRoom(const std::string& text, ListedRoom* room);
 
 struct BotPlayer {
   std::string nick;
@@ -91,6 +116,7 @@ class RoomBot {
   void sendPlayerList(const std::string& nick);
   void sendScores();
   std::string roomFields(bool choosing) const;
+  void sendRoomList(const std::string& nick);
   std::vector<BotPlayer*> players(bool startedOnly);
   BotPlayer* find(const std::string& nick);
 

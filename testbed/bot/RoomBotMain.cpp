@@ -3,7 +3,9 @@
 //                [--room room] [--room-name "Test Room"] [--rounds 2]
 //                [--start-delay ms] [--comp ms] [--vote ms] [--scores ms]
 //                [--category ms] [--faceoff-comp ms] [--faceoff-vote ms]
-//                [--final ms] [--house-player NAME]
+//                [--final ms] [--house-player NAME] [--no-lobby 1]
+//                [--room-filter 0|1] [--list "name|server|port|channel|bot|filter|mode|players|score|special"]...
+//                [--filler-rooms N] [--refuse-room-logons REASON]
 // Runs until its IRC connection ends; stop it with SIGTERM.
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +36,11 @@ int main(int argc, char** argv) {
     else if (key == "--faceoff-vote") o.faceoffVoteMs = n;
     else if (key == "--final") o.finalMs = n;
     else if (key == "--house-player") o.housePlayer = value;
+    else if (key == "--no-lobby") o.serveLobby = n == 0;
+    else if (key == "--room-filter") o.roomFilter = n;
+    else if (key == "--list") o.listedRooms.push_back(value);
+    else if (key == "--filler-rooms") o.fillerRooms = n;
+    else if (key == "--refuse-room-logons") o.refuseRoomLogons = value;
     else {
       std::cerr << "zev_room_bot: unknown option " << key << "\n";
       return 2;

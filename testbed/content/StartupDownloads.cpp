@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "TerminalProgressView.h"
+#include "ProgressEcho.h"
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xError.h"
@@ -22,6 +22,7 @@
 #include "game/DispatchInfo.h"
 #include "game/StartupProgressDialog.h"
 #include "game/UpdateScript.h"
+#include "game/xPump.h"
 #include "plat/queue.h"
 
 namespace {
@@ -59,7 +60,14 @@ class Driver : public EventHandler {
   UpdateScript* update = nullptr;
   DispatchInfo info;
   bool updateDone = false;
+  bool cancelled = false;
 };
+
+// The dialog's Cancel (or Enter): the run ends as the game's start-up does.
+int32_t onProgress(int32_t code, int32_t, void* context) {
+  if (code == PROGRESS_CANCELLED) static_cast<Driver*>(context)->cancelled = true;
+  return code;
+}
 
 int usage() {
   std::fprintf(stderr, "usage: zev_startup_downloads --port N [--game-folder DIR]\n");
@@ -104,8 +112,9 @@ int main(int argc, char** argv) {
     DispatchClient dispatch(&driver);
     UpdateScript update(&driver);
     driver.update = &update;
-    SetStartupProgressViewFactory(&TerminalProgressView::Make);
-    StartupProgressDialog::Create(nullptr, nullptr, nullptr);
+    if (StartupProgressDialog::Create(nullptr, &onProgress, &driver) == nullptr)
+      std::fprintf(stderr, "the progress dialog could not be made; the downloads go on without it\n");
+    ProgressEcho echo;
     code = xGuard([&] {
       dispatch.SetUserAgent("ZNT/1.0");
       update.SetUserAgent("ZNT/1.0");
@@ -113,18 +122,18 @@ int main(int argc, char** argv) {
       Msg request = EventArgs::MakeDispatchRequest("127.0.0.1", port, "/zantor/dispatch/client/Dispatch.ini",
                                                    (folder + "/Dispatch.ini").c_str(), "ZNT", "1.0.0");
       driver.PostEvent(&dispatch, request);
-      while (!(driver.updateDone && update.IsFinished())) {
+      while (!(driver.updateDone && update.IsFinished()) && !driver.cancelled) {
+        // The game thread's dispatcher: the dialog gets its keys.
         plat::MSG msg;
-        while (plat::peekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) plat::dispatchMessage(&msg);
+        while (plat::peekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) xDispatchMessage(&msg);
         driver.execute();
-        if (TerminalProgressView* view = CurrentTerminalProgressView(); view && StartupProgressDialog::Current())
-          view->runTimers();
+        if (StartupProgressDialog* dialog = StartupProgressDialog::Current()) echo.Update(dialog->Window());
         plat::waitForMessage(5);
       }
     });
     ProgressClose();
-    SetStartupProgressViewFactory(nullptr);
-    if (code == 0) {
+    if (driver.cancelled) std::printf("cancelled: the downloads end, nothing half-loaded is kept\n");
+    if (code == 0 && !driver.cancelled) {
       manager.ApplyReplacements();
       std::printf("swapped in by the resource manager:\n");
       for (const char* name : kTestbedFiles) {

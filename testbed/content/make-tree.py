@@ -5,7 +5,9 @@ Usage: make-tree.py SRFWRITE SOURCE_DIR OUT_DIR
 SOURCE_DIR is testbed/content; OUT_DIR/www receives the update script (with
 the sizes of the files it names filled in) and the data files under
 zantor/content/1.0.1/: SRF files made with srfwrite, each stamped 1.0.1, and
-text; Words.srf and Notes.txt are "ZIP "-framed (frame.py).
+text; Words.srf and Notes.txt are "ZIP "-framed (frame.py). PacedScript.ini
+is the same script with its files under /paced/, where nginx sends them
+slowly (the progress dialog's tests watch them come).
 """
 import os
 import shutil
@@ -68,6 +70,11 @@ def main():
     script = script.replace("@WORDS_SIZE@", str(len(words))).replace("@CHIME_SIZE@", str(len(chime)))
     with open(os.path.join(www, "zantor", "update", "UpdateScript.ini"), "w", encoding="latin-1", newline="\r\n") as f:
         f.write(script)
+    folder = "%s=zantor/content/%s" % (VERSION, VERSION)
+    assert folder in script
+    paced = script.replace(folder, "%s=paced/zantor/content/%s" % (VERSION, VERSION))
+    with open(os.path.join(www, "zantor", "update", "PacedScript.ini"), "w", encoding="latin-1", newline="\r\n") as f:
+        f.write(paced)
 
 
 if __name__ == "__main__":

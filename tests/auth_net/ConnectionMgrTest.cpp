@@ -141,6 +141,7 @@ TEST_P(IncomingFraming, CutsTheStreamIntoFrames) {
   RecordingMgr mgr;
   ASSERT_EQ(mgr.Init(), E_SUCCESS);
   const uint16_t port = authnettest::freeLoopbackPort();
+  mgr.SetListenAddress(htonl(INADDR_LOOPBACK));
   ASSERT_EQ(mgr.Listen(port, 5, GetParam().mode, false), E_SUCCESS);
   const int peer = connectPlain(port);
   ASSERT_TRUE(mgr.PumpUntil([&] { return mgr.accepted != nullptr; }));

@@ -95,7 +95,6 @@ class Pump : public ::testing::Test {
     drain();
     if (window) plat::destroyWindow(window);
     xGameThread() = GameThreadState{};
-    xSetDialogMessageFilter(nullptr);
   }
   void drain() {
     plat::MSG msg;
@@ -234,19 +233,18 @@ TEST_F(Pump, HookWindowSeesEverythingFirstAndKeysStillQueue) {
   plat::destroyWindow(hook);
 }
 
-TEST_F(Pump, ModelessDialogFilterMayConsume) {
-  static plat::HWND filtered;
-  filtered = nullptr;
-  xSetDialogMessageFilter([](plat::HWND dialog, plat::MSG* msg) {
-    filtered = dialog;
-    return msg->message == 0x400 + 4;
-  });
+// The registered modeless dialog's is-dialog-message step takes only what
+// belongs to a dialog: a plain window registered in its place still gets
+// every message. (The dialog's own keys: tests/game_update.)
+TEST_F(Pump, ModelessDialogRegistrationFirstWinsAndAPlainWindowKeepsItsMessages) {
   xSetModelessDialog(window);
+  xSetModelessDialog(nullptr);
+  EXPECT_EQ(xGameThread().modelessDialog, window);
   post(0x400 + 4);
-  post(0x400 + 5);
+  post(plat::WM_KEYDOWN, plat::VK_HOME, plat::keyLParam(plat::VK_HOME, false, false));
   pumpAll();
-  EXPECT_EQ(filtered, window);
-  EXPECT_EQ(dispatched, (std::vector<std::string>{"1029"}));
+  EXPECT_EQ(dispatched, (std::vector<std::string>{"256", "1028"}));
+  EXPECT_EQ(xKeyQueueGet(KEYQ_NO_WAIT), KEY_HOME);
   xClearModelessDialog(nullptr);
   EXPECT_EQ(xGameThread().modelessDialog, window);
   xClearModelessDialog(window);

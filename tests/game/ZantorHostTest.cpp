@@ -1,8 +1,9 @@
 // The test host: loads Zantor.so through the module loader, as the shell
 // does, gives it a parent window and the shell's two callbacks, and drives
-// start and stop. The game thread runs the library's stand-in application;
-// the error cases load the test build ZantorRaiseProbe.so, whose game thread
-// raises what the test posts to it.
+// start and stop. Zantor.so runs the game client itself (tests/game_client
+// drive it through a whole start-up); the cases of the entry points and the
+// game thread load the test build ZantorRaiseProbe.so, whose game thread runs
+// the stand-in application ('q' ends it) and raises what the test posts to it.
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ class ZantorRaiseHost : public ZantorHost {
   ZantorRaiseHost() : ZantorHost("ZantorRaiseProbe.dll") {}
 };
 
-TEST_F(ZantorHost, StartsStopsAndStartsAgain) {
+TEST_F(ZantorRaiseHost, StartsStopsAndStartsAgain) {
   int first = Start();
   EXPECT_NE(first, 0);
   EXPECT_EQ(Start(), 0);
@@ -109,7 +110,7 @@ TEST_F(ZantorHost, RefusesWithoutAnAnswerOrANickname) {
   EXPECT_NE(Start("kid"), 0);
 }
 
-TEST_F(ZantorHost, AGameThatEndsByItselfPostsQuitToTheParent) {
+TEST_F(ZantorRaiseHost, AGameThatEndsByItselfPostsQuitToTheParent) {
   int id = Start();
   ASSERT_NE(id, 0);
   ASSERT_TRUE(plat::postThreadMessage(static_cast<plat::ThreadId>(id), plat::WM_CHAR, 'q', 0));
@@ -120,15 +121,16 @@ TEST_F(ZantorHost, AGameThatEndsByItselfPostsQuitToTheParent) {
 }
 
 // The product's game thread raises nothing that is posted to it: a message of
-// the test build's number, taken before the stop's quit message, changes
-// nothing, and the stop ends the game quietly.
+// the test build's number, taken before the stop's quit message, shows no
+// box of that code (the game client may meet its own start-up errors here,
+// with no dispatch server to ask).
 TEST_F(ZantorHost, APostedMessageCannotMakeTheGameRaise) {
   plat::queueMessageBoxAnswer(plat::IDOK);
   int id = Start();
   ASSERT_NE(id, 0);
   ASSERT_TRUE(plat::postThreadMessage(static_cast<plat::ThreadId>(id), RAISE_PROBE_MESSAGE, 8, 0));
   stop_();
-  EXPECT_TRUE(plat::recordedMessageBoxes().empty());
+  for (const plat::MessageBoxRecord& box : plat::recordedMessageBoxes()) EXPECT_NE(box.caption, "Zantor - Error 8");
 }
 
 TEST_F(ZantorRaiseHost, FatalCodesShowTheirStringTableTexts) {
@@ -200,7 +202,7 @@ struct AdControl {
   plat::HWND hwnd = nullptr;
 };
 
-TEST_F(ZantorHost, TheAdControlHearsTheStartAndTheEndOnlyAfterANonZeroAnswer) {
+TEST_F(ZantorRaiseHost, TheAdControlHearsTheStartAndTheEndOnlyAfterANonZeroAnswer) {
   AdControl control;
   ASSERT_NE(control.hwnd, nullptr);
   for (plat::LRESULT answer : {plat::LRESULT{0x10001}, plat::LRESULT{0x10000}}) {

@@ -99,6 +99,21 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 }
 }  // namespace
 
+std::string IrcServer::linkPart(const std::string& source) const {
+  std::string part = readFile(source + "inspircd-link.conf.in");
+  replaceAll(part, "@LINKPORT@", std::to_string(link_.linkPort));
+  replaceAll(part, "@PEER@", link_.peerName);
+  replaceAll(part, "@PEERLINKPORT@", std::to_string(link_.peerLinkPort));
+  replaceAll(part, "@AUTOCONNECT@",
+             link_.autoconnect ? "<autoconnect period=\"1s\" server=\"" + link_.peerName + "\">" : "");
+  return part;
+}
+
+bool IrcServer::StartLinked(const LinkSpec& link, const std::string& folder, std::string* error) {
+  link_ = link;
+  return Start(kInspIRCd, folder, error);
+}
+
 bool IrcServer::Start(Kind kind, const std::string& folder, std::string* error) {
   folder_ = folder;
   std::string source = std::string(std::getenv("ZEV_SOURCE_DIR")) + "/testbed/irc/";
@@ -112,6 +127,8 @@ bool IrcServer::Start(Kind kind, const std::string& folder, std::string* error) 
     std::string config = readFile(source + (kind == kInspIRCd ? "inspircd.conf.in" : "ngircd.conf.in"));
     replaceAll(config, "@DIR@", folder);
     replaceAll(config, "@PORT@", std::to_string(port_));
+    replaceAll(config, "@NAME@", link_.name.empty() ? "irc.zev.test" : link_.name);
+    replaceAll(config, "@LINKS@", link_.name.empty() ? "" : linkPart(source));
     std::string configPath = folder + (kind == kInspIRCd ? "/inspircd.conf" : "/ngircd.conf");
     std::ofstream(configPath) << config;
     std::filesystem::copy_file(source + "motd.txt", folder + "/motd.txt",

@@ -29,14 +29,28 @@ class SpawnedProcess {
 class IrcServer {
  public:
   enum Kind { kInspIRCd, kNgircd };
+  // One InspIRCd of two linked ones: its name, its servers port, the other
+  // server's name and servers port, and whether it connects to the other.
+  struct LinkSpec {
+    std::string name;
+    uint16_t linkPort = 0;
+    std::string peerName;
+    uint16_t peerLinkPort = 0;
+    bool autoconnect = false;
+  };
   // Starts the server; false (with the reason in `error`) when it does not come up.
   bool Start(Kind kind, const std::string& folder, std::string* error);
+  // Starts an InspIRCd of a linked pair (see LinkSpec).
+  bool StartLinked(const LinkSpec& link, const std::string& folder, std::string* error);
   void Stop() { process_.Stop(); }
   uint16_t Port() const { return port_; }
   const std::string& Folder() const { return folder_; }
 
  private:
+  std::string linkPart(const std::string& source) const;
+
   SpawnedProcess process_;
+  LinkSpec link_;
   uint16_t port_ = 0;
   std::string folder_;
 };

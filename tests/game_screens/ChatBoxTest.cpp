@@ -5,6 +5,7 @@
 // faults once met (a bare /msg, a log left open by a rebuilt chat box).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <regex>
 
@@ -12,6 +13,8 @@
 #include "duvo/core/EventArgs.h"
 #include "game/screens/ButtonControl.h"
 #include "game/screens/RoomPlayers.h"
+#include "game/screens/ScreenTextWidth.h"
+#include "duvo/gfx/StyledTextFields.h"
 
 namespace {
 
@@ -103,6 +106,36 @@ TEST_F(Chat, ABareMsgCommandNamesNobody) {
   EXPECT_EQ(command.GetParamLong(0), CHAT_MSG);
   EXPECT_STREQ(command.GetParamText(1), "");
   EXPECT_STREQ(command.GetParamText(2), "");
+}
+
+TEST(ChatInputLimit, AsManyXAsFitButNeverPastTheEntrysBuffer) {
+  struct Case {
+    int32_t frameWidth, xWidth, want;
+  };
+  for (const Case& c : {Case{400, 8, 50}, Case{405, 8, 50}, Case{10000, 1, 261}, Case{400, 0, 261},
+                        Case{400, -3, 261}, Case{0, 8, 0}})
+    EXPECT_EQ(ChatBox::InputLimit(c.frameWidth, c.xWidth), c.want) << c.frameWidth << " / " << c.xWidth;
+}
+
+TEST_F(Chat, ATinyFontStillLeavesTheInputItsBufferOnly) {
+  // At one pixel per "x" the frame would take some 400 characters.
+  StyledTextFields* fields = GetStyledTextFields();
+  const int16_t size = fields->GetSize(182);
+  fields->SetSize(182, 1);
+  router.box = nullptr;
+  box.reset();
+  parent->Clear();
+  OpenChat();
+  fields->SetSize(182, size);
+  EXPECT_EQ(box->GetMaxInputLength(), 261);
+  char text[600];
+  auto typed = [&] { return std::strlen(box->Input()->GetText(text, sizeof text)); };
+  for (size_t chunk = 100; chunk <= 300; chunk += 100) {
+    Type(std::string(100, 'k'));
+    EXPECT_TRUE(Until([&] { return typed() >= std::min<size_t>(chunk, 261); }, 3000, 0)) << chunk;
+  }
+  Drain();
+  EXPECT_EQ(typed(), 261u);
 }
 
 TEST_F(Chat, VotesOfOneWordAreTheScreensOthersGoToTheBot) {
@@ -300,3 +333,4 @@ TEST_F(Chat, TheChatBoxMatchesItsGoldenImage) {
 }
 
 }  // namespace
+

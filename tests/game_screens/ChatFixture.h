@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "FakeDialogViews.h"
+#include "ScreenTestHost.h"
 #include "NetTestSupport.h"
 #include "WidgetFixture.h"
 #include "duvo/core/xCurrentFolder.h"

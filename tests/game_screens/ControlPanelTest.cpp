@@ -9,23 +9,26 @@
 #include <memory>
 #include <string>
 
-#include "FakeDialogViews.h"
+#include "ScreenTestHost.h"
 #include "WidgetFixture.h"
 #include "game/GameClientServices.h"
 #include "game/GameThreadState.h"
 #include "game/PlayerDBService.h"
 #include "game/XApplication.h"
+#include "game/screens/AboutDialog.h"
 #include "game/screens/ButtonControl.h"
 #include "game/screens/ControlPanel.h"
 #include "game/screens/PictureLayer.h"
+#include "game/screens/ProblemPlayerDialog.h"
 #include "game/screens/SoundEffectSet.h"
 #include "game/screens/SoundPlayer.h"
+#include "plat/dialog_automation.h"
+#include "plat/input.h"
+#include "plat/keys.h"
 #include "plat/tempdir.h"
 
 namespace {
 
-using widgettest::FakeAboutView;
-using widgettest::FakeProblemView;
 using widgettest::StepClock;
 
 class FakeApplication : public XApplication {
@@ -58,6 +61,8 @@ class Panel : public widgettest::WidgetTest {
   }
   void TearDown() override {
     panel.reset();
+    ProblemPlayerDialog::Close(0);
+    AboutDialog::Close();
     SetAboutDialogViewFactory(nullptr);
     SetProblemPlayerViewFactory(nullptr);
     xGameThread().application = nullptr;
@@ -194,45 +199,85 @@ TEST_F(Panel, EscOpensThePanelWhenItIsDownAndResumesWhenItIsUp) {
 }
 
 TEST_F(Panel, AProblemPlayerDialogThatCannotBeMadeLeavesNothingOpen) {
-  FakeProblemView::failNext = true;
-  SetProblemPlayerViewFactory(&FakeProblemView::Make);
+  SetProblemPlayerViewFactory([](plat::HWND, int32_t) { return std::unique_ptr<ProblemPlayerView>(); });
   Open();
   Keys("p");
   EXPECT_EQ(panel->IsDialogOpen(), 0);
   EXPECT_EQ(panel->ProblemPlayerButton()->IsChecked(), 0);
   Keys("-");
   EXPECT_EQ(panel->GetStep(), 5) << "keys are not held back for a dialog that is not there";
-  FakeProblemView::failNext = false;
 }
 
-TEST_F(Panel, TheProblemPlayerDialogHoldsTheKeysUntilItIsClosed) {
-  SetProblemPlayerViewFactory(&FakeProblemView::Make);
+TEST_F(Panel, TheProblemPlayerDialogHoldsTheKeysUntilItsEscCancelsIt) {
   Open();
   Keys("p");
   ASSERT_EQ(panel->IsDialogOpen(), 1);
-  ASSERT_NE(FakeProblemView::last, nullptr);
-  EXPECT_EQ(FakeProblemView::lastResource, PROBLEM_NOBODY) << "nobody else in the room";
+  plat::DialogInfo dialog;
+  ASSERT_TRUE(plat::waitForDialog(PROBLEM_NOBODY, 2000, &dialog)) << "nobody else in the room";
   Keys("-");
   EXPECT_EQ(panel->GetStep(), 6);
-  FakeProblemView::last->Press(PROBLEM_ITEM_CANCEL);
+  Key(plat::VK_ESCAPE);  // through the game's pump and the dialog's keys
   Drain();
+  EXPECT_TRUE(plat::waitForDialogClosed(dialog.hwnd, 2000));
   EXPECT_EQ(panel->IsDialogOpen(), 0);
   EXPECT_FALSE(ProblemPlayerDialog::IsOpen());
   EXPECT_EQ(panel->ProblemPlayerButton()->IsChecked(), 0);
   EXPECT_EQ(parent->Count(ET_DialogClosed), 0) << "cancelled";
+  EXPECT_TRUE(panel->IsShown()) << "the Esc was the dialog's, not the panel's";
   Keys("-");
   EXPECT_EQ(panel->GetStep(), 5);
 }
 
 TEST_F(Panel, TheAboutDialogOpensOnceAndClosesWithThePanel) {
-  FakeAboutView::made = 0;
-  SetAboutDialogViewFactory(&FakeAboutView::Make);
+  plat::resetDialogAutomation();
   Open();
   Keys("??/");
-  EXPECT_EQ(FakeAboutView::made, 1);
-  EXPECT_TRUE(AboutDialog::IsOpen());
+  size_t made = 0;
+  for (const plat::DialogInfo& info : plat::recordedDialogs()) made += plat::dialogHasTemplate(info, 102) ? 1 : 0;
+  EXPECT_EQ(made, 1u);
+  ASSERT_TRUE(AboutDialog::IsOpen());
+  const plat::HWND about = AboutDialog::Window();
   Keys("r");
   ASSERT_TRUE(UntilEvent(ET_Stopped));
+  EXPECT_FALSE(AboutDialog::IsOpen());
+  EXPECT_TRUE(plat::waitForDialogClosed(about, 2000));
+}
+
+TEST_F(Panel, KeysTypedIntoTheAboutDialogAreItsOwn) {
+  Open();
+  Keys("?");
+  ASSERT_TRUE(AboutDialog::IsOpen());
+  const plat::HWND about = AboutDialog::Window();
+  EXPECT_FALSE(AboutDialog::HasKeyboard()) << "opened, it leaves the keys with the panel";
+  plat::injectMouseButton(about, 4, 4, true, true);  // the player clicks into it
+  plat::injectMouseButton(about, 4, 4, true, false);
+  Drain();
+  ASSERT_TRUE(AboutDialog::HasKeyboard());
+  const int32_t step = panel->GetStep();
+  Keys("x-n");
+  EXPECT_EQ(host.closes, 0) << "an x typed into the dialog does not leave the game";
+  EXPECT_EQ(panel->GetStep(), step);
+  EXPECT_EQ(parent->Count(ET_NewRoom), 0);
+  Keys("/");
+  EXPECT_TRUE(plat::waitForDialogClosed(about, 2000));
+  EXPECT_FALSE(AboutDialog::IsOpen());
+  Keys("-");
+  EXPECT_EQ(panel->GetStep(), step - 1) << "the keys are the panel's again";
+}
+
+TEST_F(Panel, ItsDialogsGoWithIt) {
+  PlayerDBService::AddPlayer("bob1", 0, "Bob");
+  PlayerDBService::AddPlayer("own", 0, "Tester");
+  Open();
+  Keys("?p");
+  plat::DialogInfo problem;
+  ASSERT_TRUE(plat::waitForDialog(PROBLEM_FORM, 2000, &problem));
+  const plat::HWND about = AboutDialog::Window();
+  ASSERT_NE(about, nullptr);
+  panel.reset();  // the game rebuilds its objects after a lost server
+  EXPECT_TRUE(plat::waitForDialogClosed(problem.hwnd, 2000));
+  EXPECT_TRUE(plat::waitForDialogClosed(about, 2000));
+  EXPECT_FALSE(ProblemPlayerDialog::IsOpen());
   EXPECT_FALSE(AboutDialog::IsOpen());
 }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "BotIrcConnection.h"
-#include "FakeDialogViews.h"
+#include "ScreenTestHost.h"
 #include "IrcServerFixture.h"
 #include "NetTestSupport.h"
 #include "WidgetFixture.h"

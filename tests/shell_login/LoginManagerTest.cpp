@@ -11,6 +11,7 @@
 #include "core/SettingsAccess.h"
 #include "core/ShellSettings.h"
 #include "login/LoginControlIds.h"
+#include "login/TemplateDialogHost.h"
 #include "login/ZEVloginMgr.h"
 
 namespace shell_login_test {
@@ -242,6 +243,29 @@ TEST_F(LoginManager, CancelInTheLoginDialogQuits) {
   ASSERT_EQ(dialogs_.Runs().size(), 1u);
   EXPECT_EQ(dialogs_.Runs()[0].templateId, kLoginTemplate);
   EXPECT_TRUE(dialogs_.Runs()[0].foreground);
+}
+
+TEST_F(LoginManager, ALoginDialogThatCannotBeMadeEndsTheShellInsteadOfSpinning) {
+  // The program's host over a template the program does not carry.
+  shell::TemplateDialogHost windows;
+  shell::DialogLogic missing(9999, 0, 0);
+  EXPECT_EQ(windows.RunModeless(missing, nullptr, false, [] { return true; }), shell::DialogHost::kNoWindow);
+  EXPECT_EQ(windows.RunModal(missing, nullptr), shell::DialogHost::kNoWindow);
+
+  struct NoWindows : shell::DialogHost {
+    int RunModeless(shell::DialogLogic& dialog, plat::HWND, bool, const std::function<bool()>&) override {
+      shown.push_back(dialog.TemplateId());
+      return kNoWindow;
+    }
+    int RunModal(shell::DialogLogic&, plat::HWND) override { return kNoWindow; }
+    std::vector<int> shown;
+  } host;
+  ZEVloginMgr manager(shell_, host);
+  manager.StartLoginThread();
+  ASSERT_TRUE(LoopEnded(manager));
+  EXPECT_TRUE(shell_.quitting);
+  EXPECT_EQ(host.shown, std::vector<int>{kLoginTemplate});
+  EXPECT_EQ(fake_.State().loginCalls, 0);
 }
 
 TEST_F(LoginManager, RejectedLoginTellsOfCapsLockAndOffersTheDialogAgain) {

@@ -39,15 +39,16 @@ TEST_F(DispatchClientTest, ReadsTheTestbedsDispatchFile) {
   ASSERT_EQ(info.gameListServerCount, 1);
   EXPECT_STREQ(info.gameListServers[0].serverName, "127.0.0.1");
   EXPECT_EQ(info.gameListServers[0].port, 6667);
-  EXPECT_EQ(info.gameListServers[0].channelName, "#lobby");
+  // The lobby's channel as the IRC client joins it ("JOIN #" + name).
+  EXPECT_EQ(info.gameListServers[0].channelName, "lobby");
   EXPECT_EQ(info.gameListServers[0].botNickname, "zbot");
   EXPECT_FALSE(localFileLeft());
   EXPECT_EQ(rig.dispatch->GetTransfer()->GetServiceCount(), 0);
   // What the dialog shows, from the library's string table.
-  EXPECT_EQ(rig.view->texts[PROGRESS_ITEM_STATUS], "Contacting Dispatch Server");
-  EXPECT_EQ(rig.view->texts[PROGRESS_ITEM_DETAIL], "Processing dispatch information...");
-  EXPECT_EQ(rig.view->texts[PROGRESS_ITEM_REMAINING], "Done");
-  EXPECT_EQ(rig.view->barPosition, 100);
+  EXPECT_EQ(progress_probe::text(PROGRESS_ITEM_STATUS), "Contacting Dispatch Server");
+  EXPECT_EQ(progress_probe::text(PROGRESS_ITEM_DETAIL), "Processing dispatch information...");
+  EXPECT_EQ(progress_probe::text(PROGRESS_ITEM_REMAINING), "Done");
+  EXPECT_EQ(progress_probe::barPosition(), 100);
   // The default path begins with "/": two slashes in the request line.
   EXPECT_NE(content.accessLog().find("GET //zantor/dispatch/client/Dispatch.ini HTTP/1.0"), std::string::npos);
 }
@@ -62,7 +63,7 @@ TEST_F(DispatchClientTest, TheClientIniOverridesTheFirstGameListServer) {
   const GameListServerInfo& irc = rig.dispatch->GetDispatchInfo().gameListServers[0];
   EXPECT_STREQ(irc.serverName, "irc.local");
   EXPECT_EQ(irc.port, 7000);
-  EXPECT_EQ(irc.channelName, "#lobby");
+  EXPECT_EQ(irc.channelName, "lobby");
 }
 
 // A file the game cannot use ends the start with 30 and is not left behind.

@@ -2,13 +2,15 @@
 // The start-up downloads as the game client runs them: a dispatch client and
 // an update script under one recording parent that starts the script with a
 // copy of the dispatch information, the resource manager with the game's
-// files registered, the progress dialog on a stand-in view, and a fresh
-// program folder.
+// files registered, the progress dialog (cancelled as the game client
+// cancels it in its update state: ET_CancelStartup closes the dialog and
+// quits), and a fresh program folder.
 
 #include <memory>
 #include <string>
 
 #include "duvo/core/EventArgs.h"
+#include "duvo/core/xErrorCodes.h"
 #include "duvo/media/SrfManager.h"
 #include "game/DispatchClient.h"
 #include "game/DispatchInfo.h"
@@ -16,9 +18,23 @@
 #include "game/StartupProgressDialog.h"
 #include "game/UpdateScript.h"
 #include "support/DownloadRig.h"
-#include "support/FakeProgressView.h"
+#include "support/ProgressDialogProbe.h"
 #include "support/IniFile.h"
 #include "support/IoTestFolder.h"
+
+// The game client's answer to the dialog's cancel in its update state: a
+// queued ET_CancelStartup, handled at the next step, closes the dialog and
+// quits the start-up.
+class StartupCanceller : public EventHandler {
+ public:
+  explicit StartupCanceller(EventHandler* parent) : EventHandler(parent) {}
+  int HandleEvent(Msg& event) override {
+    if (event.GetCode() != ET_CancelStartup) return 0;
+    ProgressClose();
+    xThrow(ERR_QUIT);
+    return 1;
+  }
+};
 
 class UpdateRig {
  public:
@@ -26,9 +42,8 @@ class UpdateRig {
     game.write("Zant.ini", "[Client]\r\n");
     plat::flushProfileCache();
     GetGameClientServices()->SetClientIniPath(game.file("Zant.ini"));
-    SetStartupProgressViewFactory(&FakeProgressView::Make);
-    StartupProgressDialog::Create(nullptr, nullptr, nullptr);
-    view = FakeProgressView::last;
+    plat::ensureMessageQueue();
+    StartupProgressDialog::Create(nullptr, &UpdateRig::onProgress, this);
     manager = std::make_unique<SrfManager>(&root);
     dispatch = std::make_unique<DispatchClient>(&root);
     dispatch->SetUserAgent("ZNT/1.0");
@@ -47,7 +62,7 @@ class UpdateRig {
     dispatch.reset();
     manager.reset();
     ProgressClose();
-    SetStartupProgressViewFactory(nullptr);
+    progress_probe::pumpGame();
     GetGameClientServices()->SetClientIniPath("Zant.ini");
   }
 
@@ -73,10 +88,19 @@ class UpdateRig {
   }
   int16_t runUntil(const std::function<bool()>& done, int limitMs = 30000) { return runTree(root, done, limitMs); }
 
+  // The dialog's callback: the player's cancel ends the start-up.
+  static int32_t onProgress(int32_t code, int32_t, void* context) {
+    auto* rig = static_cast<UpdateRig*>(context);
+    rig->progressNotices.push_back(code);
+    if (code == PROGRESS_CANCELLED) rig->root.PostEventCode(&rig->canceller, ET_CancelStartup);
+    return code;
+  }
+
   DownloadLayers layers;
   IoTestFolder game;
   RecordingParent root;
-  FakeProgressView* view = nullptr;
+  StartupCanceller canceller{&root};
+  std::vector<int32_t> progressNotices;
   std::unique_ptr<SrfManager> manager;
   std::unique_ptr<DispatchClient> dispatch;
   std::unique_ptr<UpdateScript> update;

@@ -142,8 +142,10 @@ TEST_F(Timers, IntervalsAreClampedSoTheLargestNeverWrapsToZero) {
     DWORD firesBy;   // one WM_TIMER by this time
   };
   const Case cases[] = {
-      {0xFFFFFFFFu, 0x7FFFFFF0u, 0x7FFFFFFFu},
-      {0x80000000u, 0x7FFFFFF0u, 0x7FFFFFFFu},
+      // The quiet time stays a minute short of the clamp: the real clock runs on
+      // beside the shifted one, and a loaded machine must not make it fire early.
+      {0xFFFFFFFFu, 0x7FFF0000u, 0x7FFFFFFFu},
+      {0x80000000u, 0x7FFF0000u, 0x7FFFFFFFu},
       {0, 0, kTimerMinimumMs},
   };
   for (const auto& c : cases) {

@@ -146,15 +146,16 @@ TEST_F(RealShell, AMemberLogsInSeesTheSplashThePagesAnAdAndClosesTheWindow) {
   ASSERT_TRUE(shell.WaitForLog("The main window is shown.")) << shell.Log() << shell.Output();
   EXPECT_NE(shell.Log().find("Dialog 133 ended with 1."), std::string::npos) << shell.Log();
 
-  // The window: its client area (800 x 600) inside the frame plat draws.
+  // The window: its client area (800 x 600) inside the frame plat draws. Once
+  // signed in to the game it carries the game's product name ("Zantor").
   int frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0;
   ASSERT_TRUE(WaitFor([&] {
-    const std::string out = Output({"/usr/bin/xdotool", "search", "--name", "ZEVShell", "getwindowgeometry", "--shell"});
+    const std::string out = Output({"/usr/bin/xdotool", "search", "--name", "^(ZEVShell|Zantor)$", "getwindowgeometry", "--shell"});
     return std::sscanf(Field(out, "X").c_str(), "%d", &frameX) == 1 &&
            std::sscanf(Field(out, "Y").c_str(), "%d", &frameY) == 1 &&
            std::sscanf(Field(out, "WIDTH").c_str(), "%d", &frameWidth) == 1 &&
            std::sscanf(Field(out, "HEIGHT").c_str(), "%d", &frameHeight) == 1;
-  }, 10000));
+  }, 10000)) << Output({"/usr/bin/xdotool", "search", "--name", ".", "getwindowname", "%@"}) << shell.Log();
   const int border = (frameWidth - 800) / 2;
   const int left = frameX + border, top = frameY + frameHeight - 600 - border;
 
@@ -213,7 +214,7 @@ TEST_F(RealShell, AMemberLogsInSeesTheSplashThePagesAnAdAndClosesTheWindow) {
   // The window's close button, in the caption's top-right corner.
   ASSERT_TRUE(XInput({"mousemove", "--sync", std::to_string(frameX + frameWidth - border - 10),
                       std::to_string(frameY + (top - frameY) / 2), "click", "1"}));
-  EXPECT_EQ(shell.WaitForExit(), 0) << shell.Log();
+  EXPECT_EQ(shell.WaitForExit(), 0) << shell.Log() << shell.Output();
   const std::string log = shell.Log();
   EXPECT_NE(log.find("The main window closes."), std::string::npos) << log;
   EXPECT_NE(log.find("Shutting down, please wait ..."), std::string::npos);

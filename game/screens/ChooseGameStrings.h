@@ -1,0 +1,48 @@
+#pragma once
+// String-table texts of the room chooser, read with GameString.
+
+#include <cstdint>
+
+enum ChooseGameStringId : uint32_t {
+  STR_CG_CHOOSING = 5,           // " is currently choosing a room."
+  STR_CG_IN_ADULT_ROOM = 6,      // " is currently in an adult language room."
+  STR_CG_GO_TO = 8,              // "Go to "
+  STR_CG_GAMEPLAY_OPTIONS = 66,
+  STR_CG_KIND_OF_GAME = 67,
+  STR_CG_ROOM_OPTIONS = 68,
+  STR_CG_LOADING = 69,           // "Loading game rooms..."
+  STR_CG_KEEP_IT_CLEAN = 70,
+  STR_CG_ADULT_LANGUAGE = 71,
+  STR_CG_PARENTAL = 72,
+  STR_CG_CHOOSE_FOR_ME = 73,
+  STR_CG_LET_ME_CHOOSE = 74,
+  STR_CG_FIND_FRIENDS = 75,
+  STR_CG_FIND_MY_FRIEND = 76,
+  STR_CG_FIND_FRIENDS_BUTTON = 77,
+  STR_CG_CHOOSE_ROOM_BUTTON = 78,
+  STR_CG_ROOM_NAME = 79,
+  STR_CG_PLAYERS = 80,
+  STR_CG_HIGH_SCORE = 81,
+  STR_CG_MODE = 82,
+  STR_CG_FILTER = 83,
+  STR_CG_STAND_BY = 84,
+  STR_CG_LOGGING_ON = 85,
+  STR_CG_CHOOSE_GAME = 86,
+  STR_CG_INVALID_ROOM = 87,
+  STR_CG_DEAD = 88,
+  STR_CG_FULL = 89,
+  STR_CG_ADULT = 90,
+  STR_CG_SEARCHING = 91,
+  STR_CG_ALL_FULL = 92,
+  STR_CG_NOT_FOUND = 170,
+  STR_CG_FULL_SPECIAL_BEFORE = 171,
+  STR_CG_FULL_SPECIAL_AFTER = 172,
+  STR_CG_NOT_FOUND_END = 174,
+  STR_CG_FULL_BEFORE = 175,
+  STR_CG_FULL_AFTER = 176,
+  STR_CG_KIND_ADULT = 177,
+  STR_CG_KIND_CLEAN = 190,
+  STR_CG_FRIEND_CHOOSING = 191,
+  STR_CG_FRIEND_ADULT = 192,
+  STR_CG_GO_TO_END = 193,
+};

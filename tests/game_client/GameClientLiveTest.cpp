@@ -1,0 +1,262 @@
+// The game client through its start states, hosted as the shell hosts it:
+// Zantor.so from a folder of its own downloads its dispatch file and data
+// updates from nginx on the loopback, logs on to the lobby of one of two
+// linked InspIRCd servers, lets the player (keys posted to the game thread)
+// choose a room, logs onto it and plays in it; it leaves the game through
+// the control panel, and comes back to the room chooser after losing the
+// room's server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameTestbed.h"
+#include "ParentWindow.h"
+#include "game/ClientDLL.h"
+#include "plat/display.h"
+#include "plat/keys.h"
+#include "plat/messages.h"
+#include "plat/module.h"
+#include "plat/msgbox.h"
+#include "plat/queue.h"
+
+namespace {
+
+const char* queryValue(const char* name) {
+  std::string key = name;
+  if (key == "age") return "30";
+  if (key == "userid") return "4242";
+  return "";
+}
+uint32_t transformValue(uint32_t value) { return value; }
+
+class GameClientLive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 32});
+    plat::resetMessageBoxAutomation();
+  }
+  // The library stays loaded once loaded, as the shell keeps it: the sound
+  // mixer's state (duvo/media/xMixerDevice.cpp) is made once for the process
+  // and never freed, so an unload after a game would leave it unreferenced.
+  void TearDown() override {
+    if (stop_) stop_();
+    plat::resetMessageBoxAutomation();
+  }
+  void Load(GameTestbed& testbed) {
+    std::string error;
+    module_ = plat::loadModule(testbed.LibraryPath(), &error);
+    ASSERT_NE(module_, nullptr) << error;
+    start_ = reinterpret_cast<ClientDLLstartProc>(plat::getProcAddress(module_, "ClientDLLstart"));
+    stop_ = reinterpret_cast<ClientDLLstopProc>(plat::getProcAddress(module_, "ClientDLLstop"));
+    ASSERT_NE(start_, nullptr);
+    thread_ = start_(module_, parent_.hwnd(), 0, 0, 640, 480, "cert", 4, "Alice", &transformValue, &queryValue);
+    ASSERT_NE(thread_, 0);
+  }
+  // Pumps this (the shell's) thread until `done`, at most `ms`.
+  bool Until(const std::function<bool()>& done, int ms = 30000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      plat::waitForMessage(10);
+      plat::MSG msg;
+      while (plat::peekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
+        if (msg.message == plat::WM_QUIT && msg.hwnd == parent_.hwnd()) quit_ = true;
+        plat::dispatchMessage(&msg);
+      }
+    }
+    return true;
+  }
+  // Forgets the end of an earlier game: its WM_QUIT may still wait here.
+  void ForgetEarlierGames() {
+    Until([] { return false; }, 100);
+    quit_ = false;
+  }
+  // A key as the window system hands it to the game thread.
+  void Key(char c) {
+    ASSERT_TRUE(plat::postThreadMessage(static_cast<plat::ThreadId>(thread_), plat::WM_CHAR,
+                                        static_cast<plat::WPARAM>(static_cast<unsigned char>(c)), 0));
+    Until([] { return false; }, 150);
+  }
+  void KeyDown(plat::UINT virtualKey) {
+    ASSERT_TRUE(plat::postThreadMessage(static_cast<plat::ThreadId>(thread_), plat::WM_KEYDOWN, virtualKey, 0));
+    Until([] { return false; }, 150);
+  }
+  // Waits, pumping this thread, for the first box the game shows: the box
+  // disables its owner, this thread's window, with a message this thread
+  // must take first.
+  bool WaitForBox(plat::MessageBoxRecord* box) {
+    if (!Until([] { return !plat::recordedMessageBoxes().empty(); })) return false;
+    *box = plat::recordedMessageBoxes().front();
+    return true;
+  }
+  std::vector<std::string> Captions() {
+    std::vector<std::string> out;
+    for (const plat::MessageBoxRecord& b : plat::recordedMessageBoxes()) out.push_back(b.caption);
+    return out;
+  }
+  // Waits until the chooser has the lobby's list (the lobby bot accepted the
+  // logon and the chooser had time to show its page), then lets the player
+  // take "Linked Room" from the list: Let Me Choose, Continue, down from
+  // "Full Room" to the second row, Continue.
+  void ChooseLinkedRoom(GameTestbed& testbed, int lobbyLogons) {
+    ASSERT_TRUE(Until([&] { return GameTestbed::Count(testbed.LobbyBotLog(), "in #lobby") >= lobbyLogons; }))
+        << testbed.LobbyBotLog();
+    Until([] { return false; }, 1500);
+    Key('L');
+    Key('\r');
+    Until([] { return false; }, 800);
+    KeyDown(plat::VK_DOWN);
+    Key('\r');
+  }
+
+  ParentWindow parent_;
+  plat::HMODULE module_ = nullptr;
+  ClientDLLstartProc start_ = nullptr;
+  ClientDLLstopProc stop_ = nullptr;
+  int thread_ = 0;
+  bool quit_ = false;
+};
+
+// From the start to a room on the other server of the network and a whole
+// game there, then out through the control panel: the game ends quietly.
+// (Instructions taken as read before the room's bot accepted the logon are
+// the usual order here; they must not end the game with error 33.)
+TEST_F(GameClientLive, ChoosesARoomOnTheOtherServerPlaysAndQuitsQuietly) {
+  GameTestbed testbed("other-server");
+  std::string error;
+  ASSERT_TRUE(testbed.Start(false, &error)) << error;
+  Load(testbed);
+  ChooseLinkedRoom(testbed, 1);
+  ASSERT_TRUE(Until([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }))
+      << testbed.RoomBotLog() << "\nboxes: " << Captions().size();
+  EXPECT_TRUE(Until([&] { return testbed.RoomBotLog().find("game over") != std::string::npos; }, 40000));
+  Key(27);                          // Esc: the control panel
+  Until([] { return false; }, 800);
+  Key('e');                         // its Exit
+  EXPECT_TRUE(Until([&] { return quit_; }, 20000));
+  EXPECT_TRUE(Captions().empty());
+  EXPECT_EQ(GameTestbed::Count(testbed.AccessLog(), "Dispatch.ini"), 1);
+}
+
+// The room's bot is on the second server; the second server goes in the
+// middle of the game. A player who stayed on the lobby's server loses the
+// bot with the link's split, one who moved to the room's server loses the
+// server itself: both are asked as for a lost server, and OK brings the
+// room chooser back, which logs on to the lobby again, without a second
+// download of the dispatch file.
+TEST_F(GameClientLive, LosingTheRoomsServerOrTheLinkAsksAndReturnsToTheRoomChooser) {
+  struct Case {
+    const char* name;
+    bool roomOnFirst;
+  } cases[] = {{"lost-link", true}, {"lost-server", false}};
+  for (const Case& c : cases) {
+    GameTestbed testbed(c.name);
+    std::string error;
+    ASSERT_TRUE(testbed.Start(c.roomOnFirst, &error)) << error;
+    ForgetEarlierGames();
+    plat::resetMessageBoxAutomation();
+    Load(testbed);
+    ChooseLinkedRoom(testbed, 1);
+    ASSERT_TRUE(Until([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }))
+        << c.name << testbed.RoomBotLog();
+    Until([] { return false; }, 1500);
+    plat::queueMessageBoxAnswer(plat::IDOK);
+    testbed.StopSecond();
+    plat::MessageBoxRecord box;
+    ASSERT_TRUE(WaitForBox(&box)) << c.name;
+    EXPECT_EQ(box.caption, "Disconnected") << c.name;
+    EXPECT_EQ(box.text,
+              "There is a problem communicating with the game server.\nSelect OK to choose another game room or "
+              "Cancel to quit.");
+    EXPECT_TRUE(Until([&] { return GameTestbed::Count(testbed.LobbyBotLog(), "in #lobby") >= 2; }))
+        << c.name << testbed.LobbyBotLog();
+    EXPECT_FALSE(quit_) << c.name;
+    EXPECT_EQ(GameTestbed::Count(testbed.AccessLog(), "Dispatch.ini"), 1) << c.name;
+    EXPECT_EQ(plat::recordedMessageBoxes().size(), 1u) << c.name;
+    stop_();
+  }
+}
+
+// A room that turns the player away: the reason is shown in a "Game Room"
+// box; "is already logged on" ends the game quietly, any other reason brings
+// the room chooser back, which logs on to the lobby again.
+TEST_F(GameClientLive, ARefusedLogonShowsTheReasonAndQuitsOrChoosesAgain) {
+  struct Case {
+    const char* reason;
+    bool quits;
+  } cases[] = {{"Room closed for cleaning", false}, {"Alice is already logged on", true}};
+  for (const Case& c : cases) {
+    GameTestbed testbed(std::string("refused-") + (c.quits ? "quit" : "again"));
+    std::string error;
+    ASSERT_TRUE(testbed.Start(false, &error, c.reason)) << error;
+    ForgetEarlierGames();
+    plat::resetMessageBoxAutomation();
+    plat::queueMessageBoxAnswer(plat::IDOK);
+    Load(testbed);
+    ChooseLinkedRoom(testbed, 1);
+    plat::MessageBoxRecord box;
+    ASSERT_TRUE(WaitForBox(&box)) << testbed.RoomBotLog();
+    EXPECT_EQ(box.caption, "Game Room") << c.reason;
+    EXPECT_EQ(box.text, c.reason);
+    if (c.quits) {
+      EXPECT_TRUE(Until([&] { return quit_; }, 20000)) << c.reason;
+    } else {
+      EXPECT_TRUE(Until([&] { return GameTestbed::Count(testbed.LobbyBotLog(), "in #lobby") >= 2; }))
+          << testbed.LobbyBotLog();
+      EXPECT_FALSE(quit_);
+    }
+    stop_();
+  }
+}
+
+// Two players of one room on different servers of the network: one here,
+// logged on through the lobby's server (the room's record names it), one in
+// a second host process (its own local address, so its own nickname)
+// sent by its client INI straight to the room's own server. The room's bot
+// takes both and plays its game through to the end.
+TEST_F(GameClientLive, TwoPlayersOnDifferentServersShareOneRoom) {
+  GameTestbed testbed("two-players");
+  std::string error;
+  ASSERT_TRUE(testbed.Start(true, &error)) << error;
+  const std::string other = testbed.MakePlayerFolder(
+      "second-player", "[Client]\r\nGotoGameRoom=1\r\n[GameRoom]\r\nServerName=127.0.0.1\r\nServerPort=" +
+                           std::to_string(testbed.Second().Port()) +
+                           "\r\nChannelName=room2\r\nZoroZizNickname=zbot2\r\nGameRoomName=Linked Room\r\n");
+  SpawnedProcess second;
+  ASSERT_TRUE(second.Start({"/usr/bin/env", "ZEV_LOCAL_IPV4=10.20.30.40", ZEV_GAME_HOST, "--library",
+                            other + "/Zantor.so", "--nickname", "Bob"},
+                           testbed.Folder() + "/second-player.log"));
+  ASSERT_TRUE(Until([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }))
+      << testbed.RoomBotLog();
+  Load(testbed);
+  ChooseLinkedRoom(testbed, 1);
+  ASSERT_TRUE(Until([&] { return GameTestbed::Count(testbed.RoomBotLog(), "in #room2") >= 2; }))
+      << testbed.RoomBotLog();
+  const std::string log = testbed.RoomBotLog();
+  EXPECT_NE(log.find("accepted ip169090600 in #room2"), std::string::npos) << log;  // 10.20.30.40
+  EXPECT_TRUE(Until([&] { return testbed.RoomBotLog().find("game over") != std::string::npos; }, 60000));
+  EXPECT_TRUE(Captions().empty());
+  second.Stop();
+}
+
+// With GotoGameRoom the game logs onto the INI's room right after start-up:
+// no lobby, no chooser.
+TEST_F(GameClientLive, GotoGameRoomGoesStraightToTheIniRoom) {
+  GameTestbed testbed("goto-room");
+  std::string error;
+  ASSERT_TRUE(testbed.Start(false, &error)) << error;
+  testbed.WriteClientIni("[Client]\r\nGotoGameRoom=1\r\n[GameRoom]\r\nServerName=127.0.0.1\r\nServerPort=" +
+                         std::to_string(testbed.Second().Port()) +
+                         "\r\nChannelName=room2\r\nZoroZizNickname=zbot2\r\nGameRoomName=Linked Room\r\n");
+  Load(testbed);
+  ASSERT_TRUE(Until([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }))
+      << testbed.RoomBotLog();
+  EXPECT_EQ(GameTestbed::Count(testbed.LobbyBotLog(), "in #lobby"), 0);
+  EXPECT_TRUE(Captions().empty());
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// The whole testbed of the game on the loopback, for tests that run
+// Zantor.so as the shell does: the content server (nginx through
+// content-testbed.sh, its Dispatch.ini naming the first IRC server), two
+// linked InspIRCd servers, the lobby bot zbot on the first and the bot zbot2
+// of "Linked Room" on the second, and the game's own folder with the library,
+// its data and a client INI. Everything is stopped by its id.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "IrcServerFixture.h"
+
+// A blocking TCP connection to 127.0.0.1:port whose reads wait at most
+// `receiveTimeoutMs`; -1 when nothing accepts it.
+int ConnectLoopback(uint16_t port, int receiveTimeoutMs);
+
+class GameTestbed {
+ public:
+  explicit GameTestbed(const std::string& name);
+  ~GameTestbed();
+
+  // Starts the servers and the bots; false with the reason in `error`.
+  // `linkedRoomOnFirst`: the lobby lists "Linked Room" on the first server
+  // (its bot stays on the second), so its players never change servers.
+  // A non-empty `refusal` makes zbot2 turn away every logon with it.
+  bool Start(bool linkedRoomOnFirst, std::string* error, const std::string& refusal = "");
+  // Writes the game's Zant.ini: the dispatch server and `extra` lines.
+  void WriteClientIni(const std::string& extra = "");
+  // A game folder of its own for another player's process (the library, its
+  // data and a Zant.ini with the dispatch server and `extra` lines); its path.
+  std::string MakePlayerFolder(const std::string& name, const std::string& extra);
+
+  // The bot logs and the content server's access log, as they are now.
+  std::string LobbyBotLog() const;
+  std::string RoomBotLog() const;
+  std::string AccessLog() const;
+  // Times `text` occurs in `log`.
+  static int Count(const std::string& log, const std::string& text);
+
+  const std::string& Folder() const { return folder_; }
+  std::string LibraryPath() const { return gameFolder_ + "/Zantor.so"; }
+  IrcServer& First() { return irc1_; }
+  IrcServer& Second() { return irc2_; }
+  void StopSecond() {
+    bot2_.Stop();
+    irc2_.Stop();
+  }
+
+ private:
+  bool Script(const std::vector<std::string>& args) const;
+
+  std::string folder_;
+  std::string gameFolder_;
+  uint16_t contentPort_ = 0;
+  IrcServer irc1_;
+  IrcServer irc2_;
+  SpawnedProcess bot1_;
+  SpawnedProcess bot2_;
+  bool contentUp_ = false;
+};
