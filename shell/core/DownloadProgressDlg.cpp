@@ -17,7 +17,12 @@ constexpr uint32_t kUpdateInterval = 500;
 
 DownloadProgressDlg::DownloadProgressDlg(std::unique_ptr<DownloadProgressView> view, Clock clock)
     : view_(view ? std::move(view) : std::make_unique<HeadlessProgressView>()),
-      clock_(clock ? std::move(clock) : Clock([] { return plat::tickCount(); })) {}
+      clock_(clock ? std::move(clock) : Clock([] { return plat::tickCount(); })) {
+  view_->SetCommandHandler([this](int control) {
+    if (control == kProgressCancel) OnCancel();
+    if (control == kProgressHomeButton) OnHomeButton();
+  });
+}
 
 DownloadProgressDlg::~DownloadProgressDlg() { view_->Destroy(); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // DownloadProgressDlg: the start-up status window's logic: three text lines,
 // the progress bar with its estimate, Cancel with its confirmation and the
-// home-page button. Its window is a DownloadProgressView.
+// home-page button. Its window is a DownloadProgressView (the dialog 101 in
+// DownloadProgressWindow.h).
 //
 // Threads: made on the main thread; the updates come from the download
 // manager's, the login and the game-login threads and only reach the view.
@@ -22,7 +23,8 @@ class DownloadProgressDlg {
  public:
   using Clock = std::function<uint32_t()>;
 
-  // The view defaults to a HeadlessProgressView; the clock to plat's tick.
+  // The view defaults to a HeadlessProgressView (the program passes the
+  // dialog, DialogProgressView); the clock to plat's tick.
   explicit DownloadProgressDlg(std::unique_ptr<DownloadProgressView> view = nullptr, Clock clock = nullptr);
   ~DownloadProgressDlg();
 

@@ -2,9 +2,10 @@
 // The seam between the download progress dialog's logic
 // (DownloadProgressDlg.h) and its window: dialog resource 101 made a child
 // of the shell's hidden window, its controls set with a 500 ms time-out.
-// The dialog toolkit's view fills it; until then HeadlessProgressView keeps
-// what the dialog would show, which tests read.
+// DialogProgressView (DownloadProgressWindow.h) is the dialog; the
+// HeadlessProgressView keeps what the dialog would show, for tests.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -38,6 +39,9 @@ class DownloadProgressView {
   // Lines 1031 and 1032 end 4 pixels left of Cancel when it is shown, at
   // its right edge when it is hidden.
   virtual void FitLinesToCancel(bool cancelShown) = 0;
+  // Who hears the clicks on Cancel and on the home-page button (the
+  // control's id); a view without buttons ignores it.
+  virtual void SetCommandHandler(std::function<void(int control)> handler) { (void)handler; }
 };
 
 // What dialog 101 would show, kept in memory. Thread-safe.

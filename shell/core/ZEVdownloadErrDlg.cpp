@@ -1,5 +1,6 @@
 #include "core/ZEVdownloadErrDlg.h"
 
+#include "core/DownloadErrorDialog.h"
 #include "core/ShellMessageBox.h"
 #include "core/ShellStrings.h"
 #include "plat/messages.h"
@@ -14,7 +15,7 @@ void MessageBoxErrorView::RunModal(plat::HWND owner, const DownloadErrorContent&
 
 ZEVdownloadErrDlg::ZEVdownloadErrDlg(std::vector<DownloadErrorRecord> errors, plat::HWND owner,
                                      std::unique_ptr<DownloadErrorView> view)
-    : errors_(std::move(errors)), owner_(owner), view_(view ? std::move(view) : std::make_unique<MessageBoxErrorView>()) {}
+    : errors_(std::move(errors)), owner_(owner), view_(view ? std::move(view) : std::make_unique<DownloadErrorDialogView>()) {}
 
 DownloadErrorContent ZEVdownloadErrDlg::Content() const {
   DownloadErrorContent content;

@@ -2,9 +2,9 @@
 // ZEVdownloadErrDlg: dialog 141 "Download failed", which lists every file
 // whose download, expansion or validation failed: a list view with the
 // columns "File" and "Error", one row per record in the order they were
-// made. Its window is a DownloadErrorView: the dialog toolkit's list-view
-// dialog once it exists; until then MessageBoxErrorView shows the same
-// rows in an error box, so the user still sees them.
+// made. Its window is a DownloadErrorView: DownloadErrorDialogView
+// (DownloadErrorDialog.h), the dialog with its list view; MessageBoxErrorView
+// shows the same rows in an error box when the dialog cannot be made.
 #include <memory>
 #include <string>
 #include <utility>
@@ -41,7 +41,7 @@ class ZEVdownloadErrDlg {
   // Ids of dialog 141.
   static constexpr int kDialogId = 141, kLinkPicture = 1011, kHelpButton = 1036, kList = 1037;
 
-  // The view defaults to MessageBoxErrorView.
+  // The view defaults to DownloadErrorDialogView.
   ZEVdownloadErrDlg(std::vector<DownloadErrorRecord> errors, plat::HWND owner,
                     std::unique_ptr<DownloadErrorView> view = nullptr);
   void DoModal();

@@ -105,7 +105,7 @@ TEST_F(ProgressDialog, TheErrorDialogListsEveryRecordInOrder) {
                                    {"/shell/x.dll", 9004, shell::kPhaseExpansion},
                                    {"/shell/y.dll", 9010, shell::kPhaseValidation},
                                    {"z", 1, 7}},
-                                  nullptr);
+                                  nullptr, std::make_unique<shell::MessageBoxErrorView>());
   const shell::DownloadErrorContent content = dialog.Content();
   ASSERT_EQ(content.rows.size(), 4u);
   EXPECT_EQ(content.rows[0], (std::pair<std::string, std::string>{"data\\pic.gi_", "Download Error 404"}));
@@ -114,7 +114,7 @@ TEST_F(ProgressDialog, TheErrorDialogListsEveryRecordInOrder) {
   EXPECT_EQ(content.rows[3].second, " Error 1") << "no word for an unknown phase";
   EXPECT_EQ(shell::ZEVdownloadErrDlg::ColumnWidths(400, 16), (std::pair<int, int>{191, 190}));
 
-  // Until the list view exists the rows reach the user in an error box.
+  // Where the dialog cannot be made, the rows reach the user in an error box.
   plat::queueMessageBoxAnswer(plat::IDOK);
   dialog.DoModal();
   const auto boxes = plat::recordedMessageBoxes();
