@@ -255,25 +255,49 @@ void GameRoomScreen::OnStopped(EventHandler* sender) {
   } else if (sender == proxy_) {
     // Nothing on screen (the game ended in the room chooser, say): nothing
     // will answer a stop, so the chain goes straight on to the chat box.
-    PostEventCode(current_ ? current_ : static_cast<EventHandler*>(chatBox_), ET_Stop);
+    if (current_) {
+      PostEventCode(current_, ET_Stop);
+    } else {
+      StopPanelsFrom(chatBox_);
+    }
   } else if (current_ && sender == current_) {
     if (state_ == kStopping) {
-      PostEventCode(chatBox_, ET_Stop);
+      StopPanelsFrom(chatBox_);
       return;
     }
     DeleteOnDemand(current_);
     current_ = nullptr;
     SendEventCode(this, ET_ShowPhaseScreen);
   } else if (sender == chatBox_) {
-    PostEventCode(scoreBoard_, ET_Stop);
+    StopPanelsFrom(scoreBoard_);
   } else if (sender == scoreBoard_) {
-    backdrop_->HideCategoryArt();
-    backdrop_->StopElement(0);
-    PostEventCode(backdrop_, ET_Stop);
+    StopPanelsFrom(backdrop_);
   } else if (sender == backdrop_) {
     PostEventCode(GetParent(), ET_Stopped);
     SetActive(0);
   }
+}
+
+// The rest of the stop chain from `panel`: the chat box, the score board,
+// then the backdrop. A panel that was never shown has nothing to hide and
+// would not answer, so the chain steps over it.
+void GameRoomScreen::StopPanelsFrom(EventHandler* panel) {
+  if (panel == chatBox_) {
+    if (chatBox_->GetActive()) {
+      PostEventCode(chatBox_, ET_Stop);
+      return;
+    }
+    panel = scoreBoard_;
+  }
+  if (panel == scoreBoard_) {
+    if (scoreBoard_->GetActive()) {
+      PostEventCode(scoreBoard_, ET_Stop);
+      return;
+    }
+  }
+  backdrop_->HideCategoryArt();
+  backdrop_->StopElement(0);
+  PostEventCode(backdrop_, ET_Stop);
 }
 
 void GameRoomScreen::RouteChatCommand(Msg& event) {
@@ -289,7 +313,9 @@ void GameRoomScreen::RouteChatCommand(Msg& event) {
   if (kind == kVoteCommand && !canVote) refusal = kNoVoteNow;
   if (kind == kCategoryCommand && !canChoose) refusal = kNoChoiceNow;
   if (chatActive && refusal) {
-    Msg line = EventArgs::MakeChat(ET_ChatLine, 0, proxy_->GetOwnNick(), proxy_->GetBotNick(), refusal);
+    char own[64], bot[64];
+    Msg line = EventArgs::MakeChat(ET_ChatLine, 0, proxy_->GetOwnNick(own, sizeof own),
+                                   proxy_->GetBotNick(bot, sizeof bot), refusal);
     PostEvent(chatBox_, line);
   }
 }

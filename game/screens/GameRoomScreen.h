@@ -78,6 +78,7 @@ class GameRoomScreen : public EventHandler {
   void ShowPhaseScreen();
   EventHandler* ScreenOfState(int16_t* mode);
   void OnStopped(EventHandler* sender);
+  void StopPanelsFrom(EventHandler* panel);
   void RouteChatCommand(Msg& event);
   void OpenChooser(Msg& event);
   void ShowInstructions();
