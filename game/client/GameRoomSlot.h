@@ -7,9 +7,7 @@
 // ET_ChatSend and ET_ChatCommand. The game room answers with ET_Started,
 // ET_RoomChosen, ET_ChooserDone, ET_InstructionsDone and ET_NewRoom.
 //
-// The room in use today is InterimGameRoom (the room chooser, the chat box
-// and the control panel); the full game room with its round screens takes
-// its place by changing MakeGameRoom alone.
+// The room is GameRoomScreen (game/screens), made in GameRoomScreenSlot.cpp.
 
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xRect.h"

@@ -112,6 +112,14 @@ class GameClientLive : public ::testing::Test {
     KeyDown(plat::VK_DOWN);
     Key('\r');
   }
+  // Once the room's bot has taken the logon, the instructions are up: the
+  // space bar skips to their closing words, after which the game starts.
+  void SkipInstructions(GameTestbed& testbed, int logons = 1) {
+    ASSERT_TRUE(Until([&] { return GameTestbed::Count(testbed.RoomBotLog(), "in #room2") >= logons; }))
+        << testbed.RoomBotLog();
+    Until([] { return false; }, 1000);
+    Key(' ');
+  }
 
   ParentWindow parent_;
   plat::HMODULE module_ = nullptr;
@@ -131,8 +139,7 @@ TEST_F(GameClientLive, ChoosesARoomOnTheOtherServerPlaysAndQuitsQuietly) {
   ASSERT_TRUE(testbed.Start(false, &error)) << error;
   Load(testbed);
   ChooseLinkedRoom(testbed, 1);
-  ASSERT_TRUE(Until([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }))
-      << testbed.RoomBotLog() << "\nboxes: " << Captions().size();
+  SkipInstructions(testbed);
   EXPECT_TRUE(Until([&] { return testbed.RoomBotLog().find("game over") != std::string::npos; }, 40000));
   Key(27);                          // Esc: the control panel
   Until([] { return false; }, 800);
@@ -234,8 +241,7 @@ TEST_F(GameClientLive, TwoPlayersOnDifferentServersShareOneRoom) {
       << testbed.RoomBotLog();
   Load(testbed);
   ChooseLinkedRoom(testbed, 1);
-  ASSERT_TRUE(Until([&] { return GameTestbed::Count(testbed.RoomBotLog(), "in #room2") >= 2; }))
-      << testbed.RoomBotLog();
+  SkipInstructions(testbed, 2);
   const std::string log = testbed.RoomBotLog();
   EXPECT_NE(log.find("accepted ip169090600 in #room2"), std::string::npos) << log;  // 10.20.30.40
   EXPECT_TRUE(Until([&] { return testbed.RoomBotLog().find("game over") != std::string::npos; }, 60000));
