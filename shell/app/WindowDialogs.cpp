@@ -30,4 +30,22 @@ int WindowDialogs::RunModal(DialogLogic& dialog, plat::HWND owner) {
   return result;
 }
 
+void WindowDialogs::ShowBackToGame(const std::string& gameName) {
+  if (backToGame_) return;
+  auto window = std::make_unique<BackToGame>();
+  if (!HasTemplate(BackToGame::kDialogId) || !window->Show(gameName)) return fallback_->ShowBackToGame(gameName);
+  backToGame_ = std::move(window);
+  LogMilestone("Back to Game shown: Return to " + gameName + " ...");
+}
+
+void WindowDialogs::HideBackToGame() {
+  if (!backToGame_) return fallback_->HideBackToGame();
+  backToGame_.reset();  // ends the window
+  LogMilestone("Back to Game hidden.");
+}
+
+plat::HWND WindowDialogs::BackToGameWindow() const {
+  return backToGame_ ? backToGame_->Window() : fallback_->BackToGameWindow();
+}
+
 }  // namespace shell

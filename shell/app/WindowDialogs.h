@@ -2,9 +2,9 @@
 // The shell's dialogs as windows of plat's dialog toolkit, made from the
 // templates (the translation's first, then the program's,
 // resources/shell/ZEVshell.rc) by the login's TemplateDialogHost; a dialog
-// whose template the program does not carry, and the Back to Game and
-// shutting-down windows, still go through the windowless host they are
-// handed (see AutomatedDialogs.h), which then waits for an answer.
+// whose template the program does not carry, and the shutting-down
+// notice, still go through the windowless host they are handed (see
+// AutomatedDialogs.h), which then waits for an answer.
 //
 // Threads: a dialog is made and pumped on the thread that asks (the login
 // manager's, the game sign-in's, the caller of the exports).
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/ShellDialogs.h"
+#include "core/BackToGame.h"
 #include "login/DialogView.h"
 #include "login/TemplateDialogHost.h"
 #include "plat/types.h"
@@ -33,15 +34,18 @@ class WindowDialogs : public ShellDialogs, public DialogHost {
                   const std::function<bool()>& keepRunning) override;
   int RunModal(DialogLogic& dialog, plat::HWND owner) override;
 
-  void ShowBackToGame(const std::string& gameName) override { fallback_->ShowBackToGame(gameName); }
-  void HideBackToGame() override { fallback_->HideBackToGame(); }
-  plat::HWND BackToGameWindow() const override { return fallback_->BackToGameWindow(); }
+  // "Return to <game> ..." (dialog 155) as a topmost window of its own,
+  // made and ended on the main thread, whose pump serves it.
+  void ShowBackToGame(const std::string& gameName) override;
+  void HideBackToGame() override;
+  plat::HWND BackToGameWindow() const override;
   void RunShutdownNotice() override { fallback_->RunShutdownNotice(); }
   void EndShutdownNotice() override { fallback_->EndShutdownNotice(); }
 
  private:
   std::unique_ptr<ShellDialogs> fallback_;
   TemplateDialogHost templates_;
+  std::unique_ptr<BackToGame> backToGame_;
 };
 
 }  // namespace shell

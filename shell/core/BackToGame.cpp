@@ -27,6 +27,10 @@ bool BackToGame::Show(const std::string& gameName) {
   return true;
 }
 
+BackToGame::~BackToGame() {
+  if (Window()) End(plat::IDCANCEL);
+}
+
 plat::INT_PTR BackToGame::OnCommand(plat::WPARAM wParam, plat::LPARAM) {
   if ((wParam & 0xFFFF) == static_cast<plat::WPARAM>(plat::IDOK)) ShellBringToFront();
   return 0;

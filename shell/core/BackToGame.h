@@ -15,6 +15,9 @@ class BackToGame : public ZEVdlg {
   static constexpr int kDialogId = 155;
 
   explicit BackToGame(plat::HWND owner = nullptr);
+  // Ends the window while this is still a BackToGame: its button's
+  // procedure reaches this object until the window is gone.
+  ~BackToGame() override;
 
   // Makes the window modeless and names the game on its button; false when
   // the dialog could not be made.

@@ -116,4 +116,21 @@ TEST_F(WindowDialogsTest, ADialogWithoutATemplateGoesToTheWindowlessHost) {
   EXPECT_EQ(fallback_->asked, 2);
 }
 
+TEST_F(WindowDialogsTest, BackToGameIsATopmostWindowThatNamesTheGameUntilItIsHidden) {
+  dialogs_->ShowBackToGame("Zantor");
+  plat::DialogInfo info;
+  ASSERT_TRUE(plat::waitForDialog(plat::ResourceId(155), 5000, &info));
+  EXPECT_EQ(dialogs_->BackToGameWindow(), info.hwnd);
+  EXPECT_NE(plat::getWindowLongPtr(info.hwnd, plat::GWL_EXSTYLE) & plat::WS_EX_TOPMOST, 0);
+  const auto button = plat::readDialogControl(info.hwnd, plat::IDOK, 1000);
+  ASSERT_TRUE(button.has_value());
+  EXPECT_EQ(button->text, "Return to Zantor ...");
+  dialogs_->ShowBackToGame("Zantor");  // shown once
+  EXPECT_EQ(dialogs_->BackToGameWindow(), info.hwnd);
+  dialogs_->HideBackToGame();
+  EXPECT_FALSE(plat::isWindow(info.hwnd));
+  EXPECT_EQ(dialogs_->BackToGameWindow(), nullptr);
+  EXPECT_EQ(fallback_->asked, 0);
+}
+
 }  // namespace
