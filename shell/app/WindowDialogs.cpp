@@ -3,7 +3,10 @@
 #include "app/StartupMilestones.h"
 #include "core/ShellCore.h"
 #include "login/DialogLogic.h"
+#include "core/ZEVdlg.h"
+#include "plat/queue.h"
 #include "plat/resource.h"
+#include "plat/thread.h"
 
 namespace shell {
 
@@ -42,6 +45,24 @@ void WindowDialogs::HideBackToGame() {
   if (!backToGame_) return fallback_->HideBackToGame();
   backToGame_.reset();  // ends the window
   LogMilestone("Back to Game hidden.");
+}
+
+void WindowDialogs::RunShutdownNotice() {
+  constexpr int kShutdownNotice = 156;
+  ZEVdlg notice(kShutdownNotice, 0, 0, nullptr);
+  if (!HasTemplate(kShutdownNotice) || !notice.Create()) return fallback_->RunShutdownNotice();
+  LogMilestone("Shutting down, please wait ...");
+  shutdownNoticeThread_ = plat::currentThreadId();
+  // Up to 20 ms between rounds, but awake at once for the end's wake-up.
+  while (!shutdownNoticeEnded_ && notice.PumpMessages())
+    if (!shutdownNoticeEnded_) (void)plat::waitForMessage(20);
+  shutdownNoticeThread_ = 0;
+}
+
+void WindowDialogs::EndShutdownNotice() {
+  shutdownNoticeEnded_ = true;
+  if (const plat::ThreadId thread = shutdownNoticeThread_) (void)plat::postThreadMessage(thread, plat::WM_NULL, 0, 0);
+  fallback_->EndShutdownNotice();
 }
 
 plat::HWND WindowDialogs::BackToGameWindow() const {

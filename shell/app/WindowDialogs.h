@@ -9,6 +9,7 @@
 // Threads: a dialog is made and pumped on the thread that asks (the login
 // manager's, the game sign-in's, the caller of the exports).
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -39,13 +40,17 @@ class WindowDialogs : public ShellDialogs, public DialogHost {
   void ShowBackToGame(const std::string& gameName) override;
   void HideBackToGame() override;
   plat::HWND BackToGameWindow() const override;
-  void RunShutdownNotice() override { fallback_->RunShutdownNotice(); }
-  void EndShutdownNotice() override { fallback_->EndShutdownNotice(); }
+  // "Shutting down, please wait ..." (dialog 156): made and pumped on the
+  // thread that runs it, until EndShutdownNotice, which any thread may call.
+  void RunShutdownNotice() override;
+  void EndShutdownNotice() override;
 
  private:
   std::unique_ptr<ShellDialogs> fallback_;
   TemplateDialogHost templates_;
   std::unique_ptr<BackToGame> backToGame_;
+  std::atomic<bool> shutdownNoticeEnded_{false};
+  std::atomic<plat::ThreadId> shutdownNoticeThread_{0};
 };
 
 }  // namespace shell

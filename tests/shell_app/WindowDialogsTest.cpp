@@ -133,4 +133,15 @@ TEST_F(WindowDialogsTest, BackToGameIsATopmostWindowThatNamesTheGameUntilItIsHid
   EXPECT_EQ(fallback_->asked, 0);
 }
 
+TEST_F(WindowDialogsTest, TheShuttingDownNoticeIsShownUntilItIsEndedFromAnotherThread) {
+  std::thread thread([&] { dialogs_->RunShutdownNotice(); });
+  plat::DialogInfo info;
+  ASSERT_TRUE(plat::waitForDialog(plat::ResourceId(156), 5000, &info));
+  EXPECT_TRUE(plat::isWindow(info.hwnd));
+  dialogs_->EndShutdownNotice();
+  thread.join();
+  EXPECT_FALSE(plat::isWindow(info.hwnd));
+  EXPECT_EQ(fallback_->asked, 0);
+}
+
 }  // namespace
