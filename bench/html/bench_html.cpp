@@ -111,8 +111,8 @@ class BenchOwner : public html::DocumentOwner {
   std::array<int, 8> heights_ = MakeFontHeights(96);
 };
 
-void BM_Parse(benchmark::State& state) {
-  const std::string& page = Page(state.range(0));
+// Our parser over the whole page, every iteration a new document.
+void RunParse(benchmark::State& state, const std::string& page) {
   html::FixedFontMetrics metrics;
   html::StandInImageFactory images;
   BenchOwner owner;
@@ -124,9 +124,9 @@ void BM_Parse(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
 }
 
-void BM_LibXml2(benchmark::State& state) {
-  const std::string& page = Page(state.range(0));
-  const int options = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+// libxml2's HTML parser over the same page, its document freed each time.
+void RunLibXml2(benchmark::State& state, const std::string& page, int extraOptions = 0) {
+  const int options = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | extraOptions;
   for (auto _ : state) {
     htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), "page.html", nullptr, options);
     benchmark::DoNotOptimize(doc);
@@ -134,58 +134,23 @@ void BM_LibXml2(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
 }
+
+void BM_Parse(benchmark::State& state) { RunParse(state, Page(state.range(0))); }
+void BM_LibXml2(benchmark::State& state) { RunLibXml2(state, Page(state.range(0))); }
 
 void BM_ParseReal(benchmark::State& state) {
-  const std::string& page = RealPage();
-  if (page.empty()) return state.SkipWithError("no real page (install nettle-dev)");
-  html::FixedFontMetrics metrics;
-  html::StandInImageFactory images;
-  BenchOwner owner;
-  for (auto _ : state) {
-    html::HTMLDocument document(metrics);
-    html::HTMLParser::ParseHTML(page, document, owner, images);
-    benchmark::DoNotOptimize(document.elements.size());
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
+  if (RealPage().empty()) return state.SkipWithError("no real page (install nettle-dev)");
+  RunParse(state, RealPage());
 }
-
 void BM_LibXml2Real(benchmark::State& state) {
-  const std::string& page = RealPage();
-  if (page.empty()) return state.SkipWithError("no real page (install nettle-dev)");
-  const int options = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
-  for (auto _ : state) {
-    htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), "page.html", nullptr, options);
-    benchmark::DoNotOptimize(doc);
-    xmlFreeDoc(doc);
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
+  if (RealPage().empty()) return state.SkipWithError("no real page (install nettle-dev)");
+  RunLibXml2(state, RealPage());
 }
 
-void BM_ParseHostile(benchmark::State& state) {
-  const std::string& page = HostilePage();
-  html::FixedFontMetrics metrics;
-  html::StandInImageFactory images;
-  BenchOwner owner;
-  for (auto _ : state) {
-    html::HTMLDocument document(metrics);
-    html::HTMLParser::ParseHTML(page, document, owner, images);
-    benchmark::DoNotOptimize(document.elements.size());
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
-}
-
-void BM_LibXml2Hostile(benchmark::State& state) {
-  const std::string& page = HostilePage();
-  // Without XML_PARSE_HUGE libxml2 gives up at a depth of 256 and leaves
-  // the rest of the page unparsed (about 500 nodes instead of 75000).
-  const int options = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | XML_PARSE_HUGE;
-  for (auto _ : state) {
-    htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), "page.html", nullptr, options);
-    benchmark::DoNotOptimize(doc);
-    xmlFreeDoc(doc);
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
-}
+void BM_ParseHostile(benchmark::State& state) { RunParse(state, HostilePage()); }
+// Without XML_PARSE_HUGE libxml2 gives up at a depth of 256 and leaves the
+// rest of the page unparsed (about 500 nodes instead of 75000).
+void BM_LibXml2Hostile(benchmark::State& state) { RunLibXml2(state, HostilePage(), XML_PARSE_HUGE); }
 
 BENCHMARK(BM_Parse)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibXml2)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);

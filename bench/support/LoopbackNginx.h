@@ -78,6 +78,7 @@ class LoopbackNginx {
   LoopbackNginx& operator=(const LoopbackNginx&) = delete;
 
   bool Ready() const { return pid_ > 0 && LoopbackAccepts(port_); }
+  int Port() const { return port_; }
   std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
   // The private folder (www/ below it is served).
   const std::string& Folder() const { return folder_; }
