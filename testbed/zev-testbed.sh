@@ -27,34 +27,7 @@ shell_port=$((port_base + 3)) ad_port=$((port_base + 4)) content_port=$((port_ba
 member=${ZEV_TESTBED_MEMBER:-guest}
 password=${ZEV_TESTBED_PASSWORD:-zevplay}
 
-alive() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
-  [[ -n $state && $state != Z ]]
-}
-
-stop_pid() {
-  local file=$1
-  [[ -f $file ]] || return 0
-  local pid
-  pid=$(cat "$file")
-  if alive "$pid"; then
-    kill "$pid"
-    for _ in $(seq 100); do alive "$pid" || break; sleep 0.05; done
-  fi
-  rm -f "$file"
-}
-
-wait_for_port() {
-  local port=$1 pid_file=$2 what=$3
-  for _ in $(seq 200); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
-    [[ -f $pid_file ]] && ! alive "$(cat "$pid_file")" && break
-    sleep 0.05
-  done
-  echo "zev-testbed: $what did not start on port $port (see $base)" >&2
-  return 1
-}
+. "$here/processes.sh"
 
 # The member store lines of zevtestbed: name and community as UTF-16 code
 # units in hex, the MD5 of the UTF-16LE password, the user id; a profile
@@ -116,12 +89,12 @@ start_all() {
   "$build/bin/zevtestbed" --dir-port "$dir_port" --auth-port "$auth_port" --profile-port "$profile_port" \
     --keys "$here/keys" --store "$store" --record "$base/auth/transcript.txt" > "$base/auth/server.log" 2>&1 &
   echo $! > "$base/auth/zevtestbed.pid"
-  wait_for_port "$dir_port" "$base/auth/zevtestbed.pid" "the directory server"
+  wait_for_port "$dir_port" "$base/auth/zevtestbed.pid" "the directory server (see $base)"
 
   python3 "$here/adserver/adserver.py" --port "$ad_port" --log "$base/ads/transcript.txt" \
     --advertiser "http://127.0.0.1:$shell_port/pages" > "$base/ads/server.log" 2>&1 &
   echo $! > "$base/ads/adserver.pid"
-  wait_for_port "$ad_port" "$base/ads/adserver.pid" "the ad server"
+  wait_for_port "$ad_port" "$base/ads/adserver.pid" "the ad server (see $base)"
 
   "$here/content/content-testbed.sh" start "$build/testbed/content/www" "$content_port" "$irc_port" >/dev/null
   "$here/irc/irc-testbed.sh" start "$build/bin/zev_room_bot" "$irc_port" >/dev/null

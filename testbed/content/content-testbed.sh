@@ -13,24 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 base=${ZEV_TESTBED_DIR:-${XDG_RUNTIME_DIR:-/tmp}/zev-testbed-$(id -u)}
 dir="$base/content"
 
-# Running, and not yet a zombie waiting for whoever adopted it to reap it.
-alive() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
-  [[ -n $state && $state != Z ]]
-}
-
-stop_pid() {
-  local file=$1
-  [[ -f $file ]] || return 0
-  local pid
-  pid=$(cat "$file")
-  if alive "$pid"; then
-    kill "$pid"
-    for _ in $(seq 100); do alive "$pid" || break; sleep 0.05; done
-  fi
-  rm -f "$file"
-}
+. "$here/../processes.sh"
 
 nginx_binary() {
   for candidate in /usr/sbin/nginx /usr/bin/nginx; do

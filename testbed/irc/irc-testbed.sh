@@ -17,26 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 base=${ZEV_TESTBED_DIR:-${XDG_RUNTIME_DIR:-/tmp}/zev-testbed-$(id -u)}
 dir="$base/irc"
 
-stop_pid() {
-  local file=$1
-  [[ -f $file ]] || return 0
-  local pid
-  pid=$(cat "$file")
-  if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  fi
-  rm -f "$file"
-}
-
-wait_port() {
-  for _ in $(seq 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
-    sleep 0.1
-  done
-  echo "irc-testbed: nothing answers on port $1; see $dir" >&2
-  return 1
-}
+. "$here/../processes.sh"
 
 # start_server <tag> <name> <port> [<link port> <peer name> <peer link port> <autoconnect 0|1>]
 start_server() {
@@ -56,7 +37,7 @@ start_server() {
   [[ $(id -u) -eq 0 ]] && extra+=(--runasroot)
   /usr/sbin/inspircd --config="$folder/inspircd.conf" --nofork --nopid "${extra[@]}" > "$folder/server.log" 2>&1 &
   echo $! > "$dir/$tag.pid.testbed"
-  wait_port "$port"
+  wait_for_port "$port" "$dir/$tag.pid.testbed" "InspIRCd $name (see $folder)"
 }
 
 # start_bot <tag> <bot program> <arguments...>
