@@ -15,32 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackPorts.h"
+
 extern char** environ;
 
 namespace zevbench {
-
-inline bool LoopbackAccepts(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
-}
-
-inline int FreeLoopbackPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t length = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
 
 class LoopbackNginx {
  public:
@@ -51,7 +30,7 @@ class LoopbackNginx {
     if (!::mkdtemp(pattern.data())) return;
     folder_ = pattern;
     std::filesystem::create_directories(folder_ + "/www");
-    port_ = FreeLoopbackPort();
+    port_ = zevtest::FreeLoopbackPort();
     const std::string conf = folder_ + "/nginx.conf";
     std::ofstream(conf) << "daemon off;\nmaster_process off;\npid " << folder_ << "/nginx.pid;\nerror_log " << folder_
                         << "/error.log;\nevents { worker_connections 256; }\nhttp {\n access_log off;\n"
@@ -64,7 +43,7 @@ class LoopbackNginx {
     for (auto& s : argv) args.push_back(s.data());
     args.push_back(nullptr);
     if (posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = -1;
-    for (int i = 0; i < 500 && pid_ > 0 && !LoopbackAccepts(port_); ++i)
+    for (int i = 0; i < 500 && pid_ > 0 && !zevtest::LoopbackAccepts(port_); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ~LoopbackNginx() {
@@ -77,7 +56,7 @@ class LoopbackNginx {
   LoopbackNginx(const LoopbackNginx&) = delete;
   LoopbackNginx& operator=(const LoopbackNginx&) = delete;
 
-  bool Ready() const { return pid_ > 0 && LoopbackAccepts(port_); }
+  bool Ready() const { return pid_ > 0 && zevtest::LoopbackAccepts(port_); }
   int Port() const { return port_; }
   std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
   // The private folder (www/ below it is served).

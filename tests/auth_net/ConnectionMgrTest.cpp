@@ -140,7 +140,7 @@ class IncomingFraming : public ::testing::TestWithParam<FramingCase> {};
 TEST_P(IncomingFraming, CutsTheStreamIntoFrames) {
   RecordingMgr mgr;
   ASSERT_EQ(mgr.Init(), E_SUCCESS);
-  const uint16_t port = authnettest::freeLoopbackPort();
+  const uint16_t port = zevtest::FreeLoopbackPort();
   mgr.SetListenAddress(htonl(INADDR_LOOPBACK));
   ASSERT_EQ(mgr.Listen(port, 5, GetParam().mode, false), E_SUCCESS);
   const int peer = connectPlain(port);
@@ -392,7 +392,7 @@ class StatusMgr : public RecordingMgr {
 };
 
 TEST(ConnectionMgrTest, StatusPortAnswersLoopbackWithTheCounters) {
-  StatusMgr mgr(authnettest::freeLoopbackPort());
+  StatusMgr mgr(zevtest::FreeLoopbackPort());
   ASSERT_EQ(mgr.Init(), E_SUCCESS);
   EXPECT_EQ(mgr.ListeningSockets(), 1);
   mgr.clock += 86400000 + 3600000 + 60000 + 1000;

@@ -145,7 +145,7 @@ TEST(ShellBuildGetFile, FetchesA200AndReportsA404) {
   const auto folder = authnettest::privateFolder("auth_net_shell");
   std::filesystem::create_directories(folder / "www");
   std::ofstream(folder / "www" / "a.txt") << "hello";
-  const uint16_t port = authnettest::freeLoopbackPort();
+  const uint16_t port = zevtest::FreeLoopbackPort();
   HttpServer server(folder / "www", port);
   struct Case {
     const char* path;

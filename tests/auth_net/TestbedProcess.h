@@ -17,21 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackPorts.h"
+
 extern char** environ;
 
 namespace authnettest {
-
-inline uint16_t freeLoopbackPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
 
 // A loopback port that refuses every connection for the rest of this process:
 // a socket bound to it and never listening holds it, so no test running
@@ -111,9 +101,9 @@ class TestbedProcess {
   bool started() const { return std::filesystem::exists(folder_ / "ready"); }
 
   void spawn(const TestbedOptions& options) {
-    dirPort = freeLoopbackPort();
-    authPort = freeLoopbackPort();
-    profilePort = freeLoopbackPort();
+    dirPort = zevtest::FreeLoopbackPort();
+    authPort = zevtest::FreeLoopbackPort();
+    profilePort = zevtest::FreeLoopbackPort();
     control_ = (folder_ / "control").string();
     const std::string ready = (folder_ / "ready").string();
     std::vector<std::string> args = {ZEV_TESTBED_PROGRAM,

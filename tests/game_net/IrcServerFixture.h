@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "LoopbackPorts.h"
+
 class SpawnedProcess {
  public:
   SpawnedProcess() = default;
@@ -56,7 +58,7 @@ class IrcServer {
 };
 
 // A free TCP port on 127.0.0.1 at the time of asking.
-uint16_t FreeLoopbackPort();
+using zevtest::FreeLoopbackPort;
 // True once something accepts connections on 127.0.0.1:port.
 bool WaitForPort(uint16_t port, int timeoutMs);
 // A private folder for this test process and `name`.

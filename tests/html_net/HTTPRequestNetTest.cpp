@@ -280,7 +280,7 @@ TEST_F(RequestNet, OverlongHeaderLinesAreCutNotSplit) {
 }
 
 TEST_F(RequestNet, RefusedConnectsAreRetriedOnlyWhileOffline) {
-  int port = html_net::FreePort();
+  int port = zevtest::FreeLoopbackPort();
   std::string host = "127.0.0.1:" + std::to_string(port);
   HTTPRequest* online = Fetch(host, "/x");
   EXPECT_EQ(online->ErrorText(), "Connect Timeout");

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "LoopbackPorts.h"
+
 extern char** environ;
 
 namespace html_net {
@@ -50,30 +52,6 @@ inline std::string ReadFile(const std::string& path) {
 
 inline void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-}
-
-// A loopback port that was free a moment ago.
-inline int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t length = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-inline bool Accepts(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
 }
 
 // The whole reply to a plain HTTP/1.0 GET of path on a loopback port ("" when
@@ -168,7 +146,7 @@ class FaultServer {
 // nginx serving `root` on a loopback port, configured in a folder of its own.
 class Nginx {
  public:
-  Nginx(const std::string& folder, const std::string& root) : port_(FreePort()) {
+  Nginx(const std::string& folder, const std::string& root) : port_(zevtest::FreeLoopbackPort()) {
     fs::create_directories(folder + "/tmp");
     std::string conf = folder + "/nginx.conf";
     WriteFile(conf, "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + folder + "/nginx.pid;\n"
@@ -180,7 +158,7 @@ class Nginx {
     process_ = std::make_unique<PeerProcess>(
         std::vector<std::string>{"/usr/sbin/nginx", "-p", folder, "-c", conf, "-e", folder + "/error.log"},
         folder + "/stdout");
-    Eventually([&] { return Accepts(port_); }, 20);
+    Eventually([&] { return zevtest::LoopbackAccepts(port_); }, 20);
   }
   std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
 
@@ -193,13 +171,13 @@ class Nginx {
 class PythonHttpServer {
  public:
   PythonHttpServer(const std::string& folder, const std::string& root)
-      : port_(FreePort()) {
+      : port_(zevtest::FreeLoopbackPort()) {
     fs::create_directories(folder);
     process_ = std::make_unique<PeerProcess>(
         std::vector<std::string>{"/usr/bin/python3", "-m", "http.server", std::to_string(port_), "--bind", "127.0.0.1",
                                  "--directory", root},
         folder + "/stdout");
-    Eventually([&] { return Accepts(port_); }, 20);
+    Eventually([&] { return zevtest::LoopbackAccepts(port_); }, 20);
   }
   std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
 

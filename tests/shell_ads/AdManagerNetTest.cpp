@@ -143,7 +143,7 @@ TEST_F(AdManagerTest, StoringAnAdAgesAndSizesTheCache) {
 }
 
 TEST_F(AdManagerTest, WithoutAServerTheEmptyAdIsOfferedOnceAndFetchingStops) {
-  shell_.config.adServer = "127.0.0.1:" + std::to_string(html_net::FreePort());
+  shell_.config.adServer = "127.0.0.1:" + std::to_string(zevtest::FreeLoopbackPort());
   auto manager = Start("/ads/banner", 30);
   ASSERT_TRUE(shell_.PumpUntil([&] { return manager->FailureCount() >= ZEVadMgr::kStopAfter; }));
   // Stopped: no more attempts come.

@@ -51,7 +51,7 @@ TEST_F(ClickThroughTest, AServerThatNeverAnswersEndsAfterThreeAttempts) {
   EXPECT_EQ(server_.Count("/silent"), 3u);
   EXPECT_TRUE(Opened().empty());
 
-  const std::string closed = "http://127.0.0.1:" + std::to_string(html_net::FreePort()) + "/click?ad=1";
+  const std::string closed = "http://127.0.0.1:" + std::to_string(zevtest::FreeLoopbackPort()) + "/click?ad=1";
   shell_.cookies.SetFromReply("zevad=member9; path=/", "127.0.0.1");
   Click(closed);
   EXPECT_TRUE(Opened().empty());

@@ -137,7 +137,7 @@ TEST_F(DownloadNet, AServerThatRefusesConnectionsIsSkipped) {
   Publish(root, "a.tx_", Compressed(a));
   UpdateServer server(Folder("nginx"), root);
   auto updater = MakeUpdater();
-  updater->AddUpdateServer(zevauth::ServerAddress::Parse("127.0.0.1:" + std::to_string(shell_net::FreePort())));
+  updater->AddUpdateServer(zevauth::ServerAddress::Parse("127.0.0.1:" + std::to_string(zevtest::FreeLoopbackPort())));
   updater->AddUpdateServer(zevauth::ServerAddress::Parse(server.Host()));
   updater->QueueFile(FileListEntry(Line("a.txt", "", a)));
   ASSERT_TRUE(updater->StartDownloads());

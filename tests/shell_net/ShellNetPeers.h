@@ -16,9 +16,7 @@
 namespace shell_net {
 
 namespace fs = std::filesystem;
-using html_net::Accepts;
 using html_net::Eventually;
-using html_net::FreePort;
 using html_net::PeerProcess;
 
 struct LoggedRequest {
@@ -32,7 +30,7 @@ class UpdateServer {
  public:
   // rateLimit: nginx's limit_rate for every reply ("" for none), e.g. "200k".
   UpdateServer(const std::string& folder, const std::string& root, const std::string& rateLimit = "")
-      : folder_(folder), port_(FreePort()) {
+      : folder_(folder), port_(zevtest::FreeLoopbackPort()) {
     fs::create_directories(folder + "/tmp");
     const std::string conf = folder + "/nginx.conf";
     std::ofstream(conf) << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << folder
@@ -48,7 +46,7 @@ class UpdateServer {
     process_ = std::make_unique<PeerProcess>(
         std::vector<std::string>{"/usr/sbin/nginx", "-p", folder, "-c", conf, "-e", folder + "/error.log"},
         folder + "/stdout");
-    Eventually([&] { return Accepts(port_); }, 20);
+    Eventually([&] { return zevtest::LoopbackAccepts(port_); }, 20);
   }
   int Port() const { return port_; }
   std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }

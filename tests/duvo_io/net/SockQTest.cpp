@@ -390,7 +390,7 @@ TEST_F(RequestQueue, FullQueueRaisesAndDeadServicesFail) {
   for (int i = 0; i < 3; ++i) xSockQHTTPGet(small, "x", "", nullptr, onEvent, &t[i]);
   EXPECT_EQ(xGuard([&] { xSockQHTTPGet(small, "x", "", nullptr, onEvent, &t[3]); }), 1);
   // A service whose connects are all refused dies after 32 tries.
-  xSockQServiceAdd(small, ("127.0.0.1:" + std::to_string(httppeers::freePort())).c_str(), "Zantor");
+  xSockQServiceAdd(small, ("127.0.0.1:" + std::to_string(zevtest::FreeLoopbackPort())).c_str(), "Zantor");
   ASSERT_TRUE(run(t[0], 30000));
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(run(t[i]));

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "LoopbackPorts.h"
 #include "support/IoTestFolder.h"
 #include "support/Process.h"
 
@@ -23,19 +24,6 @@ namespace httppeers {
 // Every peer runs under timeout(1): stopped by its pid normally (timeout
 // passes the signal on), it still ends by itself should a test crash.
 inline const std::string kPeerLifetime = "600";
-
-// A port nothing listens on right now (bound, then closed).
-inline uint16_t freePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 // True once something accepts connections on the port (waits up to 10 s).
 inline bool waitForPort(uint16_t port) {
@@ -65,7 +53,7 @@ class Nginx {
   explicit Nginx(const std::string& name) : dir_(name) {
     std::filesystem::create_directories(dir_.file("www"));
     std::filesystem::create_directories(dir_.file("tmp"));
-    port_ = freePort();
+    port_ = zevtest::FreeLoopbackPort();
     std::ofstream conf(dir_.file("nginx.conf"));
     conf << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
          << "error_log " << dir_.file("error.log") << ";\npid " << dir_.file("nginx.pid") << ";\n"
@@ -102,7 +90,7 @@ class PythonHttpServer {
  public:
   explicit PythonHttpServer(const std::string& name) : dir_(name) {
     std::filesystem::create_directories(dir_.file("www"));
-    port_ = freePort();
+    port_ = zevtest::FreeLoopbackPort();
     process_ = std::make_unique<Process>(std::vector<std::string>{"timeout", kPeerLifetime, "python3", "-m",
                                                                   "http.server", "--bind",
                                                                   "127.0.0.1", "--directory", dir_.file("www"),

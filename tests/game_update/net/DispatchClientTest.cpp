@@ -94,7 +94,7 @@ TEST_F(DispatchClientTest, ADownloadErrorRaisesThirty) {
 // Nothing starts the download within 120 s: the dispatch client's own timer.
 TEST_F(DispatchClientTest, NoStartWithinTwoMinutesRaisesThirty) {
   SteppedClock clock;
-  rig.requestDispatch(httppeers::freePort());
+  rig.requestDispatch(zevtest::FreeLoopbackPort());
   ASSERT_EQ(xGuard([&] { rig.root.execute(); }), 0);
   clock.step(119999);
   ASSERT_EQ(xGuard([&] { rig.root.execute(); }), 0);

@@ -204,7 +204,7 @@ TEST_F(HttpTransferTest, SixteenServicesAtMost) {
 }
 
 TEST_F(HttpTransferTest, TheHundredAndFirstUnfinishedTransferRaisesOne) {
-  transfer->AddService("127.0.0.1", httppeers::freePort());
+  transfer->AddService("127.0.0.1", zevtest::FreeLoopbackPort());
   for (int i = 0; i < 100; ++i) transfer->GetToFile(target("f" + std::to_string(i)), "x", 0);
   EXPECT_EQ(xGuard([&] { transfer->GetToFile(target("f100"), "x", 0); }), ERR_NO_MEMORY);
 }

@@ -13,7 +13,7 @@
 class ContentServer {
  public:
   explicit ContentServer(const std::string& name) : dir_(name) {
-    port_ = httppeers::freePort();
+    port_ = zevtest::FreeLoopbackPort();
     ready_ = script({"start", ZEV_CONTENT_WWW, std::to_string(port_), "6667"});
   }
   ~ContentServer() { script({"stop"}); }
