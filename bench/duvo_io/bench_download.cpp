@@ -27,6 +27,7 @@
 #include "duvo/io/xFile.h"
 #include "duvo/io/xSock.h"
 #include "duvo/io/xSockQ.h"
+#include "FramedData.h"
 #include "support/HttpPeers.h"
 #include "support/Pump.h"
 
@@ -42,48 +43,14 @@ struct Fixture {
   short queue = 0;
 };
 
-// Words in a pseudo-random order: text that compresses about as a game's
-// resource files do.
-std::string makeData() {
-  static const char* words[] = {"word ", "game ", "score ", "round ", "player ", "letter ", "bonus ", "time "};
-  std::string data;
-  data.reserve(kFileSize);
-  uint32_t seed = 12345;
-  while (data.size() < kFileSize) {
-    seed = seed * 1103515245u + 12345u;
-    data += words[(seed >> 16) % 8];
-    if ((seed >> 8) % 13 == 0) data += std::to_string(seed % 1000) + "\r\n";
-  }
-  data.resize(kFileSize);
-  return data;
-}
-
-std::string frame(const std::string& data) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  std::string packed(deflateBound(&z, data.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(packed.data());
-  z.avail_out = static_cast<uInt>(packed.size());
-  deflate(&z, Z_FINISH);
-  packed.resize(z.total_out);
-  deflateEnd(&z);
-  uint32_t adler = static_cast<uint32_t>(adler32(1, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-  std::string header = "ZIP ";
-  for (uint32_t word : {static_cast<uint32_t>(data.size()), 0u, adler})
-    for (int shift = 24; shift >= 0; shift -= 8) header += static_cast<char>((word >> shift) & 0xFF);
-  return header + packed;
-}
-
 Fixture& fixture() {
   static Fixture f = [] {
     Fixture made;
     made.nginx = std::make_unique<httppeers::Nginx>("bench-nginx");
     made.out = std::make_unique<IoTestFolder>("bench-out");
-    made.data = makeData();
+    made.data = wordData(kFileSize, 12345);
     made.nginx->put("plain.bin", made.data);
-    made.nginx->put("framed.zip", frame(made.data));
+    made.nginx->put("framed.zip", zipFrame(made.data, false, 6));
     plat::WSADATA wsa;
     xSockStartup(nullptr, 0x0101, &wsa, 12);
     xSockQStartup(16, "", 60000, -1);

@@ -9,7 +9,7 @@
 #include "game/HttpTransfer.h"
 #include "support/ContentServer.h"
 #include "support/DownloadRig.h"
-#include "support/FramedData.h"
+#include "FramedData.h"
 #include "support/HttpPeers.h"
 #include "support/SteppedClock.h"
 
