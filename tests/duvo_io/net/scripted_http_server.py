@@ -12,6 +12,9 @@ import socket
 import struct
 import sys
 import threading
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from http_requests import read_request  # noqa: E402
 import time
 
 MODE, RECORD = sys.argv[1], sys.argv[2]
@@ -19,26 +22,6 @@ lock = threading.Lock()
 counter = {"requests": 0, "connections": 0}
 
 OK = b"HTTP/1.0 200 OK\r\nConnection: Keep-Alive\r\nContent-Length: 5\r\n\r\nhello"
-
-
-def read_request(conn, pending):
-    while b"\r\n\r\n" not in pending:
-        chunk = conn.recv(65536)
-        if not chunk:
-            return None, b""
-        pending += chunk
-    head, rest = pending.split(b"\r\n\r\n", 1)
-    length = 0
-    for line in head.split(b"\r\n")[1:]:
-        name, _, value = line.partition(b":")
-        if name.strip().lower() == b"content-length":
-            length = int(value.strip())
-    while len(rest) < length:
-        chunk = conn.recv(65536)
-        if not chunk:
-            break
-        rest += chunk
-    return head + b"\r\n\r\n" + rest[:length], rest[length:]
 
 
 def record(request, number):
@@ -94,9 +77,10 @@ def serve(conn, number):
     pending = b""
     try:
         while True:
-            request, pending = read_request(conn, pending)
-            if request is None:
+            head, body, pending = read_request(conn, pending)
+            if head is None:
                 break
+            request = head + b"\r\n\r\n" + body
             record(request, number)
             if not answer(conn, number):
                 break

@@ -21,29 +21,12 @@ import socket
 import sys
 import threading
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from http_requests import read_request  # noqa: E402
+
 RECORD = sys.argv[1]
 lock = threading.Lock()
 seen = {}
-
-
-def read_request(conn, pending):
-    while b"\r\n\r\n" not in pending:
-        chunk = conn.recv(65536)
-        if not chunk:
-            return None, None, b""
-        pending += chunk
-    head, rest = pending.split(b"\r\n\r\n", 1)
-    length = 0
-    for line in head.split(b"\r\n")[1:]:
-        name, _, value = line.partition(b":")
-        if name.strip().lower() == b"content-length":
-            length = int(value.strip())
-    while len(rest) < length:
-        chunk = conn.recv(65536)
-        if not chunk:
-            break
-        rest += chunk
-    return head, rest[:length], rest[length:]
 
 
 def file_bytes(name):
