@@ -139,7 +139,8 @@ TEST_F(RealShell, AMemberLogsInSeesTheSplashThePagesAnAdAndClosesTheWindow) {
       << shell.Log();
   // The member name has the focus; Tab goes to the password, Enter is OK.
   // The keys come at a person's pace, so each reaches the control that then has the focus.
-  // (Without a window manager the keys go to the window under the pointer.)
+  // The start-up status window is up beside the dialog; the keys are the
+  // dialog's, which was activated last.
   ASSERT_TRUE(XInput({"mousemove", "--sync", "512", "384"}));
   ASSERT_TRUE(XInput({"type", "--delay", "120", "guest\tzevplay"}));
   ASSERT_TRUE(XInput({"key", "Return"}));
