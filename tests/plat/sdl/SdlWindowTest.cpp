@@ -18,7 +18,11 @@
 namespace plat::test {
 namespace {
 
-class SdlWindows : public SdlDisplay {};
+class SdlWindows : public SdlDisplay {
+ protected:
+  // A case run with and without a window manager.
+  void typingStaysWithTheActiveWindow();
+};
 
 TEST_F(SdlWindows, AMessageBoxIsDrawnAndAnsweredWithTheMouseAndTheKeys) {
   resetMessageBoxAutomation();
@@ -89,13 +93,15 @@ std::map<HWND, std::string> typedInto() {
   return typed;
 }
 
-TEST_F(SdlWindows, TypingReachesTheActivatedWindowAndNotOneShownBesideIt) {
-  // As at the shell's start-up: the window the user types into is active
-  // when a status window is shown beside it without being activated.
+// As at the shell's start-up: the window the user types into is active when
+// a status window is shown beside it without being activated. The keys stay
+// with the active window; activated, the status window gets them.
+void SdlWindows::typingStaysWithTheActiveWindow() {
   HWND login = topLevel("login", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100);
   ASSERT_NE(login, nullptr);
   const std::string loginId = x.waitForVisibleWindow("login");
-  ASSERT_TRUE(x.waitForFocusedWindow("login"));
+  ASSERT_TRUE(x.waitForFocusedWindow("login")) << "login " << loginId << ", the focus on " << x.focusedWindow()
+                                               << ", active " << getActiveWindow();
   HWND status = topLevel("status", WS_POPUP, 300, 10, 200, 100);
   ASSERT_NE(status, nullptr);
   showWindow(status, SW_SHOWNA);
@@ -119,6 +125,17 @@ TEST_F(SdlWindows, TypingReachesTheActivatedWindowAndNotOneShownBesideIt) {
   EXPECT_EQ(getActiveWindow(), status);
   destroyWindow(status);
   destroyWindow(login);
+}
+
+TEST_F(SdlWindows, TypingReachesTheActivatedWindowAndNotOneShownBesideIt) { typingStaysWithTheActiveWindow(); }
+
+class SdlWindowsUnderAWindowManager : public SdlWindows {
+ protected:
+  void SetUp() override { startScreen(640, 480, true); }
+};
+
+TEST_F(SdlWindowsUnderAWindowManager, TypingReachesTheActivatedWindowAndNotOneShownBesideIt) {
+  typingStaysWithTheActiveWindow();
 }
 
 #if ZEV_TEST_HAVE_SDL2
