@@ -13,6 +13,11 @@
 // mode of that size when the screen offers one, else scaled to fit with
 // black bars, pointer positions mapped back to the virtual screen.
 //
+// The keyboard: the screen's focus follows activation, with and without a
+// window manager. A window shown without being activated never keeps it, and
+// a real focus change (a click the window manager turned into focus, a tool)
+// activates the window that got it, unless a newer activation came first.
+//
 // Not done here: several screens, input methods beyond SDL's text input.
 #include <SDL2/SDL.h>
 
