@@ -32,6 +32,7 @@
 #include "app/ShellDialogs.h"
 #include "app/VimboLibrary.h"
 #include "app/ZEVshellHTMLDisplay.h"
+#include "core/DownloadProgressWindow.h"
 #include "core/ShellCore.h"
 #include "core/Updater.h"
 #include "login/LoginShellSeam.h"
@@ -150,7 +151,8 @@ class ShellApp : public ShellApplicationSeam {
   std::unique_ptr<ZEVshellHTMLDisplay> display_;
   GameFrameHook gameFrameHook_;
   ButtonHook buttonHook_;
-  Updater updater_;
+  // Dialog 101, the start-up status window, inside the hidden shell window.
+  Updater updater_{std::make_unique<DialogProgressView>()};
   std::unique_ptr<LoginSeam> loginSeam_;
   std::unique_ptr<ZEVloginMgr> loginMgr_;
   std::unique_ptr<LoginMemberSource> member_;

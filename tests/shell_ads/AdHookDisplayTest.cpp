@@ -117,7 +117,7 @@ TEST_F(AdHookDisplayTest, BannersShowInEveryAdImageAndClickThroughToTheAdvertise
   ASSERT_TRUE(shell_.PumpUntil([&] {
     return html_net::ReadFile(home_ / "opened.txt").find("http://advertiser.example/ad1") != std::string::npos;
   }));
-  EXPECT_EQ(Opened(), std::vector<std::string>{"http://advertiser.example/ad1"});
+  EXPECT_EQ(Opened(1), std::vector<std::string>{"http://advertiser.example/ad1"});
 
   // The ad text is registered, but a click on it does nothing.
   const auto texts = Rects<html::ScreenTextElement>();

@@ -84,16 +84,24 @@ class AdTest : public shell_test::ShellTestHome {
   }
   ~AdTest() override { plat::setLinkOpener(""); }
 
-  // The links the browser was handed so far: a last link of our own is
-  // opened and waited for, so every earlier opener has had its turn.
-  std::vector<std::string> Opened() {
+  // The links handed to the recording browser since the last look, once
+  // `expected` of them are there (bounded wait). Each opener runs on its own
+  // and nothing orders them, so a link handed over may still be on its way
+  // when a later one is written: the expected ones are waited for, then one
+  // more opener run to its end gives any link beyond them its chance.
+  std::vector<std::string> Opened(size_t expected = 0) {
+    auto links = [&] {
+      std::vector<std::string> found;
+      std::istringstream lines(ReadFile(home_ / "opened.txt"));
+      for (std::string line; std::getline(lines, line);)
+        if (line != "http://sentinel.example/") found.push_back(line);
+      return found;
+    };
+    html_net::Eventually([&] { return links().size() >= expected; }, 20);
     (void)plat::openLink("http://sentinel.example/", plat::SpawnWait::yes);
-    std::vector<std::string> links;
-    std::istringstream lines(ReadFile(home_ / "opened.txt"));
-    for (std::string line; std::getline(lines, line);)
-      if (line != "http://sentinel.example/") links.push_back(line);
+    const std::vector<std::string> found = links();
     std::remove((home_ / "opened.txt").c_str());
-    return links;
+    return found;
   }
   std::string CacheFolder() const { return shell::GetAdCacheFolder(); }
   std::vector<std::string> CachedFiles() const {

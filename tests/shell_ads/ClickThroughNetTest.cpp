@@ -29,11 +29,11 @@ TEST_F(ClickThroughTest, TheClickGoesToTheServerWithTheCookieAndThePageOpensInTh
   EXPECT_EQ(server_.Requests("/click")[0],
             (std::vector<std::string>{"Host: 127.0.0.1", "From: member@zevnet.example", "Accept: */*",
                                       "User-Agent: ZEVshell 1.0", "Cookie: zevad=member9", "Connection: close"}));
-  EXPECT_EQ(Opened(), std::vector<std::string>{"http://advertiser.example/ad2"});
+  EXPECT_EQ(Opened(1), std::vector<std::string>{"http://advertiser.example/ad2"});
 
   // A page in place of a redirect: its first image address is opened.
   Click(server_.Base() + "/clickpage?ad=5");
-  EXPECT_EQ(Opened(), std::vector<std::string>{"http://advertiser.example/page5"});
+  EXPECT_EQ(Opened(1), std::vector<std::string>{"http://advertiser.example/page5"});
 }
 
 TEST_F(ClickThroughTest, ALinkWithoutACookieOpensAtOnceWithNoRequest) {
@@ -42,7 +42,7 @@ TEST_F(ClickThroughTest, ALinkWithoutACookieOpensAtOnceWithNoRequest) {
   shell_.cookies.SetFromReply("id=1; path=/", "other.example");
   const std::string link = server_.Base() + "/click?ad=3&to=other.example/";
   Click(link);
-  EXPECT_EQ(Opened(), std::vector<std::string>{link});
+  EXPECT_EQ(Opened(1), std::vector<std::string>{link});
   EXPECT_TRUE(server_.Records("request").empty());
 }
 

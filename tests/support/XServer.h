@@ -104,17 +104,26 @@ class XServer {
     return runProgram(all) == 0;
   }
 
-  // Waits until a window of exactly that title is on the screen and has the keyboard.
-  bool waitForFocusedWindow(const std::string& title, int timeoutMs = 5000) const {
+  // Waits until one window of exactly that title is on the screen; its X id, or empty.
+  std::string waitForVisibleWindow(const std::string& title, int timeoutMs = 5000) const {
     // A search can fail on a window going away meanwhile: look again until the time-out.
     std::string id;
     if (!waitUntil([&] {
           id = programOutput({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
           return !id.empty() && id.find('\n') == std::string::npos;
         }, timeoutMs))
-      return false;
-    return waitUntil([&] { return programOutput({"/usr/bin/xdotool", "getwindowfocus"}) == id; }, timeoutMs);
+      return {};
+    return id;
   }
+
+  // Waits until a window of exactly that title is on the screen and has the keyboard.
+  bool waitForFocusedWindow(const std::string& title, int timeoutMs = 5000) const {
+    const std::string id = waitForVisibleWindow(title, timeoutMs);
+    return !id.empty() && waitUntil([&] { return focusedWindow() == id; }, timeoutMs);
+  }
+
+  // The X id of the window that has the keyboard.
+  std::string focusedWindow() const { return programOutput({"/usr/bin/xdotool", "getwindowfocus"}); }
 
   // The whole screen as 0x00RRGGBB pixels.
   bool screenshot(std::vector<uint32_t>* pixels, int* width, int* height) const {

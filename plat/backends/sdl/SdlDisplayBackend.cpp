@@ -13,6 +13,11 @@
 // mode of that size when the screen offers one, else scaled to fit with
 // black bars, pointer positions mapped back to the virtual screen.
 //
+// The keyboard: the screen's focus follows activation, with and without a
+// window manager. A window shown without being activated never keeps it, and
+// a real focus change (a click the window manager turned into focus, a tool)
+// activates the window that got it, unless a newer activation came first.
+//
 // Not done here: several screens, input methods beyond SDL's text input.
 #include <SDL2/SDL.h>
 
@@ -25,6 +30,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -49,6 +55,9 @@ using Clock = std::chrono::steady_clock;
 // Presents at most this often, however often windows are drawn.
 constexpr auto kPresentInterval = std::chrono::milliseconds(8);
 constexpr auto kRetireDelay = std::chrono::milliseconds(500);
+// How long after showing a window that is not active a focus event for it is
+// still the window system's answer to the showing.
+constexpr auto kShowSettle = std::chrono::milliseconds(1000);
 
 struct ScreenWindow {
   SDL_Window* window = nullptr;
@@ -89,10 +98,11 @@ class SdlDisplayBackend : public DisplayBackend {
     wake();
   }
 
-  void activated(HWND topLevel) override {
+  void activated(HWND) override {
+    // A real focus change seen before this activation is out of date now.
+    ++*focusSerial_;
     {
       std::lock_guard guard(lock_);
-      raise_ = topLevel;
       raiseWanted_ = true;
     }
     wake();
@@ -235,7 +245,6 @@ class SdlDisplayBackend : public DisplayBackend {
       }
       std::deque<std::function<void()>> requests;
       std::set<HWND> changed;
-      HWND raise = nullptr;
       bool raiseWanted = false;
       {
         std::lock_guard guard(lock_);
@@ -244,7 +253,6 @@ class SdlDisplayBackend : public DisplayBackend {
         } else {
           requests.swap(requests_);
           changed.swap(changed_);
-          raise = raise_;
           raiseWanted = raiseWanted_;
           raiseWanted_ = false;
         }
@@ -252,7 +260,9 @@ class SdlDisplayBackend : public DisplayBackend {
       for (auto& request : requests) request();
       if (stopRequested()) return;
       for (HWND hwnd : changed) sync(hwnd);
-      if (raiseWanted) raiseWindow(raise);
+      // The window active now, not the one of the request: a later
+      // activation may have come meanwhile.
+      if (raiseWanted) raiseWindow(getActiveWindow());
       for (HWND hwnd : takeDirtyWindows()) pending_.insert(hwnd);
       if (!pending_.empty() && Clock::now() >= nextPresent) {
         presentPending();
@@ -291,6 +301,7 @@ class SdlDisplayBackend : public DisplayBackend {
     for (auto& [hwnd, screen] : windows_) destroyScreenWindow(screen);
     windows_.clear();
     ids_.clear();
+    shownInactive_.clear();
     cursors_.clear();
   }
 
@@ -337,7 +348,10 @@ class SdlDisplayBackend : public DisplayBackend {
     auto it = windows_.find(hwnd);
     if (!shownOnScreen(hwnd)) {
       if (it != windows_.end()) {
-        if (it->second.window) ids_.erase(SDL_GetWindowID(it->second.window));
+        if (it->second.window) {
+          ids_.erase(SDL_GetWindowID(it->second.window));
+          shownInactive_.erase(SDL_GetWindowID(it->second.window));
+        }
         retire(it->second);
         windows_.erase(it);
       }
@@ -354,8 +368,8 @@ class SdlDisplayBackend : public DisplayBackend {
         return;
       ids_[SDL_GetWindowID(w.window)] = hwnd;
       it = windows_.emplace(hwnd, w).first;
-      // Activated before its screen window existed: it takes the keyboard now.
-      if (getActiveWindow() == hwnd) SDL_SetWindowInputFocus(w.window);
+      if (getActiveWindow() != hwnd) shownInactive_[SDL_GetWindowID(w.window)] = Clock::now() + kShowSettle;
+      keyboardToActive();
     } else {
       SDL_SetWindowPosition(it->second.window, r.left, r.top);
       SDL_SetWindowSize(it->second.window, std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
@@ -380,6 +394,17 @@ class SdlDisplayBackend : public DisplayBackend {
     }
   }
 
+  // The keyboard belongs to the active window's screen window, as on a
+  // desktop, where the window activated last has it. SDL gives it to each
+  // window it shows when no window manager runs (and a window manager may do
+  // so too): a window shown without being activated, such as a status window
+  // beside the dialog being typed into, hands it back at once. It also covers
+  // a window activated before its screen window existed.
+  void keyboardToActive() {
+    auto it = windows_.find(getActiveWindow());
+    if (it != windows_.end() && it->second.window) SDL_SetWindowInputFocus(it->second.window);
+  }
+
   void raiseWindow(HWND hwnd) {
     if (composed_) {
       if (hwnd) lastActive_ = hwnd;
@@ -389,6 +414,7 @@ class SdlDisplayBackend : public DisplayBackend {
     }
     auto it = windows_.find(hwnd);
     if (it == windows_.end() || !it->second.window) return;
+    shownInactive_.erase(SDL_GetWindowID(it->second.window));
     SDL_RaiseWindow(it->second.window);
     SDL_SetWindowInputFocus(it->second.window);
   }
@@ -428,6 +454,7 @@ class SdlDisplayBackend : public DisplayBackend {
     for (auto& [hwnd, w] : windows_) destroyScreenWindow(w);
     windows_.clear();
     ids_.clear();
+    shownInactive_.clear();
     // A real mode of that size when the screen has one.
     SDL_DisplayMode real{};
     bool exact = false;
@@ -600,9 +627,14 @@ class SdlDisplayBackend : public DisplayBackend {
         break;
       // Focus events come late and in bursts: only where the keyboard is now counts.
       case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (keyboardGivenOnShow(e.windowID, hwnd)) {
+          keyboardToActive();
+          break;
+        }
         if (hwnd && SDL_GetKeyboardFocus() == SDL_GetWindowFromID(e.windowID)) activateOnOwner(hwnd, true);
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
+        shownInactive_.erase(e.windowID);
         if (hwnd && SDL_GetKeyboardFocus() == nullptr) activateOnOwner(hwnd, false);
         break;
       default:
@@ -610,12 +642,27 @@ class SdlDisplayBackend : public DisplayBackend {
     }
   }
 
-  // Real focus moves activation; the owner does it, so its messages come on its thread.
-  static void activateOnOwner(HWND hwnd, bool gained) {
+  // The keyboard came to a window that was not active because it was shown:
+  // the window system's doing (SDL gives the keyboard to each window it shows
+  // when no window manager runs; a window manager may too), not the user's.
+  // Only the first focus event after the showing is its answer.
+  bool keyboardGivenOnShow(Uint32 id, HWND hwnd) {
+    auto it = shownInactive_.find(id);
+    if (it == shownInactive_.end()) return false;
+    const bool settling = Clock::now() < it->second;
+    shownInactive_.erase(it);
+    return settling && hwnd && getActiveWindow() != hwnd;
+  }
+
+  // Real focus moves activation; the owner does it, so its messages come on
+  // its thread. By then a later focus change or activation may have come:
+  // only the newest counts, or two windows would take turns.
+  void activateOnOwner(HWND hwnd, bool gained) {
     const ThreadId owner = getWindowThreadId(hwnd);
     if (!owner) return;
-    detail::postTaskToThread(owner, [hwnd, gained] {
-      if (!isWindow(hwnd)) return;
+    const uint64_t serial = ++*focusSerial_;
+    detail::postTaskToThread(owner, [latest = focusSerial_, hwnd, gained, serial] {
+      if (!isWindow(hwnd) || *latest != serial) return;
       if (gained && getActiveWindow() != hwnd) setActiveWindow(hwnd);
       if (!gained && getActiveWindow() == hwnd) setActiveWindow(nullptr);
     });
@@ -648,8 +695,10 @@ class SdlDisplayBackend : public DisplayBackend {
   bool stop_ = false;
   std::deque<std::function<void()>> requests_;
   std::set<HWND> changed_;
-  HWND raise_ = nullptr;
   bool raiseWanted_ = false;
+  // Counts real focus changes and activations (see activateOnOwner).
+  // Shared with the tasks, which may outlive the backend at exit.
+  std::shared_ptr<std::atomic<uint64_t>> focusSerial_ = std::make_shared<std::atomic<uint64_t>>(0);
   Uint32 wakeEvent_ = 0;
   std::atomic<bool> wakePending_{false};
   DisplayMode desktop_;
@@ -662,6 +711,9 @@ class SdlDisplayBackend : public DisplayBackend {
   // Screen windows dropped lately, hidden, destroyed once kRetireDelay has passed.
   std::deque<std::pair<Clock::time_point, ScreenWindow>> retired_;
   std::map<Uint32, HWND> ids_;
+  // Screen windows shown while another window was active, until when their
+  // first focus event is taken as the showing's (keyboardGivenOnShow).
+  std::map<Uint32, Clock::time_point> shownInactive_;
   std::set<HWND> pending_;
   ScreenWindow screen_;
   Uint32 screenId_ = 0;

@@ -134,7 +134,10 @@ HWND createFromTemplate(HINSTANCE module, const void* bytes, size_t size, HWND o
   const LRESULT focusWanted = sendMessage(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
   if (!isWindow(dialog)) return nullptr;
   if (focusWanted && first && isWindow(first)) detail::focusControl(first);
-  record->savedFocus = getFocus();
+  // Only a control of its own: a dialog made hidden whose procedure left the
+  // focus elsewhere would give it back to that window when activated, not to
+  // its first tab stop.
+  if (HWND focus = getFocus(); detail::directChild(dialog, focus)) record->savedFocus = focus;
   detail::showDefaultButton(dialog, getFocus());
   if ((t.style & WS_VISIBLE) && !modal) showWindow(dialog, SW_SHOWNORMAL);
   return isWindow(dialog) ? dialog : nullptr;

@@ -186,4 +186,33 @@ TEST(DialogKeys, AModelessDialogGetsItsKeysOnlyThroughItsThreadsStep) {
   }
 }
 
+// A dialog made hidden, whose procedure leaves the focus where it is (on a
+// window outside it), takes it to its first tab stop once it is shown and
+// activated, and gives it to no window outside it on later activations.
+TEST(DialogFocus, AHiddenDialogShownLaterFocusesItsFirstTabStop) {
+  AutomationReset reset;
+  WindowClass wc;
+  wc.className = "DialogFocusOutside";
+  wc.windowProc = defWindowProc;
+  registerClass(wc);
+  HWND outside = createWindow(0, "DialogFocusOutside", "outside", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                              nullptr, nullptr, nullptr);
+  ASSERT_NE(outside, nullptr);
+  setFocus(outside);
+  auto keepFocus = [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; };
+  HWND dialog = createDialogParam(nullptr, kNestedDialog, nullptr, keepFocus, 0);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(getFocus(), outside) << "made hidden, it takes nothing yet";
+  showWindow(dialog, SW_SHOW);
+  EXPECT_EQ(getActiveWindow(), dialog);
+  EXPECT_EQ(getFocus(), getDlgItem(dialog, 301)) << "the first tab stop";
+  // Away and back: the focus it had comes back to it.
+  setActiveWindow(outside);
+  setFocus(outside);
+  setActiveWindow(dialog);
+  EXPECT_EQ(getFocus(), getDlgItem(dialog, 301));
+  destroyWindow(dialog);
+  destroyWindow(outside);
+}
+
 }  // namespace

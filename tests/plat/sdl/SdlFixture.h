@@ -77,11 +77,23 @@ inline LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 
 class SdlDisplay : public ::testing::Test {
  protected:
-  void startScreen(int width, int height) {
+  // windowManager: a desktop's window manager (openbox) runs on the screen
+  // before the backend starts, as it would under a user's session.
+  void startScreen(int width, int height, bool windowManager = false) {
     // The backend lives once per process (ctest runs each case in its own).
     if (usedOnce()) GTEST_SKIP() << "one case per process: run it alone";
     usedOnce() = true;
     if (!x.start(width, height)) GTEST_SKIP() << "no Xvfb";
+    if (windowManager) {
+      if (access("/usr/bin/openbox", X_OK) != 0) GTEST_SKIP() << "no openbox";
+      // Its start-up command runs once it manages the screen (a window
+      // mapped before that waits on it); it says so on our pipe, after
+      // openbox's own notes.
+      ASSERT_TRUE(windowManager_.start({"/usr/bin/openbox", "--sm-disable", "--startup", "/bin/echo managing"}));
+      std::string said;
+      for (int lines = 0; lines < 20 && said != "managing"; ++lines) said = windowManager_.line(10000);
+      ASSERT_EQ(said, "managing") << "openbox did not start";
+    }
     setenv("ZEV_DISPLAY", "sdl", 1);
     if (std::string(activeDisplayBackend().name()) != "sdl") GTEST_SKIP() << "built without SDL2";
     WindowClass wc;
@@ -91,8 +103,12 @@ class SdlDisplay : public ::testing::Test {
     Recorder::instance().clear();
   }
   void SetUp() override { startScreen(640, 480); }
-  // The backend lets go of the X server before the server goes.
-  void TearDown() override { activeDisplayBackend().shutdown(2000); }
+  // The backend lets go of the X server before the server goes, and the
+  // window manager before it too.
+  void TearDown() override {
+    activeDisplayBackend().shutdown(2000);
+    windowManager_.stop();
+  }
 
   HWND topLevel(const char* title, DWORD style, int x0, int y0, int w, int h) {
     return createWindow(0, "SdlTestWindow", title, style, x0, y0, w, h, nullptr, nullptr, nullptr, nullptr);
@@ -130,6 +146,7 @@ class SdlDisplay : public ::testing::Test {
   }
 
   XServer x;
+  ChildProgram windowManager_;
 };
 
 }  // namespace plat::test

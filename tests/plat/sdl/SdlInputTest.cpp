@@ -111,5 +111,29 @@ TEST_F(SdlInput, KeysCarryTheShiftStateOfTheirMoment) {
   destroyWindow(window);
 }
 
+TEST_F(SdlInput, ALongTextTypedInOneGoArrivesWhole) {
+  HWND window = topLevel("long", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(x.waitForFocusedWindow("long"));
+  // Letters, digits, blanks and shifted signs, 300 in all, in one injection.
+  std::string text;
+  const std::string alphabet = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 !?.,;:()";
+  while (text.size() < 300) text += alphabet;
+  text.resize(300);
+  std::atomic<bool> done{false};
+  std::thread user([&] {
+    x.xdotool({"type", "--delay", "0", text});
+    done = true;
+  });
+  const bool arrived = pumpUntil([&] { return done && Recorder::instance().of(WM_CHAR).size() >= text.size(); }, 30000);
+  user.join();
+  ASSERT_TRUE(arrived || pumpUntil([&] { return Recorder::instance().of(WM_CHAR).size() >= text.size(); }, 2000))
+      << Recorder::instance().of(WM_CHAR).size() << " characters arrived";
+  std::string typed;
+  for (const Seen& s : Recorder::instance().of(WM_CHAR)) typed.push_back(static_cast<char>(s.wParam));
+  EXPECT_EQ(typed, text);
+  destroyWindow(window);
+}
+
 }  // namespace
 }  // namespace plat::test

@@ -2,6 +2,7 @@
 // focus activating windows, the pointer hidden by the show-cursor counter,
 // scroll bars driven with the mouse.
 #include <future>
+#include <map>
 #include <thread>
 
 #include "SdlFixture.h"
@@ -17,7 +18,11 @@
 namespace plat::test {
 namespace {
 
-class SdlWindows : public SdlDisplay {};
+class SdlWindows : public SdlDisplay {
+ protected:
+  // A case run with and without a window manager.
+  void typingStaysWithTheActiveWindow();
+};
 
 TEST_F(SdlWindows, AMessageBoxIsDrawnAndAnsweredWithTheMouseAndTheKeys) {
   resetMessageBoxAutomation();
@@ -79,6 +84,58 @@ TEST_F(SdlWindows, RealFocusActivatesTheWindowThatGetsIt) {
   EXPECT_TRUE(told) << "WM_ACTIVATE reached the window";
   destroyWindow(first);
   destroyWindow(second);
+}
+
+// What each window was typed, from the WM_CHAR it got.
+std::map<HWND, std::string> typedInto() {
+  std::map<HWND, std::string> typed;
+  for (const Seen& s : Recorder::instance().of(WM_CHAR)) typed[s.hwnd].push_back(static_cast<char>(s.wParam));
+  return typed;
+}
+
+// As at the shell's start-up: the window the user types into is active when
+// a status window is shown beside it without being activated. The keys stay
+// with the active window; activated, the status window gets them.
+void SdlWindows::typingStaysWithTheActiveWindow() {
+  HWND login = topLevel("login", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100);
+  ASSERT_NE(login, nullptr);
+  const std::string loginId = x.waitForVisibleWindow("login");
+  ASSERT_TRUE(x.waitForFocusedWindow("login")) << "login " << loginId << ", the focus on " << x.focusedWindow()
+                                               << ", active " << getActiveWindow();
+  HWND status = topLevel("status", WS_POPUP, 300, 10, 200, 100);
+  ASSERT_NE(status, nullptr);
+  showWindow(status, SW_SHOWNA);
+  const std::string statusId = x.waitForVisibleWindow("status");
+  ASSERT_FALSE(statusId.empty());
+  ASSERT_TRUE(x.waitForFocusedWindow("login")) << "the keyboard stays with the active window";
+  Recorder::instance().clear();
+  ASSERT_TRUE(x.xdotool({"type", "abc"}));
+  ASSERT_TRUE(pumpUntil([] { return Recorder::instance().of(WM_CHAR).size() >= 3; })) << "every key arrived";
+  EXPECT_EQ(typedInto(), (std::map<HWND, std::string>{{login, "abc"}}));
+  EXPECT_EQ(getActiveWindow(), login);
+  EXPECT_EQ(x.focusedWindow(), loginId);
+
+  // The status window activated the way a program does: the keys follow.
+  setForegroundWindow(status);
+  ASSERT_TRUE(x.waitForFocusedWindow("status"));
+  Recorder::instance().clear();
+  ASSERT_TRUE(x.xdotool({"type", "de"}));
+  ASSERT_TRUE(pumpUntil([] { return Recorder::instance().of(WM_CHAR).size() >= 2; }));
+  EXPECT_EQ(typedInto(), (std::map<HWND, std::string>{{status, "de"}}));
+  EXPECT_EQ(getActiveWindow(), status);
+  destroyWindow(status);
+  destroyWindow(login);
+}
+
+TEST_F(SdlWindows, TypingReachesTheActivatedWindowAndNotOneShownBesideIt) { typingStaysWithTheActiveWindow(); }
+
+class SdlWindowsUnderAWindowManager : public SdlWindows {
+ protected:
+  void SetUp() override { startScreen(640, 480, true); }
+};
+
+TEST_F(SdlWindowsUnderAWindowManager, TypingReachesTheActivatedWindowAndNotOneShownBesideIt) {
+  typingStaysWithTheActiveWindow();
 }
 
 #if ZEV_TEST_HAVE_SDL2

@@ -137,9 +137,14 @@ TEST_F(RealShell, AMemberLogsInSeesTheSplashThePagesAnAdAndClosesTheWindow) {
   const unsigned kDialogFace = 0xC0C0C0;
   EXPECT_TRUE(ShotShowing("0-login", [&](const Screen& s) { return s.Count(0, 0, 1024, 768, kDialogFace) > 300 * 150; }))
       << shell.Log();
+  // The start-up status window (dialog 101 inside the hidden window, at the
+  // screen's top left) is up meanwhile.
+  EXPECT_FALSE(Output({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^ZEVshell "}).empty());
+  EXPECT_GT(Shot("0-login").Count(0, 0, 340, 90, kDialogFace), 250 * 50);
   // The member name has the focus; Tab goes to the password, Enter is OK.
   // The keys come at a person's pace, so each reaches the control that then has the focus.
-  // (Without a window manager the keys go to the window under the pointer.)
+  // The start-up status window is up beside the dialog; the keys are the
+  // dialog's, which was activated last.
   ASSERT_TRUE(XInput({"mousemove", "--sync", "512", "384"}));
   ASSERT_TRUE(XInput({"type", "--delay", "120", "guest\tzevplay"}));
   ASSERT_TRUE(XInput({"key", "Return"}));
