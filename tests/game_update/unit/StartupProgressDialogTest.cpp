@@ -39,9 +39,11 @@ class StartupProgress : public ::testing::Test {
   void SetUp() override {
     plat::ensureMessageQueue();
     xGameThread() = GameThreadState{};
+    madeAt = plat::tickCount();
     window = StartupProgressDialog::Create(nullptr, &record, &notices);
     ASSERT_NE(window, nullptr);
     pumpGame();
+    madeBy = plat::tickCount();
   }
   void TearDown() override {
     ProgressClose();
@@ -55,12 +57,26 @@ class StartupProgress : public ::testing::Test {
     pumpGame();
   }
   void showIt() { pass(StartupProgressDialog::kShowDelayMs); }
+  // The show timer was set between madeAt and madeBy, real time. Brings
+  // plat's tick to just before the earliest moment it can be due, counting
+  // the real time that passed. Returns whether the pump ran before real time
+  // reached that moment as well: only then does "not shown yet" prove
+  // anything (a loaded machine may take that long).
+  bool passAlmostTheShowDelay() {
+    const plat::DWORD target = madeAt + StartupProgressDialog::kShowDelayMs - 1;
+    const plat::DWORD step = target - plat::tickCount();
+    clock.step(step);
+    ticks.by(step);
+    pumpGame();
+    return plat::tickCount() - madeAt < StartupProgressDialog::kShowDelayMs;
+  }
 
   AutomationReset automation;
   SteppedClock clock;
   TickShift ticks;
   Notices notices;
   plat::HWND window = nullptr;
+  plat::DWORD madeAt = 0, madeBy = 0;
 };
 
 TEST_F(StartupProgress, IsMadeHiddenAndEmptyFromTheGamesTemplate) {
@@ -93,8 +109,7 @@ TEST_F(StartupProgress, IsMadeHiddenAndEmptyFromTheGamesTemplate) {
 }
 
 TEST_F(StartupProgress, AFastStartUpNeverShowsIt) {
-  pass(3999);
-  EXPECT_FALSE(shown());
+  if (passAlmostTheShowDelay()) EXPECT_FALSE(shown());
   ProgressClose();
   EXPECT_FALSE(openDialog());
   EXPECT_TRUE(timesShown().empty()) << "the player never saw it";
@@ -102,9 +117,9 @@ TEST_F(StartupProgress, AFastStartUpNeverShowsIt) {
 }
 
 TEST_F(StartupProgress, ShowsAfterFourSecondsOnce) {
-  pass(3999);
-  EXPECT_FALSE(shown());
-  pass(1);
+  if (passAlmostTheShowDelay()) EXPECT_FALSE(shown());
+  // Past the latest moment it can be due.
+  pass(madeBy - madeAt + 1);
   EXPECT_TRUE(shown());
   ASSERT_EQ(timesShown().size(), 1u);
   EXPECT_EQ(timesShown()[0].caption, "Startup Progress");
