@@ -81,12 +81,18 @@ void FaceOffRoundScreen::ShowCel(int16_t cel, int16_t frame, uint16_t flags) {
   layer_->ShowCel(cel, frame, flags, 0, kCelRate, xPoint());
 }
 
-// A box that loops (a winner's art) would hold a run queued after it for as
-// long as it loops: it is taken down and shown afresh in the same step.
+// A run queued on a cel waits for the one ahead: behind a loop (a winner's
+// art) for as long as it loops, and behind a held run that is still coming
+// in (a hurried screen) for ever, as that run holds once it is in. The cel
+// is taken down and shown afresh in the same step instead, which tells no
+// end of the run taken down.
 void FaceOffRoundScreen::Replace(int16_t cel, int16_t frame, uint16_t flags) {
   layer_->HideCel(cel);
   ShowCel(cel, frame, flags);
 }
+
+// A cel's leaving run, at once: its end is the next step.
+void FaceOffRoundScreen::Leave(int16_t cel, int16_t frame) { Replace(cel, frame, kOnce); }
 
 void FaceOffRoundScreen::ArmStep(uint32_t ms, int32_t repeat) {
   step_->Clear(0);
@@ -257,7 +263,7 @@ void FaceOffRoundScreen::SideStep(int16_t step, bool exit) {
   if (step == kRecord0Button || step == kRecord1Button) {
     SendEventCode(side.button(), ET_Start);
   } else if (exit) {
-    layer_->ShowCel(side.answerBoxCel(), side.answerBoxOut(), kOnce, 0, kCelRate, xPoint());
+    Leave(side.answerBoxCel(), side.answerBoxOut());
   } else {
     effectStep_ = step;
     PlayEffectThen(kAnswerBoxEffect, kAnswerBoxAtStart);
@@ -462,7 +468,7 @@ void FaceOffRoundScreen::CountVotes() {
   ArmStep(pauseAfterCount_, 0);
   for (FaceOffSide* side : {&record0, &record1}) {
     const FaceOffSide& other = side == &record0 ? record1 : record0;
-    if (side->votes >= other.votes) ShowCel(side->countBoxCel(), side->countWinnerFrame(), kLoop);
+    if (side->votes >= other.votes) Replace(side->countBoxCel(), side->countWinnerFrame(), kLoop);
   }
   state_ = kPause;
 }
@@ -489,7 +495,7 @@ void FaceOffRoundScreen::TransferPoints() {
     return;
   }
   step_->Clear(0);
-  layer_->ShowCel(kAnswersCel, kAnswersOutFrame, kOnce, 0, kCelRate, xPoint());
+  Leave(kAnswersCel, kAnswersOutFrame);
   for (FaceOffSide& side : sides_) side.ShowScore(side.total);
   state_ = kTransferDone;
 }
@@ -504,12 +510,12 @@ void FaceOffRoundScreen::CountDownScores() {
   state_ = kDone;
   step_->Clear(0);
   FaceOffSide& record0 = sides_[0];
-  layer_->ShowCel(record0.scoreBoxCel(), record0.scoreBoxOut(), kOnce, 0, kCelRate, xPoint());
+  Leave(record0.scoreBoxCel(), record0.scoreBoxOut());
 }
 
 void FaceOffRoundScreen::SkipResults() {
   step_->Clear(0);
-  layer_->ShowCel(kAnswersCel, kAnswersOutFrame, kOnce, 0, kCelRate, xPoint());
+  Leave(kAnswersCel, kAnswersOutFrame);
   for (FaceOffSide& side : sides_) side.ShowScore(side.total);
   state_ = kTransferDone;
 }
@@ -543,22 +549,22 @@ void FaceOffRoundScreen::HideStep(int16_t step) {
           ShowFinalResult();
         }
       } else if (leaving_) {
-        layer_->ShowCel(record0.scoreBoxCel(), record0.scoreBoxOut(), kOnce, 0, kCelRate, xPoint());
+        Leave(record0.scoreBoxCel(), record0.scoreBoxOut());
       } else {
-        layer_->ShowCel(kTitleCel, kTitleOutFrame, kOnce, 0, kCelRate, xPoint());
+        Leave(kTitleCel, kTitleOutFrame);
       }
       break;
     case 8:
-      layer_->ShowCel(record0.namePlateCel(), record0.namePlateOut(), kOnce, 0, kCelRate, xPoint());
+      Leave(record0.namePlateCel(), record0.namePlateOut());
       break;
     case 4:
-      layer_->ShowCel(record1.scoreBoxCel(), record1.scoreBoxOut(), kOnce, 0, kCelRate, xPoint());
+      Leave(record1.scoreBoxCel(), record1.scoreBoxOut());
       break;
     case 13:
-      layer_->ShowCel(record1.namePlateCel(), record1.namePlateOut(), kOnce, 0, kCelRate, xPoint());
+      Leave(record1.namePlateCel(), record1.namePlateOut());
       break;
     case 9:
-      layer_->ShowCel(kTitleCel, kTitleOutFrame, kOnce, 0, kCelRate, xPoint());
+      Leave(kTitleCel, kTitleOutFrame);
       break;
     case kTitleCel:
       state_ = kIdle;

@@ -64,6 +64,7 @@ class FaceOffRoundScreen : public GameScreen {
   int16_t GetOrder() const { return order_; }
   int32_t GetAnswersPresent() const { return answersPresent_; }
   int32_t GetRoundsShown() const { return roundsShown_; }
+  int32_t GetRoundNumber() const { return roundNumber_; }
   int16_t IsLeaving() const { return leaving_; }
   uint32_t GetCountStep() const { return countStep_; }
   uint32_t GetTransferStep() const { return transferStep_; }
@@ -114,6 +115,7 @@ class FaceOffRoundScreen : public GameScreen {
   void Notice(const char* text);
   void ArmStep(uint32_t ms, int32_t repeat);
   void Replace(int16_t cel, int16_t frame, uint16_t flags);
+  void Leave(int16_t cel, int16_t frame);
   void ShowCel(int16_t cel, int16_t frame, uint16_t flags);
   void SetPlaceColour(int place, int colour);
 

@@ -120,6 +120,7 @@ void FaceOffSummaryScreen::Show() {
   SetActive(1);
   shown_ = 1;
   leaving_ = 0;
+  cued_ = 0;
   Fill();
   SendEventCode(countdown_, ET_Start);
   ShowStep(kBeginStep);
@@ -215,12 +216,16 @@ void FaceOffSummaryScreen::LeaveMark(int16_t mark) {
   HideStep(kLastMarkExitCel);
 }
 
-// A row let go plays on to its end, which is the next step. A row that is
-// not up (the results were stopped before it came) would never end: its
-// step follows at once, so the chain always reaches its end.
+// A row let go plays on to its end, which is the next step. A row still
+// coming in (the results were stopped before it was up) would hold once in
+// and never end, and a row not shown never ends at all: the first is taken
+// down (its end follows), the second's step follows at once, so the chain
+// always reaches its end.
 void FaceOffSummaryScreen::Release(int16_t cel) {
-  if (layer_->IsCelShown(cel)) {
+  if (cued_ & (1u << cel)) {
     layer_->ReleaseCel(cel);
+  } else if (layer_->IsCelShown(cel)) {
+    layer_->HideCel(cel);
   } else {
     HideStep(cel);
   }
@@ -245,7 +250,9 @@ int FaceOffSummaryScreen::HandleEvent(Msg& event) {
       break;
     case ET_CelCue:
       // Once leaving, the results stop coming: the hide chain takes over.
-      if (from == layer_ && shown_ && !leaving_) ShowStep(EventArgs::CelIndex(event));
+      if (from != layer_ || !shown_) break;
+      if (EventArgs::CelIndex(event) >= 0 && EventArgs::CelIndex(event) < 32) cued_ |= 1u << EventArgs::CelIndex(event);
+      if (!leaving_) ShowStep(EventArgs::CelIndex(event));
       break;
     case ET_CelDone:
       if (from == layer_ && shown_ && leaving_) HideStep(EventArgs::CelIndex(event));

@@ -75,4 +75,5 @@ class FaceOffSummaryScreen : public EventHandler {
   int16_t leaving_ = 0;
   int16_t roundWins_[6] = {};
   int16_t shown_ = 0;
+  uint32_t cued_ = 0;  // the cels whose cue has come in this showing
 };

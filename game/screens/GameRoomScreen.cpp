@@ -312,7 +312,10 @@ void GameRoomScreen::OnStopped(EventHandler* sender) {
       StopPanelsFrom(chatBox_);
       return;
     }
-    DeleteOnDemand(current_);
+    // The face-off round screen can still be leaving when the next face-off
+    // voting round begins (a short composition round): it then holds that
+    // round's start and lists, so it is shown again rather than made afresh.
+    if (!(current_ == faceOffRound_ && state_ == kFaceOffVoting)) DeleteOnDemand(current_);
     current_ = nullptr;
     SendEventCode(this, ET_ShowPhaseScreen);
   } else if (sender == chatBox_) {

@@ -278,7 +278,10 @@ TEST_F(FaceOff, RoundThreeEndsWithTheWinnerOrATieGame) {
     const char *who, *word;
     bool record0Lit, record1Lit;
   };
-  for (const Case& c : {Case{5, 2, "Bob", "Wins!", true, false}, Case{4, 4, "Tie", "Game!", true, true}}) {
+  // A total of 1 is counted down before the score boxes are back in: their
+  // leaving must not wait behind art that holds once in.
+  for (const Case& c : {Case{5, 2, "Bob", "Wins!", true, false}, Case{4, 4, "Tie", "Game!", true, true},
+                        Case{0, 1, "Carol", "Wins!", false, true}}) {
     SCOPED_TRACE(c.who);
     FaceOffRoundScreen* round = OpenVoting(3);
     Results(1, 0, c.total0, c.total1);
