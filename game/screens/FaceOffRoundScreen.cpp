@@ -29,8 +29,8 @@ namespace {
 constexpr int16_t kTitleCel = 0, kMessageCel = 1, kAnswersCel = 2, kResultCel = 3, kLastSideCel = 13;
 constexpr int16_t kTitleFields[] = {169, 170, 171};
 constexpr int16_t kMessageField = 168, kResultNameField = 180, kResultWordField = 181;
-constexpr int16_t kTitleFrame = 1, kTitleOutFrame = 155, kAnswersFrame = 57, kAnswersOutFrame = 107,
-                  kMessageFrame = 61, kResultFrame = 170;
+constexpr int16_t kTitleFrame = 1, kTitleOutFrame = 155, kAnswersFrame = 57, kAnswersOutFrame = 107, kMessageFrame = 61,
+                  kResultFrame = 170;
 // Named steps of the show chain.
 constexpr int16_t kAcronymUpStep = 17, kCountdownUpStep = 18;
 constexpr int32_t kAnswerBoxEffect = 4, kNamePlateEffect = 14, kCountEffect = 14, kTransferEffect = 15,
@@ -40,7 +40,8 @@ constexpr uint16_t kOnce = 1, kLoop = 2047;
 const xPoint kAcronymCentre(314, 70);
 }  // namespace
 
-FaceOffRoundScreen::FaceOffRoundScreen(EventHandler* parent) : GameScreen(parent), sides_{FaceOffSide(0), FaceOffSide(1)} {}
+FaceOffRoundScreen::FaceOffRoundScreen(EventHandler* parent)
+    : GameScreen(parent), sides_{FaceOffSide(0), FaceOffSide(1)} {}
 
 FaceOffRoundScreen::~FaceOffRoundScreen() {
   delete acronym_;
@@ -248,8 +249,7 @@ void FaceOffRoundScreen::TryPlaceAnswers() {
 
 bool FaceOffRoundScreen::PassesOver(int16_t step) const {
   if (answersPresent_ == 0) return true;
-  if (answersPresent_ == 1)
-    return step == kRecord1AnswerBox || step == kRecord1Button || step == kRecord0Button;
+  if (answersPresent_ == 1) return step == kRecord1AnswerBox || step == kRecord1Button || step == kRecord0Button;
   return false;
 }
 

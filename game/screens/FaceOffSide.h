@@ -22,6 +22,8 @@ class FaceOffSide {
 
   explicit FaceOffSide(int record);
   virtual ~FaceOffSide();
+  FaceOffSide(const FaceOffSide&) = delete;
+  FaceOffSide& operator=(const FaceOffSide&) = delete;
 
   // Makes the vote button (a child of `screen`) over the layer's art.
   void Build(EventHandler* screen, PictureLayer* layer);

@@ -43,8 +43,8 @@ constexpr int32_t kWinnerClip = 1210, kTieClip = 1211;
 struct ExitStep {
   int16_t after, hide, exit, frame;
 };
-constexpr ExitStep kExitSteps[] = {{10, 3, 25, 178}, {25, 1, 26, 182}, {26, 4, 27, 186},
-                                   {27, 2, 28, 190}, {28, 0, 29, 194}};
+constexpr ExitStep kExitSteps[] = {
+    {10, 3, 25, 178}, {25, 1, 26, 182}, {26, 4, 27, 186}, {27, 2, 28, 190}, {28, 0, 29, 194}};
 
 bool IsNoWinner(const char* winner) {
   return !winner[0] || std::strcmp(winner, PlayerDBService::kNoPlayerName) == 0 ||

@@ -253,7 +253,8 @@ EventHandler* GameRoomScreen::ScreenOfState(int16_t* mode) {
       return onDemand(faceOffIntro_, this);
     case kFaceOffPlayerRules:
     case kFaceOffVoterRules:
-      *mode = state_ == kFaceOffPlayerRules ? FaceOffInstructionsScreen::kFaceOffPlayer : FaceOffInstructionsScreen::kVoter;
+      *mode = state_ == kFaceOffPlayerRules ? FaceOffInstructionsScreen::kFaceOffPlayer
+                                            : FaceOffInstructionsScreen::kVoter;
       return onDemand(faceOffRules_, this);
     case kFaceOffComposition:
       *mode = 1;

@@ -268,7 +268,8 @@ TEST(FaceOffCount, StepsTowardItsValueWhateverItsSign) {
   struct Case {
     int32_t shown, value, next;
   };
-  for (const Case& c : {Case{0, 3, 1}, Case{2, 3, 3}, Case{0, -2, -1}, Case{-1, -2, -2}, Case{3, 0, 2}, Case{-3, 0, -2}})
+  for (const Case& c :
+       {Case{0, 3, 1}, Case{2, 3, 3}, Case{0, -2, -1}, Case{-1, -2, -2}, Case{3, 0, 2}, Case{-3, 0, -2}})
     EXPECT_EQ(FaceOffRoundScreen::StepToward(c.shown, c.value), c.next) << c.shown << " to " << c.value;
 }
 
@@ -303,8 +304,8 @@ TEST_F(FaceOff, RoundThreeEndsWithTheWinnerOrATieGame) {
 TEST_F(FaceOff, AHideWhileThePointsMoveRunsTheRestFourTimesAsFast) {
   FaceOffRoundScreen* round = OpenVoting(3);
   Results(9, 0, 9, 0);
-  ASSERT_TRUE(RunUntil([&] { return round->GetState() == FaceOffRoundScreen::kTransfer && round->Side(0).shownScore > 0; },
-                       600));
+  ASSERT_TRUE(RunUntil(
+      [&] { return round->GetState() == FaceOffRoundScreen::kTransfer && round->Side(0).shownScore > 0; }, 600));
   Bot("start_final_scores 8000 \"Bob\"");
   ASSERT_TRUE(RunUntil([&] { return round->IsLeaving() != 0; }, 60));
   EXPECT_EQ(round->GetCountStep(), 37u);
@@ -323,8 +324,8 @@ TEST_F(FaceOff, WithOneAnswerThereIsNoVote) {
   Bot("list_item answer 0 bob \"Big bad wolf\"");
   Bot("list_item answer 1 carol \"\"");
   Bot("end_list answer");
-  ASSERT_TRUE(RunUntil([&] { return room->faceOffRound && room->faceOffRound->GetState() == FaceOffRoundScreen::kVoting; },
-                       2000));
+  ASSERT_TRUE(RunUntil(
+      [&] { return room->faceOffRound && room->faceOffRound->GetState() == FaceOffRoundScreen::kVoting; }, 2000));
   FaceOffRoundScreen* round = room->faceOffRound;
   EXPECT_EQ(Text(168), "Only one answer was submitted");
   EXPECT_EQ(round->IsVotingOpen(), 0);
@@ -396,10 +397,10 @@ TEST(FaceOffWinner, IsAStoredNameOfOneOfThePlayersOrNobody) {
     const char *first, *second, *winner;
     int32_t side;
   };
-  for (const Case& c : {Case{"Bob", "Carol", "Bob", 0}, Case{"Bob", "Carol", "Carol", 1},
-                        Case{"Bob", "Carol", "", -1}, Case{"Bob", "Carol", "Dave", -1},
-                        Case{"-No Player-", "Carol", "-No Player-", -1}, Case{"-Not Found-", "Bob", "-Not Found-", -1},
-                        Case{"B\xd8ob\xd8", "Carol", "B\xd8ob\xd8", 0}}) {
+  for (const Case& c :
+       {Case{"Bob", "Carol", "Bob", 0}, Case{"Bob", "Carol", "Carol", 1}, Case{"Bob", "Carol", "", -1},
+        Case{"Bob", "Carol", "Dave", -1}, Case{"-No Player-", "Carol", "-No Player-", -1},
+        Case{"-Not Found-", "Bob", "-Not Found-", -1}, Case{"B\xd8ob\xd8", "Carol", "B\xd8ob\xd8", 0}}) {
     FaceOffResults results;
     results.players[0].name = c.first;
     results.players[1].name = c.second;
