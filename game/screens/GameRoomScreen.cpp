@@ -13,6 +13,11 @@
 #include "game/screens/ChatBox.h"
 #include "game/screens/ChooseGameScreen.h"
 #include "game/screens/ControlPanel.h"
+#include "game/screens/FaceOffInstructionsScreen.h"
+#include "game/screens/FaceOffIntroScreen.h"
+#include "game/screens/FaceOffRoundScreen.h"
+#include "game/screens/FaceOffSummaryScreen.h"
+#include "game/screens/FaceOffWaitScreen.h"
 #include "game/screens/PictureLayer.h"
 #include "game/screens/RoundScreens.h"
 #include "game/screens/ScoreBoard.h"
@@ -36,6 +41,13 @@ T* makeScreen(EventHandler* parent) {
   screen->SetActive(0);
   return screen;
 }
+
+// A screen of the state, made when missing.
+template <typename T>
+T* onDemand(T*& screen, EventHandler* parent) {
+  if (!screen) screen = makeScreen<T>(parent);
+  return screen;
+}
 }  // namespace
 
 GameRoomScreen::GameRoomScreen(EventHandler* parent) : EventHandler(parent) { GetScreenHost()->SetChatBox(nullptr); }
@@ -49,6 +61,11 @@ GameRoomScreen::~GameRoomScreen() {
   delete composition_;
   delete voting_;
   delete category_;
+  delete faceOffWait_;
+  delete faceOffIntro_;
+  delete faceOffRules_;
+  delete faceOffRound_;
+  delete faceOffSummary_;
   delete scoreBoard_;
   if (GetScreenHost()->GetChatBox() == chatBox_) GetScreenHost()->SetChatBox(nullptr);
   delete chatBox_;
@@ -93,25 +110,39 @@ void GameRoomScreen::Build(xRect bounds) {
   composition_ = makeScreen<CompositionScreen>(this);
   voting_ = makeScreen<VotingRound>(this);
   category_ = makeScreen<CategoryScreen>(this);
+  faceOffWait_ = xMadeOrRaise(new (std::nothrow) FaceOffWaitScreen(this));
+  faceOffWait_->Build(kFaceOffWaitDepth);
+  faceOffWait_->SetActive(0);
   controlPanel_ = xMadeOrRaise(new (std::nothrow) ControlPanel(this));
   controlPanel_->Setup(kControlPanelDepth);
   controlPanel_->SetActive(0);
 }
 
-int16_t GameRoomScreen::IsFaceOffRoundActive() const { return 0; }
+int16_t GameRoomScreen::IsFaceOffRoundActive() const { return faceOffRound_ ? faceOffRound_->GetActive() : 0; }
 
-WaitScreen* GameRoomScreen::Wait() {
-  if (!wait_) wait_ = makeScreen<WaitScreen>(this);
-  return wait_;
+WaitScreen* GameRoomScreen::Wait() { return onDemand(wait_, this); }
+
+FaceOffRoundScreen* GameRoomScreen::FaceOffRound() { return onDemand(faceOffRound_, this); }
+
+bool GameRoomScreen::MadeOnDemand(EventHandler* screen) const {
+  return screen && (screen == wait_ || screen == faceOffIntro_ || screen == faceOffRules_ || screen == faceOffRound_ ||
+                    screen == faceOffSummary_);
 }
 
-bool GameRoomScreen::MadeOnDemand(EventHandler* screen) const { return screen && screen == wait_; }
+namespace {
+template <typename T>
+bool deleteIf(T*& screen, EventHandler* which) {
+  if (!screen || screen != which) return false;
+  delete screen;
+  screen = nullptr;
+  return true;
+}
+}  // namespace
 
 void GameRoomScreen::DeleteOnDemand(EventHandler* screen) {
-  if (screen && screen == wait_) {
-    delete wait_;
-    wait_ = nullptr;
-  }
+  if (!screen) return;
+  deleteIf(wait_, screen) || deleteIf(faceOffIntro_, screen) || deleteIf(faceOffRules_, screen) ||
+      deleteIf(faceOffRound_, screen) || deleteIf(faceOffSummary_, screen);
 }
 
 void GameRoomScreen::SetState(int32_t state) {
@@ -149,6 +180,8 @@ bool GameRoomScreen::HandlePhase(Msg& event) {
       SetState(kCategories);
       return true;
     case ET_StartFaceoffWait:
+      faceOffWait_->ResetDeferred();
+      PostEvent(faceOffWait_, event);
       SetState(kFaceOffWait);
       return true;
     case ET_StartFaceoff:
@@ -162,14 +195,21 @@ bool GameRoomScreen::HandlePhase(Msg& event) {
       return true;
     case ET_StartFaceoffCompRound:
       composition_->ResetDeferred();
+      if (faceOffRound_) faceOffRound_->ResetDeferred();
       SetState(kFaceOffComposition);
       return true;
     case ET_StartFaceoffVotingRound:
       if (state_ != kFaceOffVoting) {
+        if (faceOffRound_) faceOffRound_->ResetDeferred();
+        FaceOffRound();
         composition_->ResetDeferred();
         state_ = kFaceOffVoting;
         SendEventCode(this, ET_ShowPhaseScreen);
       }
+      PostEvent(FaceOffRound(), event);
+      return true;
+    case ET_StartFaceScores:
+      PostEvent(FaceOffRound(), event);
       return true;
     case ET_StartFinalScores:
       SetState(kFinalResults);
@@ -187,6 +227,8 @@ bool GameRoomScreen::HandleLists(Msg& event) {
     PostEvent(voting_, event);
   } else if (state_ == kCategories) {
     PostEvent(category_, event);
+  } else if (state_ == kFaceOffVoting) {
+    PostEvent(FaceOffRound(), event);
   }
   return true;
 }
@@ -205,16 +247,22 @@ EventHandler* GameRoomScreen::ScreenOfState(int16_t* mode) {
       return voting_;
     case kCategories:
       return category_;
+    case kFaceOffWait:
+      return faceOffWait_;
+    case kFaceOffIntro:
+      return onDemand(faceOffIntro_, this);
+    case kFaceOffPlayerRules:
+    case kFaceOffVoterRules:
+      *mode = state_ == kFaceOffPlayerRules ? FaceOffInstructionsScreen::kFaceOffPlayer
+                                            : FaceOffInstructionsScreen::kVoter;
+      return onDemand(faceOffRules_, this);
     case kFaceOffComposition:
       *mode = 1;
       return composition_;
-    case kFaceOffWait:
-    case kFaceOffIntro:
-    case kFaceOffPlayerRules:
-    case kFaceOffVoterRules:
     case kFaceOffVoting:
+      return FaceOffRound();
     case kFinalResults:
-      return Wait();
+      return onDemand(faceOffSummary_, this);
     default:
       state_ = kWaiting;
       return Wait();
@@ -265,7 +313,10 @@ void GameRoomScreen::OnStopped(EventHandler* sender) {
       StopPanelsFrom(chatBox_);
       return;
     }
-    DeleteOnDemand(current_);
+    // The face-off round screen can still be leaving when the next face-off
+    // voting round begins (a short composition round): it then holds that
+    // round's start and lists, so it is shown again rather than made afresh.
+    if (!(current_ == faceOffRound_ && state_ == kFaceOffVoting)) DeleteOnDemand(current_);
     current_ = nullptr;
     SendEventCode(this, ET_ShowPhaseScreen);
   } else if (sender == chatBox_) {
@@ -303,11 +354,12 @@ void GameRoomScreen::StopPanelsFrom(EventHandler* panel) {
 void GameRoomScreen::RouteChatCommand(Msg& event) {
   const bool chatActive = chatBox_->GetActive() != 0;
   if (chatActive) PostEvent(chatBox_, event);
-  EventHandler* rounds[] = {composition_, voting_, category_};
+  EventHandler* rounds[] = {composition_, voting_, category_, faceOffRound_};
   for (EventHandler* screen : rounds)
-    if (screen->GetActive()) PostEvent(screen, event);
+    if (screen && screen->GetActive()) PostEvent(screen, event);
   const int32_t kind = event.GetParamLong(0);
-  const bool canVote = voting_->GetActive() && voting_->IsVotingOpen();
+  const bool canVote = (voting_->GetActive() && voting_->IsVotingOpen()) ||
+                       (faceOffRound_ && faceOffRound_->GetActive() && faceOffRound_->IsVotingOpen());
   const bool canChoose = category_->GetActive() && category_->IsChoosingOpen();
   const char* refusal = nullptr;
   if (kind == kVoteCommand && !canVote) refusal = kNoVoteNow;

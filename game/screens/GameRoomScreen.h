@@ -23,6 +23,11 @@ class ChooseGameScreen;
 class CompositionScreen;
 class ControlPanel;
 class CountdownScreen;
+class FaceOffInstructionsScreen;
+class FaceOffIntroScreen;
+class FaceOffRoundScreen;
+class FaceOffSummaryScreen;
+class FaceOffWaitScreen;
 class GameProtocol;
 class GameStatistics;
 class InstructionsScreen;
@@ -70,6 +75,8 @@ class GameRoomScreen : public EventHandler {
   int16_t ArePanelsShown() const { return panelsShown_; }
   ChooseGameScreen* GetChooser() const { return chooser_; }
   ChatBox* GetChatBox() const { return chatBox_; }
+  FaceOffWaitScreen* GetFaceOffWait() const { return faceOffWait_; }
+  FaceOffRoundScreen* GetFaceOffRound() const { return faceOffRound_; }
 
  private:
   bool HandlePhase(Msg& event);
@@ -83,6 +90,7 @@ class GameRoomScreen : public EventHandler {
   void OpenChooser(Msg& event);
   void ShowInstructions();
   WaitScreen* Wait();
+  FaceOffRoundScreen* FaceOffRound();
   bool MadeOnDemand(EventHandler* screen) const;
   void DeleteOnDemand(EventHandler* screen);
 
@@ -97,6 +105,11 @@ class GameRoomScreen : public EventHandler {
   CompositionScreen* composition_ = nullptr;
   VotingRound* voting_ = nullptr;
   CategoryScreen* category_ = nullptr;
+  FaceOffWaitScreen* faceOffWait_ = nullptr;
+  FaceOffIntroScreen* faceOffIntro_ = nullptr;
+  FaceOffInstructionsScreen* faceOffRules_ = nullptr;
+  FaceOffRoundScreen* faceOffRound_ = nullptr;
+  FaceOffSummaryScreen* faceOffSummary_ = nullptr;
   ControlPanel* controlPanel_ = nullptr;
   Backdrop* backdrop_ = nullptr;
   SoundEffectSet* effects_ = nullptr;

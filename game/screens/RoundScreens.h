@@ -16,6 +16,17 @@
 //   posted by the game room; IsChoosingOpen; ET_Stop.
 // - InstructionsScreen: ET_Start (sent); ET_Stop; it closes itself after
 //   its closing words.
+// - FaceOffWaitScreen: Build(depth) once; ET_Start (sent); the bot's
+//   ET_StartFaceoffWait (1-3 = the texts) posted by the game room; ET_Stop.
+// - FaceOffIntroScreen and FaceOffInstructionsScreen (made for their state):
+//   ET_Start (sent; for the rules 0 = 0 face-off player, 1 voter); ET_Stop.
+// - FaceOffRoundScreen (made for its state): ET_Start (sent);
+//   ET_StartFaceoffVotingRound, the answer (kind 1), vote-count (kind 5) and
+//   face-off score (kind 6) lists, ET_StartFaceScores and typed votes
+//   (ET_ChatCommand kind 1) posted by the game room; IsVotingOpen, and
+//   GetActive while it is shown; ET_Stop.
+// - FaceOffSummaryScreen (made for its state): ET_Start (sent); ET_Stop. It
+//   reads the face-off from the game statistics.
 //
 // Every screen answers ET_Stopped to its parent once it has gone (at once
 // for an ET_Stop while it is not shown), and sends its parent ET_Started,
@@ -27,6 +38,11 @@
 #include "game/screens/CategoryScreen.h"
 #include "game/screens/CompositionScreen.h"
 #include "game/screens/CountdownScreen.h"
+#include "game/screens/FaceOffInstructionsScreen.h"
+#include "game/screens/FaceOffIntroScreen.h"
+#include "game/screens/FaceOffRoundScreen.h"
+#include "game/screens/FaceOffSummaryScreen.h"
+#include "game/screens/FaceOffWaitScreen.h"
 #include "game/screens/InstructionsScreen.h"
 #include "game/screens/VotingRound.h"
 #include "game/screens/VotingRow.h"

@@ -442,9 +442,18 @@ void RoomBot::finishFaceoffRound(int faceoffRound) {
   }
   tellPlayers("start_face_scores " + std::to_string(options_.scoresMs) + " \"Face-off round " +
               std::to_string(faceoffRound) + "\"");
-  tellPlayers("start_list faceoff_score 2");
+  // The round's votes, then each player's face-off score so far.
+  tellPlayers("start_list vote_count 2");
   for (int i = 0; i < 2; ++i)
-    tellPlayers("list_item faceoff_score " + std::to_string(i) + " " + faceoff_[i] + " " + std::to_string(votes[i]));
+    tellPlayers("list_item vote_count " + std::to_string(i) + " " + faceoff_[i] + " " + std::to_string(votes[i]) +
+                " 0 0");
+  tellPlayers("end_list vote_count");
+  tellPlayers("start_list faceoff_score 2");
+  for (int i = 0; i < 2; ++i) {
+    int total = 0;
+    for (int r = 0; r < faceoffRound; ++r) total += faceoffVotes_[i][r];
+    tellPlayers("list_item faceoff_score " + std::to_string(i) + " " + faceoff_[i] + " " + std::to_string(total));
+  }
   tellPlayers("end_list faceoff_score");
 }
 

@@ -92,13 +92,10 @@ TEST_F(Composition, TheCountdownsEndDisablesTheEntry) {
 
 TEST_F(Composition, AFaceOffRoundSpeaksNoOpeningAndShowsNoArtAfterItsFirstRound) {
   for (int ch = 0; ch < 4; ++ch) SetSoundMuted(ch, 0);
+  // The room shows the screen in its face-off mode; without the opening
+  // words the title comes at once.
   Bot("start_faceoff_comp_round 34000 30000 2 AB");
-  ClientStep(4);
-  Msg faceOff(ET_Start);
-  faceOff.SetParamLong(0, CompositionScreen::kFaceOffRound);
-  room->SendEvent(Screen(), faceOff);
-  // Without the opening words the title comes at once.
-  ASSERT_TRUE(RunUntil([&] { return Text(31) == "2 Letter Face-off"; }, 5));
+  ASSERT_TRUE(RunUntil([&] { return Text(31) == "2 Letter Face-off"; }, 8));
   ASSERT_TRUE(RunUntilRoomHears(ET_Started, Screen(), 300));
   EXPECT_EQ(Backdrop::CurrentCategory(), Backdrop::kNoCategory) << "no category art in face-off round 2";
   EXPECT_EQ(Screen()->GetMode(), CompositionScreen::kFaceOffRound);

@@ -3,17 +3,28 @@
 // face-off: the room follows the bot's phases through a whole game, showing
 // the screen of each state once the one before it has gone, with the score
 // board and the chat up from the first round; typed votes and category
-// choices out of their rounds are answered in the chat; a stop with nothing
-// on screen ends.
+// choices out of their rounds are answered in the chat; the face-off is
+// seen whole (the pause, the rules, three rounds with our answer typed in,
+// their votes counted and points moved, the results with the winner) and a
+// stop while the results are up takes them away and ends the room; a stop
+// with nothing on screen ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <set>
 #include <vector>
 
 #include "LiveRoomFixture.h"
 #include "game/screens/GameRoomScreen.h"
 #include "duvo/media/SharedConstants.h"
+#include "game/screens/CompositionScreen.h"
+#include "game/screens/FaceOffRoundScreen.h"
+#include "game/screens/FaceOffSummaryScreen.h"
+#include "game/screens/FaceOffWaitScreen.h"
 #include "game/screens/FadingTextList.h"
+#include "game/screens/PictureLayer.h"
+#include "game/screens/RoundScreenHelpers.h"
 
 namespace {
 
@@ -22,8 +33,8 @@ class LiveGameRoom : public livetest::LiveRoom {
   const char* FolderName() override { return "gameroom"; }
   std::vector<std::string> BotOptions() override {
     return {"--start-delay",  "300",  "--rounds",       "2",    "--comp",  "2500", "--vote",  "1500",
-            "--scores",       "800",  "--category",     "1500", "--final", "800",  "--faceoff-comp", "1500",
-            "--faceoff-vote", "1200", "--house-player", "Hal"};
+            "--scores",       "800",  "--category",     "1500", "--final", "800",  "--faceoff-comp", "7000",
+            "--faceoff-vote", "6000", "--house-player", "Hal"};
   }
   void SetUp() override {
     LiveRoom::SetUp();
@@ -40,14 +51,38 @@ class LiveGameRoom : public livetest::LiveRoom {
     delete room;
     LiveRoom::TearDown();
   }
-  // Passes until `done`, keeping every state the room went through.
+  // Passes until `done`, keeping every state the room went through and
+  // what the face-off showed.
   bool Follow(const std::function<bool()>& done, int ms) {
     return Until(
         [&] {
           if (states.empty() || states.back() != room->GetState()) states.push_back(room->GetState());
+          WatchFaceOff();
           return done();
         },
         ms);
+  }
+  // Types an answer in each face-off round (as soon as the answer line
+  // takes it) and notes what the face-off screens showed.
+  void WatchFaceOff() {
+    EventHandler* current = room->GetCurrentScreen();
+    if (current && current == room->GetFaceOffWait() && current->GetActive()) sawWait = true;
+    auto* composition = dynamic_cast<CompositionScreen*>(current);
+    if (composition && room->GetState() == GameRoomScreen::kFaceOffComposition &&
+        std::string(composition->GetMessage()) == "Type your answer and press Enter" &&
+        typedRound != proxy->GetRoundNumber()) {
+      typedRound = proxy->GetRoundNumber();
+      std::string answer;
+      for (const char* letter = proxy->GetAcronym(); *letter; ++letter)
+        answer += std::string(answer.empty() ? "" : " ") + static_cast<char>(std::tolower(*letter)) + "oo";
+      Say(answer);
+    }
+    if (FaceOffRoundScreen* round = room->GetFaceOffRound()) {
+      if (room->IsFaceOffRoundActive()) sawRoundActive = true;
+      if (round->GetAnswersPresent() == 2) sawBothAnswers = true;
+      if (round->GetState() >= FaceOffRoundScreen::kTransferDone && round->GetState() != FaceOffRoundScreen::kIdle)
+        roundsCounted.insert(round->GetRoundNumber());
+    }
   }
   bool Visited(int32_t state) const { return std::find(states.begin(), states.end(), state) != states.end(); }
   // The room's chat box shows this line.
@@ -73,6 +108,9 @@ class LiveGameRoom : public livetest::LiveRoom {
   GameRoomScreen* room = nullptr;
   std::vector<int32_t> states;
   std::string shownChat;
+  bool sawWait = false, sawRoundActive = false, sawBothAnswers = false;
+  uint16_t typedRound = 0;
+  std::set<int> roundsCounted;
 };
 
 TEST_F(LiveGameRoom, AWholeGameWithAFaceOffRunsThroughTheRoomsStates) {
@@ -99,6 +137,28 @@ TEST_F(LiveGameRoom, AWholeGameWithAFaceOffRunsThroughTheRoomsStates) {
     EXPECT_TRUE(Visited(s)) << "state " << s;
   // The intro gives way to the rules at once; we play the face-off against Hal.
   EXPECT_TRUE(Visited(GameRoomScreen::kFaceOffPlayerRules));
+  EXPECT_TRUE(sawWait) << "the pause before the face-off";
+  EXPECT_TRUE(sawRoundActive);
+  // The results, once the last round has gone: both players, and the
+  // winner lit once the host speaks.
+  FaceOffSummaryScreen* summary = nullptr;
+  ASSERT_TRUE(Follow([&] { return (summary = dynamic_cast<FaceOffSummaryScreen*>(room->GetCurrentScreen())); }, 20000))
+      << "raised " << raised;
+  EXPECT_TRUE(sawBothAnswers) << "our answer and Hal's";
+  EXPECT_EQ(roundsCounted, (std::set<int>{1, 2, 3})) << "each round's votes counted and points moved";
+  ASSERT_TRUE(Follow([&] { return summary->Layer()->GetCelFrame(1) >= 201 || summary->Layer()->GetCelFrame(2) >= 212; },
+                     20000));
+  EXPECT_EQ(std::string(FieldText(241)), "Face-Off Results");
+  const std::string names = std::string(FieldText(246)) + "|" + FieldText(247);
+  EXPECT_NE(names.find("Hal"), std::string::npos) << names;
+  EXPECT_EQ(names.find("-Not Found-"), std::string::npos) << names;
+  EXPECT_EQ(room->IsFaceOffRoundActive(), 0);
+
+  // A stop while the results are up takes them away and ends the room.
+  Msg stop(ET_Stop);
+  roomParent.PostEvent(room, stop);
+  EXPECT_TRUE(Until([&] { return roomParent.Count(ET_Stopped) > 0; }, 15000));
+  EXPECT_EQ(summary->IsLeaving(), 1);
   EXPECT_EQ(raised, 0);
 }
 

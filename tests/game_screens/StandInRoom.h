@@ -4,7 +4,10 @@
 // protocol proxy, hides the current screen and shows the screen of the new
 // phase once the old one has gone, hands the list messages, the scores and
 // the chooser to the screen of the phase, and routes typed votes and
-// category choices. It records every event the screens send it.
+// category choices. The face-off runs through its states as in the game
+// room: the face-off wait screen lives as long as the room, the other
+// face-off screens are made when their state begins and deleted once they
+// have gone. It records every event the screens send it.
 
 #include "WidgetFixture.h"
 #include "duvo/core/EventArgs.h"
@@ -13,6 +16,11 @@
 #include "game/screens/CategoryScreen.h"
 #include "game/screens/CompositionScreen.h"
 #include "game/screens/CountdownScreen.h"
+#include "game/screens/FaceOffInstructionsScreen.h"
+#include "game/screens/FaceOffIntroScreen.h"
+#include "game/screens/FaceOffRoundScreen.h"
+#include "game/screens/FaceOffSummaryScreen.h"
+#include "game/screens/FaceOffWaitScreen.h"
 #include "game/screens/InstructionsScreen.h"
 #include "game/screens/TextEntryField.h"
 #include "game/screens/VotingRound.h"
@@ -25,10 +33,28 @@ using widgettest::Parent;
 
 class StandInRoom : public Parent {
  public:
-  enum State { kWaiting = 3, kCountdown = 4, kComposition = 5, kVoting = 6, kCategories = 8 };
+  enum State {
+    kWaiting = 3,
+    kCountdown = 4,
+    kComposition = 5,
+    kVoting = 6,
+    kCategories = 8,
+    kFaceOffWait = 9,
+    kFaceOffIntro = 10,
+    kFaceOffPlayerRules = 11,
+    kFaceOffVoterRules = 12,
+    kFaceOffComposition = 13,
+    kFaceOffVoting = 14,
+    kFinalResults = 15,
+  };
 
   explicit StandInRoom(EventHandler* parent) : Parent(parent) {}
   ~StandInRoom() override {
+    delete faceOffSummary;
+    delete faceOffRound;
+    delete faceOffRules;
+    delete faceOffIntro;
+    delete faceOffWait;
     delete instructions;
     delete wait;
     delete category;
@@ -54,6 +80,9 @@ class StandInRoom : public Parent {
     wait = new WaitScreen(this);
     wait->Build();
     wait->SetActive(0);
+    faceOffWait = new FaceOffWaitScreen(this);
+    faceOffWait->Build(FaceOffWaitScreen::kDefaultDepth);
+    faceOffWait->SetActive(0);
     PostEventCode(proxy, ET_Start);
   }
   int HandleEvent(Msg& event) override {
@@ -79,6 +108,41 @@ class StandInRoom : public Parent {
       case ET_StartScores:
         PostEvent(voting, event);
         break;
+      case ET_StartFaceoffWait:
+        faceOffWait->ResetDeferred();
+        PostEvent(faceOffWait, event);
+        Enter(kFaceOffWait);
+        break;
+      case ET_StartFaceoff:
+        Enter(kFaceOffIntro);
+        break;
+      case ET_StartRulesFaceoffPlayer:
+        Enter(kFaceOffPlayerRules);
+        break;
+      case ET_StartRulesFaceoffVoter:
+        Enter(kFaceOffVoterRules);
+        break;
+      case ET_StartFaceoffCompRound:
+        composition->ResetDeferred();
+        if (faceOffRound) faceOffRound->ResetDeferred();
+        Enter(kFaceOffComposition);
+        break;
+      case ET_StartFaceoffVotingRound:
+        if (state != kFaceOffVoting) {
+          if (faceOffRound) faceOffRound->ResetDeferred();
+          Made(faceOffRound);
+          composition->ResetDeferred();
+          state = kFaceOffVoting;
+          ShowPhaseScreen();
+        }
+        PostEvent(Made(faceOffRound), event);
+        break;
+      case ET_StartFaceScores:
+        PostEvent(Made(faceOffRound), event);
+        break;
+      case ET_StartFinalScores:
+        Enter(kFinalResults);
+        break;
       case ET_CurrentState:
         PostEvent(wait, event);
         break;
@@ -88,12 +152,14 @@ class StandInRoom : public Parent {
         if (EventArgs::IntArg(event) == LIST_BOT) break;
         if (state == kVoting) PostEvent(voting, event);
         if (state == kCategories) PostEvent(category, event);
+        if (state == kFaceOffVoting) PostEvent(Made(faceOffRound), event);
         break;
       case ET_ChatCommand:
         if (chat) PostEvent(chat, event);
         if (composition->GetActive()) PostEvent(composition, event);
         if (voting->GetActive()) PostEvent(voting, event);
         if (category->GetActive()) PostEvent(category, event);
+        if (faceOffRound && faceOffRound->GetActive()) PostEvent(faceOffRound, event);
         break;
       case ET_ChatNotice:
         if (chat) PostEvent(chat, event);
@@ -111,6 +177,7 @@ class StandInRoom : public Parent {
         break;
       case ET_Stopped:
         if (from == current) {
+          DeleteOnDemand(from);
           current = nullptr;
           ShowPhaseScreen();
         }
@@ -144,11 +211,54 @@ class StandInRoom : public Parent {
       case kCategories:
         current = category;
         break;
+      case kFaceOffWait:
+        current = faceOffWait;
+        break;
+      case kFaceOffIntro:
+        current = Made(faceOffIntro);
+        break;
+      case kFaceOffPlayerRules:
+      case kFaceOffVoterRules:
+        start.SetParamLong(0, state == kFaceOffPlayerRules ? 0 : 1);
+        current = Made(faceOffRules);
+        break;
+      case kFaceOffComposition:
+        start.SetParamLong(0, 1);
+        current = composition;
+        break;
+      case kFaceOffVoting:
+        current = Made(faceOffRound);
+        break;
+      case kFinalResults:
+        current = Made(faceOffSummary);
+        break;
       default:
         current = wait;
         break;
     }
     SendEvent(current, start);
+  }
+  template <typename T>
+  T* Made(T*& screen) {
+    if (!screen) {
+      screen = new T(this);
+      screen->Build();
+      screen->SetActive(0);
+    }
+    return screen;
+  }
+  template <typename T>
+  void DeleteIf(T*& screen, EventHandler* which) {
+    if (screen && screen == which) {
+      delete screen;
+      screen = nullptr;
+    }
+  }
+  void DeleteOnDemand(EventHandler* which) {
+    DeleteIf(faceOffIntro, which);
+    DeleteIf(faceOffRules, which);
+    DeleteIf(faceOffRound, which);
+    DeleteIf(faceOffSummary, which);
   }
 
   GameProtocol* proxy = nullptr;
@@ -158,6 +268,11 @@ class StandInRoom : public Parent {
   CategoryScreen* category = nullptr;
   WaitScreen* wait = nullptr;
   InstructionsScreen* instructions = nullptr;
+  FaceOffWaitScreen* faceOffWait = nullptr;
+  FaceOffIntroScreen* faceOffIntro = nullptr;
+  FaceOffInstructionsScreen* faceOffRules = nullptr;
+  FaceOffRoundScreen* faceOffRound = nullptr;
+  FaceOffSummaryScreen* faceOffSummary = nullptr;
   EventHandler* current = nullptr;
   EventHandler* chat = nullptr;
   int state = kWaiting;
