@@ -7,11 +7,6 @@
 #include "plat/queue.h"
 #include "plat/window.h"
 
-namespace {
-// Posted to a dialog that was just activated: see Procedure.
-constexpr plat::UINT kCheckFocus = plat::WM_USER + 100;
-}  // namespace
-
 GameDialogWindow::~GameDialogWindow() {
   // The window outlives nothing it points to: a window still there forgets us.
   if (alive_ && plat::isWindow(window_)) plat::setWindowLongPtr(window_, plat::DWLP_USER, 0);
@@ -33,9 +28,6 @@ bool GameDialogWindow::Create(int32_t resource, plat::HWND parent) {
 void GameDialogWindow::TakeKeyboard() {
   if (!alive_) return;
   plat::setActiveWindow(window_);
-  // A dialog made while hidden has had no control to focus: the focus moves
-  // to its first tab stop now that it is up.
-  if (!HoldsFocus()) plat::sendMessage(window_, plat::WM_NEXTDLGCTL, 0, 0);
 }
 
 bool GameDialogWindow::HoldsFocus() const {
@@ -89,16 +81,6 @@ plat::INT_PTR GameDialogWindow::Procedure(plat::HWND dialog, plat::UINT message,
     self = reinterpret_cast<GameDialogWindow*>(plat::getWindowLongPtr(dialog, plat::DWLP_USER));
   }
   if (!self) return 0;
-  // Activated (by a click, say), the dialog gives the focus back to where it
-  // was when the dialog was made, which may be the game's window: once the
-  // activation is through, a focus outside the dialog moves to its first
-  // control, so the keys typed next are the dialog's.
-  if (message == plat::WM_ACTIVATE && plat::loWord(wParam) != plat::WA_INACTIVE)
-    (void)plat::postMessage(dialog, kCheckFocus, 0, 0);
-  if (message == kCheckFocus) {
-    if (plat::getActiveWindow() == dialog && !self->HoldsFocus()) plat::sendMessage(dialog, plat::WM_NEXTDLGCTL, 0, 0);
-    return 1;
-  }
   const plat::INT_PTR answer = self->OnMessage(message, wParam, lParam);
   if (message == plat::WM_NCDESTROY) self->alive_ = false;
   return answer;
