@@ -161,14 +161,16 @@ bool GameTestbed::Start(bool linkedRoomOnFirst, std::string* error, const std::s
     *error = "the bots did not join; see " + folder_;
     return false;
   }
-  contentPort_ = FreeLoopbackPort();
-  contentUp_ = Script({"start", std::string(ZEV_CONTENT_WWW), std::to_string(contentPort_), p1});
-  if (!contentUp_) {
-    *error = "the content server did not start; see " + folder_ + "/script.log";
-    return false;
-  }
+  if (!StartContent(irc1_.Port(), error)) return false;
   WriteClientIni();
   return true;
+}
+
+bool GameTestbed::StartContent(uint16_t lobbyPort, std::string* error) {
+  contentPort_ = FreeLoopbackPort();
+  contentUp_ = Script({"start", std::string(ZEV_CONTENT_WWW), std::to_string(contentPort_), std::to_string(lobbyPort)});
+  if (!contentUp_) *error = "the content server did not start; see " + folder_ + "/script.log";
+  return contentUp_;
 }
 
 void GameTestbed::WriteClientIni(const std::string& extra) {
