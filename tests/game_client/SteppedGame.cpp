@@ -20,6 +20,7 @@
 #include "game/xPump.h"
 #include "plat/display.h"
 #include "plat/input.h"
+#include "plat/keys.h"
 #include "plat/module.h"
 #include "plat/queue.h"
 #include "plat/socket.h"
@@ -180,6 +181,36 @@ std::vector<std::string> SteppedGame::SentWith(const std::string& text) const {
   for (const std::string& l : transcript_)
     if (startsWith(l, "<< ") && l.find(text) != std::string::npos) out.push_back(l.substr(3));
   return out;
+}
+
+bool SteppedGame::Heard(const std::string& text) const {
+  for (const std::string& l : transcript_)
+    if (startsWith(l, ">> ") && l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+bool SteppedGame::EnterFirstRoom(const std::function<void(const std::string&)>& atState) {
+  auto at = [&](const char* state) {
+    if (atState) atState(state);
+  };
+  if (!StepUntil([&] { return Client()->GetState() == GameClient::kChoosingRoom; }, 3000, true)) return false;
+  if (!StepUntil([&] { return Heard("end_list bot"); })) return false;
+  Step(150);
+  at("chooser");
+  plat::setFocus(GetMainWindowHandle());
+  Type("L");
+  Step(20);
+  Key(plat::VK_RETURN);
+  Step(60);
+  at("room-list");
+  // Continue takes the selected row: the lobby is left for the room.
+  Key(plat::VK_RETURN);
+  if (!StepUntil([&] { return SentWith("PRIVMSG zbot :logon ").size() == 2; })) return false;
+  Step(60);
+  at("instructions");
+  Type(" ");
+  if (!StepUntil([&] { return !SentWith("PRIVMSG zbot :start_play").empty(); })) return false;
+  return StepUntil([&] { return Client()->GetState() == GameClient::kInRoom; });
 }
 
 // The scripted server: a new connection is connected at once; registration,

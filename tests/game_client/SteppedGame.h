@@ -40,6 +40,13 @@ class SteppedGame {
   bool StepUntil(const std::function<bool()>& done, int limit = 600, bool network = false);
   int16_t Raised() const { return raised_; }
 
+  // From the start to play in the first room of the lobby's list, as a
+  // player goes: the downloads, the chooser's lobby logon, "Let Me Choose a
+  // Room", Continue, Continue, the space bar once the instructions run.
+  // `atState` is called at "chooser", "room-list" and "instructions" with
+  // the window showing them. False when a step did not come.
+  bool EnterFirstRoom(const std::function<void(const std::string&)>& atState = {});
+
   // The scripted server's room bot tells the player `command`.
   void Bot(const std::string& command);
   // A line of the server as it stands (":nick!u@h PRIVMSG #room :...").
@@ -53,6 +60,8 @@ class SteppedGame {
   const std::vector<std::string>& Transcript() const { return transcript_; }
   // The lines the game sent that contain `text`.
   std::vector<std::string> SentWith(const std::string& text) const;
+  // The game was sent a line that contains `text`.
+  bool Heard(const std::string& text) const;
   std::string OwnNick() const;
 
   // Input as the window system delivers it to the game's window.

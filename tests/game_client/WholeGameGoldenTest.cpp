@@ -17,11 +17,9 @@
 #include "game/screens/CompositionScreen.h"
 #include "game/screens/CountdownScreen.h"
 #include "game/screens/GameRoomScreen.h"
-#include "game/screens/PictureLayer.h"
 #include "game/screens/VotingRound.h"
 #include "game/screens/VotingUI.h"
 #include "plat/keys.h"
-#include "plat/window.h"
 
 namespace {
 
@@ -54,21 +52,18 @@ class WholeGame : public ::testing::Test {
     S* screen = Screen<S>();
     return screen && screen->GetMessage() ? screen->GetMessage() : "";
   }
+  void ExpectGolden(const std::string& name) {
+    std::string message;
+    EXPECT_EQ(game.CompareWithGolden(name, &message), 0) << message;
+  }
   // Steps until `done`, then `settle` steps more, and compares the window
   // with golden image `name`.
   void ExpectState(const std::string& name, const std::function<bool()>& done, int settle) {
     ASSERT_TRUE(game.StepUntil(done)) << name << ": raised " << game.Raised();
     game.Step(settle);
-    std::string message;
-    EXPECT_EQ(game.CompareWithGolden(name, &message), 0) << message;
+    ExpectGolden(name);
   }
   bool Sent(const std::string& text) { return !game.SentWith(text).empty(); }
-  // The game was sent a line with `text`.
-  bool Heard(const std::string& text) {
-    for (const std::string& line : game.Transcript())
-      if (line.rfind(">> ", 0) == 0 && line.find(text) != std::string::npos) return true;
-    return false;
-  }
 
   SteppedGame game{"whole-game"};
 };
@@ -77,24 +72,9 @@ TEST_F(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
   game.SetLobbyRooms({"\"Test Room\" \"\" 127.0.0.1 6667 \"\" room \"\" zbot 1 \"RUNNING\" 5 30 0",
                       "\"Upstairs Room\" \"\" 127.0.0.1 6667 \"\" upstairs \"\" zbot 1 \"WAITING\" 1 12 0"});
   game.SetRoomPlayers({"bob 5 \"Bob\"", "carol 3 \"Carol\""});
-  ASSERT_TRUE(game.StepUntil([&] { return game.Client()->GetState() == GameClient::kChoosingRoom; }, 3000, true))
+  ASSERT_TRUE(game.EnterFirstRoom([&](const std::string& state) { ExpectGolden("game-" + state); }))
       << "raised " << game.Raised();
-  ExpectState("game-chooser", [&] { return Heard("end_list bot"); }, 150);
-
-  // Let Me Choose a Room, Continue: the lobby's rooms.
-  plat::setFocus(GetMainWindowHandle());
-  game.Type("L");
-  game.Step(20);
-  game.Key(plat::VK_RETURN);
-  ExpectState("game-room-list", [] { return true; }, 60);
-
-  // Continue takes the selected row: the lobby is left for the room.
-  game.Key(plat::VK_RETURN);
-  ExpectState("game-instructions", [&] { return game.SentWith("PRIVMSG zbot :logon ").size() == 2; }, 60);
   EXPECT_TRUE(Sent("JOIN #room"));
-  game.Type(" ");
-  ASSERT_TRUE(game.StepUntil([&] { return Sent("start_play"); })) << game.Raised();
-  ASSERT_TRUE(game.StepUntil([&] { return game.Client()->GetState() == GameClient::kInRoom; }));
 
   const std::string own = game.OwnNick();
   game.Bot("start_game 12000 0 2");
