@@ -275,6 +275,7 @@ void RoomBot::sendPlayerList(const std::string& nick) {
 void RoomBot::onStartPlay(BotPlayer& p) {
   if (p.channel != options_.room) return;
   p.started = true;
+  std::cout << "zev_room_bot: playing " << p.nick << std::endl;
   tell(p.nick, "current_state " + stateName_ + " " + std::to_string(round_) + " 5000 " + quoted(category_) + " 0 0");
   sendPlayerList(p.nick);
   for (BotPlayer* other : players(true))
@@ -350,6 +351,11 @@ void RoomBot::runSteps() {
 
 void RoomBot::beginRound(int round, bool faceoff, int faceoffRound) {
   round_ = round;
+  if (faceoff) {
+    std::cout << "zev_room_bot: face-off round " << faceoffRound << std::endl;
+  } else {
+    std::cout << "zev_room_bot: round " << round << std::endl;
+  }
   acronym_ = pickAcronym();
   answerCounter_ = 0;
   for (auto& [n, p] : players_) p.answer.clear(), p.votedFor.clear();
