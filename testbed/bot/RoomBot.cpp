@@ -200,6 +200,7 @@ void RoomBot::onCommand(const std::string& nick, const std::string& text) {
     if (w[1] == "answer" && w.size() >= 6 && (stateName_ == "start_comp_round" || stateName_ == "start_faceoff_comp_round")) {
       p->answer = w[5];
       p->answerOrder = ++answerCounter_;
+      std::cout << "zev_room_bot: answer from " << p->nick << std::endl;
       int count = 0;
       for (BotPlayer* q : players(true)) count += !q->answer.empty();
       tellPlayers("answer_received " + std::to_string(count));
@@ -351,12 +352,12 @@ void RoomBot::runSteps() {
 
 void RoomBot::beginRound(int round, bool faceoff, int faceoffRound) {
   round_ = round;
-  if (faceoff) {
-    std::cout << "zev_room_bot: face-off round " << faceoffRound << std::endl;
-  } else {
-    std::cout << "zev_room_bot: round " << round << std::endl;
-  }
   acronym_ = pickAcronym();
+  if (faceoff) {
+    std::cout << "zev_room_bot: face-off round " << faceoffRound << " " << acronym_ << std::endl;
+  } else {
+    std::cout << "zev_room_bot: round " << round << " " << acronym_ << std::endl;
+  }
   answerCounter_ = 0;
   for (auto& [n, p] : players_) p.answer.clear(), p.votedFor.clear();
   if (faceoff) {
@@ -401,6 +402,7 @@ void RoomBot::beginVoting(int round, bool faceoff, int faceoffRound) {
 
 void RoomBot::finishRound(int round) {
   stateName_ = "start_scores";
+  std::cout << "zev_room_bot: scores of round " << round << std::endl;
   std::vector<BotPlayer*> list = players(true);
   std::map<std::string, int> votes;
   std::vector<std::pair<std::string, std::string>> votedFor;
@@ -428,7 +430,6 @@ void RoomBot::finishRound(int round) {
               std::to_string(bonus) + " " + quoted(winner ? winner->answer : "") + " " +
               std::to_string(winner ? votes[winner->nick] : 0));
   sendScores();
-  (void)round;
 }
 
 void RoomBot::finishFaceoffRound(int faceoffRound) {

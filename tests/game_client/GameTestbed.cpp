@@ -152,6 +152,7 @@ bool GameTestbed::Start(bool linkedRoomOnFirst, std::string* error, const std::s
   std::vector<std::string> room = {bot,           "--port",      p2, "--nick", "zbot2", "--room", "room2", "--room-name",
                                    "Linked Room", "--no-lobby", "1", "--house-player", "Guest"};
   room.insert(room.end(), kFastGame.begin(), kFastGame.end());
+  room.insert(room.end(), roomTimes_.begin(), roomTimes_.end());  // later options win
   if (!refusal.empty()) room.insert(room.end(), {"--refuse-room-logons", refusal});
   if (!bot1_.Start(lobby, folder_ + "/bot1.log") || !bot2_.Start(room, folder_ + "/bot2.log")) {
     *error = "the bots did not start";
