@@ -33,6 +33,13 @@ const DecodedParts::Part* DecodedParts::Get(int16_t part, const uint8_t* stream,
   decodeOver(stream, end, width, height, 0xFF, &overOnes);
   decoded.written.resize(area);
   for (size_t i = 0; i < area; ++i) decoded.written[i] = decoded.pixels[i] == overOnes[i] ? 0xFF : 0x00;
+  decoded.rowWhole.assign(static_cast<size_t>(height), 1);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (!decoded.written[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]) {
+        decoded.rowWhole[static_cast<size_t>(y)] = 0;
+        break;
+      }
   bytes_ += 2 * area;
   return &parts_.emplace(part, std::move(decoded)).first->second;
 }

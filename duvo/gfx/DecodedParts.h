@@ -21,6 +21,7 @@ class DecodedParts {
     int height = 0;
     std::vector<uint8_t> pixels;   // row by row, width * height
     std::vector<uint8_t> written;  // 0xFF where a copy run wrote the pixel, else 0
+    std::vector<uint8_t> rowWhole;  // 1 for a row every pixel of which was written
   };
 
   // Part `part` (its stream..end, width x height), decoded the first time;

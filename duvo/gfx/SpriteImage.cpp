@@ -360,6 +360,8 @@ void SpriteImage::DrawDecoded(WinOffscreenCanvas* canvas, const DecodedParts::Pa
     if (table) {
       for (int x = 0; x < span; ++x)
         if (written[x]) out[x] = table[pixels[x] * 256 + out[x]];
+    } else if (part.rowWhole[static_cast<size_t>(y - dst->top)]) {
+      std::memcpy(out, pixels, static_cast<size_t>(span));
     } else {
       // A select without branches, so the rows go through in vector steps.
       for (int x = 0; x < span; ++x)
