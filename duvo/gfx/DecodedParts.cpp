@@ -1,8 +1,13 @@
 #include "duvo/gfx/DecodedParts.h"
 
+#include <atomic>
+
 #include "duvo/gfx/Off4Decoder.h"
 
 namespace {
+
+// Bytes held by the decoded parts of every image.
+std::atomic<size_t> gTotalBytes{0};
 
 // The part's rows as a draw reads them, over a destination filled with `fill`.
 void decodeOver(const uint8_t* stream, const uint8_t* end, int width, int height, uint8_t fill,
@@ -22,7 +27,7 @@ const DecodedParts::Part* DecodedParts::Get(int16_t part, const uint8_t* stream,
                                             int height) {
   if (auto it = parts_.find(part); it != parts_.end()) return &it->second;
   const size_t area = static_cast<size_t>(width) * static_cast<size_t>(height);
-  if (width < 1 || height < 1 || bytes_ + 2 * area > kMaxBytes) return nullptr;
+  if (width < 1 || height < 1 || gTotalBytes + 2 * area > kMaxBytes) return nullptr;
   Part decoded;
   decoded.width = width;
   decoded.height = height;
@@ -41,10 +46,12 @@ const DecodedParts::Part* DecodedParts::Get(int16_t part, const uint8_t* stream,
         break;
       }
   bytes_ += 2 * area;
+  gTotalBytes += 2 * area;
   return &parts_.emplace(part, std::move(decoded)).first->second;
 }
 
 void DecodedParts::Clear() {
   parts_.clear();
+  gTotalBytes -= bytes_;
   bytes_ = 0;
 }

@@ -5,7 +5,8 @@
 // backdrop decodes nearly all of it, at every frame that area changes. A part
 // is decoded here once, into its bytes and a mask of the pixels its copy runs
 // write (skip runs, and pixels past the end of the data, are transparent);
-// the total is bounded per image, past which parts are drawn directly again.
+// the total of all images is bounded, past which parts are drawn directly
+// again. One image is used by one thread at a time.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,12 @@
 
 class DecodedParts {
  public:
-  static constexpr size_t kMaxBytes = 32u << 20;
+  static constexpr size_t kMaxBytes = 64u << 20;  // all images together
+
+  DecodedParts() = default;
+  DecodedParts(const DecodedParts&) = delete;
+  DecodedParts& operator=(const DecodedParts&) = delete;
+  ~DecodedParts() { Clear(); }
 
   struct Part {
     int width = 0;
