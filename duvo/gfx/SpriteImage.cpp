@@ -42,6 +42,7 @@ void SpriteImage::Unload() {
   if (block_) xFreeResource(block_);
   block_ = nullptr;
   data_ = nullptr;
+  decoded_.Clear();
   size_ = frameAreaBytes_ = 0;
   recordWords_ = 0;
   recordCount_ = 0;
@@ -296,10 +297,17 @@ void SpriteImage::DrawPart(WinOffscreenCanvas* canvas, const xRect* dst, int16_t
   const bool translucent = part - 1 >= threshold_;
   xRect visible;
   if (!RectIntersect(*dst, *clip, &visible) || !RectIntersectWith(&visible, canvas->Bounds())) return;
+  const bool unscaled = (flags & 3) == 0 && RectW(*dst) == width && RectH(*dst) == height;
+  if (unscaled) {
+    if (const DecodedParts::Part* decoded = decoded_.Get(part, data_ + offset, data_ + size_, width, height)) {
+      DrawDecoded(canvas, *decoded, dst, visible, translucent ? xAdditiveBlendTable(canvas->PaletteCanvas()) : nullptr);
+      return;
+    }
+  }
   Off4Decoder& decoder = xOff4Decoder();
   decoder.Start(data_ + offset, data_ + size_, width);
 
-  if ((flags & 3) == 0 && RectW(*dst) == width && RectH(*dst) == height) {
+  if (unscaled) {
     const uint8_t* table = translucent ? xAdditiveBlendTable(canvas->PaletteCanvas()) : nullptr;
     decoder.RefillBeforeRow();
     decoder.Skip(visible.left - dst->left);
@@ -336,6 +344,28 @@ void SpriteImage::DrawPart(WinOffscreenCanvas* canvas, const xRect* dst, int16_t
     } else {
       decoder.Skip(width);
       --n;
+    }
+  }
+}
+
+void SpriteImage::DrawDecoded(WinOffscreenCanvas* canvas, const DecodedParts::Part& part, const xRect* dst,
+                              const xRect& visible, const uint8_t* table) {
+  const int span = RectW(visible);
+  for (int y = visible.top; y < visible.bottom; ++y) {
+    const size_t from = static_cast<size_t>(y - dst->top) * static_cast<size_t>(part.width) +
+                        static_cast<size_t>(visible.left - dst->left);
+    const uint8_t* pixels = part.pixels.data() + from;
+    const uint8_t* written = part.written.data() + from;
+    uint8_t* out = canvas->Row(y) + visible.left;
+    if (table) {
+      for (int x = 0; x < span; ++x)
+        if (written[x]) out[x] = table[pixels[x] * 256 + out[x]];
+    } else if (part.rowWhole[static_cast<size_t>(y - dst->top)]) {
+      std::memcpy(out, pixels, static_cast<size_t>(span));
+    } else {
+      // A select without branches, so the rows go through in vector steps.
+      for (int x = 0; x < span; ++x)
+        out[x] = static_cast<uint8_t>((pixels[x] & written[x]) | (out[x] & ~written[x]));
     }
   }
 }

@@ -14,6 +14,7 @@
 
 #include "duvo/core/xPoint.h"
 #include "duvo/core/xRect.h"
+#include "duvo/gfx/DecodedParts.h"
 #include "duvo/gfx/xDrawable.h"
 
 class SrfFileTable;
@@ -97,6 +98,9 @@ class SpriteImage : public xDrawable {
   int16_t Word(int32_t index) const;
   bool PartEntry(int16_t part, uint32_t* offset, int16_t* width, int16_t* height) const;
   bool Visible(const SpritePartEntry& e) const { return !LayerHidden(e.Layer()); }
+  // An unscaled part from its decoded pixels, inside `visible` (table: additive blend).
+  static void DrawDecoded(WinOffscreenCanvas* canvas, const DecodedParts::Part& part, const xRect* dst,
+                          const xRect& visible, const uint8_t* table);
 
   SpritePartList lists_[2];
   int16_t listInUse_ = 0;
@@ -112,5 +116,6 @@ class SpriteImage : public xDrawable {
   int16_t frameCount_ = 0;  // F
   xRect allParts_;
   xRect allFrames_;
+  DecodedParts decoded_;
   uint8_t hidden_[kLayerCount] = {};
 };

@@ -5,6 +5,7 @@
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/gfx/GdiObjects.h"
+#include "duvo/gfx/SharedFonts.h"
 #include "duvo/gfx/xCanvasHost.h"
 #include "plat/resource.h"
 #include "plat/text.h"
@@ -16,7 +17,6 @@ WinCanvas::~WinCanvas() { DeleteObjects(); }
 void WinCanvas::DeleteObjects() {
   xDeleteObject(pen_);
   xDeleteObject(brush_);
-  xDeleteObject(font_);
   pen_ = nullptr;
   brush_ = nullptr;
   font_ = nullptr;
@@ -54,7 +54,6 @@ void WinCanvas::SetPenWidth(int16_t width) {
 void WinCanvas::SelectFont(const xFontSpec* font) {
   if (*font == state_.font) return;
   plat::selectObject(dc_, static_cast<plat::HFONT>(plat::getStockObject(plat::SYSTEM_FONT)));
-  xDeleteObject(font_);
   font_ = nullptr;
   if (font->family < 0 || font->family > kFontFamilyLast) {
     // The cache keeps telling what is selected: the system font.
@@ -71,7 +70,7 @@ void WinCanvas::SelectFont(const xFontSpec* font) {
     state_.font.family = 0;
     return;
   }
-  font_ = xCreateFont(-font->size, (font->style & kFontStyleItalic) != 0, face);
+  font_ = xSharedFont(-font->size, (font->style & kFontStyleItalic) != 0, face);
   plat::selectObject(dc_, font_);
 }
 

@@ -38,6 +38,6 @@ class WinCanvas : public xCanvas {
 
   plat::HPEN pen_ = nullptr;
   plat::HBRUSH brush_ = nullptr;
-  plat::HFONT font_ = nullptr;
+  plat::HFONT font_ = nullptr;  // shared (SharedFonts.h): never deleted here
   plat::HDC dc_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "duvo/gfx/xCanvasHost.h"
 
+#include "duvo/gfx/SharedFonts.h"
 #include "plat/gdi.h"
 #include "plat/queue.h"
 
@@ -10,7 +11,11 @@ xCanvasHost& host() {
 }
 }  // namespace
 
-void xSetCanvasHost(const xCanvasHost& h) { host() = h; }
+void xSetCanvasHost(const xCanvasHost& h) {
+  // A new host is a new game, whose fonts may be other files.
+  xClearSharedFonts();
+  host() = h;
+}
 
 const xCanvasHost& xGetCanvasHost() { return host(); }
 

@@ -200,6 +200,7 @@ void RoomBot::onCommand(const std::string& nick, const std::string& text) {
     if (w[1] == "answer" && w.size() >= 6 && (stateName_ == "start_comp_round" || stateName_ == "start_faceoff_comp_round")) {
       p->answer = w[5];
       p->answerOrder = ++answerCounter_;
+      std::cout << "zev_room_bot: answer from " << p->nick << std::endl;
       int count = 0;
       for (BotPlayer* q : players(true)) count += !q->answer.empty();
       tellPlayers("answer_received " + std::to_string(count));
@@ -275,6 +276,7 @@ void RoomBot::sendPlayerList(const std::string& nick) {
 void RoomBot::onStartPlay(BotPlayer& p) {
   if (p.channel != options_.room) return;
   p.started = true;
+  std::cout << "zev_room_bot: playing " << p.nick << std::endl;
   tell(p.nick, "current_state " + stateName_ + " " + std::to_string(round_) + " 5000 " + quoted(category_) + " 0 0");
   sendPlayerList(p.nick);
   for (BotPlayer* other : players(true))
@@ -351,6 +353,11 @@ void RoomBot::runSteps() {
 void RoomBot::beginRound(int round, bool faceoff, int faceoffRound) {
   round_ = round;
   acronym_ = pickAcronym();
+  if (faceoff) {
+    std::cout << "zev_room_bot: face-off round " << faceoffRound << " " << acronym_ << std::endl;
+  } else {
+    std::cout << "zev_room_bot: round " << round << " " << acronym_ << std::endl;
+  }
   answerCounter_ = 0;
   for (auto& [n, p] : players_) p.answer.clear(), p.votedFor.clear();
   if (faceoff) {
@@ -395,6 +402,7 @@ void RoomBot::beginVoting(int round, bool faceoff, int faceoffRound) {
 
 void RoomBot::finishRound(int round) {
   stateName_ = "start_scores";
+  std::cout << "zev_room_bot: scores of round " << round << std::endl;
   std::vector<BotPlayer*> list = players(true);
   std::map<std::string, int> votes;
   std::vector<std::pair<std::string, std::string>> votedFor;
@@ -422,7 +430,6 @@ void RoomBot::finishRound(int round) {
               std::to_string(bonus) + " " + quoted(winner ? winner->answer : "") + " " +
               std::to_string(winner ? votes[winner->nick] : 0));
   sendScores();
-  (void)round;
 }
 
 void RoomBot::finishFaceoffRound(int faceoffRound) {

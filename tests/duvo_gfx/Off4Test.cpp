@@ -3,6 +3,8 @@
 // aliases, layers, and damaged resources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -119,6 +121,40 @@ TEST(Off4Paths, ClipOnTheDirectPathSkipsLeftColumns) {
   for (int y = 0; y < 4; ++y) {
     EXPECT_EQ(rowOf(*canvas, 2 + y, 5, 8), (std::vector<int>{0, 0, 0}));
     for (int x = 3; x < 10; ++x) EXPECT_EQ(gfxtest::pixel(*canvas, 5 + x, 2 + y), 1 + x + 10 * y);
+  }
+}
+
+// A part is decoded once and then drawn from its decoded pixels: every draw,
+// however clipped, leaves transparent pixels (0 in the image, skip runs)
+// alone and writes the others, as the first draw did.
+TEST(Off4Paths, RedrawsOfAPartAnyClipGiveTheImagesPixels) {
+  auto img = gfxtest::image(40, 30, [](int x, int y) { return (x * 7 + y * 3) % 5 == 0 ? 0 : 1 + (x + 40 * y) % 200; });
+  auto sprite = gfxtest::spriteOf(off4tool::buildOff4(gfxtest::singlePart(img)));
+  const xRect at(3, 4, 43, 34);
+  const xRect clips[] = {xRect(0, 0, 50, 40), xRect(10, 25, 30, 32), xRect(0, 33, 50, 34), xRect(20, 0, 21, 40)};
+  for (const xRect& clip : clips) {
+    auto canvas = makeCanvas(50, 40, 99);
+    sprite->DrawPart(canvas.get(), &at, 1, &clip, 0, 0);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 50; ++x) {
+        const bool inside = x >= std::max(at.left, clip.left) && x < std::min(at.right, clip.right) &&
+                            y >= std::max(at.top, clip.top) && y < std::min(at.bottom, clip.bottom);
+        const int source = inside ? img.pixels[static_cast<size_t>((y - at.top) * 40 + (x - at.left))] : 0;
+        ASSERT_EQ(gfxtest::pixel(*canvas, x, y), source ? source : 99)
+            << "clip " << clip.left << "," << clip.top << " at " << x << "," << y;
+      }
+  }
+}
+
+TEST(Off4Paths, PixelsPastTheEndOfTheDataStayTransparentOnEveryDraw) {
+  // Two rows of 4, but the runs cover the first row only: skip 1, copy 3.
+  auto sprite = gfxtest::spriteOf(partWithRuns(4, 2, {1, 3, 5, 6, 7}));
+  for (int draw = 0; draw < 2; ++draw) {
+    auto canvas = makeCanvas(4, 2, 99);
+    const xRect at(0, 0, 4, 2);
+    sprite->DrawPart(canvas.get(), &at, 1, &canvas->Bounds(), 0, 0);
+    EXPECT_EQ(rowOf(*canvas, 0, 0, 4), (std::vector<int>{99, 5, 6, 7})) << draw;
+    EXPECT_EQ(rowOf(*canvas, 1, 0, 4), (std::vector<int>{99, 99, 99, 99})) << draw;
   }
 }
 

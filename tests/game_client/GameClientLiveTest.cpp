@@ -7,10 +7,10 @@
 // room's server.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "GameTestbed.h"
@@ -22,6 +22,7 @@
 #include "plat/module.h"
 #include "plat/msgbox.h"
 #include "plat/queue.h"
+#include "plat/waveout.h"
 
 namespace {
 
@@ -57,11 +58,19 @@ class GameClientLive : public ::testing::Test {
     ASSERT_NE(thread_, 0);
   }
   // Pumps this (the shell's) thread until `done`, at most `ms`.
+  // The null sound device plays in real time meanwhile, as a real one does:
+  // the game's voices end, and what waits for them goes on.
   bool Until(const std::function<bool()>& done, int ms = 30000) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       plat::waitForMessage(10);
+      const auto now = std::chrono::steady_clock::now();
+      const auto played = std::chrono::duration_cast<std::chrono::milliseconds>(now - soundPlayedTo_).count();
+      if (played > 0) {
+        plat::advanceNullAudio(static_cast<plat::DWORD>(played));
+        soundPlayedTo_ += std::chrono::milliseconds(played);
+      }
       plat::MSG msg;
       while (plat::peekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
         if (msg.message == plat::WM_QUIT && msg.hwnd == parent_.hwnd()) quit_ = true;
@@ -70,20 +79,37 @@ class GameClientLive : public ::testing::Test {
     }
     return true;
   }
-  // Forgets the end of an earlier game: its WM_QUIT may still wait here.
+  // Forgets the end of an earlier game: its thread posted its WM_QUIT here
+  // before it ended, so the quit is in this thread's queue already.
   void ForgetEarlierGames() {
-    Until([] { return false; }, 100);
+    plat::MSG msg;
+    while (plat::peekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) plat::dispatchMessage(&msg);
     quit_ = false;
   }
   // A key as the window system hands it to the game thread.
   void Key(char c) {
     ASSERT_TRUE(plat::postThreadMessage(static_cast<plat::ThreadId>(thread_), plat::WM_CHAR,
                                         static_cast<plat::WPARAM>(static_cast<unsigned char>(c)), 0));
-    Until([] { return false; }, 150);
   }
   void KeyDown(plat::UINT virtualKey) {
     ASSERT_TRUE(plat::postThreadMessage(static_cast<plat::ThreadId>(thread_), plat::WM_KEYDOWN, virtualKey, 0));
-    Until([] { return false; }, 150);
+  }
+  // The colour the player sees at (x, y) of the game's window (0x00RRGGBB).
+  uint32_t Seen(int x, int y) {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (!plat::readWindowPixels(parent_.hwnd(), &pixels, &w, &h) || x >= w || y >= h) return 0xFF000000u;
+    return pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFF;
+  }
+  // Pumps until every (x, y, colour) is what the player sees.
+  bool UntilSeen(std::initializer_list<std::array<uint32_t, 3>> points, int ms = 30000) {
+    return Until(
+        [&] {
+          for (const auto& p : points)
+            if (Seen(static_cast<int>(p[0]), static_cast<int>(p[1])) != p[2]) return false;
+          return true;
+        },
+        ms);
   }
   // Waits, pumping this thread, for the first box the game shows: the box
   // disables its owner, this thread's window, with a message this thread
@@ -98,30 +124,62 @@ class GameClientLive : public ::testing::Test {
     for (const plat::MessageBoxRecord& b : plat::recordedMessageBoxes()) out.push_back(b.caption);
     return out;
   }
-  // Waits until the chooser has the lobby's list (the lobby bot accepted the
-  // logon and the chooser had time to show its page), then lets the player
-  // take "Linked Room" from the list: Let Me Choose, Continue, down from
-  // "Full Room" to the second row, Continue.
+  // Once the chooser shows its options with Continue (the lobby's list is
+  // in), the player takes "Linked Room" from the list: Let Me Choose,
+  // Continue, down from "Full Room" to the second row, Continue. Each key
+  // waits for what the one before it showed.
   void ChooseLinkedRoom(GameTestbed& testbed, int lobbyLogons) {
     ASSERT_TRUE(Until([&] { return GameTestbed::Count(testbed.LobbyBotLog(), "in #lobby") >= lobbyLogons; }))
         << testbed.LobbyBotLog();
-    Until([] { return false; }, 1500);
+    ASSERT_TRUE(UntilSeen({{kChooseForMe[0], kChooseForMe[1], kMarkerOn},
+                           {kLetMeChoose[0], kLetMeChoose[1], kMarkerOff},
+                           {kContinueFrame[0], kContinueFrame[1], kButtonFrame}}))
+        << "the chooser's options with Continue";
     Key('L');
+    ASSERT_TRUE(UntilSeen({{kLetMeChoose[0], kLetMeChoose[1], kMarkerOn}})) << "Let Me Choose a Room checked";
     Key('\r');
-    Until([] { return false; }, 800);
+    ASSERT_TRUE(UntilSeen({{kListRow[0], kListRow[1], kSelectedRow}, {kListRow[0], kListRow[1] + 16, kEmptyList}}))
+        << "the room list, its first row selected";
     KeyDown(plat::VK_DOWN);
+    ASSERT_TRUE(UntilSeen({{kListRow[0], kListRow[1], kEmptyList}, {kListRow[0], kListRow[1] + 16, kSelectedRow}}))
+        << "the second row selected";
     Key('\r');
   }
-  // Once the room's bot has taken the logon, the instructions are up: the
-  // space bar skips to their closing words, after which the game starts.
+  // Once the room's bot has taken the logon and the instructions offer
+  // their closing words, the space bar skips to them and the bot has the
+  // player in its game. The keys reach the instructions only once the
+  // screens the room made on the way have settled, which nothing on the
+  // screen shows: the space is pressed again until the bot has the player
+  // (a space the instructions miss does nothing).
   void SkipInstructions(GameTestbed& testbed, int logons = 1) {
     ASSERT_TRUE(Until([&] { return GameTestbed::Count(testbed.RoomBotLog(), "in #room2") >= logons; }))
         << testbed.RoomBotLog();
-    Until([] { return false; }, 1000);
-    Key(' ');
+    ASSERT_TRUE(UntilSeen({{kSpacebarCard[0], kSpacebarCard[1], kCardColour}})) << "the instructions' closing card";
+    const int playing = GameTestbed::Count(testbed.RoomBotLog(), "playing ");
+    auto started = [&] { return GameTestbed::Count(testbed.RoomBotLog(), "playing ") > playing; };
+    for (int press = 0; press < 15 && !started(); ++press) {
+      Key(' ');
+      Until(started, 2000);
+    }
+    ASSERT_TRUE(started()) << testbed.RoomBotLog();
   }
 
+  // What the placeholder art shows (game window coordinates): the radio
+  // markers of the chooser's room options (frame 31 on, 33 off), the frame
+  // of its Continue button, the room list's third column at its first row
+  // (selected rows are navy, the empty list black), the instructions' card
+  // "Press spacebar to continue" and the control panel's checked boxes.
+  static constexpr int kChooseForMe[2] = {335, 142};
+  static constexpr int kLetMeChoose[2] = {335, 182};
+  static constexpr int kContinueFrame[2] = {481, 440};
+  static constexpr int kListRow[2] = {320, 138};
+  static constexpr int kSpacebarCard[2] = {140, 375};
+  static constexpr uint32_t kMarkerOn = 0xFFCC33, kMarkerOff = 0x663366, kButtonFrame = 0xCC9999;
+  static constexpr uint32_t kSelectedRow = 0x000080, kEmptyList = 0x000000, kCardColour = 0x666633;
+  static constexpr uint32_t kPanelCheck = 0x33CC33;
+
   ParentWindow parent_;
+  std::chrono::steady_clock::time_point soundPlayedTo_ = std::chrono::steady_clock::now();
   plat::HMODULE module_ = nullptr;
   ClientDLLstartProc start_ = nullptr;
   ClientDLLstopProc stop_ = nullptr;
@@ -141,9 +199,10 @@ TEST_F(GameClientLive, ChoosesARoomOnTheOtherServerPlaysAndQuitsQuietly) {
   ChooseLinkedRoom(testbed, 1);
   SkipInstructions(testbed);
   EXPECT_TRUE(Until([&] { return testbed.RoomBotLog().find("game over") != std::string::npos; }, 40000));
-  Key(27);                          // Esc: the control panel
-  Until([] { return false; }, 800);
-  Key('e');                         // its Exit
+  Key(27);  // Esc: the control panel, its boxes checked as the settings are
+  ASSERT_TRUE(UntilSeen({{385, 108, kPanelCheck}, {382, 155, kPanelCheck}, {385, 205, kPanelCheck}}))
+      << "the control panel";
+  Key('e');  // its Exit
   EXPECT_TRUE(Until([&] { return quit_; }, 20000));
   EXPECT_TRUE(Captions().empty());
   EXPECT_EQ(GameTestbed::Count(testbed.AccessLog(), "Dispatch.ini"), 1);
@@ -168,9 +227,10 @@ TEST_F(GameClientLive, LosingTheRoomsServerOrTheLinkAsksAndReturnsToTheRoomChoos
     plat::resetMessageBoxAutomation();
     Load(testbed);
     ChooseLinkedRoom(testbed, 1);
-    ASSERT_TRUE(Until([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }))
+    SkipInstructions(testbed);
+    // The loss comes while the first round's composition runs.
+    ASSERT_TRUE(Until([&] { return testbed.RoomBotLog().find("round 1") != std::string::npos; }))
         << c.name << testbed.RoomBotLog();
-    Until([] { return false; }, 1500);
     plat::queueMessageBoxAnswer(plat::IDOK);
     testbed.StopSecond();
     plat::MessageBoxRecord box;

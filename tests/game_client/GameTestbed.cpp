@@ -152,6 +152,7 @@ bool GameTestbed::Start(bool linkedRoomOnFirst, std::string* error, const std::s
   std::vector<std::string> room = {bot,           "--port",      p2, "--nick", "zbot2", "--room", "room2", "--room-name",
                                    "Linked Room", "--no-lobby", "1", "--house-player", "Guest"};
   room.insert(room.end(), kFastGame.begin(), kFastGame.end());
+  room.insert(room.end(), roomTimes_.begin(), roomTimes_.end());  // later options win
   if (!refusal.empty()) room.insert(room.end(), {"--refuse-room-logons", refusal});
   if (!bot1_.Start(lobby, folder_ + "/bot1.log") || !bot2_.Start(room, folder_ + "/bot2.log")) {
     *error = "the bots did not start";
@@ -161,14 +162,16 @@ bool GameTestbed::Start(bool linkedRoomOnFirst, std::string* error, const std::s
     *error = "the bots did not join; see " + folder_;
     return false;
   }
-  contentPort_ = FreeLoopbackPort();
-  contentUp_ = Script({"start", std::string(ZEV_CONTENT_WWW), std::to_string(contentPort_), p1});
-  if (!contentUp_) {
-    *error = "the content server did not start; see " + folder_ + "/script.log";
-    return false;
-  }
+  if (!StartContent(irc1_.Port(), error)) return false;
   WriteClientIni();
   return true;
+}
+
+bool GameTestbed::StartContent(uint16_t lobbyPort, std::string* error) {
+  contentPort_ = FreeLoopbackPort();
+  contentUp_ = Script({"start", std::string(ZEV_CONTENT_WWW), std::to_string(contentPort_), std::to_string(lobbyPort)});
+  if (!contentUp_) *error = "the content server did not start; see " + folder_ + "/script.log";
+  return contentUp_;
 }
 
 void GameTestbed::WriteClientIni(const std::string& extra) {

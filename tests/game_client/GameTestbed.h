@@ -26,6 +26,13 @@ class GameTestbed {
   // (its bot stays on the second), so its players never change servers.
   // A non-empty `refusal` makes zbot2 turn away every logon with it.
   bool Start(bool linkedRoomOnFirst, std::string* error, const std::string& refusal = "");
+  // Starts the content server alone, its Dispatch.ini naming a lobby on
+  // 127.0.0.1:`lobbyPort` (for games whose IRC side is scripted); false with
+  // the reason in `error`.
+  bool StartContent(uint16_t lobbyPort, std::string* error);
+  // The phase options of the room bot zbot2 (--comp, --vote ...), for a game
+  // slower than the fast default; before Start.
+  void SetRoomBotTimes(const std::vector<std::string>& options) { roomTimes_ = options; }
   // Writes the game's Zant.ini: the dispatch server and `extra` lines.
   void WriteClientIni(const std::string& extra = "");
   // A game folder of its own for another player's process (the library, its
@@ -59,4 +66,5 @@ class GameTestbed {
   SpawnedProcess bot1_;
   SpawnedProcess bot2_;
   bool contentUp_ = false;
+  std::vector<std::string> roomTimes_;
 };

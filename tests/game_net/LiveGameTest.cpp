@@ -189,13 +189,16 @@ TEST_F(LiveGameTest, AFullGameFromTheLobbyToTheLogoff) {
   EXPECT_EQ(master->IsFaceoffPlayer(), 1);
   ASSERT_NE(PlayerDBService::FindByNick("house1"), nullptr);
   EXPECT_EQ(PlayerDBService::FindByNick("house1")->playerName, "House");
-  RunUntil([] { return false; }, [&] { Step(); }, 300);
-
-  // The statistics saw the whole game.
-  GameStatistics::Report report;
-  stats->GetReport(report, false);
+  // The statistics saw the whole game, once its last commands are through.
   std::string text;
-  for (const auto& line : report) text += std::string(line) + "\n";
+  auto reported = [&] {
+    GameStatistics::Report report;
+    stats->GetReport(report, false);
+    text.clear();
+    for (const auto& line : report) text += std::string(line) + "\n";
+    return text.find("Round winners") != std::string::npos && text.find("Face-Off Results") != std::string::npos;
+  };
+  RunUntil(reported, [&] { Step(); }, 5000);
   EXPECT_NE(text.find("Round winners"), std::string::npos) << text;
   EXPECT_NE(text.find("Face-Off Results"), std::string::npos) << text;
   EXPECT_NE(text.find("Tester"), std::string::npos) << text;

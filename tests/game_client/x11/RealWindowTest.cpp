@@ -3,11 +3,14 @@
 // backend, against the whole testbed. The player clicks with xdotool as a
 // person would: "Let Me Choose a Room", Continue, the row of "Linked Room",
 // Continue; the room's bot on the other server accepts the player. The
-// screen is read back with ImageMagick's import (screenshots are kept in the
+// space bar skips the instructions, the player types an answer to the first
+// round's acronym and Enter sends it; the round's results list the players.
+// The screen is read back with ImageMagick's import (screenshots are kept in the
 // test's folder). Skipped when Xvfb, xdotool, import or the SDL2 backend is
 // missing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,6 +24,7 @@
 #include "plat/messages.h"
 #include "plat/module.h"
 #include "plat/queue.h"
+#include "plat/waveout.h"
 #include "plat/window.h"
 
 namespace {
@@ -28,21 +32,64 @@ namespace {
 const char* queryValue(const char* name) { return std::string(name) == "age" ? "30" : "77"; }
 uint32_t transformValue(uint32_t value) { return value; }
 
+// Pumps this thread until `done`; the null sound device plays in real time
+// meanwhile, as a real one does, so that what waits for the game's voices
+// goes on.
 bool pumpUntil(const std::function<bool()>& done, int ms) {
+  static auto soundPlayedTo = std::chrono::steady_clock::now();
   return zevtest::waitUntil(
       [&] {
         plat::MSG msg;
         while (plat::peekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) plat::dispatchMessage(&msg);
+        const auto played = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                   soundPlayedTo)
+                                .count();
+        if (played > 0) {
+          plat::advanceNullAudio(static_cast<plat::DWORD>(played));
+          soundPlayedTo += std::chrono::milliseconds(played);
+        }
         return done();
       },
       ms);
 }
 
-void pumpFor(int ms) { pumpUntil([] { return false; }, ms); }
 
 int click(int x, int y) {
   return zevtest::runProgram({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "ZantorX", "mousemove",
                               "--window", "%1", std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+// Keys and text typed into the game's window, as a person types them.
+int xdotool(const std::vector<std::string>& command) {
+  std::vector<std::string> args = {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "ZantorX", "windowfocus",
+                                   "--sync", "%1"};
+  args.insert(args.end(), command.begin(), command.end());
+  return zevtest::runProgram(args);
+}
+
+// A sentence whose words start with the acronym's letters.
+std::string answerFor(const std::string& acronym) {
+  static const char* const words[26] = {"apples", "bold",   "cats",  "dance", "every",  "fine",   "great",
+                                        "happy",  "ideas",  "jump",  "kites", "lovely", "moons",  "never",
+                                        "over",   "purple", "quiet", "red",   "songs",  "today",  "under",
+                                        "very",   "wild",   "xrays", "young", "zebras"};
+  std::string text;
+  for (char c : acronym) {
+    if (c < 'A' || c > 'Z') continue;
+    std::string word = words[c - 'A'];
+    if (text.empty()) word[0] = static_cast<char>(c);
+    text += (text.empty() ? "" : " ") + word;
+  }
+  return text;
+}
+
+// The acronym the room's bot logged for round `round` ("round N ACRONYM").
+std::string acronymOfRound(const std::string& log, int round) {
+  const std::string head = "zev_room_bot: round " + std::to_string(round) + " ";
+  const size_t at = log.find(head);
+  if (at == std::string::npos) return "";
+  const size_t end = log.find('\n', at);
+  return log.substr(at + head.size(), end == std::string::npos ? std::string::npos : end - at - head.size());
 }
 
 // The screen as the X server has it, read by another program, and kept.
@@ -54,6 +101,48 @@ bool screenshot(const std::string& display, const std::string& path, std::vector
 }
 
 uint32_t at(const std::vector<uint32_t>& pixels, int x, int y) { return pixels[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF; }
+
+// What the placeholder art shows: the instructions' card "Press spacebar
+// to continue", the frame of the round's message box and of the buttons,
+// the fill of the message box, the voting round's heading.
+constexpr uint32_t kSpacebarCard = 0x666633, kMessageBoxFrame = 0xCC9999, kBoxFill = 0x333333;
+constexpr uint32_t kButtonFrame = 0xCC9999, kVotingHeading = 0xFFFF00;
+
+// Waits (screenshot after screenshot, pumping between them) until `done`
+// holds for what the X server shows; the last screenshot in `seen`.
+bool waitForScreen(const std::string& display, const std::string& path,
+                   const std::function<bool(const std::vector<uint32_t>&)>& done,
+                   std::vector<uint32_t>* seen = nullptr) {
+  std::vector<uint32_t> pixels;
+  const bool held = pumpUntil([&] { return screenshot(display, path, &pixels) && done(pixels); }, 30000);
+  if (seen) *seen = pixels;
+  return held;
+}
+
+// Every pixel inside [left, right) x [top, bottom) is `colour`.
+bool filledWith(const std::vector<uint32_t>& p, int left, int top, int right, int bottom, uint32_t colour) {
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if (at(p, x, y) != colour) return false;
+  return true;
+}
+
+// Some pixel inside [left, right) x [top, bottom) is `colour`.
+bool contains(const std::vector<uint32_t>& p, int left, int top, int right, int bottom, uint32_t colour) {
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if (at(p, x, y) == colour) return true;
+  return false;
+}
+
+// Some pixel inside [left, right) x [top, bottom) differs between a and b.
+bool differsIn(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int left, int top, int right,
+               int bottom) {
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if (at(a, x, y) != at(b, x, y)) return true;
+  return false;
+}
 
 // Waits (screenshot after screenshot, pumping between them) until the list
 // row at `y` is drawn selected: its left edge in the third column no longer
@@ -67,7 +156,7 @@ bool waitForSelectedRow(const std::string& display, const std::string& path, int
       15000);
 }
 
-TEST(RealWindow, APlayerClicksThroughTheRoomChooserIntoARoom) {
+TEST(RealWindow, APlayerClicksIntoARoomAnswersARoundAndSeesItsResults) {
   if (!zevtest::XServer::toolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or import missing";
   zevtest::XServer x;
   ASSERT_TRUE(x.start());
@@ -75,6 +164,8 @@ TEST(RealWindow, APlayerClicksThroughTheRoomChooserIntoARoom) {
   if (std::string(plat::activeDisplayBackend().name()) != "sdl") GTEST_SKIP() << "built without the SDL2 backend";
 
   GameTestbed testbed("real-window");
+  // Phases long enough for typing an answer and looking at the results.
+  testbed.SetRoomBotTimes({"--comp", "20000", "--vote", "5000", "--scores", "8000"});
   std::string error;
   ASSERT_TRUE(testbed.Start(false, &error)) << error;
 
@@ -93,9 +184,11 @@ TEST(RealWindow, APlayerClicksThroughTheRoomChooserIntoARoom) {
   ASSERT_NE(start(module, shell, 0, 0, 640, 480, "cert", 4, "Xavier", &transformValue, &queryValue), 0);
 
   ASSERT_TRUE(pumpUntil([&] { return testbed.LobbyBotLog().find("in #lobby") != std::string::npos; }, 30000));
-  pumpFor(2500);
+  // The options, once the lobby's list is in: Continue is up.
   std::vector<uint32_t> before, after;
-  ASSERT_TRUE(screenshot(x.display(), testbed.Folder() + "/chooser.png", &before));
+  ASSERT_TRUE(waitForScreen(x.display(), testbed.Folder() + "/chooser.png",
+                            [](const std::vector<uint32_t>& p) { return at(p, 481, 440) == kButtonFrame; }, &before))
+      << "the chooser's Continue";
   // The radio markers (frames 31 on, 33 off) sit at the top left of their
   // buttons: Keep It Clean (40, 140) is checked, so is Choose a Room for Me
   // (330, 140); Let Me Choose a Room (330, 180) is not.
@@ -103,8 +196,9 @@ TEST(RealWindow, APlayerClicksThroughTheRoomChooserIntoARoom) {
   EXPECT_NE(at(before, 335, 182), at(before, 335, 142));
 
   ASSERT_EQ(click(465, 196), 0);  // Let Me Choose a Room
-  pumpFor(1000);
-  ASSERT_TRUE(screenshot(x.display(), testbed.Folder() + "/let-me-choose.png", &after));
+  const uint32_t checked = at(before, 45, 142);
+  ASSERT_TRUE(waitForScreen(x.display(), testbed.Folder() + "/let-me-choose.png",
+                            [&](const std::vector<uint32_t>& p) { return at(p, 335, 182) == checked; }, &after));
   EXPECT_EQ(at(after, 335, 182), at(before, 45, 142));  // now checked
   EXPECT_EQ(at(after, 335, 142), at(before, 335, 182));  // and the other one not
 
@@ -117,8 +211,59 @@ TEST(RealWindow, APlayerClicksThroughTheRoomChooserIntoARoom) {
   ASSERT_EQ(click(540, 440), 0);  // Continue: take it
   EXPECT_TRUE(pumpUntil([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }, 30000))
       << testbed.RoomBotLog();
-  pumpFor(1500);
-  ASSERT_TRUE(screenshot(x.display(), testbed.Folder() + "/room.png", &after));
+  // The instructions: the space bar skips them. The keys reach them once
+  // the screens the room made on the way have settled, which nothing on the
+  // screen shows: the space goes again until the bot has the player (one the
+  // instructions miss does nothing).
+  ASSERT_TRUE(waitForScreen(x.display(), testbed.Folder() + "/room.png",
+                            [](const std::vector<uint32_t>& p) { return at(p, 140, 375) == kSpacebarCard; }))
+      << "the instructions' closing card";
+  // The keyboard goes to the game's window in the shell's, as the shell
+  // hands it over.
+  plat::HWND gameWindow = nullptr;
+  plat::enumChildWindows(shell, [&](plat::HWND child) {
+    gameWindow = child;
+    return false;
+  });
+  ASSERT_NE(gameWindow, nullptr);
+  plat::setFocus(gameWindow);
+  auto playing = [&] { return testbed.RoomBotLog().find("playing ") != std::string::npos; };
+  for (int press = 0; press < 15 && !playing(); ++press) {
+    ASSERT_EQ(xdotool({"key", "space"}), 0);
+    pumpUntil(playing, 2000);
+  }
+  ASSERT_TRUE(playing()) << testbed.RoomBotLog();
+
+  // The first composition round: once its message box is up, the player
+  // types an answer to the bot's acronym and sends it with Enter.
+  ASSERT_TRUE(pumpUntil([&] { return !acronymOfRound(testbed.RoomBotLog(), 1).empty(); }, 30000))
+      << testbed.RoomBotLog();
+  const std::string answer = answerFor(acronymOfRound(testbed.RoomBotLog(), 1));
+  std::vector<uint32_t> ready;
+  // Ready for the answer: the message box shows "Type your answer and
+  // press Enter" (dark letters on its fill).
+  ASSERT_TRUE(waitForScreen(x.display(), testbed.Folder() + "/composition.png",
+                            [](const std::vector<uint32_t>& p) {
+                              return at(p, 41, 410) == kMessageBoxFrame && !filledWith(p, 200, 405, 440, 420, kBoxFill);
+                            },
+                            &ready))
+      << "the composition's message";
+  ASSERT_EQ(xdotool({"type", "--delay", "30", answer}), 0);
+  ASSERT_EQ(xdotool({"key", "Return"}), 0);
+  // The message box takes the answer ("Answer accepted: ... seconds").
+  EXPECT_TRUE(waitForScreen(x.display(), testbed.Folder() + "/composition-sent.png",
+                            [&](const std::vector<uint32_t>& p) { return differsIn(p, ready, 200, 405, 440, 420); }));
+  EXPECT_TRUE(pumpUntil([&] { return testbed.RoomBotLog().find("answer from ") != std::string::npos; }, 15000))
+      << "the bot never had the answer \"" << answer << "\": " << testbed.RoomBotLog();
+
+  // The round's results: the voting round's screen, its heading up, counts
+  // the votes while the bot is in its scores.
+  ASSERT_TRUE(pumpUntil([&] { return testbed.RoomBotLog().find("scores of round 1") != std::string::npos; }, 40000))
+      << testbed.RoomBotLog();
+  EXPECT_TRUE(waitForScreen(x.display(), testbed.Folder() + "/results.png",
+                            [](const std::vector<uint32_t>& p) { return contains(p, 200, 5, 440, 35, kVotingHeading); }))
+      << "the voting round's results";
+  EXPECT_EQ(testbed.RoomBotLog().find("face-off round"), std::string::npos) << "still the first round's results";
 
   stop();
   // The library stays loaded, as the shell keeps it (see GameClientLiveTest).
