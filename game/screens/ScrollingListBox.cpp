@@ -395,6 +395,11 @@ void ScrollingListBox::execute() {
 }
 
 void ScrollingListBox::Start() {
+  // A list that is up (or about to report so) stays up: its cels hold their
+  // last frame, so showing them again brings no new cue and the list would
+  // wait for ever, never drawing a row again. The game room starts its score
+  // board both from the wait screen and from the first round screen.
+  if (shown_ || showing_) return;
   shown_ = showing_ = hiding_ = 0;
   backgroundReady_ = textCelReady_ = 0;
   scrollBarReady_ = scrollBar_ ? 0 : 1;

@@ -162,6 +162,20 @@ TEST_F(Lists, FindRowSeesRowsOutOfViewAndSavingSkipsEmptyRows) {
   std::remove(path.c_str());
 }
 
+// The game room starts its score board from the wait screen and again from
+// the first round screen: the list must go on drawing the rows that come.
+TEST_F(Lists, AListStartedAgainWhileUpStillDrawsNewRows) {
+  Make(192, 0, 0);
+  Show();
+  parent->SendEventCode(list.get(), ET_Start);
+  Step(6);
+  list->AddRow({"late row"});
+  Step(2);
+  char text[64] = "";
+  GetStyledTextFields()->GetText(183, text, sizeof text);
+  EXPECT_STREQ(text, "late row");
+}
+
 TEST_F(Lists, AClickedRowIsSelectedAndHighlighted) {
   Make(192, 0, 0);
   for (int r = 0; r < 6; ++r) list->AddRow({("row " + std::to_string(r)).c_str()});

@@ -106,7 +106,7 @@ uint32_t at(const std::vector<uint32_t>& pixels, int x, int y) { return pixels[s
 // to continue", the frame of the round's message box and of the buttons,
 // the fill of the message box, the voting round's heading.
 constexpr uint32_t kSpacebarCard = 0x666633, kMessageBoxFrame = 0xCC9999, kBoxFill = 0x333333;
-constexpr uint32_t kButtonFrame = 0xCC9999, kVotingHeading = 0xFFFF00;
+constexpr uint32_t kButtonFrame = 0xCC9999, kVotingHeading = 0xFFFF00, kOwnScoreRow = 0x00CC33;
 
 // Waits (screenshot after screenshot, pumping between them) until `done`
 // holds for what the X server shows; the last screenshot in `seen`.
@@ -261,8 +261,11 @@ TEST(RealWindow, APlayerClicksIntoARoomAnswersARoundAndSeesItsResults) {
   ASSERT_TRUE(pumpUntil([&] { return testbed.RoomBotLog().find("scores of round 1") != std::string::npos; }, 40000))
       << testbed.RoomBotLog();
   EXPECT_TRUE(waitForScreen(x.display(), testbed.Folder() + "/results.png",
-                            [](const std::vector<uint32_t>& p) { return contains(p, 200, 5, 440, 35, kVotingHeading); }))
-      << "the voting round's results";
+                            [](const std::vector<uint32_t>& p) {
+                              return contains(p, 200, 5, 440, 35, kVotingHeading) &&
+                                     contains(p, 440, 60, 630, 110, kOwnScoreRow);
+                            }))
+      << "the voting round's results, the score board listing the player's own row";
   EXPECT_EQ(testbed.RoomBotLog().find("face-off round"), std::string::npos) << "still the first round's results";
 
   stop();
