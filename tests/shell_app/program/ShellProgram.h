@@ -149,7 +149,10 @@ class Testbed {
     const pid_t script = Spawn({source + "/testbed/zev-testbed.sh", "start", view_}, env_, dir_ + "/testbed.out");
     started_ = script > 0 && WaitExit(script, 60000) == 0;
     const std::string out = ReadFile(dir_ + "/testbed.out");
-    configURL_ = out.substr(out.rfind("http://"));
+    // The URL is on the last line; a start that failed has none (Started()
+    // is then false and the test shows the script's output).
+    const size_t url = out.rfind("http://");
+    configURL_ = url == std::string::npos ? "" : out.substr(url);
     while (!configURL_.empty() && (configURL_.back() == '\n' || configURL_.back() == '\r')) configURL_.pop_back();
   }
   ~Testbed() {
