@@ -25,7 +25,7 @@
 #include "duvo/io/xSock.h"
 #include "duvo/io/xSockQ.h"
 #include "game/HttpTransfer.h"
-#include "support/FramedData.h"
+#include "FramedData.h"
 #include "support/HttpPeers.h"
 #include "support/Pump.h"
 
