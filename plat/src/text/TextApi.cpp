@@ -17,20 +17,30 @@ int textWidth(FontObject& font, const char* s, int count) {
   return w;
 }
 
-// Blends a glyph's coverage into the surface within clip.
+// Blends a glyph's coverage into the surface within clip. The glyph's
+// rectangle is clipped once, and 8- and 32-bit rows are written directly:
+// text is most of what the game draws in a frame.
 void drawGlyph(Surface& s, const RECT& clip, const text::Glyph& g, int penX, int baseline, COLORREF colour,
                uint32_t raw, bool smooth) {
-  int x0 = penX + g.left, y0 = baseline - g.top;
-  for (int y = 0; y < g.height; ++y) {
-    int sy = y0 + y;
-    if (sy < clip.top || sy >= clip.bottom) continue;
-    for (int x = 0; x < g.width; ++x) {
-      int sx = x0 + x;
-      if (sx < clip.left || sx >= clip.right) continue;
-      uint8_t a = g.coverage[static_cast<size_t>(y) * g.width + x];
+  const int x0 = penX + g.left, y0 = baseline - g.top;
+  const int yFrom = std::max<int>(0, clip.top - y0), yTo = std::min<int>(g.height, clip.bottom - y0);
+  const int xFrom = std::max<int>(0, clip.left - x0), xTo = std::min<int>(g.width, clip.right - x0);
+  for (int y = yFrom; y < yTo; ++y) {
+    const int sy = y0 + y;
+    const uint8_t* coverage = g.coverage.data() + static_cast<size_t>(y) * g.width;
+    uint8_t* row = s.row(sy);
+    for (int x = xFrom; x < xTo; ++x) {
+      const uint8_t a = coverage[x];
       if (a == 0) continue;
+      const int sx = x0 + x;
       if (!smooth || a == 255) {
-        s.setRaw(sx, sy, raw);
+        if (s.bpp == 8) {
+          row[sx] = static_cast<uint8_t>(raw);
+        } else if (s.bpp == 32) {
+          std::memcpy(row + 4 * sx, &raw, 4);
+        } else {
+          s.setRaw(sx, sy, raw);
+        }
         continue;
       }
       COLORREF under = s.rawToRgb(s.raw(sx, sy));
