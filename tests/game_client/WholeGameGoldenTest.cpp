@@ -2,8 +2,11 @@
 // the start-up downloads from nginx, the room chooser logging on to the
 // scripted lobby, the player choosing a room with the keys, the
 // instructions, the game room's countdown, a composition round answered,
-// the voting round voted in, its results with the scores, and the
-// categories. Each state is compared with its golden image
+// the voting round voted in, its results with the scores, the categories,
+// and the face-off the player plays in: the pause, the announcement, the
+// player's rules, a face-off round answered, its voting with a click on a
+// vote button, and the final results with the face-off's summary. The
+// states are compared with their golden images
 // (tests/game_client/golden/game-*.png) and the bot's transcript is checked.
 #include <gtest/gtest.h>
 
@@ -12,10 +15,17 @@
 #include <vector>
 
 #include "SteppedGame.h"
+#include "duvo/gfx/StyledTextFields.h"
 #include "game/client/GameClient.h"
 #include "game/screens/CategoryScreen.h"
 #include "game/screens/CompositionScreen.h"
 #include "game/screens/CountdownScreen.h"
+#include "game/screens/FaceOffInstructionsScreen.h"
+#include "game/screens/FaceOffIntroScreen.h"
+#include "game/screens/FaceOffRoundScreen.h"
+#include "game/screens/FaceOffSummaryScreen.h"
+#include "game/screens/FaceOffWaitScreen.h"
+#include "game/screens/PictureLayer.h"
 #include "game/screens/GameRoomScreen.h"
 #include "game/screens/VotingRound.h"
 #include "game/screens/VotingUI.h"
@@ -64,6 +74,8 @@ class WholeGame : public ::testing::Test {
     ExpectGolden(name);
   }
   bool Sent(const std::string& text) { return !game.SentWith(text).empty(); }
+  // What text field `field` of the screens shows.
+  std::string Text(int16_t field) { return GetStyledTextFields()->GetText(field, nullptr, 0); }
 
   SteppedGame game{"whole-game"};
 };
@@ -117,11 +129,104 @@ TEST_F(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
   game.Bot("list_item category 2 \"Movies\"");
   game.Bot("end_list category");
   ExpectState("game-category", [&] { return Showing<CategoryScreen>(); }, 90);
+
+  // The face-off between the two best, the player and Bob, as the room's bot
+  // plays it: the pause, the announcement, the player's rules, a round.
+  game.Bot("start_faceoff_wait 8000 \"Alice\" \"Bob\" \"Face-off\"");
+  ASSERT_TRUE(game.StepUntil([&] { return Text(30) == "Face-off" && Showing<FaceOffWaitScreen>(); }));
+  EXPECT_EQ(Text(28), "Alice");
+  EXPECT_EQ(Text(29), "Bob");
+  game.Bot("start_faceoff faceoff_player 8000 100 " + own + " bob");
+  // The names come with the host's words, the second after the first.
+  ExpectState("game-faceoff-intro", [&] { return Showing<FaceOffIntroScreen>() && Text(20) == "Bob"; }, 30);
+  EXPECT_EQ(Text(17), "It's Time For");
+  EXPECT_EQ(Text(18), "Face-Off");
+  EXPECT_EQ(Text(19), "Alice");
+  game.Bot("start_rules faceoff_player 8000");
+  ASSERT_TRUE(game.StepUntil(
+      [&] { return Showing<FaceOffInstructionsScreen>() && Text(14) == "Face-off Player Rules"; }));
+
+  game.Bot("start_faceoff_comp_round 20000 10000 1 BBW");
+  ASSERT_TRUE(game.StepUntil([&] {
+    return Room()->GetState() == GameRoomScreen::kFaceOffComposition &&
+           Message<CompositionScreen>() == "Type your answer and press Enter";
+  }));
+  game.Type("Big bad wolf");
+  game.Step(20);
+  game.Key(plat::VK_RETURN);
+  ASSERT_TRUE(game.StepUntil([&] { return game.SentWith("response answer").size() == 2; }));
+  game.Bot("answer_received 2");
+
+  game.Bot("start_faceoff_voting_round 20000 10000 1 BBW");
+  game.Bot("start_list answer 2");
+  game.Bot("list_item answer 0 " + own + " \"Big bad wolf\"");
+  game.Bot("list_item answer 1 bob \"Brave bold warrior\"");
+  game.Bot("end_list answer");
+  FaceOffRoundScreen* faceOff = nullptr;
+  ASSERT_TRUE(game.StepUntil([&] {
+    faceOff = Screen<FaceOffRoundScreen>();
+    return faceOff && faceOff->IsVotingOpen();
+  }));
+  // A click on the button under Bob's answer, wherever it was placed: on
+  // its top edge, as the chat's entry line lies over the rest of it.
+  const int bobsPlace = std::string(faceOff->InPlace(0).nick.c_str()) == "bob" ? 0 : 1;
+  EXPECT_EQ(Text(bobsPlace ? 176 : 172), "Brave bold warrior");
+  EXPECT_EQ(Text(bobsPlace ? 172 : 176), "Big bad wolf");
+  EXPECT_EQ(Text(168), "Choose your favorite");
+  const xRect button = faceOff->Layer()->GetFrameRect(static_cast<int16_t>(bobsPlace ? 224 : 222));
+  game.Click((button.left + button.right) / 2, button.top + 6);
+  ExpectState("game-faceoff-voting", [&] { return game.SentWith("response vote").size() == 2; }, 30);
+
+  game.Bot("start_face_scores 6000 \"Face-off round 1\"");
+  game.Bot("start_list vote_count 2");
+  game.Bot("list_item vote_count 0 " + own + " 1 0 0");
+  game.Bot("list_item vote_count 1 bob 1 0 0");
+  game.Bot("end_list vote_count");
+  game.Bot("start_list faceoff_score 2");
+  game.Bot("list_item faceoff_score 0 " + own + " 1");
+  game.Bot("list_item faceoff_score 1 bob 1");
+  game.Bot("end_list faceoff_score");
+  ASSERT_TRUE(game.StepUntil([&] { return faceOff->GetState() == FaceOffRoundScreen::kIdle; }, 900))
+      << "results state " << faceOff->GetState();
+
+  // The bot's summary of the three rounds, then the final results.
+  const char* summary[3][2] = {{"\"Big bad wolf\" 1 1", "\"Brave bold warrior\" 1 1"},
+                               {"\"Tiny little cats\" 2 3", "\"Three lost cows\" 0 1"},
+                               {"\"Save our ships\" 1 4", "\"Silly old socks\" 2 3"}};
+  const char* acronyms[3] = {"BBW", "TLC", "SOS"};
+  for (int r = 0; r < 3; ++r) {
+    game.Bot("start_faceoff_summary " + std::to_string(r + 1) + " " + acronyms[r] + " \"summary\"");
+    game.Bot("start_list faceoff_summary 2");
+    game.Bot("list_item faceoff_summary 0 " + own + " " + summary[r][0]);
+    game.Bot("list_item faceoff_summary 1 bob " + std::string(summary[r][1]));
+    game.Bot("end_list faceoff_summary");
+  }
+  game.Bot("start_final_scores 8000 \"Alice\"");
+  game.Bot("start_list score 3");
+  game.Bot("list_item score 0 " + own + " 15 0");
+  game.Bot("list_item score 1 bob 5 0");
+  game.Bot("list_item score 2 carol 3 0");
+  game.Bot("end_list score");
+  ExpectState("game-final-results", [&] {
+    return Room()->GetState() == GameRoomScreen::kFinalResults && Showing<FaceOffSummaryScreen>() &&
+           Text(241) == "Face-Off Results";
+  }, 150);
+  // The summary's rows stand under the chat's history in this art: what
+  // they say is read from their fields.
+  EXPECT_EQ(Text(246), "Alice");
+  EXPECT_EQ(Text(247), "Bob");
+  EXPECT_EQ(Text(244), "4");
+  EXPECT_EQ(Text(245), "3");
+  EXPECT_EQ(Text(248), "BBW");
+  EXPECT_EQ(Text(257), "Big bad wolf");
+  EXPECT_EQ(Text(262), "Silly old socks");
+  EXPECT_EQ(Screen<FaceOffSummaryScreen>()->GetWinnerSide(), FaceOffSummaryScreen::kFirstPlayer);
   EXPECT_EQ(game.Raised(), 0);
 
   // What the game told the bot, in order: the lobby's logon, the room
   // taken (the lobby left first), its logon, the start of play, the
-  // answer with its time in the round and the round's number, the vote.
+  // answer with its time in the round and the round's number, the vote;
+  // then the face-off's answer and the vote of its button.
   Lines sent;
   for (const std::string& line : game.Transcript())
     if (line.rfind("<< ", 0) == 0) sent.push_back(line.substr(3));
@@ -135,6 +240,8 @@ TEST_F(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
                           "logon \"Alice\" <n> 1 0 0 1 4242 2 err W 0",
                           "PRIVMSG zbot :start_play",
                           "PRIVMSG zbot :response answer <n> " + own + " 1 \"Big red wagon\"",
+                          "PRIVMSG zbot :response vote bob 1",
+                          "PRIVMSG zbot :response answer <n> " + own + " 1 \"Big bad wolf\"",
                           "PRIVMSG zbot :response vote bob 1"};
   ASSERT_EQ(sent.size(), expected.size()) << ::testing::PrintToString(sent);
   for (size_t i = 0; i < sent.size(); ++i) {
