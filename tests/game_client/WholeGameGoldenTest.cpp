@@ -167,14 +167,13 @@ TEST_F(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
     faceOff = Screen<FaceOffRoundScreen>();
     return faceOff && faceOff->IsVotingOpen();
   }));
-  // A click on the button under Bob's answer, wherever it was placed: on
-  // its top edge, as the chat's entry line lies over the rest of it.
+  // A click on the button under Bob's answer, wherever it was placed.
   const int bobsPlace = std::string(faceOff->InPlace(0).nick.c_str()) == "bob" ? 0 : 1;
   EXPECT_EQ(Text(bobsPlace ? 176 : 172), "Brave bold warrior");
   EXPECT_EQ(Text(bobsPlace ? 172 : 176), "Big bad wolf");
   EXPECT_EQ(Text(168), "Choose your favorite");
   const xRect button = faceOff->Layer()->GetFrameRect(static_cast<int16_t>(bobsPlace ? 224 : 222));
-  game.Click((button.left + button.right) / 2, button.top + 6);
+  game.Click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
   ExpectState("game-faceoff-voting", [&] { return game.SentWith("response vote").size() == 2; }, 30);
 
   game.Bot("start_face_scores 6000 \"Face-off round 1\"");
