@@ -63,9 +63,14 @@ inline bool PortFree(int port) {
 }
 
 // A base of seven free ports in a row (the testbed's servers), starting
-// somewhere of this process's own so parallel tests rarely meet.
+// somewhere of this process's own so parallel tests rarely meet, and below
+// the kernel's ephemeral range (32768 up), from which the other tests' free
+// ports and every outgoing connection are taken while the testbed starts.
 inline int FreePortBase() {
-  for (int tries = 0, base = 20000 + (getpid() * 7) % 20000; tries < 400; ++tries, base += 10) {
+  constexpr int kLowest = 20000, kSpan = 12700;  // the last base's seven ports end below 32768
+  int offset = (getpid() * 10) % kSpan;
+  for (int tries = 0; tries < kSpan / 10; ++tries, offset = (offset + 10) % kSpan) {
+    const int base = kLowest + offset;
     bool free = true;
     for (int p = base; p < base + 7 && free; ++p) free = PortFree(p);
     if (free) return base;
