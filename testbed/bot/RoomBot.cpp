@@ -508,14 +508,22 @@ void RoomBot::buildGame() {
                       tellPlayers("start_faceoff_wait " + std::to_string(options_.scoresMs) + " " +
                                   quoted(list[0]->name) + " " + quoted(list[1]->name) + " \"Face-off\"");
                     }});
+  // The announcement, then the rules once it has had its time.
   steps_.push_back({options_.scoresMs, [this] {
                       if (faceoff_[0].empty()) return;
-                      stateName_ = "start_rules";
+                      stateName_ = "start_faceoff";
                       for (BotPlayer* p : players(true)) {
                         bool playing = p->nick == faceoff_[0] || p->nick == faceoff_[1];
                         tell(p->nick, std::string("start_faceoff ") + (playing ? "faceoff_player" : "faceoff_voter") +
                                           " " + std::to_string(options_.scoresMs) + " 100 " + faceoff_[0] + " " +
                                           faceoff_[1]);
+                      }
+                    }});
+  steps_.push_back({options_.scoresMs, [this] {
+                      if (faceoff_[0].empty()) return;
+                      stateName_ = "start_rules";
+                      for (BotPlayer* p : players(true)) {
+                        bool playing = p->nick == faceoff_[0] || p->nick == faceoff_[1];
                         tell(p->nick, std::string("start_rules ") + (playing ? "faceoff_player" : "faceoff_voter") +
                                           " " + std::to_string(options_.scoresMs));
                       }
