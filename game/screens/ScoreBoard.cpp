@@ -129,6 +129,9 @@ int ScoreBoard::HandleEvent(Msg& event) {
       SendEvent(list_, event);
       PostEventCode(players_, ET_Start);
       SortPlayers(ownNick_.c_str());
+      // Changes made while the board was hidden were told to no one (its
+      // database instance was stopped): it lists the database afresh once up.
+      playersChanged_ = 1;
       break;
     case ET_Started:
       if (sender == list_ && list_) {

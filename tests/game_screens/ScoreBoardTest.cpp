@@ -72,6 +72,17 @@ TEST_F(Board, TheBestComeFirstAndEqualScoresByTheLowerSecondNumber) {
   ExpectGolden("score-board", xRect(430, 34, 640, 326));
 }
 
+// The room's player list comes when the player enters, before the board is
+// first shown: the board lists it when it comes up, with no change told.
+TEST_F(Board, PlayersKnownBeforeTheBoardComesUpAreListed) {
+  Player("a", 10, 1, "Ann");
+  Player("me", 20, 2, "Me");
+  Make();
+  Show();
+  Step(3);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"Me", "Ann"}));
+}
+
 TEST_F(Board, ASingleScoreIsSetInPlaceOrAddedAtTheEnd) {
   Player("a", 10, 1, "Ann");
   Make();
