@@ -4,6 +4,7 @@
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/core/xMessageBox.h"
 #include "game/GameStrings.h"
+#include "game/LineConnection.h"
 #include "game/client/ClientStrings.h"
 #include "game/client/GameClient.h"
 #include "game/screens/PictureLayer.h"
@@ -42,6 +43,10 @@ void GameClient::AskAfterLostServer() {
   if (answer != plat::IDOK) xThrow(ERR_QUIT_RESTART_FAILED);
   const int16_t rebuilt = xGuard([&] {
     DestroyGameObjects();
+    // The lost connection's socket may have reported again while the box
+    // was up (the box pumps messages); kept, that error would end the new
+    // objects' first step and ask a second time.
+    PendingSocketError = 0;
     if (pictureLayer_) pictureLayer_->ClearScreen();
     CreateGameObjects();
     newRoomRequested_ = 1;

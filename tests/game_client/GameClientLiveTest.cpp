@@ -119,6 +119,13 @@ class GameClientLive : public ::testing::Test {
     *box = plat::recordedMessageBoxes().front();
     return true;
   }
+  // Every box shown, for a failure's message.
+  static std::string Boxes() {
+    std::string out;
+    for (const plat::MessageBoxRecord& b : plat::recordedMessageBoxes())
+      out += "\nbox \"" + b.caption + "\": " + b.text + (b.open ? " (open)" : " (answered " + std::to_string(b.result) + ")");
+    return out;
+  }
   std::vector<std::string> Captions() {
     std::vector<std::string> out;
     for (const plat::MessageBoxRecord& b : plat::recordedMessageBoxes()) out.push_back(b.caption);
@@ -240,10 +247,10 @@ TEST_F(GameClientLive, LosingTheRoomsServerOrTheLinkAsksAndReturnsToTheRoomChoos
               "There is a problem communicating with the game server.\nSelect OK to choose another game room or "
               "Cancel to quit.");
     EXPECT_TRUE(Until([&] { return GameTestbed::Count(testbed.LobbyBotLog(), "in #lobby") >= 2; }))
-        << c.name << testbed.LobbyBotLog();
+        << c.name << testbed.LobbyBotLog() << Boxes();
     EXPECT_FALSE(quit_) << c.name;
     EXPECT_EQ(GameTestbed::Count(testbed.AccessLog(), "Dispatch.ini"), 1) << c.name;
-    EXPECT_EQ(plat::recordedMessageBoxes().size(), 1u) << c.name;
+    EXPECT_EQ(plat::recordedMessageBoxes().size(), 1u) << c.name << Boxes();
     stop_();
   }
 }
