@@ -9,6 +9,7 @@
 
 #include "BotIrcConnection.h"
 #include "IrcServerFixture.h"
+#include "LiveGameObjects.h"
 #include "NetTestSupport.h"
 #include "duvo/core/EventArgs.h"
 #include "game/GameClientServices.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-class LiveGameTest : public ::testing::Test {
+class LiveGameTest : public ::testing::Test, protected LiveGameObjects {
  protected:
   void SetUp() override {
     std::string error;
@@ -41,24 +42,10 @@ class LiveGameTest : public ::testing::Test {
     services.SetNickname("Tester");
     services.SetVersion(1, 0, 0, 7);
     SetGameClientServices(&services);
-    players = new PlayerDBService(&client, true);
-    master = new GameProtocol(&client, true);
-    master->Connect();
-    players->Attach();
-    stats = new GameStatistics(&client, true);
-    stats->Attach();
-    proxy = new GameProtocol(&screen, false);
-    Msg start(ET_Start);
-    screen.PostEvent(proxy, start);
-    client.PostEvent(players, start);
-    client.PostEvent(stats, start);
-    client.PostEvent(master, start);
+    StartGameObjects(&client, &screen);
   }
   void TearDown() override {
-    delete proxy;
-    delete stats;
-    delete players;
-    delete master;
+    DeleteGameObjects();
     bot.Stop();
     server.Stop();
     // Logs stay behind only for a failure.
@@ -94,10 +81,6 @@ class LiveGameTest : public ::testing::Test {
   GameClientServices services;
   Recorder client;
   Recorder screen{&client};
-  PlayerDBService* players = nullptr;
-  GameProtocol* master = nullptr;
-  GameStatistics* stats = nullptr;
-  GameProtocol* proxy = nullptr;
   int16_t raised = 0;
 };
 

@@ -17,6 +17,7 @@
 #include "BotIrcConnection.h"
 #include "ScreenTestHost.h"
 #include "IrcServerFixture.h"
+#include "LiveGameObjects.h"
 #include "NetTestSupport.h"
 #include "WidgetFixture.h"
 #include "duvo/core/EventArgs.h"
@@ -82,7 +83,7 @@ class OtherPlayer {
   std::vector<std::string> heard;
 };
 
-class LiveRoom : public widgettest::WidgetTest {
+class LiveRoom : public widgettest::WidgetTest, protected LiveGameObjects {
  protected:
   void SetUp() override {
     WidgetTest::SetUp();
@@ -109,28 +110,14 @@ class LiveRoom : public widgettest::WidgetTest {
     SetGameClientServices(&services);
     host.commands = &router;
     SetScreenHost(&host);
-    players = new PlayerDBService(&client, true);
-    master = new GameProtocol(&client, true);
-    master->Connect();
-    players->Attach();
-    stats = new GameStatistics(&client, true);
-    stats->Attach();
-    proxy = new GameProtocol(&screenSide, false);
-    Msg start(ET_Start);
-    client.PostEvent(players, start);
-    client.PostEvent(stats, start);
-    client.PostEvent(master, start);
-    screenSide.PostEvent(proxy, start);
+    StartGameObjects(&client, &screenSide);
   }
   virtual const char* FolderName() { return "chat"; }
   // The bot's options beyond its port.
   virtual std::vector<std::string> BotOptions() { return {"--start-delay", "600000"}; }
   void TearDown() override {
     box.reset();
-    delete proxy;
-    delete stats;
-    delete players;
-    delete master;
+    DeleteGameObjects();
     PlayerDBService::Clear();
     SetScreenHost(nullptr);
     SetGameClientServices(nullptr);
@@ -208,10 +195,6 @@ class LiveRoom : public widgettest::WidgetTest {
   Router router;
   ::Recorder client;
   ::Recorder screenSide{&client};
-  PlayerDBService* players = nullptr;
-  GameProtocol* master = nullptr;
-  GameStatistics* stats = nullptr;
-  GameProtocol* proxy = nullptr;
   std::unique_ptr<ChatBox> box;
   int16_t raised = 0;
 };
