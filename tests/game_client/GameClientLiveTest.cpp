@@ -238,10 +238,13 @@ TEST_F(GameClientLive, LosingTheRoomsServerOrTheLinkAsksAndReturnsToTheRoomChoos
     // The loss comes while the first round's composition runs.
     ASSERT_TRUE(Until([&] { return testbed.RoomBotLog().find("round 1") != std::string::npos; }))
         << c.name << testbed.RoomBotLog();
-    plat::queueMessageBoxAnswer(plat::IDOK);
-    testbed.StopSecond();
     plat::MessageBoxRecord box;
+    ASSERT_TRUE(testbed.StopSecond()) << c.name;
     ASSERT_TRUE(WaitForBox(&box)) << c.name;
+    // The player answers once the network has settled: the first server
+    // knew the player's nickname from the second until it saw the split,
+    // and a log-on with it before then is refused (a second box, rightly).
+    plat::queueMessageBoxAnswer(plat::IDOK);
     EXPECT_EQ(box.caption, "Disconnected") << c.name;
     EXPECT_EQ(box.text,
               "There is a problem communicating with the game server.\nSelect OK to choose another game room or "

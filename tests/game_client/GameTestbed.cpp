@@ -53,9 +53,11 @@ int ConnectLoopback(uint16_t port, int receiveTimeoutMs) {
 }
 
 namespace {
-// True once a client of the server on `port` is told of two servers: the
-// link is up (the server's log is written only later, so it cannot tell).
-bool linked(uint16_t port, int timeoutMs) {
+// True once a client of the server on `port` is told of `servers` servers
+// (the server's log is written only later, so it cannot tell): two once the
+// link is up, one once the server has seen the link go.
+bool seesServers(uint16_t port, int servers, int timeoutMs) {
+  const std::string told = " on " + std::to_string(servers) + " server";
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {
     const int fd = ConnectLoopback(port, 200);
@@ -71,7 +73,7 @@ bool linked(uint16_t port, int timeoutMs) {
       (void)!write(fd, "QUIT\r\n", 6);
       close(fd);
     }
-    if (seen.find("on 2 servers") != std::string::npos) return true;
+    if (seen.find(told) != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return false;
@@ -100,6 +102,12 @@ GameTestbed::GameTestbed(const std::string& name) : folder_(PrivateFolder(name))
     return folder;
   }();
   gameFolder_ = shared;
+}
+
+bool GameTestbed::StopSecond() {
+  bot2_.Stop();
+  irc2_.Stop();
+  return seesServers(irc1_.Port(), 1, 15000);
 }
 
 GameTestbed::~GameTestbed() {
@@ -137,7 +145,7 @@ bool GameTestbed::Start(bool linkedRoomOnFirst, std::string* error, const std::s
   std::filesystem::create_directories(folder_ + "/irc2");
   if (!irc1_.StartLinked(first, folder_ + "/irc1", error)) return false;
   if (!irc2_.StartLinked(second, folder_ + "/irc2", error)) return false;
-  if (!linked(irc1_.Port(), 15000)) {
+  if (!seesServers(irc1_.Port(), 2, 15000)) {
     *error = "the two servers did not link; see " + folder_;
     return false;
   }

@@ -50,10 +50,10 @@ class GameTestbed {
   std::string LibraryPath() const { return gameFolder_ + "/Zantor.so"; }
   IrcServer& First() { return irc1_; }
   IrcServer& Second() { return irc2_; }
-  void StopSecond() {
-    bot2_.Stop();
-    irc2_.Stop();
-  }
+  // Stops the second server and its bot; true once the first server has
+  // seen the link go (until then it still holds the second's users and
+  // refuses their nicknames to a player who logs on again).
+  bool StopSecond();
 
  private:
   bool Script(const std::vector<std::string>& args) const;

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -70,6 +72,11 @@ bool WaitForPort(uint16_t port, int timeoutMs) {
 std::string PrivateFolder(const std::string& name) {
   std::filesystem::path folder = std::filesystem::path(std::getenv("ZEV_BINARY_DIR")) / "test-output" /
                                  "game_net" / (std::to_string(getpid()) + "-" + name);
+  // What an earlier process of the same id left there is not this one's.
+  static std::mutex lock;
+  static std::set<std::string> made;
+  std::lock_guard guard(lock);
+  if (made.insert(folder.string()).second) std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder.string();
 }

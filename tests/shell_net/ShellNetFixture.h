@@ -47,7 +47,8 @@ class ShellNetTest : public shell_test::ShellTestHome {
     ASSERT_EQ(plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, "Software\\ZEV\\ZEVshell", plat::KEY_ALL_ACCESS, &handle,
                                  nullptr),
               plat::ERROR_SUCCESS);
-    plat::regSetValue(handle, name, plat::REG_DWORD, reinterpret_cast<const plat::BYTE*>(&value), 4);
+    EXPECT_EQ(plat::regSetValue(handle, name, plat::REG_DWORD, reinterpret_cast<const plat::BYTE*>(&value), 4),
+              plat::ERROR_SUCCESS);
     plat::regCloseKey(handle);
   }
 

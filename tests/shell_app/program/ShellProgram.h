@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackPorts.h"
+
 extern char** environ;
 
 namespace shell_program {
@@ -49,33 +51,6 @@ bool WaitFor(F condition, int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return condition();
-}
-
-inline bool PortFree(int port) {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool free = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(s);
-  return free;
-}
-
-// A base of seven free ports in a row (the testbed's servers), starting
-// somewhere of this process's own so parallel tests rarely meet, and below
-// the kernel's ephemeral range (32768 up), from which the other tests' free
-// ports and every outgoing connection are taken while the testbed starts.
-inline int FreePortBase() {
-  constexpr int kLowest = 20000, kSpan = 12700;  // the last base's seven ports end below 32768
-  int offset = (getpid() * 10) % kSpan;
-  for (int tries = 0; tries < kSpan / 10; ++tries, offset = (offset + 10) % kSpan) {
-    const int base = kLowest + offset;
-    bool free = true;
-    for (int p = base; p < base + 7 && free; ++p) free = PortFree(p);
-    if (free) return base;
-  }
-  return 0;
 }
 
 // Starts a program with the environment plus `extra`, output to a file; its id.
@@ -148,7 +123,7 @@ class Testbed {
       const std::string cfg = view_ + "/shellcontent/shell.cfg.in";
       WriteFile(cfg, ReadFile(cfg) + extraConfig);
     }
-    portBase_ = FreePortBase();
+    portBase_ = zevtest::ClaimLoopbackPorts(7);  // the testbed's seven servers
     env_ = {{"ZEV_TESTBED_DIR", dir_ + "/tb"}, {"ZEV_TESTBED_PORT_BASE", std::to_string(portBase_)}};
     if (!start) return;
     const pid_t script = Spawn({source + "/testbed/zev-testbed.sh", "start", view_}, env_, dir_ + "/testbed.out");
