@@ -153,22 +153,19 @@ class GameClientLive : public ::testing::Test {
     Key('\r');
   }
   // Once the room's bot has taken the logon and the instructions offer
-  // their closing words, the space bar skips to them and the bot has the
-  // player in its game. The keys reach the instructions only once the
-  // screens the room made on the way have settled, which nothing on the
-  // screen shows: the space is pressed again until the bot has the player
-  // (a space the instructions miss does nothing).
+  // their closing words, one press of the space bar skips them: the card
+  // "Press spacebar to continue" goes at once, and once the host's last
+  // words are spoken the bot has the player in its game.
   void SkipInstructions(GameTestbed& testbed, int logons = 1) {
     ASSERT_TRUE(Until([&] { return GameTestbed::Count(testbed.RoomBotLog(), "in #room2") >= logons; }))
         << testbed.RoomBotLog();
     ASSERT_TRUE(UntilSeen({{kSpacebarCard[0], kSpacebarCard[1], kCardColour}})) << "the instructions' closing card";
     const int playing = GameTestbed::Count(testbed.RoomBotLog(), "playing ");
-    auto started = [&] { return GameTestbed::Count(testbed.RoomBotLog(), "playing ") > playing; };
-    for (int press = 0; press < 15 && !started(); ++press) {
-      Key(' ');
-      Until(started, 2000);
-    }
-    ASSERT_TRUE(started()) << testbed.RoomBotLog();
+    Key(' ');
+    ASSERT_TRUE(Until([&] { return Seen(kSpacebarCard[0], kSpacebarCard[1]) != kCardColour; }, 5000))
+        << "the card goes with the first press";
+    ASSERT_TRUE(Until([&] { return GameTestbed::Count(testbed.RoomBotLog(), "playing ") > playing; }))
+        << testbed.RoomBotLog();
   }
 
   // What the placeholder art shows (game window coordinates): the radio

@@ -211,10 +211,9 @@ TEST(RealWindow, APlayerClicksIntoARoomAnswersARoundAndSeesItsResults) {
   ASSERT_EQ(click(540, 440), 0);  // Continue: take it
   EXPECT_TRUE(pumpUntil([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }, 30000))
       << testbed.RoomBotLog();
-  // The instructions: the space bar skips them. The keys reach them once
-  // the screens the room made on the way have settled, which nothing on the
-  // screen shows: the space goes again until the bot has the player (one the
-  // instructions miss does nothing).
+  // The instructions: one press of the space bar skips them. The card
+  // "Press spacebar to continue" goes at once; the bot has the player once
+  // the host's last words are spoken.
   ASSERT_TRUE(waitForScreen(x.display(), testbed.Folder() + "/room.png",
                             [](const std::vector<uint32_t>& p) { return at(p, 140, 375) == kSpacebarCard; }))
       << "the instructions' closing card";
@@ -227,12 +226,12 @@ TEST(RealWindow, APlayerClicksIntoARoomAnswersARoundAndSeesItsResults) {
   });
   ASSERT_NE(gameWindow, nullptr);
   plat::setFocus(gameWindow);
-  auto playing = [&] { return testbed.RoomBotLog().find("playing ") != std::string::npos; };
-  for (int press = 0; press < 15 && !playing(); ++press) {
-    ASSERT_EQ(xdotool({"key", "space"}), 0);
-    pumpUntil(playing, 2000);
-  }
-  ASSERT_TRUE(playing()) << testbed.RoomBotLog();
+  ASSERT_EQ(xdotool({"key", "space"}), 0);
+  ASSERT_TRUE(waitForScreen(x.display(), testbed.Folder() + "/skipped.png",
+                            [](const std::vector<uint32_t>& p) { return at(p, 140, 375) != kSpacebarCard; }))
+      << "the card goes with the first press";
+  EXPECT_TRUE(pumpUntil([&] { return testbed.RoomBotLog().find("playing ") != std::string::npos; }, 30000))
+      << testbed.RoomBotLog();
 
   // The first composition round: once its message box is up, the player
   // types an answer to the bot's acronym and sends it with Enter.
