@@ -21,6 +21,7 @@
 #include "game/screens/FaceOffRoundScreen.h"
 #include "game/screens/FaceOffSummaryScreen.h"
 #include "game/screens/FaceOffWaitScreen.h"
+#include "game/screens/GameRoomScreen.h"
 #include "game/screens/InstructionsScreen.h"
 #include "game/screens/TextEntryField.h"
 #include "game/screens/VotingRound.h"
@@ -33,20 +34,9 @@ using widgettest::Parent;
 
 class StandInRoom : public Parent {
  public:
-  enum State {
-    kWaiting = 3,
-    kCountdown = 4,
-    kComposition = 5,
-    kVoting = 6,
-    kCategories = 8,
-    kFaceOffWait = 9,
-    kFaceOffIntro = 10,
-    kFaceOffPlayerRules = 11,
-    kFaceOffVoterRules = 12,
-    kFaceOffComposition = 13,
-    kFaceOffVoting = 14,
-    kFinalResults = 15,
-  };
+  // The room's own states, which the stand-in walks as the room does.
+  using State = GameRoomScreen::State;
+  using enum GameRoomScreen::State;
 
   explicit StandInRoom(EventHandler* parent) : Parent(parent) {}
   ~StandInRoom() override {
