@@ -27,5 +27,7 @@ function(zev_add_test name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
   add_test(NAME ${name}.whole COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name}.whole PROPERTIES LABELS "${T_LABELS};whole" TIMEOUT ${T_WHOLE_TIMEOUT})
+  # Started before the single cases (a high cost), so the longest of them
+  # overlaps the rest of the suite instead of ending it.
+  set_tests_properties(${name}.whole PROPERTIES LABELS "${T_LABELS};whole" TIMEOUT ${T_WHOLE_TIMEOUT} COST 1000)
 endfunction()
