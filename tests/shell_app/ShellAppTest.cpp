@@ -99,6 +99,29 @@ TEST_F(ShellAppTest, TheFirstAdItemDecidesTheSponsor) {
   }
 }
 
+// A file that failed is told to the member, but not once the shell quits:
+// the member has gone, and a box would hold the shutdown up.
+TEST_F(ShellAppTest, AFileErrorIsToldUnlessTheShellIsQuitting) {
+  struct Case {
+    bool quitting;
+    size_t boxes;
+  };
+  const Case cases[] = {{false, 1}, {true, 0}};  // quitting cannot be undone: last
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quitting);
+    plat::resetMessageBoxAutomation();
+    if (c.quitting) {
+      App().Core().RequestQuit();
+    } else {
+      plat::queueMessageBoxAnswer(plat::IDOK);
+    }
+    App().ReportFileError("data\\a.gi_", "HTTP/1.1 404 Not Found");
+    const auto boxes = plat::recordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), c.boxes);
+    if (c.boxes) EXPECT_NE(boxes[0].text.find("a.gi_"), std::string::npos) << boxes[0].text;
+  }
+}
+
 TEST_F(ShellAppTest, WindowedModeNeverChangesTheDisplayMode) {
   Config().fullScreen = false;
   plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 8});  // not even the depth is looked at
