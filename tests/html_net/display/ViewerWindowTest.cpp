@@ -1,5 +1,6 @@
 // The page viewer in a real window: Xvfb (started and stopped here by its
-// id), the viewer on its SDL2 backend, real X input from xdotool, the screen
+// id), the viewer started with DISPLAY set and no backend named (so it picks
+// its SDL2 backend itself), real X input from xdotool, the screen
 // read back with ImageMagick's import. A page of numbered lines is shown, and
 // Page Down moves it up by the window's height less 24 pixels, a click on
 // the scroll bar's down arrow by 24 more.
@@ -30,7 +31,8 @@ TEST(ViewerWindowTest, PageDownScrollsThePageInARealWindow) {
   ASSERT_TRUE(x.start()) << "no Xvfb display could be started";
 
   zevtest::ChildProgram viewer;
-  ASSERT_TRUE(viewer.start({ZEV_PAGEVIEW, "--size", "400x300", page}, "", {"ZEV_DISPLAY=sdl"}));
+  // Started as a person starts it: DISPLAY set, no backend named.
+  ASSERT_TRUE(viewer.start({ZEV_PAGEVIEW, "--size", "400x300", page}, "", {"ZEV_DISPLAY"}));
   auto shot = [&] {
     Shot s;
     x.screenshot(&s.pixels, &s.width, &s.height);
