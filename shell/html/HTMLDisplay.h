@@ -19,7 +19,12 @@
 //   touching the request it replaced;
 // - links open through plat's link opener, which takes http and https only,
 //   without a thread of its own (the opener starts and is not waited for);
-// - a frameset page clears a hooked frame's part until a window covers it.
+// - a frameset page clears a hooked frame's part until a window covers it;
+// - a poll pass takes the requests running when it began and lays out once
+//   for all of them; while requests keep finishing, passes follow each other
+//   at the timer's shortest interval;
+// - a page counts as loaded only when its request brought a body;
+// - the page's images share one bound on their pixels (PagePixelBudget.h).
 //
 // The window's own scroll bars scroll the page; the palette (resource
 // "IDR_WEB_PALETTE" of type "PALETTE") and the cursor over links
