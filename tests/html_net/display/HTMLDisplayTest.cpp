@@ -124,6 +124,19 @@ TEST_F(DisplayTest, OnlyARequestWithABodyIsAPage) {
   }
 }
 
+TEST_F(DisplayTest, AChunkedPageShowsItsTextNeverItsChunkSizes) {
+  html_net::fs::create_directories(folder_ + "/chunked");
+  html_net::FaultServer chunked("chunked", folder_ + "/chunked");
+  auto display = MakeDisplay();
+  display->Navigate((chunked.Host() + "/page.html").c_str());
+  ASSERT_TRUE(host_.WaitForPages(1));
+  EXPECT_EQ(host_.PageLoads().back(), 1u);
+  std::string shown;
+  for (const std::string& t : Texts(*display)) shown += t;
+  // The server sent "7", "8;part=two", "6" and "0" between the chunks.
+  EXPECT_EQ(shown, "Hello, chunked world!");
+}
+
 // Runs the host's pump until `done`, and for every pass of the display's
 // poll timer after its page was in, how many layouts that pass ran.
 std::vector<unsigned> LayoutsPerImagePass(const HTMLDisplay& display, const DisplayHost& host,
