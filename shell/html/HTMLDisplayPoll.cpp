@@ -13,10 +13,10 @@ namespace html {
 void HTMLDisplay::Poll() {
   UpdateHover(true);
   // A pass collects only the requests that were running when it began (the
-  // queue starts new ones as these are taken), and lays the page out once
-  // for all the images among them: with many images finishing together,
-  // painting and input get their turn between passes, and the layouts grow
-  // with the passes, not with the images.
+  // queue starts new ones as these are taken, and they wait for the next
+  // pass), and lays the page out once for all the images among them: with
+  // many images finishing together, painting and input get their turn
+  // between passes, and a layout serves up to six images instead of one.
   const size_t running = queue_.RunningCount();
   bool relayout = false, redraw = false;
   size_t taken = 0;
@@ -55,7 +55,7 @@ void HTMLDisplay::Poll() {
   const bool busy = taken > 0 && (queue_.RunningCount() > 0 || queue_.QueuedCount() > 0);
   if (hwnd_ && busy != fastPoll_) {
     fastPoll_ = busy;
-    plat::setTimer(hwnd_, kPollTimer, busy ? 0 : kPollMs, nullptr);
+    plat::setTimer(hwnd_, kPollTimer, busy ? plat::kTimerMinimumMs : kPollMs, nullptr);
   }
 }
 
