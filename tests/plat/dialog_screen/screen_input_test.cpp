@@ -7,6 +7,7 @@
 
 #include "dialog_test_support.h"
 #include "form_dialog.h"
+#include "running_form.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -74,14 +75,10 @@ TEST_F(DialogScreen, RealKeysAndClicksFillAndEndTheFormDialog) {
 // underlined letter reaches its control (a check box is checked, a label's
 // edit gets the focus), and the letter then types into that edit.
 TEST_F(DialogScreen, RealTabAndMnemonicKeysReachTheirControls) {
-  AutomationReset reset;
-  formLog().clear();
-  std::atomic<INT_PTR> result{0};
-  UiThread thread([&] { result = dialogBoxParam(nullptr, kFormDialog, nullptr, formProc, 0); });
-  DialogInfo dialog;
-  ASSERT_TRUE(waitForDialog(kFormDialog, 10000, &dialog));
-  ASSERT_TRUE(x.waitForFocusedWindow(dialog.caption)) << "the dialog has the X keyboard";
-  const HWND d = dialog.hwnd;
+  RunningForm form;
+  ASSERT_TRUE(form.ready());
+  ASSERT_TRUE(x.waitForFocusedWindow(getWindowText(form.hwnd()))) << "the dialog has the X keyboard";
+  const HWND d = form.hwnd();
   enableWindow(getDlgItem(d, 211), 0);
   sendMessage(getDlgItem(d, 212), BM_SETCHECK, BST_CHECKED, 0);
   auto focused = [](const DialogControlState& s) { return s.focused; };
@@ -96,8 +93,8 @@ TEST_F(DialogScreen, RealTabAndMnemonicKeysReachTheirControls) {
       << "letters typed into an edit are text, not mnemonics";
   ASSERT_TRUE(x.xdotool({"key", "Escape"}));
   ASSERT_TRUE(waitForDialogClosed(d, 10000));
-  thread.join();
-  EXPECT_EQ(result.load(), IDCANCEL);
+  form.join();
+  EXPECT_EQ(form.result(), IDCANCEL);
   std::lock_guard guard(formLog().lock);
   EXPECT_TRUE(formLog().sound);
 }

@@ -10,6 +10,7 @@
 
 #include "dialog_test_support.h"
 #include "form_dialog.h"
+#include "running_form.h"
 #include "plat/input.h"
 #include "plat/keys.h"
 
@@ -186,33 +187,6 @@ TEST(DialogKeys, AModelessDialogGetsItsKeysOnlyThroughItsThreadsStep) {
     thread.join();
   }
 }
-
-// The form dialog, modal on a thread of its own, for one case: set up from
-// the test's thread as a program would before the person reaches it.
-class RunningForm {
- public:
-  RunningForm() : thread_([this] { result_ = dialogBoxParam(nullptr, kFormDialog, nullptr, formProc, 0); }) {
-    ready_ = waitForDialog(kFormDialog, 10000, &dialog_) && waitForDialogIdle(dialog_.hwnd, 10000);
-  }
-  ~RunningForm() {
-    if (isWindow(dialog_.hwnd)) endDialog(dialog_.hwnd, IDCANCEL);
-    postMessage(dialog_.hwnd, WM_NULL, 0, 0);
-    thread_.join();
-  }
-  bool ready() const { return ready_; }
-  HWND hwnd() const { return dialog_.hwnd; }
-  HWND item(int id) const { return getDlgItem(dialog_.hwnd, id); }
-  INT_PTR result() const { return result_; }
-  void join() { thread_.join(); }
-
- private:
-  AutomationReset reset_;
-  bool logCleared_ = (formLog().clear(), true);
-  std::atomic<INT_PTR> result_{0};
-  DialogInfo dialog_;
-  bool ready_ = false;
-  UiThread thread_;
-};
 
 // The group the program narrowed (the first choice disabled, another checked
 // from the code) is still one tab stop, entered at the checked choice.
