@@ -24,8 +24,7 @@ int64_t Div16(int64_t a, int64_t b) {
 
 }  // namespace
 
-void ActiveEdgeState::SetUp(const RasterEdge& e, int32_t y, bool antialiased) {
-  antialias = antialiased;
+void ActiveEdgeState::SetUp(const RasterEdge& e, int32_t y) {
   lastRow = e.y1;
   isLine = e.isLine;
   int32_t height = e.y1 - e.y0;
