@@ -3,11 +3,12 @@
 // sum over the frame is the area the player drew. The exact area of a path of
 // quadratic pieces comes from Green's theorem in closed form.
 //
-// The bound is what 4 x 4 sampling itself allows: 0.2 % of the area, as
-// shapes of this size show with straight sides, and, for a horizontal side,
-// which lies on a row of samples and so counts wholly inside, half a
-// sub-row (an eighth of a pixel) along its length. A curve stepped off its
-// path by a steady part of a sample shows as a bias beyond that.
+// The bound is what 4 x 4 sampling itself allows: 0.2 % of the area (the
+// straight-sided shapes of the table come within a fortieth of that), and,
+// for a horizontal side, which lies on a row of samples and so counts wholly
+// inside, half a sub-row (an eighth of a pixel) along its length. A curve
+// stepped off its path by a steady part of a sample shows as a bias beyond
+// that.
 #include <gtest/gtest.h>
 
 #include <algorithm>
