@@ -64,10 +64,14 @@ bool HeadlessMovie::Start(std::string& error) {
 
 void HeadlessMovie::Tick() {
   const int delay = player_->frameDelay > 0 ? player_->frameDelay : 1;
-  for (int played = 0; played < delay; played += kRefillMs) {
+  // Only an open device has anything to play (the mixer opens it with the
+  // first sound and closes it after a quiet while).
+  for (int played = 0; played < delay && mixer_.IsOpen(); played += kRefillMs) {
     plat::advanceNullAudio(static_cast<plat::DWORD>(std::min(kRefillMs, delay - played)));
     mixer_.Refill();
   }
+  // Nobody listens: what the device played is not kept.
+  plat::clearNullAudioPlayed();
   host_.now += static_cast<uint32_t>(delay);
   mixer_.Lock();
   player_->FrameTick(true);
