@@ -128,6 +128,9 @@ bool ShellCore::Init(plat::HINSTANCE instance, const std::string& configURL) {
   WriteUninstallEntryAtStart();
   log_->Open();
   InstallShellLog(log_);
+  if (ManifestKeyIsTestbeds())
+    WriteShellLog("Warning: this build checks updates with the testbed's manifest key, whose private half is "
+                  "published (build setting ZEV_SHELL_MANIFEST_VKEY_DER): anyone can sign what it installs.");
 
   // 4. The hidden window.
   hiddenWindow_ = plat::createWindow(plat::WS_EX_CLIENTEDGE, className, title, kHiddenStyle, plat::CW_USEDEFAULT,
