@@ -95,6 +95,16 @@ class RequestCatcher {
     }
     return request;
   }
+  // Sends the reply, closes, and pumps the fetcher until it saw the close (or a bound ran out).
+  void ReplyAndClose(FileFetcher& fetcher, const std::string& reply) {
+    ::send(peer, reply.data(), reply.size(), 0);
+    ::close(peer);
+    peer = -1;
+    for (int i = 0; i < 2000 && !fetcher.closed; ++i) {
+      fetcher.Pump();
+      plat::sleepMilliseconds(1);
+    }
+  }
   uint16_t port = 0;
   int peer = -1;
 
@@ -111,13 +121,7 @@ TEST(ShellBuildGetFile, SendsTheRequestLineAndReadsAnHttp11Reply) {
   ASSERT_NE(fetcher.GetFile("127.0.0.1", catcher.port, 1, "/a.txt", local.c_str()), nullptr);
   EXPECT_EQ(catcher.Collect(fetcher, 22), std::string("GET /a.txt HTTP/1.0\n\n\0", 22));
   const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nabcde";
-  ::send(catcher.peer, reply.data(), reply.size(), 0);
-  ::close(catcher.peer);
-  catcher.peer = -1;
-  for (int i = 0; i < 2000 && !fetcher.closed; ++i) {
-    fetcher.Pump();
-    plat::sleepMilliseconds(1);
-  }
+  catcher.ReplyAndClose(fetcher, reply);
   EXPECT_EQ(fetcher.status, 200);
   EXPECT_EQ(fetcher.contentLength, 5);
   EXPECT_EQ(fetcher.received, 5);
@@ -207,13 +211,7 @@ TEST(ShellBuildGetFile, OnlyABodyAsLongAsItsReadableLengthIsComplete) {
     ASSERT_NE(fetcher.GetFile("127.0.0.1", catcher.port, 1, "/a.txt", local.c_str()), nullptr);
     catcher.Collect(fetcher, 22);
     const std::string reply = "HTTP/1.0 200 OK\r\n" + std::string(c.lengthLine) + "\r\n" + c.body;
-    ::send(catcher.peer, reply.data(), reply.size(), 0);
-    ::close(catcher.peer);
-    catcher.peer = -1;
-    for (int i = 0; i < 2000 && !fetcher.closed; ++i) {
-      fetcher.Pump();
-      plat::sleepMilliseconds(1);
-    }
+    catcher.ReplyAndClose(fetcher, reply);
     EXPECT_TRUE(fetcher.closed) << c.lengthLine;
     EXPECT_EQ(fetcher.complete, c.complete) << c.lengthLine;
     EXPECT_EQ(std::filesystem::file_size(local), c.written) << c.lengthLine;
