@@ -474,7 +474,7 @@ TEST_F(HostileUpdateServer, ASignedSelfUpdateRunsOnlyACheckedUpdaterAlsoOnTheFir
     if (c.handsOver) {
       ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ + "/restarted.txt"); }, 60000))
           << "the checked updater put the new program in place and started it" << Diagnostics();
-      shellPid_ = -1;  // it ended for the hand-over; the updater started the new one
+      EXPECT_TRUE(WaitForShellExit()) << "the shell ended for the hand-over";
       EXPECT_EQ(ReadFile(InShell("ZEVshell")), newProgram);
       EXPECT_EQ(Requests("/zev/zevshel_"), 1) << Transcript();
     } else {
