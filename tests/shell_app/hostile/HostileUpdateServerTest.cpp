@@ -252,6 +252,8 @@ TEST_P(RefusedFiles, AreNeitherWrittenNorRunAndTheMemberIsTold) {
   EXPECT_TRUE(LogHas("Download error dialog: Download failed: " + ErrorRow(c.name, "Validation Error 9012")))
       << "the member is told which file" << Diagnostics();
   EXPECT_TRUE(LogHas("Download error dialog: the automation presses 1.")) << Diagnostics();
+  EXPECT_TRUE(LogHas("Warning: this build checks updates with the testbed's manifest key"))
+      << "a build with the published key says so" << Diagnostics();
   EXPECT_EQ(Requests(c.remote), 1) << Transcript();
   // Nothing changed on disk.
   if (c.installed) {
@@ -381,6 +383,16 @@ TEST_F(HostileUpdateServer, AStalledDownloadEndsInTheErrorDialogWithinItsTimeOut
   EXPECT_EQ(Requests("/zev/data/words.tx_"), 2) << Transcript();
   EXPECT_EQ(Requests("/zev/data/words.txt"), 2) << Transcript();
   EXPECT_FALSE(fs::exists(InShell("Data/words.txt")));
+}
+
+TEST_F(HostileUpdateServer, AFailedConfigurationFetchIsLoggedAndToldAndEndsTheStart) {
+  Publish({}, {});
+  script_.erase("/cfg/files.lst");
+  Start();
+  ASSERT_TRUE(WaitForShellExit()) << "the answered message ends the start" << Diagnostics();
+  EXPECT_TRUE(LogHas("Fetching files.lst failed: ")) << Diagnostics();
+  EXPECT_TRUE(LogHas("Message box \"ZEVshell Error\": Failed to retrieve required file files.lst")) << Diagnostics();
+  EXPECT_TRUE(LogHas("answered with 1.")) << Diagnostics();
 }
 
 // A manifest fetch that fails: the signed manifest the shell has stays
