@@ -2,6 +2,7 @@
 #include "gfx/Blitter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -75,6 +76,56 @@ void fillSurface(Surface& s, const RECT& r, uint32_t value) {
         for (int x = r.left; x < r.right; ++x) s.setRaw(x, y, value);
     }
   }
+}
+
+// Rows of 8-bit sources through a colour table. An 8-bit row is taken eight
+// pixels at a time in one 64-bit word each way, so no store can be taken for
+// a change of the source or the table; in a keyed row a source value whose
+// colour is the key (keep[v] all ones) leaves the destination pixel as it was,
+// chosen by masks rather than a branch per pixel.
+void mapRow8(const uint8_t* s, uint8_t* d, int width, const uint8_t* table) {
+  int i = 0;
+  for (; i + 8 <= width; i += 8) {
+    uint64_t in;
+    std::memcpy(&in, s + i, 8);
+    uint64_t out = 0;
+    for (int b = 0; b < 8; ++b) out |= uint64_t{table[(in >> (8 * b)) & 0xFF]} << (8 * b);
+    std::memcpy(d + i, &out, 8);
+  }
+  for (; i < width; ++i) d[i] = table[s[i]];
+}
+
+void mapKeyedRow8(const uint8_t* s, uint8_t* d, int width, const uint8_t* table, const uint8_t* keep) {
+  int i = 0;
+  for (; i + 8 <= width; i += 8) {
+    uint64_t in, old;
+    std::memcpy(&in, s + i, 8);
+    std::memcpy(&old, d + i, 8);
+    uint64_t mapped = 0, kept = 0;
+    for (int b = 0; b < 8; ++b) {
+      const unsigned v = (in >> (8 * b)) & 0xFF;
+      mapped |= uint64_t{table[v]} << (8 * b);
+      kept |= uint64_t{keep[v]} << (8 * b);
+    }
+    const uint64_t out = (mapped & ~kept) | (old & kept);
+    std::memcpy(d + i, &out, 8);
+  }
+  for (; i < width; ++i) d[i] = keep[s[i]] ? d[i] : table[s[i]];
+}
+
+// A keyed row onto 32 bits: four at a time, every load before the first store.
+void mapKeyedRow32(const uint8_t* s, uint32_t* d, int width, const uint32_t* table, const uint8_t* keyed) {
+  int i = 0;
+  for (; i + 4 <= width; i += 4) {
+    const uint8_t a = s[i], b = s[i + 1], c = s[i + 2], e = s[i + 3];
+    const uint32_t ta = keyed[a] ? d[i] : table[a], tb = keyed[b] ? d[i + 1] : table[b];
+    const uint32_t tc = keyed[c] ? d[i + 2] : table[c], te = keyed[e] ? d[i + 3] : table[e];
+    d[i] = ta;
+    d[i + 1] = tb;
+    d[i + 2] = tc;
+    d[i + 3] = te;
+  }
+  for (; i < width; ++i) d[i] = keyed[s[i]] ? d[i] : table[s[i]];
 }
 
 bool runBlit(const BlitRequest& q) {
@@ -164,6 +215,14 @@ bool runBlit(const BlitRequest& q) {
   }
   const std::vector<uint32_t>& lut = table->values;
   const std::vector<uint8_t>& lutKeyed = table->keyed;
+  // The same table as bytes, for 8-bit destinations (their values are indexes).
+  std::array<uint8_t, 256> lut8{};
+  if (src->bpp == 8 && dest->bpp == 8)
+    for (size_t i = 0; i < lut8.size() && i < lut.size(); ++i) lut8[i] = static_cast<uint8_t>(lut[i]);
+  // Keyed copies onto 8 bits: all ones where the value is the key's colour.
+  std::array<uint8_t, 256> keep8{};
+  if (src->bpp == 8 && dest->bpp == 8 && q.keyed)
+    for (size_t i = 0; i < keep8.size() && i < lutKeyed.size(); ++i) keep8[i] = lutKeyed[i] ? 0xFF : 0;
   // The one index that holds the key colour, when there is exactly one.
   const int singleKey = table->singleKey;
   std::vector<int> columns(width);
@@ -196,13 +255,14 @@ bool runBlit(const BlitRequest& q) {
       }
       continue;
     }
-    // 8-bit sources copied onto 8- or 32-bit surfaces: one table look-up per pixel.
-    if (src->bpp == 8 && op == Op::Copy && !q.keyed && columnsInside && (dest->bpp == 8 || dest->bpp == 32)) {
+    // 8-bit sources copied onto 8- or 32-bit surfaces, keyed or not: one table
+    // look-up per pixel (the sprites and pictures of the game and the shell).
+    if (src->bpp == 8 && op == Op::Copy && columnsInside && (dest->bpp == 8 || dest->bpp == 32)) {
       const uint8_t* s = src->row(srcY);
       if (dest->bpp == 32) {
         uint32_t* d = reinterpret_cast<uint32_t*>(dest->row(y)) + area.left;
         const uint32_t* table = lut.data();
-        if (plain) {
+        if (plain && !q.keyed) {
           // Four at a time, the bound held in a register: the row is the
           // hot loop of showing an 8-bit picture.
           const uint8_t* from = s + firstColumn;
@@ -215,12 +275,25 @@ bool runBlit(const BlitRequest& q) {
             d[3] = e;
           }
           for (; from < end; ++from, ++d) *d = table[*from];
+        } else if (plain) {
+          mapKeyedRow32(s + firstColumn, d, width, table, lutKeyed.data());
         } else {
-          for (int i = 0; i < width; ++i) d[i] = table[s[columns[i]]];
+          for (int i = 0; i < width; ++i) {
+            const uint8_t v = s[columns[i]];
+            if (!q.keyed || !lutKeyed[v]) d[i] = table[v];
+          }
         }
       } else {
         uint8_t* d = dest->row(y) + area.left;
-        for (int i = 0; i < width; ++i) d[i] = static_cast<uint8_t>(lut[s[columns[i]]]);
+        if (plain) {
+          if (q.keyed) mapKeyedRow8(s + firstColumn, d, width, lut8.data(), keep8.data());
+          else mapRow8(s + firstColumn, d, width, lut8.data());
+        } else {
+          for (int i = 0; i < width; ++i) {
+            const uint8_t v = s[columns[i]];
+            if (!q.keyed || !lutKeyed[v]) d[i] = lut8[v];
+          }
+        }
       }
       continue;
     }
