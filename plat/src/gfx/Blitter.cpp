@@ -67,6 +67,15 @@ uint32_t rawColour(DeviceContext& dc, Surface& surface, COLORREF colour) {
 void fillSurface(Surface& s, const RECT& r, uint32_t value) {
   if (r.right <= r.left || r.bottom <= r.top) return;
   int w = r.right - r.left;
+  if (s.bpp == 32) {
+    // The first row by value, the others copied from it: the C library's
+    // copy takes the widest stores the processor has.
+    uint32_t* first = reinterpret_cast<uint32_t*>(s.row(r.top)) + r.left;
+    std::fill_n(first, w, value);
+    for (int y = r.top + 1; y < r.bottom; ++y)
+      std::memcpy(reinterpret_cast<uint32_t*>(s.row(y)) + r.left, first, static_cast<size_t>(w) * 4);
+    return;
+  }
   for (int y = r.top; y < r.bottom; ++y) {
     uint8_t* row = s.row(y);
     switch (s.bpp) {
