@@ -47,6 +47,23 @@ struct Axis {
     int64_t rel = static_cast<int64_t>(d - destStart) * srcSize / destSize;
     return static_cast<int>(mirrored ? srcStart + srcSize - 1 - rel : srcStart + rel);
   }
+  // sourceOf for count destination pixels from first on, without a division
+  // per pixel: the quotient and remainder are stepped along.
+  void sourcesOf(int first, int count, int* out) const {
+    if (count <= 0) return;
+    const int64_t start = static_cast<int64_t>(first - destStart) * srcSize;
+    int64_t quotient = start / destSize, remainder = start % destSize;
+    const int64_t wholeStep = srcSize / destSize, partStep = srcSize % destSize;
+    for (int i = 0; i < count; ++i) {
+      out[i] = static_cast<int>(mirrored ? srcStart + srcSize - 1 - quotient : srcStart + quotient);
+      quotient += wholeStep;
+      remainder += partStep;
+      if (remainder >= destSize) {
+        ++quotient;
+        remainder -= destSize;
+      }
+    }
+  }
 };
 
 // Negative sizes mirror; the rectangle itself is the same span either way.
@@ -235,11 +252,27 @@ bool runBlit(const BlitRequest& q) {
   // The one index that holds the key colour, when there is exactly one.
   const int singleKey = table->singleKey;
   std::vector<int> columns(width);
-  for (int i = 0; i < width; ++i) columns[i] = ax.sourceOf(area.left + i);
+  ax.sourcesOf(area.left, width, columns.data());
   bool plain = sw == dw && !ax.mirrored;
   int firstColumn = columns[0];
   bool columnsInside = firstColumn >= 0 && columns[width - 1] < src->width && columns[width - 1] >= 0 &&
                        firstColumn < src->width;
+
+  // Whole surfaces of equal format and layout, rows back to back on both
+  // sides: one copy of every row at once.
+  if (identity && plain && columnsInside && op == Op::Copy && !q.keyed && (dest->bpp % 8) == 0 && sh == dh &&
+      !ay.mirrored && dest->bottomUp == src->bottomUp && area.left == 0 && width == dest->width &&
+      firstColumn == 0 && width == src->width && dest->stride == src->stride &&
+      dest->stride == width * (dest->bpp / 8)) {
+    const int firstY = ay.sourceOf(area.top), lastY = ay.sourceOf(area.bottom - 1);
+    if (firstY >= 0 && lastY < src->height) {
+      const int top = dest->bottomUp ? area.bottom - 1 : area.top;
+      const int srcTop = dest->bottomUp ? lastY : firstY;
+      std::memmove(dest->row(top), src->row(srcTop), static_cast<size_t>(dest->stride) * (area.bottom - area.top));
+      dc.touched(area);
+      return true;
+    }
+  }
 
   for (int y = area.top; y < area.bottom; ++y) {
     int srcY = ay.sourceOf(y);

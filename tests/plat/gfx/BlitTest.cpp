@@ -309,6 +309,31 @@ INSTANTIATE_TEST_SUITE_P(Blit, KeyedCopy, ::testing::Values(
     KeyedCase{"OtherTableStretched", false, 8, true, true, 9, 20}),
     [](const ::testing::TestParamInfo<KeyedCase>& info) { return std::string(info.param.name); });
 
+// Whole rows of one format, the rows of both surfaces back to back (a copy of
+// every row at once), top-down and bottom-up, shifted up or down: every row
+// lands where its own copy would put it and nothing else moves.
+TEST(Blit, WholeRowCopiesLandRowByRowInBothRowOrders) {
+  struct Shift {
+    int destY, srcY, rows;
+  };
+  for (const bool bottomUp : {false, true}) {
+    for (const Shift shift : {Shift{0, 0, 6}, Shift{2, 0, 4}, Shift{0, 3, 3}}) {
+      Dib src(8, 6, 8, bottomUp), dst(8, 6, 8, bottomUp);
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) src.row(y)[x] = static_cast<uint8_t>(10 + y * 8 + x);
+      dst.fill8(200);
+      ASSERT_TRUE(bitBlt(dst.dc, 0, shift.destY, 8, shift.rows, src.dc, 0, shift.srcY, SRCCOPY));
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+          const bool copied = y >= shift.destY && y < shift.destY + shift.rows;
+          const int expected = copied ? 10 + (y - shift.destY + shift.srcY) * 8 + x : 200;
+          EXPECT_EQ(dst.at8(x, y), expected) << (bottomUp ? "bottom-up" : "top-down") << " row " << y << " of shift "
+                                             << shift.destY << "/" << shift.srcY;
+        }
+    }
+  }
+}
+
 TEST(DibTransfer, SetDibitsToDeviceWithFiveSixFiveFields) {
   BITMAPINFO info;
   info.bmiHeader.biWidth = 3;
