@@ -86,7 +86,21 @@ void fillSurface(Surface& s, const RECT& r, uint32_t value) {
   int w = r.right - r.left;
   if (s.bpp == 32) {
     // The first row by value, the others copied from it: the C library's
-    // copy takes the widest stores the processor has.
+    // copy takes the widest stores the processor has. Rows back to back
+    // (the whole width) are one block, filled by doubling what is done.
+    if (w == s.width && s.stride == w * 4) {
+      const int top = s.bottomUp ? r.bottom - 1 : r.top;
+      uint8_t* block = s.row(top);
+      const size_t bytes = static_cast<size_t>(s.stride) * (r.bottom - r.top);
+      size_t done = std::min(bytes, static_cast<size_t>(256));
+      std::fill_n(reinterpret_cast<uint32_t*>(block), done / 4, value);
+      while (done < bytes) {
+        const size_t more = std::min(done, bytes - done);
+        std::memcpy(block + done, block, more);
+        done += more;
+      }
+      return;
+    }
     uint32_t* first = reinterpret_cast<uint32_t*>(s.row(r.top)) + r.left;
     std::fill_n(first, w, value);
     for (int y = r.top + 1; y < r.bottom; ++y)
