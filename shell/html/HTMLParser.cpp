@@ -1,9 +1,9 @@
 #include "html/HTMLParser.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <strings.h>
-#include <unordered_map>
 #include <vector>
 
 #include "html/ColorTable.h"
@@ -119,7 +119,8 @@ class ParseRun {
 
   void HandleTag(std::string_view name, std::string_view attributeText);
   void HandleText(std::string_view text);
-  void WriteChar(char c);
+  // Writes `c` at `out`, after the blank pending before it; returns the next position.
+  char* WriteChar(char* out, const char* runStart, char c);
   void EmitParagraphBreakIfPending();
   void AppendAlign(int code);
   void BlockStart();
@@ -164,7 +165,7 @@ class ParseRun {
   // Scratch space kept from tag to tag and run to run, so that reading them
   // allocates nothing once it has grown.
   std::vector<Attribute> attributes_;
-  std::string run_;
+  std::vector<char> run_;
 };
 
 void ParseRun::Run(std::string_view text) {
@@ -223,17 +224,23 @@ void ParseRun::BlockStart() {
     firstBlockSeen_ = true;
 }
 
-void ParseRun::WriteChar(char c) {
+bool IsTextBlank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
+
+char* ParseRun::WriteChar(char* out, const char* runStart, char c) {
   if (spacePending_) {
     // A run never starts with a blank after a paragraph break.
-    if (!(paragraphPending_ && run_.empty())) run_ += ' ';
+    if (!(paragraphPending_ && out == runStart)) *out++ = ' ';
     spacePending_ = false;
   }
-  run_ += c;
+  *out++ = c;
+  return out;
 }
 
 void ParseRun::HandleText(std::string_view text) {
-  run_.clear();
+  // The run is never longer than the text and a blank pending from before it.
+  if (run_.size() < text.size() + 1) run_.resize(text.size() + 1);
+  char* const runStart = run_.data();
+  char* out = runStart;
   const size_t n = text.size();
   size_t i = 0;
   while (i < n) {
@@ -244,27 +251,29 @@ void ParseRun::HandleText(std::string_view text) {
       size_t semi = window.find(';');
       char decoded = semi == std::string_view::npos ? 0 : EntityTable::Lookup(window.substr(0, semi));
       if (decoded) {
-        WriteChar(decoded);
+        out = WriteChar(out, runStart, decoded);
         i += semi + 2;
       } else {
-        WriteChar('&');
+        out = WriteChar(out, runStart, '&');
         ++i;
       }
-    } else if (c == ' ' || c == '\r' || c == '\n' || c == '\t') {
+    } else if (IsTextBlank(c)) {
       spacePending_ = true;
       ++i;
     } else {
       // A word: the first character settles a pending blank, the rest follow as they are.
       size_t j = i + 1;
-      while (j < n && text[j] != '&' && text[j] != ' ' && text[j] != '\r' && text[j] != '\n' && text[j] != '\t') ++j;
-      WriteChar(c);
-      run_.append(text.data() + i + 1, j - i - 1);
+      while (j < n && text[j] != '&' && !IsTextBlank(text[j])) ++j;
+      out = WriteChar(out, runStart, c);
+      std::memcpy(out, text.data() + i + 1, j - i - 1);
+      out += j - i - 1;
       i = j;
     }
   }
-  if (run_.empty()) return;
+  const std::string_view run(runStart, static_cast<size_t>(out - runStart));
+  if (run.empty()) return;
   EmitParagraphBreakIfPending();
-  auto& element = doc_.elements.Add<DocumentTextElement>(doc_.elements.KeepText(run_), Current(), currentLink_);
+  auto& element = doc_.elements.Add<DocumentTextElement>(doc_.elements.KeepText(run), Current(), currentLink_);
   if (doc_.mouseOverColor != kNoColor && currentLink_) element.SetHoverColor(doc_.mouseOverColor);
 }
 
@@ -292,7 +301,12 @@ enum class Tag {
 
 // The tag of a name, compared without case; headings carry their level.
 Tag TagOf(std::string_view name, int& level) {
-  static const std::unordered_map<std::string_view, Tag> kTags = {
+  // Few and short: a scan that mostly compares lengths beats hashing the name.
+  struct Named {
+    std::string_view name;
+    Tag tag;
+  };
+  static constexpr Named kTags[] = {
       {"FRAMESET", Tag::kFrameSet}, {"/FRAMESET", Tag::kFrameSetEnd}, {"FRAME", Tag::kFrame},
       {"TITLE", Tag::kTitle},       {"/TITLE", Tag::kTitleEnd},       {"BODY", Tag::kBody},
       {"A", Tag::kAnchor},          {"/A", Tag::kAnchorEnd},          {"IMG", Tag::kImage},
@@ -314,8 +328,9 @@ Tag TagOf(std::string_view name, int& level) {
     level = upper[h + 1] - '0';
     return h ? Tag::kHeadingEnd : Tag::kHeading;
   }
-  auto it = kTags.find(upper);
-  return it == kTags.end() ? Tag::kOther : it->second;
+  for (const Named& known : kTags)
+    if (known.name == upper) return known.tag;
+  return Tag::kOther;
 }
 
 void ParseRun::HandleTag(std::string_view name, std::string_view attributeText) {
