@@ -95,13 +95,13 @@ std::vector<std::string> SplitFaces(std::string_view value) {
   size_t start = 0;
   while (true) {
     size_t comma = value.find(',', start);
-    std::string piece(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    std::string piece(value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (!names.empty()) {
       size_t first = piece.find_first_not_of(' ');
       piece.erase(0, first == std::string::npos ? piece.size() : first);
     }
     names.push_back(piece.substr(0, 63));
-    if (comma == std::string::npos) break;
+    if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
   return names;
