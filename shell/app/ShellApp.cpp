@@ -95,6 +95,12 @@ ShellApp::~ShellApp() {
     plat::closeHandle(*thread);
     *thread = nullptr;
   }
+  // A main window still standing must not reach this object once it is gone.
+  if (plat::HWND window = mainWindow_) {
+    plat::setWindowLongPtr(window, plat::GWLP_USERDATA, 0);
+    (void)plat::destroyWindow(window);
+    mainWindow_ = nullptr;
+  }
   displayMode_.Restore();
   display_.reset();
   vimbo_.reset();
