@@ -9,14 +9,11 @@
 #include <thread>
 
 #include "BotLogon.h"
+#include "RoomWords.h"
 
 namespace bot {
 
 namespace {
-const char* const kCategories[] = {"Sports", "Food", "Movies", "Animals", "Music"};
-const char* const kWords[26] = {"Apples", "Bring", "Cats",  "Dance", "Every", "Friday", "Give", "Happy", "Ideas",
-                                "Jump",   "Kind",  "Light", "More",  "Night", "Over",   "Play", "Quiet", "Run",
-                                "Sing",   "Today", "Under", "Very",  "Warm",  "Xtra",   "Yes",  "Zoom"};
 
 std::string quoted(const std::string& text) {
   std::string out = text;
@@ -70,7 +67,7 @@ bool ParseListedRoom(const std::string& text, ListedRoom* room) {
   return true;
 }
 
-RoomBot::RoomBot(RoomBotOptions options) : options_(std::move(options)) {
+RoomBot::RoomBot(RoomBotOptions options) : options_(std::move(options)), random_(options_.seed) {
   if (!options_.housePlayer.empty()) {
     BotPlayer& house = players_["house1"];
     house.nick = "house1";
@@ -81,6 +78,8 @@ RoomBot::RoomBot(RoomBotOptions options) : options_(std::move(options)) {
 }
 
 bool RoomBot::Start() {
+  std::cout << "zev_room_bot: pace " << options_.paceName << ": " << DescribePace(options_.pace) << std::endl;
+  std::cout << "zev_room_bot: seed " << options_.seed << std::endl;
   for (int attempt = 0; attempt < 50 && !irc_.Connect(options_.server, options_.port); ++attempt) {
     irc_.Close();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -208,7 +207,7 @@ void RoomBot::onCommand(const std::string& nick, const std::string& text) {
       p->votedFor = w[2];
     } else if (w[1] == "category" && nick == roundWinner_) {
       int choice = std::atoi(w[2].c_str());
-      if (choice >= 0 && choice < 3) category_ = kCategories[(round_ + choice) % 5];
+      if (choice >= 0 && choice < static_cast<int>(offeredCategories_.size())) category_ = offeredCategories_[choice];
     }
   }
 }
@@ -302,10 +301,7 @@ void RoomBot::sendScores() {
   tellPlayers("end_list score");
 }
 
-std::string RoomBot::pickAcronym() {
-  static const char* const kAcronyms[] = {"BGT", "SAM", "LOP", "HID", "RW", "TEN", "CAB"};
-  return kAcronyms[acronymSeed_++ % 7];
-}
+std::string RoomBot::pickAcronym(int length) { return DrawAcronym(random_, length); }
 
 void RoomBot::houseAnswers() {
   for (auto& [n, p] : players_) {
@@ -313,7 +309,7 @@ void RoomBot::houseAnswers() {
     std::string answer;
     for (char letter : acronym_) {
       if (!answer.empty()) answer += ' ';
-      answer += kWords[(std::toupper(static_cast<unsigned char>(letter)) - 'A') % 26];
+      answer += DrawWord(random_, letter, false);
     }
     p.answer = answer;
     p.answerOrder = ++answerCounter_;
@@ -335,7 +331,7 @@ void RoomBot::scheduleGame() {
   gameRunning_ = true;
   buildGame();
   nextStep_ = 0;
-  deadline_ = Clock::now() + std::chrono::milliseconds(options_.startDelayMs);
+  deadline_ = Clock::now() + std::chrono::milliseconds(options_.pace.startDelayMs);
 }
 
 void RoomBot::runSteps() {
@@ -352,7 +348,8 @@ void RoomBot::runSteps() {
 
 void RoomBot::beginRound(int round, bool faceoff, int faceoffRound) {
   round_ = round;
-  acronym_ = pickAcronym();
+  // Regular rounds grow from three letters; the face-off's are short.
+  acronym_ = pickAcronym(faceoff ? 2 + faceoffRound : AcronymLength(round));
   if (faceoff) {
     std::cout << "zev_room_bot: face-off round " << faceoffRound << " " << acronym_ << std::endl;
   } else {
@@ -363,11 +360,11 @@ void RoomBot::beginRound(int round, bool faceoff, int faceoffRound) {
   if (faceoff) {
     stateName_ = "start_faceoff_comp_round";
     faceoffAcronyms_[faceoffRound - 1] = acronym_;
-    tellPlayers("start_faceoff_comp_round " + std::to_string(options_.faceoffCompMs) + " " +
-                std::to_string(options_.faceoffCompMs / 2) + " " + std::to_string(faceoffRound) + " " + acronym_);
+    tellPlayers("start_faceoff_comp_round " + std::to_string(options_.pace.faceoffCompMs) + " " +
+                std::to_string(options_.pace.faceoffCompMs / 2) + " " + std::to_string(faceoffRound) + " " + acronym_);
   } else {
     stateName_ = "start_comp_round";
-    tellPlayers("start_comp_round " + std::to_string(options_.compMs) + " " + std::to_string(options_.compMs / 2) +
+    tellPlayers("start_comp_round " + std::to_string(options_.pace.compMs) + " " + std::to_string(options_.pace.compMs / 2) +
                 " " + std::to_string(round) + " " + acronym_ + " " + quoted(category_));
   }
   houseAnswers();
@@ -380,8 +377,8 @@ void RoomBot::beginVoting(int round, bool faceoff, int faceoffRound) {
   std::sort(answered.begin(), answered.end(), [](BotPlayer* a, BotPlayer* b) { return a->answerOrder < b->answerOrder; });
   if (faceoff) {
     stateName_ = "start_faceoff_voting_round";
-    tellPlayers("start_faceoff_voting_round " + std::to_string(options_.faceoffVoteMs) + " " +
-                std::to_string(options_.faceoffVoteMs / 2) + " " + std::to_string(faceoffRound) + " " + acronym_);
+    tellPlayers("start_faceoff_voting_round " + std::to_string(options_.pace.faceoffVoteMs) + " " +
+                std::to_string(options_.pace.faceoffVoteMs / 2) + " " + std::to_string(faceoffRound) + " " + acronym_);
     tellPlayers("start_list answer 2");
     for (int i = 0; i < 2; ++i) {
       BotPlayer* p = find(faceoff_[i]);
@@ -390,7 +387,7 @@ void RoomBot::beginVoting(int round, bool faceoff, int faceoffRound) {
     tellPlayers("end_list answer");
   } else {
     stateName_ = "start_voting_round";
-    tellPlayers("start_voting_round " + std::to_string(options_.voteMs) + " " + std::to_string(options_.voteMs / 2) +
+    tellPlayers("start_voting_round " + std::to_string(options_.pace.voteMs) + " " + std::to_string(options_.pace.voteMs / 2) +
                 " " + std::to_string(round));
     tellPlayers("start_list answer " + std::to_string(answered.size()));
     for (size_t i = 0; i < answered.size(); ++i)
@@ -426,7 +423,7 @@ void RoomBot::finishRound(int round) {
   int bonus = static_cast<int>(acronym_.size());
   if (winner) winner->score += bonus;
   roundWinner_ = winner ? winner->nick : (list.empty() ? "" : list[0]->nick);
-  tellPlayers("start_scores " + std::to_string(options_.scoresMs) + " " + (winner ? winner->nick : "ip0") + " " +
+  tellPlayers("start_scores " + std::to_string(options_.pace.scoresMs) + " " + (winner ? winner->nick : "ip0") + " " +
               std::to_string(bonus) + " " + quoted(winner ? winner->answer : "") + " " +
               std::to_string(winner ? votes[winner->nick] : 0));
   sendScores();
@@ -447,7 +444,7 @@ void RoomBot::finishFaceoffRound(int faceoffRound) {
     if (!anyVoter) votes[i] = p && !p->answer.empty() ? 1 : 0;
     faceoffVotes_[i][faceoffRound - 1] = votes[i];
   }
-  tellPlayers("start_face_scores " + std::to_string(options_.scoresMs) + " \"Face-off round " +
+  tellPlayers("start_face_scores " + std::to_string(options_.pace.scoresMs) + " \"Face-off round " +
               std::to_string(faceoffRound) + "\"");
   // The round's votes, then each player's face-off score so far.
   tellPlayers("start_list vote_count 2");
@@ -467,34 +464,36 @@ void RoomBot::finishFaceoffRound(int faceoffRound) {
 void RoomBot::buildGame() {
   steps_.clear();
   for (auto& [n, p] : players_) p.score = 0;
-  acronymSeed_ = 0;
-  category_ = kCategories[0];
-  int total = options_.rounds * (options_.compMs + options_.voteMs + options_.scoresMs);
+  category_ = DrawCategories(random_, 1)[0];
+  int total = options_.pace.rounds * (options_.pace.compMs + options_.pace.voteMs + options_.pace.scoresMs);
   steps_.push_back({300, [this, total] {
                       stateName_ = "start_game";
                       round_ = 0;
-                      tellPlayers("start_game " + std::to_string(total) + " 0 " + std::to_string(options_.rounds));
+                      tellPlayers("start_game " + std::to_string(total) + " 0 " + std::to_string(options_.pace.rounds));
                     }});
-  for (int r = 1; r <= options_.rounds; ++r) {
+  for (int r = 1; r <= options_.pace.rounds; ++r) {
     if (r > 1)
-      steps_.push_back({options_.categoryMs, [this, r] {
+      steps_.push_back({options_.pace.categoryMs, [this, r] {
                           stateName_ = "start_categories";
-                          tellPlayers("start_categories " + std::to_string(options_.categoryMs) + " " +
-                                      std::to_string(options_.categoryMs / 2) + " " + std::to_string(r) + " " +
+                          tellPlayers("start_categories " + std::to_string(options_.pace.categoryMs) + " " +
+                                      std::to_string(options_.pace.categoryMs / 2) + " " + std::to_string(r) + " " +
                                       roundWinner_);
+                          offeredCategories_ = DrawCategories(random_, 3);
+                          // Nobody choosing keeps the first one offered.
+                          category_ = offeredCategories_[0];
                           tellPlayers("start_list category 3");
                           for (int i = 0; i < 3; ++i)
                             tellPlayers("list_item category " + std::to_string(i) + " " +
-                                        quoted(kCategories[(r - 1 + i) % 5]));
+                                        quoted(offeredCategories_[i]));
                           tellPlayers("end_list category");
                           round_ = r - 1;
                         }});
-    steps_.push_back({options_.compMs, [this, r] { beginRound(r, false, 0); }});
-    steps_.push_back({options_.voteMs, [this, r] { beginVoting(r, false, 0); }});
-    steps_.push_back({options_.scoresMs, [this, r] { finishRound(r); }});
+    steps_.push_back({options_.pace.compMs, [this, r] { beginRound(r, false, 0); }});
+    steps_.push_back({options_.pace.voteMs, [this, r] { beginVoting(r, false, 0); }});
+    steps_.push_back({options_.pace.scoresMs, [this, r] { finishRound(r); }});
   }
   // The face-off, when two players are there by then.
-  steps_.push_back({options_.scoresMs, [this] {
+  steps_.push_back({options_.pace.scoresMs, [this] {
                       std::vector<BotPlayer*> list = players(true);
                       if (list.size() < 2) {
                         faceoff_[0].clear();
@@ -505,41 +504,41 @@ void RoomBot::buildGame() {
                       faceoff_[0] = list[0]->nick;
                       faceoff_[1] = list[1]->nick;
                       stateName_ = "start_faceoff_wait";
-                      tellPlayers("start_faceoff_wait " + std::to_string(options_.scoresMs) + " " +
+                      tellPlayers("start_faceoff_wait " + std::to_string(options_.pace.scoresMs) + " " +
                                   quoted(list[0]->name) + " " + quoted(list[1]->name) + " \"Face-off\"");
                     }});
   // The announcement, then the rules once it has had its time.
-  steps_.push_back({options_.scoresMs, [this] {
+  steps_.push_back({options_.pace.scoresMs, [this] {
                       if (faceoff_[0].empty()) return;
                       stateName_ = "start_faceoff";
                       for (BotPlayer* p : players(true)) {
                         bool playing = p->nick == faceoff_[0] || p->nick == faceoff_[1];
                         tell(p->nick, std::string("start_faceoff ") + (playing ? "faceoff_player" : "faceoff_voter") +
-                                          " " + std::to_string(options_.scoresMs) + " 100 " + faceoff_[0] + " " +
+                                          " " + std::to_string(options_.pace.scoresMs) + " 100 " + faceoff_[0] + " " +
                                           faceoff_[1]);
                       }
                     }});
-  steps_.push_back({options_.scoresMs, [this] {
+  steps_.push_back({options_.pace.scoresMs, [this] {
                       if (faceoff_[0].empty()) return;
                       stateName_ = "start_rules";
                       for (BotPlayer* p : players(true)) {
                         bool playing = p->nick == faceoff_[0] || p->nick == faceoff_[1];
                         tell(p->nick, std::string("start_rules ") + (playing ? "faceoff_player" : "faceoff_voter") +
-                                          " " + std::to_string(options_.scoresMs));
+                                          " " + std::to_string(options_.pace.scoresMs));
                       }
                     }});
   for (int fr = 1; fr <= 3; ++fr) {
-    steps_.push_back({options_.faceoffCompMs, [this, fr] {
+    steps_.push_back({options_.pace.faceoffCompMs, [this, fr] {
                         if (!faceoff_[0].empty()) beginRound(fr, true, fr);
                       }});
-    steps_.push_back({options_.faceoffVoteMs, [this, fr] {
+    steps_.push_back({options_.pace.faceoffVoteMs, [this, fr] {
                         if (!faceoff_[0].empty()) beginVoting(fr, true, fr);
                       }});
-    steps_.push_back({options_.scoresMs, [this, fr] {
+    steps_.push_back({options_.pace.scoresMs, [this, fr] {
                         if (!faceoff_[0].empty()) finishFaceoffRound(fr);
                       }});
   }
-  steps_.push_back({options_.scoresMs, [this] {
+  steps_.push_back({options_.pace.scoresMs, [this] {
                       if (faceoff_[0].empty()) return;
                       int totals[2] = {0, 0};
                       for (int fr = 1; fr <= 3; ++fr) {
@@ -557,14 +556,14 @@ void RoomBot::buildGame() {
                       int winner = totals[1] > totals[0] ? 1 : 0;
                       if (BotPlayer* p = find(faceoff_[winner])) p->score += 10;
                     }});
-  steps_.push_back({options_.finalMs, [this] {
+  steps_.push_back({options_.pace.finalMs, [this] {
                       stateName_ = "start_final_scores";
                       std::vector<BotPlayer*> list = players(true);
                       std::string best;
                       int bestScore = -1;
                       for (BotPlayer* p : list)
                         if (p->score > bestScore) bestScore = p->score, best = p->name;
-                      tellPlayers("start_final_scores " + std::to_string(options_.finalMs) + " " + quoted(best));
+                      tellPlayers("start_final_scores " + std::to_string(options_.pace.finalMs) + " " + quoted(best));
                       sendScores();
                     }});
 }

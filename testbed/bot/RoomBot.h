@@ -22,16 +22,19 @@
 // - The house player lives inside the bot: it answers every round with words
 //   of the acronym's letters and votes for the first other answer.
 // - Private "chat" texts to the bot are relayed to the room channel.
-// Every phase lasts what the command line says, so tests run fast.
+// Every phase lasts what its pace table says (RoomPace.h): tests run fast,
+// `make run` at a person's pace.
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "BotIrcConnection.h"
+#include "RoomPace.h"
 
 namespace bot {
 
@@ -42,15 +45,9 @@ struct RoomBotOptions {
   std::string lobby = "lobby";
   std::string room = "room";
   std::string roomName = "Test Room";
-  int rounds = 2;
-  int startDelayMs = 500;
-  int compMs = 3000;
-  int voteMs = 2000;
-  int scoresMs = 1000;
-  int categoryMs = 1500;
-  int faceoffCompMs = 2000;
-  int faceoffVoteMs = 1500;
-  int finalMs = 1000;
+  RoomPace pace;             // the round times (RoomPace.h); the test pace by default
+  std::string paceName = "test";
+  uint32_t seed = 0;         // the random source's seed: acronyms, categories, robots
   std::string housePlayer;  // empty: none
   bool serveLobby = true;   // false: a room bot only (--no-lobby)
   int roomFilter = 1;       // the own room's language filter: 1 clean, 0 adult
@@ -127,7 +124,7 @@ class RoomBot {
   void beginVoting(int round, bool faceoff, int faceoffRound);
   void finishRound(int round);
   void finishFaceoffRound(int faceoffRound);
-  std::string pickAcronym();
+  std::string pickAcronym(int length);
   void houseAnswers();
   void houseVotes();
 
@@ -143,7 +140,8 @@ class RoomBot {
   std::string acronym_;
   std::string category_ = "General";
   uint32_t answerCounter_ = 0;
-  int acronymSeed_ = 0;
+  std::mt19937 random_;
+  std::vector<std::string> offeredCategories_;
   std::string roundWinner_;
   std::string faceoff_[2];
   std::string faceoffAcronyms_[3];

@@ -12,6 +12,10 @@
 #       "DEAD" one, a special-interest one and 220 numbered ones;
 #   irc-testbed.sh stop
 # The folder is $ZEV_TESTBED_DIR/irc (default: $XDG_RUNTIME_DIR or /tmp, per user).
+# Every bot plays at the pace $ZEV_ROOM_PACE names (test, quick or person, with
+# overrides such as "quick,comp=15000"; test by default: see
+# testbed/bot/RoomPace.h) and, when $ZEV_ROOM_SEED is set, draws its acronyms,
+# categories and robots from that seed, so that a run repeats.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 base=${ZEV_TESTBED_DIR:-${XDG_RUNTIME_DIR:-/tmp}/zev-testbed-$(id -u)}
@@ -44,7 +48,9 @@ start_server() {
 start_bot() {
   local tag=$1 bot=$2
   shift 2
-  "$bot" "$@" > "$dir/$tag.log" 2>&1 &
+  local room=(--pace "${ZEV_ROOM_PACE:-test}")
+  [[ -n ${ZEV_ROOM_SEED:-} ]] && room+=(--seed "$ZEV_ROOM_SEED")
+  "$bot" "${room[@]}" "$@" > "$dir/$tag.log" 2>&1 &
   echo $! > "$dir/$tag.pid"
 }
 
