@@ -93,13 +93,16 @@ void RoomBot::Run() {
   std::vector<std::string> lines;
   for (;;) {
     int wait = 50;
-    if (gameRunning_) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
-      wait = static_cast<int>(std::clamp<long long>(left, 0, 50));
-    }
+    auto until = [&](Clock::time_point when) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
+      wait = std::min(wait, static_cast<int>(std::clamp<long long>(left, 0, 50)));
+    };
+    if (gameRunning_) until(deadline_);
+    for (const Timed& t : timed_) until(t.when);
     lines.clear();
     if (!irc_.Poll(wait, &lines)) return;
     for (const std::string& line : lines) onLine(ParseIrcLine(line));
+    runLater();
     if (gameRunning_ && Clock::now() >= deadline_) runSteps();
   }
 }
@@ -144,11 +147,14 @@ std::vector<BotPlayer*> RoomBot::players(bool startedOnly) {
 
 void RoomBot::tell(const std::string& nick, const std::string& text) {
   BotPlayer* p = find(nick);
-  if (p && p->house) return;
+  if (p && p->inside()) return;
   irc_.Send("PRIVMSG " + nick + " :" + text);
 }
 
 void RoomBot::tellPlayers(const std::string& text) {
+  // The phases with their times, as the players got them.
+  if (text.rfind("start_", 0) == 0 && text.rfind("start_list", 0) != 0)
+    std::cout << "zev_room_bot: sent " << text << std::endl;
   for (BotPlayer* p : players(true)) tell(p->nick, text);
 }
 
@@ -197,14 +203,9 @@ void RoomBot::onCommand(const std::string& nick, const std::string& text) {
   }
   if (c == "response" && w.size() >= 4) {
     if (w[1] == "answer" && w.size() >= 6 && (stateName_ == "start_comp_round" || stateName_ == "start_faceoff_comp_round")) {
-      p->answer = w[5];
-      p->answerOrder = ++answerCounter_;
-      std::cout << "zev_room_bot: answer from " << p->nick << std::endl;
-      int count = 0;
-      for (BotPlayer* q : players(true)) count += !q->answer.empty();
-      tellPlayers("answer_received " + std::to_string(count));
+      recordAnswer(*p, w[5]);
     } else if (w[1] == "vote") {
-      p->votedFor = w[2];
+      recordVote(*p, w[2]);
     } else if (w[1] == "category" && nick == roundWinner_) {
       int choice = std::atoi(w[2].c_str());
       if (choice >= 0 && choice < static_cast<int>(offeredCategories_.size())) category_ = offeredCategories_[choice];
@@ -276,6 +277,7 @@ void RoomBot::onStartPlay(BotPlayer& p) {
   if (p.channel != options_.room) return;
   p.started = true;
   std::cout << "zev_room_bot: playing " << p.nick << std::endl;
+  robotsJoin();  // a room with robots has them there when a person comes in
   tell(p.nick, "current_state " + stateName_ + " " + std::to_string(round_) + " 5000 " + quoted(category_) + " 0 0");
   sendPlayerList(p.nick);
   for (BotPlayer* other : players(true))
@@ -303,6 +305,20 @@ void RoomBot::sendScores() {
 
 std::string RoomBot::pickAcronym(int length) { return DrawAcronym(random_, length); }
 
+void RoomBot::recordAnswer(BotPlayer& p, const std::string& answer) {
+  p.answer = answer;
+  p.answerOrder = ++answerCounter_;
+  std::cout << "zev_room_bot: answer from " << p.nick << " " << quoted(answer) << std::endl;
+  int count = 0;
+  for (BotPlayer* q : players(true)) count += !q->answer.empty();
+  tellPlayers("answer_received " + std::to_string(count));
+}
+
+void RoomBot::recordVote(BotPlayer& p, const std::string& nick) {
+  p.votedFor = nick;
+  std::cout << "zev_room_bot: vote from " << p.nick << " for " << nick << std::endl;
+}
+
 void RoomBot::houseAnswers() {
   for (auto& [n, p] : players_) {
     if (!p.house) continue;
@@ -329,16 +345,20 @@ void RoomBot::houseVotes() {
 
 void RoomBot::scheduleGame() {
   gameRunning_ = true;
+  robotsJoin();
   buildGame();
   nextStep_ = 0;
   deadline_ = Clock::now() + std::chrono::milliseconds(options_.pace.startDelayMs);
 }
 
 void RoomBot::runSteps() {
+  ++phase_;
   if (nextStep_ >= steps_.size()) {
     gameRunning_ = false;
     stateName_ = "prestart_game";
     std::cout << "zev_room_bot: game over" << std::endl;
+    // A room with robots goes on playing while a person is there.
+    if (options_.robotsMax > 0 && anyPerson()) scheduleGame();
     return;
   }
   Step& step = steps_[nextStep_++];
@@ -368,6 +388,7 @@ void RoomBot::beginRound(int round, bool faceoff, int faceoffRound) {
                 " " + std::to_string(round) + " " + acronym_ + " " + quoted(category_));
   }
   houseAnswers();
+  robotsAnswer(faceoff);
 }
 
 void RoomBot::beginVoting(int round, bool faceoff, int faceoffRound) {
@@ -395,6 +416,7 @@ void RoomBot::beginVoting(int round, bool faceoff, int faceoffRound) {
     tellPlayers("end_list answer");
   }
   houseVotes();
+  robotsVote(faceoff);
 }
 
 void RoomBot::finishRound(int round) {
@@ -427,6 +449,8 @@ void RoomBot::finishRound(int round) {
               std::to_string(bonus) + " " + quoted(winner ? winner->answer : "") + " " +
               std::to_string(winner ? votes[winner->nick] : 0));
   sendScores();
+  robotsChat("scores");
+  robotsComeAndGo();
 }
 
 void RoomBot::finishFaceoffRound(int faceoffRound) {
@@ -487,6 +511,7 @@ void RoomBot::buildGame() {
                                         quoted(offeredCategories_[i]));
                           tellPlayers("end_list category");
                           round_ = r - 1;
+                          robotsChooseCategory();
                         }});
     steps_.push_back({options_.pace.compMs, [this, r] { beginRound(r, false, 0); }});
     steps_.push_back({options_.pace.voteMs, [this, r] { beginVoting(r, false, 0); }});

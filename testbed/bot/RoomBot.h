@@ -55,6 +55,9 @@ struct RoomBotOptions {
   // "name|server|port|channel|bot|filter|mode|players|high score|special".
   std::vector<std::string> listedRooms;
   int fillerRooms = 0;
+  // Robot players in the room while a person plays: at least robotsMin, at
+  // most robotsMax (0: none). See RoomBotRobots.cpp for how they play.
+  int robotsMin = 0, robotsMax = 0;
   // Non-empty: every logon to the game room is refused with this reason
   // ("command leave_game_room"), as a room that will not take the player.
   std::string refuseRoomLogons;
@@ -84,6 +87,9 @@ struct BotPlayer {
   uint32_t answerOrder = 0;
   std::string votedFor;
   bool house = false;
+  bool robot = false;
+  // Lives inside the bot: nothing is sent to it.
+  bool inside() const { return house || robot; }
 };
 
 class RoomBot {
@@ -128,6 +134,22 @@ class RoomBot {
   void houseAnswers();
   void houseVotes();
 
+  // Robot players (RoomBotRobots.cpp).
+  void robotsJoin();
+  void robotsComeAndGo();
+  void robotJoins();
+  void robotLeaves(BotPlayer& robot);
+  void robotsAnswer(bool faceoff);
+  void robotsVote(bool faceoff);
+  void robotsChooseCategory();
+  void robotsChat(const char* moment);
+  void recordAnswer(BotPlayer& p, const std::string& answer);
+  void recordVote(BotPlayer& p, const std::string& nick);
+  bool anyPerson();
+  // Runs `action` `ms` from now unless the phase has changed by then.
+  void later(int ms, std::function<void()> action);
+  void runLater();
+
   RoomBotOptions options_;
   BotIrcConnection irc_;
   std::map<std::string, BotPlayer> players_;
@@ -148,6 +170,13 @@ class RoomBot {
   std::string faceoffAnswers_[2][3];
   int faceoffVotes_[2][3] = {};
   bool registered_ = false;
+  struct Timed {
+    Clock::time_point when;
+    int phase;
+    std::function<void()> action;
+  };
+  std::vector<Timed> timed_;
+  int phase_ = 0;  // counts the steps run, so that a late action finds its phase gone
 };
 
 // Splits a command text: blanks separate words, a double-quoted text is one word.

@@ -6,11 +6,12 @@
 //                [--category ms] [--faceoff-comp ms] [--faceoff-vote ms]
 //                [--final ms] [--house-player NAME] [--no-lobby 1]
 //                [--room-filter 0|1] [--list "name|server|port|channel|bot|filter|mode|players|score|special"]...
-//                [--filler-rooms N] [--refuse-room-logons REASON]
+//                [--filler-rooms N] [--refuse-room-logons REASON] [--robots MIN-MAX]
 // --pace picks the table of round times (RoomPace.h); the single time options
 // after it change one time each, wherever they stand. Without --seed the
 // seed is drawn at random; the transcript names it, so any run can be repeated.
 // Runs until its IRC connection ends; stop it with SIGTERM.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -51,6 +52,13 @@ int main(int argc, char** argv) {
     else if (key == "--list") o.listedRooms.push_back(value);
     else if (key == "--filler-rooms") o.fillerRooms = n;
     else if (key == "--refuse-room-logons") o.refuseRoomLogons = value;
+    else if (key == "--robots") {
+      // "3-6", or one number for exactly that many; at most the eight names there are.
+      size_t dash = value.find('-');
+      o.robotsMin = std::clamp(std::atoi(value.c_str()), 0, 8);
+      o.robotsMax = dash == std::string::npos ? o.robotsMin : std::clamp(std::atoi(value.c_str() + dash + 1), 0, 8);
+      if (o.robotsMax < o.robotsMin) std::swap(o.robotsMin, o.robotsMax);
+    }
     else {
       std::cerr << "zev_room_bot: unknown option " << key << "\n";
       return 2;
