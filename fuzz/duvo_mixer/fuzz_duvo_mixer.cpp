@@ -7,7 +7,10 @@
 #include "plat/waveout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool powered = [] { return xMixerPowerup(-1, kMixerFormatMono16, 0) == 0; }();
+  static bool powered = [] {
+    plat::stepNullAudioByHand();
+    return xMixerPowerup(-1, kMixerFormatMono16, 0) == 0;
+  }();
   if (!powered || size < 1) return 0;
   // A copy of exactly the input's size, so reading past it is caught.
   std::vector<uint8_t> bytes(data + 1, data + size);
