@@ -13,14 +13,11 @@
 
 namespace bot {
 
-namespace {
-
-std::string quoted(const std::string& text) {
+std::string Quoted(const std::string& text) {
   std::string out = text;
   std::replace(out.begin(), out.end(), '"', '\'');
   return "\"" + out + "\"";
 }
-}  // namespace
 
 std::vector<std::string> SplitCommand(const std::string& text) {
   std::vector<std::string> words;
@@ -165,7 +162,7 @@ void RoomBot::onJoin(const std::string& nick, const std::string& channel) {
   p.nick = nick;
   p.channel = channel;
   p.challenge = MakeChallenge();
-  tell(nick, "logon_now " + std::to_string(p.challenge) + " " + quoted("Welcome to " + options_.roomName));
+  tell(nick, "logon_now " + std::to_string(p.challenge) + " " + Quoted("Welcome to " + options_.roomName));
 }
 
 void RoomBot::onGone(const std::string& nick) {
@@ -190,15 +187,15 @@ void RoomBot::onCommand(const std::string& nick, const std::string& text) {
     for (auto& [n, other] : players_) {
       if (other.loggedOn && strcasecmp(other.name.c_str(), w[2].c_str()) == 0) {
         bool inLobby = other.channel == options_.lobby;
-        tell(nick, "player_found " + quoted(other.name) + " " + roomFields(inLobby));
+        tell(nick, "player_found " + Quoted(other.name) + " " + roomFields(inLobby));
         return;
       }
     }
-    tell(nick, "player_not_found " + quoted(w[2]));
+    tell(nick, "player_not_found " + Quoted(w[2]));
     return;
   }
   if (c == "chat" && w.size() >= 2) {
-    irc_.Send("PRIVMSG #" + options_.room + " :chat " + quoted(p->name + ": " + w[1]));
+    irc_.Send("PRIVMSG #" + options_.room + " :chat " + Quoted(p->name + ": " + w[1]));
     return;
   }
   if (c == "response" && w.size() >= 4) {
@@ -220,13 +217,13 @@ void RoomBot::onLogon(BotPlayer& p, const std::vector<std::string>& w) {
     return;
   }
   if (p.channel == options_.room && !options_.refuseRoomLogons.empty()) {
-    tell(p.nick, "command leave_game_room " + quoted(options_.refuseRoomLogons));
+    tell(p.nick, "command leave_game_room " + Quoted(options_.refuseRoomLogons));
     std::cout << "zev_room_bot: turned away " << p.nick << std::endl;
     return;
   }
   p.name = w[1];
   p.loggedOn = true;
-  tell(p.nick, "logon_accepted " + quoted(options_.roomName) + " \"ok\" " + std::to_string(p.challenge % 1000) + " 1");
+  tell(p.nick, "logon_accepted " + Quoted(options_.roomName) + " \"ok\" " + std::to_string(p.challenge % 1000) + " 1");
   if (p.channel == options_.lobby) sendRoomList(p.nick);
   std::cout << "zev_room_bot: accepted " << p.nick << " in #" << p.channel << std::endl;
 }
@@ -237,8 +234,8 @@ void RoomBot::sendRoomList(const std::string& nick) {
   for (const std::string& text : options_.listedRooms) {
     ListedRoom r;
     if (!ParseListedRoom(text, &r)) continue;
-    items.push_back(quoted(r.name) + " \"\" " + r.server + " " + std::to_string(r.port) + " \"\" " + r.channel +
-                    " \"\" " + r.bot + " " + std::to_string(r.filter) + " " + quoted(r.mode) + " " +
+    items.push_back(Quoted(r.name) + " \"\" " + r.server + " " + std::to_string(r.port) + " \"\" " + r.channel +
+                    " \"\" " + r.bot + " " + std::to_string(r.filter) + " " + Quoted(r.mode) + " " +
                     std::to_string(r.players) + " " + std::to_string(r.highScore) + " 0 " + std::to_string(r.special));
   }
   for (int i = 1; i <= options_.fillerRooms; ++i) {
@@ -246,7 +243,7 @@ void RoomBot::sendRoomList(const std::string& nick) {
     std::snprintf(name, sizeof name, "Room %03d", i);
     char channel[32];
     std::snprintf(channel, sizeof channel, "filler%03d", i);
-    items.push_back(quoted(name) + " \"\" " + options_.server + " " + std::to_string(options_.port) + " \"\" " +
+    items.push_back(Quoted(name) + " \"\" " + options_.server + " " + std::to_string(options_.port) + " \"\" " +
                     channel + " \"\" " + options_.nick + " 1 \"Wait for players\" " + std::to_string(i % 13) + " " +
                     std::to_string(i % 40) + " 0 1");
   }
@@ -258,7 +255,7 @@ void RoomBot::sendRoomList(const std::string& nick) {
 std::string RoomBot::roomFields(bool choosing) const {
   int count = 0;
   for (const auto& [n, p] : players_) count += p.loggedOn && p.channel == options_.room;
-  return quoted(options_.roomName) + " \"\" " + options_.server + " " + std::to_string(options_.port) + " \"\" " +
+  return Quoted(options_.roomName) + " \"\" " + options_.server + " " + std::to_string(options_.port) + " \"\" " +
          options_.room + " \"\" " + options_.nick + " " + std::to_string(options_.roomFilter) + " " +
          (gameRunning_ ? "RUNNING" : "WAITING") + " " +
          std::to_string(count) + " 0 " + (choosing ? "1" : "0");
@@ -269,7 +266,7 @@ void RoomBot::sendPlayerList(const std::string& nick) {
   tell(nick, "start_list player " + std::to_string(list.size()));
   for (size_t i = 0; i < list.size(); ++i)
     tell(nick, "list_item player " + std::to_string(i) + " " + list[i]->nick + " " + std::to_string(list[i]->score) +
-                   " " + quoted(list[i]->name));
+                   " " + Quoted(list[i]->name));
   tell(nick, "end_list player");
 }
 
@@ -278,10 +275,10 @@ void RoomBot::onStartPlay(BotPlayer& p) {
   p.started = true;
   std::cout << "zev_room_bot: playing " << p.nick << std::endl;
   robotsJoin();  // a room with robots has them there when a person comes in
-  tell(p.nick, "current_state " + stateName_ + " " + std::to_string(round_) + " 5000 " + quoted(category_) + " 0 0");
+  tell(p.nick, "current_state " + stateName_ + " " + std::to_string(round_) + " 5000 " + Quoted(category_) + " 0 0");
   sendPlayerList(p.nick);
   for (BotPlayer* other : players(true))
-    if (other != &p) tell(other->nick, "player add " + p.nick + " 0 " + quoted(p.name));
+    if (other != &p) tell(other->nick, "player add " + p.nick + " 0 " + Quoted(p.name));
   if (!gameRunning_) scheduleGame();
 }
 
@@ -308,7 +305,7 @@ std::string RoomBot::pickAcronym(int length) { return DrawAcronym(random_, lengt
 void RoomBot::recordAnswer(BotPlayer& p, const std::string& answer) {
   p.answer = answer;
   p.answerOrder = ++answerCounter_;
-  std::cout << "zev_room_bot: answer from " << p.nick << " " << quoted(answer) << std::endl;
+  std::cout << "zev_room_bot: answer from " << p.nick << " " << Quoted(answer) << std::endl;
   int count = 0;
   for (BotPlayer* q : players(true)) count += !q->answer.empty();
   tellPlayers("answer_received " + std::to_string(count));
@@ -385,7 +382,7 @@ void RoomBot::beginRound(int round, bool faceoff, int faceoffRound) {
   } else {
     stateName_ = "start_comp_round";
     tellPlayers("start_comp_round " + std::to_string(options_.pace.compMs) + " " + std::to_string(options_.pace.compMs / 2) +
-                " " + std::to_string(round) + " " + acronym_ + " " + quoted(category_));
+                " " + std::to_string(round) + " " + acronym_ + " " + Quoted(category_));
   }
   houseAnswers();
   robotsAnswer(faceoff);
@@ -403,7 +400,7 @@ void RoomBot::beginVoting(int round, bool faceoff, int faceoffRound) {
     tellPlayers("start_list answer 2");
     for (int i = 0; i < 2; ++i) {
       BotPlayer* p = find(faceoff_[i]);
-      tellPlayers("list_item answer " + std::to_string(i) + " " + faceoff_[i] + " " + quoted(p ? p->answer : ""));
+      tellPlayers("list_item answer " + std::to_string(i) + " " + faceoff_[i] + " " + Quoted(p ? p->answer : ""));
     }
     tellPlayers("end_list answer");
   } else {
@@ -412,7 +409,7 @@ void RoomBot::beginVoting(int round, bool faceoff, int faceoffRound) {
                 " " + std::to_string(round));
     tellPlayers("start_list answer " + std::to_string(answered.size()));
     for (size_t i = 0; i < answered.size(); ++i)
-      tellPlayers("list_item answer " + std::to_string(i) + " " + answered[i]->nick + " " + quoted(answered[i]->answer));
+      tellPlayers("list_item answer " + std::to_string(i) + " " + answered[i]->nick + " " + Quoted(answered[i]->answer));
     tellPlayers("end_list answer");
   }
   houseVotes();
@@ -446,7 +443,7 @@ void RoomBot::finishRound(int round) {
   if (winner) winner->score += bonus;
   roundWinner_ = winner ? winner->nick : (list.empty() ? "" : list[0]->nick);
   tellPlayers("start_scores " + std::to_string(options_.pace.scoresMs) + " " + (winner ? winner->nick : "ip0") + " " +
-              std::to_string(bonus) + " " + quoted(winner ? winner->answer : "") + " " +
+              std::to_string(bonus) + " " + Quoted(winner ? winner->answer : "") + " " +
               std::to_string(winner ? votes[winner->nick] : 0));
   sendScores();
   robotsChat("scores");
@@ -508,7 +505,7 @@ void RoomBot::buildGame() {
                           tellPlayers("start_list category 3");
                           for (int i = 0; i < 3; ++i)
                             tellPlayers("list_item category " + std::to_string(i) + " " +
-                                        quoted(offeredCategories_[i]));
+                                        Quoted(offeredCategories_[i]));
                           tellPlayers("end_list category");
                           round_ = r - 1;
                           robotsChooseCategory();
@@ -530,7 +527,7 @@ void RoomBot::buildGame() {
                       faceoff_[1] = list[1]->nick;
                       stateName_ = "start_faceoff_wait";
                       tellPlayers("start_faceoff_wait " + std::to_string(options_.pace.scoresMs) + " " +
-                                  quoted(list[0]->name) + " " + quoted(list[1]->name) + " \"Face-off\"");
+                                  Quoted(list[0]->name) + " " + Quoted(list[1]->name) + " \"Face-off\"");
                     }});
   // The announcement, then the rules once it has had its time.
   steps_.push_back({options_.pace.scoresMs, [this] {
@@ -573,7 +570,7 @@ void RoomBot::buildGame() {
                         for (int i = 0; i < 2; ++i) {
                           totals[i] += faceoffVotes_[i][fr - 1];
                           tellPlayers("list_item faceoff_summary " + std::to_string(i) + " " + faceoff_[i] + " " +
-                                      quoted(faceoffAnswers_[i][fr - 1]) + " " +
+                                      Quoted(faceoffAnswers_[i][fr - 1]) + " " +
                                       std::to_string(faceoffVotes_[i][fr - 1]) + " " + std::to_string(totals[i]));
                         }
                         tellPlayers("end_list faceoff_summary");
@@ -588,7 +585,7 @@ void RoomBot::buildGame() {
                       int bestScore = -1;
                       for (BotPlayer* p : list)
                         if (p->score > bestScore) bestScore = p->score, best = p->name;
-                      tellPlayers("start_final_scores " + std::to_string(options_.pace.finalMs) + " " + quoted(best));
+                      tellPlayers("start_final_scores " + std::to_string(options_.pace.finalMs) + " " + Quoted(best));
                       sendScores();
                     }});
 }

@@ -179,6 +179,10 @@ class RoomBot {
   int phase_ = 0;  // counts the steps run, so that a late action finds its phase gone
 };
 
+// A text as one word of a command: in double quotes, its own double quotes
+// made single ones.
+std::string Quoted(const std::string& text);
+
 // Splits a command text: blanks separate words, a double-quoted text is one word.
 std::vector<std::string> SplitCommand(const std::string& text);
 

@@ -32,12 +32,6 @@ int between(std::mt19937& random, int low, int high) {
   return std::uniform_int_distribution<int>(low, std::max(low, high))(random);
 }
 
-std::string quotedText(const std::string& text) {
-  std::string out = text;
-  std::replace(out.begin(), out.end(), '"', '\'');
-  return "\"" + out + "\"";
-}
-
 }  // namespace
 
 bool RoomBot::anyPerson() {
@@ -77,11 +71,11 @@ void RoomBot::robotJoins() {
     r.channel = options_.room;
     r.loggedOn = r.started = r.robot = true;
     std::cout << "zev_room_bot: robot " << nick << " joins" << std::endl;
-    tellPlayers("player add " + nick + " 0 " + quotedText(name));
-    if (chance(random_, 0.5)) {
+    tellPlayers("player add " + nick + " 0 " + Quoted(name));
+    if (chance(random_, 0.25)) {
       const char* line = kChatLines[2][between(random_, 0, 3)];
       later(between(random_, 500, 3000), [this, nick, line] {
-        if (BotPlayer* p = find(nick)) irc_.Send("PRIVMSG #" + options_.room + " :chat " + quotedText(p->name + ": " + line));
+        if (BotPlayer* p = find(nick)) irc_.Send("PRIVMSG #" + options_.room + " :chat " + Quoted(p->name + ": " + line));
       });
     }
     return;
@@ -168,7 +162,7 @@ void RoomBot::robotsChooseCategory() {
   if (!chooser || !chooser->robot || offeredCategories_.empty()) return;
   later(between(random_, options_.pace.categoryMs * 30 / 100, options_.pace.categoryMs * 70 / 100), [this] {
     category_ = offeredCategories_[between(random_, 0, static_cast<int>(offeredCategories_.size()) - 1)];
-    std::cout << "zev_room_bot: robot " << roundWinner_ << " chose " << quotedText(category_) << std::endl;
+    std::cout << "zev_room_bot: robot " << roundWinner_ << " chose " << Quoted(category_) << std::endl;
   });
 }
 
@@ -176,14 +170,14 @@ void RoomBot::robotsChat(const char* moment) {
   std::vector<BotPlayer*> robots;
   for (BotPlayer* p : players(true))
     if (p->robot) robots.push_back(p);
-  if (robots.empty() || !chance(random_, 0.35)) return;
+  if (robots.empty() || !chance(random_, 0.2)) return;
   int kind = std::string(moment) == "comp" ? 0 : 1;
   BotPlayer* r = robots[between(random_, 0, static_cast<int>(robots.size()) - 1)];
   std::string text = r->name + ": " + kChatLines[kind][between(random_, 0, 3)];
   int time = kind == 0 ? options_.pace.compMs : options_.pace.scoresMs;
   later(between(random_, time * 10 / 100, time * 60 / 100), [this, text] {
-    std::cout << "zev_room_bot: robot chat " << quotedText(text) << std::endl;
-    irc_.Send("PRIVMSG #" + options_.room + " :chat " + quotedText(text));
+    std::cout << "zev_room_bot: robot chat " << Quoted(text) << std::endl;
+    irc_.Send("PRIVMSG #" + options_.room + " :chat " + Quoted(text));
   });
 }
 
