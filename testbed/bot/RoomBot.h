@@ -21,6 +21,13 @@
 //   players, or one "audience" vote per answer when there are none.
 // - The house player lives inside the bot: it answers every round with words
 //   of the acronym's letters and votes for the first other answer.
+// - With --robots MIN-MAX, robot players with names of their own sit in the
+//   room while a person plays, and the room starts its next game when one
+//   ends (RoomBotRobots.cpp).
+// - Acronyms (three letters in the first round, one more each round after,
+//   seven at most) and categories are drawn from a random source seeded by
+//   --seed (RoomWords.h); the transcript names the seed, the pace, each
+//   acronym, answer and vote, and each phase command with its times.
 // - Private "chat" texts to the bot are relayed to the room channel.
 // Every phase lasts what its pace table says (RoomPace.h): tests run fast,
 // `make run` at a person's pace.
