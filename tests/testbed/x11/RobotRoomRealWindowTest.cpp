@@ -9,6 +9,7 @@
 // xdotool, import, tesseract or the SDL2 backend is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -61,18 +62,27 @@ std::string after(const std::string& log, const std::string& head) {
   return log.substr(at + head.size(), end == std::string::npos ? std::string::npos : end - at - head.size());
 }
 
-// The words tesseract reads on a screenshot, each with its box's middle, lower case.
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
 struct SeenWord {
   std::string text;
   int x, y;
 };
-std::vector<SeenWord> readScreen(const std::string& png) {
+// The words tesseract reads in the voting list's part of the screen (its
+// rows, left of the score board), grey and three times the size, read as a
+// block and as scattered words; lower case, each with its box's middle on
+// the screen.
+std::vector<SeenWord> readVotingList(const std::string& png) {
+  constexpr int kLeft = 20, kTop = 95, kScale = 3;
+  const std::string big = png + ".list.png";
+  zevtest::runProgram({"/usr/bin/convert", png, "-crop", "420x300+20+95", "+repage", "-scale", "300%", "-colorspace",
+                       "Gray", big});
   std::vector<SeenWord> words;
-  // Read at two sizes: each reads some of the game's small letters the other misses.
-  for (int scale : {2, 3}) {
-    const std::string big = png + "." + std::to_string(scale) + ".png";
-    zevtest::runProgram({"/usr/bin/convert", png, "-scale", std::to_string(scale * 100) + "%", big});
-    std::istringstream tsv(zevtest::programOutput({"/usr/bin/tesseract", big, "-", "tsv"}));
+  for (const char* mode : {"6", "11"}) {
+    std::istringstream tsv(zevtest::programOutput({"/usr/bin/tesseract", big, "-", "--psm", mode, "tsv"}));
     std::string line;
     std::getline(tsv, line);  // the heading
     while (std::getline(tsv, line)) {
@@ -80,10 +90,8 @@ std::vector<SeenWord> readScreen(const std::string& png) {
       std::istringstream fields(line);
       for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
       if (f.size() < 12 || f[11].empty()) continue;
-      std::string text = f[11];
-      for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      words.push_back({text, (std::stoi(f[6]) + std::stoi(f[8]) / 2) / scale,
-                       (std::stoi(f[7]) + std::stoi(f[9]) / 2) / scale});
+      words.push_back({lower(f[11]), kLeft + (std::stoi(f[6]) + std::stoi(f[8]) / 2) / kScale,
+                       kTop + (std::stoi(f[7]) + std::stoi(f[9]) / 2) / kScale});
     }
   }
   return words;
@@ -97,10 +105,6 @@ uint32_t pixelAt(const std::string& png, int x, int y) {
   return p[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 TEST(TestbedRobotsRealWindow, APersonsAnswerCompetesWithTheRobotsOnTheVotingScreen) {
   if (!zevtest::XServer::toolsPresent() || !std::filesystem::exists("/usr/bin/tesseract"))
@@ -114,7 +118,7 @@ TEST(TestbedRobotsRealWindow, APersonsAnswerCompetesWithTheRobotsOnTheVotingScre
   // Time to type and to vote; three robots; a seed whose robots like the
   // person's answer.
   testbed.SetRoomBotTimes({"--robots", "3", "--seed", "39", "--rounds", "1", "--start-delay", "1000", "--comp",
-                           "25000", "--vote", "25000", "--scores", "8000"});
+                           "25000", "--vote", "40000", "--scores", "8000"});
   std::string error;
   ASSERT_TRUE(testbed.Start(false, &error)) << error;
 
@@ -137,38 +141,25 @@ TEST(TestbedRobotsRealWindow, APersonsAnswerCompetesWithTheRobotsOnTheVotingScre
     zevtest::runProgram({"/usr/bin/import", "-display", x.display(), "-window", "root", "png:" + path});
     return path;
   };
-  // Waits until tesseract reads `word` on the screen; its place in `at`.
-  auto waitForWord = [&](const std::string& name, const std::string& word, SeenWord* at, int ms) {
-    return pump(
-        [&] {
-          for (const SeenWord& w : readScreen(shot(name)))
-            if (w.text.find(word) != std::string::npos) {
-              if (at) *at = w;
-              return true;
-            }
-          return false;
-        },
-        ms);
-  };
-
   ASSERT_TRUE(pump([&] { return testbed.LobbyBotLog().find("in #lobby") != std::string::npos; }, 30000));
-  // The options: "Let Me Choose a Room" (found where tesseract reads it), Continue.
-  SeenWord word{};
-  ASSERT_TRUE(waitForWord("options", "let", &word, 30000)) << "the room chooser's options";
-  ASSERT_EQ(click(word.x, word.y), 0);
-  // Continue, dark red on its button, is where the screen puts it.
+  // The options once the lobby's list is in (Continue's frame is up): "Let
+  // Me Choose a Room", Continue. The places are those the screens give them.
+  ASSERT_TRUE(pump([&] { return pixelAt(shot("options"), 481, 440) == 0xCC9999; }, 30000)) << "the options";
+  ASSERT_EQ(click(465, 196), 0);
+  ASSERT_TRUE(pump([&] { return pixelAt(shot("let-me-choose"), 335, 182) == pixelAt(shot("let-me-choose"), 45, 142); },
+                   15000));
   ASSERT_EQ(click(540, 440), 0);
-  // The room list: "Linked Room" is its second row (the options' buttons
-  // still cover its first two columns, so it is clicked in its third).
-  ASSERT_TRUE(waitForWord("room-list", "waiting", nullptr, 15000)) << "the room list";
+  // The room list, its first row chosen; then "Linked Room", its second row
+  // (the options' buttons still cover its first two columns, so it is
+  // clicked in its third). A chosen row's left edge in that column is no
+  // longer the empty list's colour.
+  auto rowChosen = [&](int y) {
+    const std::string path = shot("room-list");
+    return pixelAt(path, 320, y) != pixelAt(path, 320, 330);
+  };
+  ASSERT_TRUE(pump([&] { return rowChosen(138); }, 15000)) << "the room list";
   ASSERT_EQ(click(400, 154), 0);
-  // Chosen: the row's left edge in that column is no longer the empty list's colour.
-  ASSERT_TRUE(pump(
-      [&] {
-        const std::string path = shot("room-chosen");
-        return pixelAt(path, 320, 154) != pixelAt(path, 320, 330);
-      },
-      15000));
+  ASSERT_TRUE(pump([&] { return rowChosen(154); }, 15000));
   ASSERT_EQ(click(540, 440), 0);
   ASSERT_TRUE(pump([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }, 30000))
       << testbed.RoomBotLog();
@@ -231,26 +222,26 @@ TEST(TestbedRobotsRealWindow, APersonsAnswerCompetesWithTheRobotsOnTheVotingScre
       if (w.size() >= 4) out.push_back(lower(w));
     return out;
   };
-  int seen = 0;
+  // Seen over the screenshots of the round, as the rows come. One robot
+  // answer read is enough: the list shows only its first three rows, and
+  // tesseract misses the dark letters on the lighter rows.
+  std::vector<bool> seen(robotAnswers.size(), false);
   SeenWord robotRow{};
+  auto seenCount = [&] { return std::count(seen.begin(), seen.end(), true); };
   ASSERT_TRUE(pump(
       [&] {
-        std::vector<SeenWord> words = readScreen(shot("voting"));
-        seen = 0;
-        for (const std::string& a : robotAnswers) {
-          bool found = false;
-          for (const std::string& want : wordsOf(a))
+        std::vector<SeenWord> words = readVotingList(shot("voting"));
+        for (size_t i = 0; i < robotAnswers.size(); ++i)
+          for (const std::string& want : wordsOf(robotAnswers[i]))
             for (const SeenWord& w : words)
-              if (!found && w.text.find(want) != std::string::npos) {
-                if (seen == 0) robotRow = w;
-                found = true;
+              if (!seen[i] && w.text.find(want) != std::string::npos) {
+                if (seenCount() == 0) robotRow = w;
+                seen[i] = true;
               }
-          seen += found;
-        }
-        return seen >= 2;
+        return seenCount() >= 1;
       },
-      20000))
-      << "the robots' answers on the voting screen (" << seen << " of " << robotAnswers.size() << " read)";
+      35000))
+      << "the robots' answers on the voting screen (" << seenCount() << " of " << robotAnswers.size() << " read)";
 
   // A click on the vote button at the left end of a robot's row votes for
   // its answer, and the bot counts the vote.
