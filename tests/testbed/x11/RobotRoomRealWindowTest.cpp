@@ -244,11 +244,22 @@ TEST(TestbedRobotsRealWindow, APersonsAnswerCompetesWithTheRobotsOnTheVotingScre
       << "the robots' answers on the voting screen (" << seenCount() << " of " << robotAnswers.size() << " read)";
 
   // A click on the vote button at the left end of a robot's row votes for
-  // its answer, and the bot counts the vote.
+  // its answer, and the bot counts the vote. A click before the rows take
+  // votes is lost, as a person's is: the person clicks again on the row
+  // where the answer is read now.
+  const std::string voted = "vote from " + nick + " for zr";
+  auto countedWithin = [&](int ms) {
+    return pump([&] { return testbed.RoomBotLog().find(voted) != std::string::npos; }, ms);
+  };
   ASSERT_EQ(click(40, robotRow.y), 0);
-  EXPECT_TRUE(pump([&] { return testbed.RoomBotLog().find("vote from " + nick + " for zr") != std::string::npos; },
-                   10000))
-      << testbed.RoomBotLog();
+  for (int again = 0; again < 5 && !countedWithin(3000); ++again) {
+    for (const SeenWord& w : readVotingList(shot("voting-again")))
+      for (const std::string& a : robotAnswers)
+        for (const std::string& want : wordsOf(a))
+          if (w.text.find(want) != std::string::npos) robotRow = w;
+    ASSERT_EQ(click(40, robotRow.y), 0);
+  }
+  EXPECT_TRUE(countedWithin(3000)) << testbed.RoomBotLog();
   ASSERT_TRUE(pump([&] { return testbed.RoomBotLog().find("scores of round 1") != std::string::npos; }, 40000));
   const std::string scored = testbed.RoomBotLog();
   EXPECT_TRUE(std::regex_search(scored, std::regex("vote from zr\\S+ for " + nick + "\n"))) << scored;
