@@ -182,6 +182,7 @@ int ShellApp::Startup(plat::HINSTANCE instance, const std::string& commandLine) 
   if (display_->Create(mainWindow_, 0, 0, client.right, client.bottom, false)) {
     display_->Show(false);
     plat::enableWindow(display_->GetHwnd(), false);
+    PassDisplayKeysToMainWindow();
   }
   display_->Navigate(ShellGetDisplayURL().c_str());
   if (urlEdit_) plat::setWindowText(urlEdit_, ShellGetDisplayURL());

@@ -138,6 +138,8 @@ class ShellApp : public ShellApplicationSeam {
   static plat::LRESULT MainWndProc(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM);
   plat::LRESULT HandleMainMessage(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM);
   void ForwardToGame(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+  static plat::LRESULT DisplayKeysProc(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM);
+  void PassDisplayKeysToMainWindow();
   void OnMinimized(bool minimized);
   void CheckForeground();
   void PaintMainWindow(plat::HWND window);

@@ -145,14 +145,6 @@ plat::LRESULT ShellApp::MainWndProc(plat::HWND window, plat::UINT message, plat:
   return app->HandleMainMessage(window, message, wParam, lParam);
 }
 
-void ShellApp::ForwardToGame(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
-  if (plat::HWND game = gameFrameHook_.GetGameWindow()) {
-    (void)plat::postMessage(game, message, wParam, lParam);
-  } else if (plat::ThreadId thread = gameFrameHook_.GetGameThread()) {
-    (void)plat::postThreadMessage(thread, message, wParam, lParam);
-  }
-}
-
 void ShellApp::OnMinimized(bool minimized) {
   active_ = !minimized;
   const bool fullScreen = ShellIsFullScreen();
