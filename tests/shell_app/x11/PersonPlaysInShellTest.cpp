@@ -1,0 +1,241 @@
+// A person plays in ZEVshell as `make run` starts it: scripts/run on the
+// build starts the whole testbed and the shell in a real SDL window on a
+// private Xvfb, on the wall clock, with the sound device make run chooses
+// (the null one without a sound card, capturing what it plays). Only real X
+// input (xdotool): the login typed into the Login dialog's window, the
+// splash and sponsor movies left to end by themselves, the room kind and the
+// room chosen with the chooser's keys, the instructions skipped with Space,
+// the control panel opened with Esc and its Exit clicked; the shell ends and
+// make run stops every server. Each step is checked on a screenshot (kept in
+// <build>/person_screens/, read with tesseract where text matters), in the
+// shell's log and the room bot's transcript; what was heard in the captures.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Programs.h"
+#include "ShellProgram.h"
+#include "XServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace shell_program;
+
+bool ToolsPresent() {
+  for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import", "/usr/bin/convert",
+                           "/usr/bin/tesseract"})
+    if (access(tool, X_OK) != 0) return false;
+  return true;
+}
+
+bool Alive(const std::string& pidText) {
+  const pid_t pid = std::atoi(pidText.c_str());
+  if (pid <= 0) return false;
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+// One word tesseract read, with its box in screen pixels.
+struct Word {
+  std::string text;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// What a capture file holds: its format and how loud it is.
+struct Heard {
+  int rate = 0, bits = 0, channels = 0;
+  size_t samples = 0;
+  double rms = 0;  // of the samples, full scale 1
+};
+
+Heard ReadCapture(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  Heard heard;
+  if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0) return heard;
+  auto le = [&](size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  heard.channels = static_cast<int>(le(22, 2));
+  heard.rate = static_cast<int>(le(24, 4));
+  heard.bits = static_cast<int>(le(34, 2));
+  double sum = 0;
+  for (size_t at = 44; at + (heard.bits / 8) <= bytes.size(); at += heard.bits / 8) {
+    const double v = heard.bits == 16 ? static_cast<int16_t>(le(at, 2)) / 32768.0
+                                      : (static_cast<int>(static_cast<unsigned char>(bytes[at])) - 128) / 128.0;
+    sum += v * v;
+    ++heard.samples;
+  }
+  heard.rms = heard.samples ? std::sqrt(sum / static_cast<double>(heard.samples)) : 0;
+  return heard;
+}
+
+class PersonPlaysInShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool, ImageMagick or tesseract missing";
+    ASSERT_TRUE(x_.start(1024, 768));
+    shots_ = std::string(ZEV_TEST_BINARY_DIR) + "/person_screens";
+    fs::remove_all(shots_);
+    fs::create_directories(shots_);
+  }
+  void TearDown() override {
+    if (run_ > 0) {
+      ::kill(-run_, SIGINT);  // as a terminal's Ctrl-C: the script stops the testbed
+      WaitExit(run_, 60000);
+    }
+  }
+
+  // A screenshot kept under that name; the words tesseract reads on it, in
+  // screen pixels. The picture is read grey, inverted and three times as large:
+  // the game's light texts on dark panels.
+  std::vector<Word> Read(const std::string& name) {
+    const std::string png = shots_ + "/" + name + ".png", big = shots_ + "/" + name + ".ocr.png";
+    std::vector<Word> words;
+    if (zevtest::runProgram({"/usr/bin/import", "-display", x_.display(), "-window", "root", png}) != 0) return words;
+    if (zevtest::runProgram({"/usr/bin/convert", png, "-colorspace", "gray", "-resize", "300%", "-negate", big}) != 0)
+      return words;
+    const std::string tsv = zevtest::programOutput({"/usr/bin/tesseract", big, "-", "tsv"});
+    fs::remove(big);
+    std::istringstream lines(tsv);
+    std::string line;
+    while (std::getline(lines, line)) {
+      // level page block paragraph line word left top width height confidence text
+      std::istringstream fields(line);
+      std::vector<std::string> f;
+      std::string field;
+      while (std::getline(fields, field, '\t')) f.push_back(field);
+      if (f.size() < 12 || f[0] != "5" || f[11].empty()) continue;
+      words.push_back({f[11], std::atoi(f[6].c_str()) / 3, std::atoi(f[7].c_str()) / 3, std::atoi(f[8].c_str()) / 3,
+                       std::atoi(f[9].c_str()) / 3});
+    }
+    return words;
+  }
+  static const Word* Find(const std::vector<Word>& words, const std::string& text) {
+    for (const Word& w : words)
+      if (w.text.find(text) != std::string::npos) return &w;
+    return nullptr;
+  }
+  // Takes screenshots until one shows the word; that screen's words.
+  std::vector<Word> ShotShowing(const std::string& name, const std::string& text, int ms = 30000) {
+    std::vector<Word> words;
+    WaitFor([&] { return Find(words = Read(name), text) != nullptr; }, ms);
+    return words;
+  }
+  static std::string Text(const std::vector<Word>& words) {
+    std::string all;
+    for (const Word& w : words) all += w.text + " ";
+    return all;
+  }
+  bool Keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> args = {"key", "--delay", "150"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    return x_.xdotool(args);
+  }
+
+  zevtest::XServer x_;
+  std::string shots_;
+  pid_t run_ = -1;
+};
+
+TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLeavesThroughTheControlPanel) {
+  Testbed testbed("", false);
+  std::map<std::string, std::string> env = testbed.Environment();
+  env["ZEV_HOME"] = testbed.Folder() + "/home";
+  env["XDG_RUNTIME_DIR"] = testbed.Folder() + "/runtime";
+  env["ZEV_LINK_OPENER"] = "/bin/true";
+  env["DISPLAY"] = x_.display();
+  // make run's own choices: a real window on a display, the null sound device
+  // without a sound card (with one, the test still captures on the null one).
+  env["ZEV_DISPLAY"] = "sdl";
+  if (fs::exists("/dev/snd")) env["ZEV_AUDIO"] = "null";
+  unsetenv("ZEV_AUDIO");
+  env["ZEV_SHELL_AUTOMATION"] = "";
+  const std::string heard = testbed.Folder() + "/heard.wav";
+  env["ZEV_AUDIO_CAPTURE"] = heard;
+  fs::create_directories(testbed.Folder() + "/runtime");
+  fs::permissions(testbed.Folder() + "/runtime", fs::perms::owner_all);
+  const std::string out = testbed.Folder() + "/run.out";
+  run_ = Spawn({std::string(ZEV_TEST_SOURCE_DIR) + "/scripts/run", testbed.View()}, env, out, "", true);
+  ASSERT_GT(run_, 0);
+  const std::string tb = testbed.Folder() + "/tb";
+  auto log = [&] { return ReadFile(tb + "/shell/ZEVlog.txt"); };
+  auto logged = [&](const std::string& text, int ms = 60000) {
+    return WaitFor([&] { return log().find(text) != std::string::npos; }, ms);
+  };
+  auto bot = [&] { return ReadFile(tb + "/irc/bot.log"); };
+
+  // The Login dialog is a window with the keyboard: the member types into it.
+  ASSERT_TRUE(logged("Dialog 133 is open in a window.")) << ReadFile(out) << log();
+  ASSERT_FALSE(x_.waitForVisibleWindow("Login to start game", 30000).empty()) << log();
+  ASSERT_TRUE(x_.waitForFocusedWindow("Login to start game", 30000)) << log();
+  Read("0-login");
+  ASSERT_TRUE(x_.xdotool({"type", "--delay", "120", "guest\tzevplay"}));
+  ASSERT_TRUE(Keys({"Return"}));
+  ASSERT_TRUE(logged("The main window is shown.")) << log() << ReadFile(out);
+
+  // The splash and the sponsor's movie play to their ends on the wall clock,
+  // without a key: a sound device that never plays would hold them for good.
+  Read("1-splash");
+  EXPECT_TRUE(logged("splash.swf has ended.", 30000)) << log();
+  ASSERT_TRUE(logged("The display is enabled.", 30000)) << log();
+  EXPECT_EQ(log().find("Esc ends the splash movie."), std::string::npos);
+
+  // The room chooser offers both kinds of game: the member (born 1980) is an adult.
+  std::vector<Word> chooser = ShotShowing("2-room-chooser", "Clean");
+  ASSERT_NE(Find(chooser, "Clean"), nullptr) << Text(chooser) << log();
+  EXPECT_NE(Find(chooser, "Language"), nullptr) << "only the clean kind offered: " << Text(chooser);
+
+  // The chooser's keys, pressed at a person's pace: K the clean kind, L the
+  // room list, Enter on to it.
+  ASSERT_TRUE(Keys({"k", "l", "Return"}));
+  std::vector<Word> rooms = ShotShowing("3-room-list", "Players");
+  ASSERT_NE(Find(rooms, "Players"), nullptr) << "no room list: " << Text(rooms);
+  // Enter takes the room the list shows chosen.
+  ASSERT_TRUE(Keys({"Return"}));
+  std::vector<Word> instructions = ShotShowing("4-instructions", "spacebar");
+  ASSERT_NE(Find(instructions, "spacebar"), nullptr) << Text(instructions);
+  EXPECT_TRUE(WaitFor([&] { return bot().find(" in #room") != std::string::npos; }, 20000)) << bot();
+  // Space skips the instructions: their card goes.
+  ASSERT_TRUE(Keys({"space"}));
+  EXPECT_TRUE(WaitFor([&] { return Find(Read("5-after-space"), "spacebar") == nullptr; }, 20000));
+
+  // Esc opens the control panel; its Exit leaves the game and the shell.
+  ASSERT_TRUE(Keys({"Escape"}));
+  std::vector<Word> panel = ShotShowing("6-control-panel", "Exit");
+  const Word* exit = Find(panel, "Exit");
+  ASSERT_NE(exit, nullptr) << Text(panel);
+  EXPECT_NE(Find(panel, "Problem"), nullptr) << Text(panel);
+  std::vector<std::string> servers;
+  for (const char* file : {"/auth/zevtestbed.pid", "/ads/adserver.pid", "/content/nginx.pid.testbed",
+                           "/irc/inspircd.pid.testbed", "/irc/bot.pid"})
+    servers.push_back(ReadFile(tb + file));
+  ASSERT_TRUE(x_.xdotool({"mousemove", "--sync", std::to_string(exit->x + exit->width / 2),
+                          std::to_string(exit->y + exit->height / 2), "click", "1"}));
+  EXPECT_EQ(WaitExit(run_, 60000), 0) << ReadFile(out) << log();
+  run_ = -1;
+  EXPECT_NE(log().find("The shell shuts down."), std::string::npos) << log();
+  for (const std::string& pid : servers) EXPECT_FALSE(Alive(pid)) << "server " << pid << " still runs";
+
+  // What was heard, each device's own playing captured when it closed: the
+  // shell's movies opened theirs first, the game its mixer last; the game's
+  // music and voices are there and not silence.
+  std::vector<Heard> devices;
+  for (int n = 1; fs::exists(testbed.Folder() + "/heard." + std::to_string(n) + ".wav"); ++n)
+    devices.push_back(ReadCapture(testbed.Folder() + "/heard." + std::to_string(n) + ".wav"));
+  ASSERT_GE(devices.size(), 2u) << "captures of the shell's movies and of the game";
+  EXPECT_GT(devices.back().samples, static_cast<size_t>(devices.back().rate)) << "the game plays for seconds";
+  EXPECT_GT(devices.back().rms, 0.01) << "the game's music and voices";
+}
+
+}  // namespace
