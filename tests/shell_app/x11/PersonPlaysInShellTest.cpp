@@ -9,6 +9,7 @@
 // make run stops every server. Each step is checked on a screenshot (kept in
 // <build>/person_screens/, read with tesseract where text matters), in the
 // shell's log and the room bot's transcript; what was heard in the captures.
+// And a member who leaves at the Login dialog with Esc.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -143,32 +144,52 @@ class PersonPlaysInShell : public ::testing::Test {
     return x_.xdotool(args);
   }
 
+  // scripts/run on this test's view of the build, as make run starts it, on
+  // this test's X server; the testbed's folder.
+  std::string StartMakeRun(const Testbed& testbed) {
+    std::map<std::string, std::string> env = testbed.Environment();
+    env["ZEV_HOME"] = testbed.Folder() + "/home";
+    env["XDG_RUNTIME_DIR"] = testbed.Folder() + "/runtime";
+    env["ZEV_LINK_OPENER"] = "/bin/true";
+    env["DISPLAY"] = x_.display();
+    // make run's own choices: a real window on a display, the null sound device
+    // without a sound card (with one, the test still captures on the null one).
+    env["ZEV_DISPLAY"] = "sdl";
+    if (fs::exists("/dev/snd")) env["ZEV_AUDIO"] = "null";
+    unsetenv("ZEV_AUDIO");
+    env["ZEV_SHELL_AUTOMATION"] = "";
+    env["ZEV_AUDIO_CAPTURE"] = testbed.Folder() + "/heard.wav";
+    fs::create_directories(testbed.Folder() + "/runtime");
+    fs::permissions(testbed.Folder() + "/runtime", fs::perms::owner_all);
+    out_ = testbed.Folder() + "/run.out";
+    run_ = Spawn({std::string(ZEV_TEST_SOURCE_DIR) + "/scripts/run", testbed.View()}, env, out_, "", true);
+    return testbed.Folder() + "/tb";
+  }
+  // The testbed's servers, by the ids their pid files hold.
+  static std::vector<std::string> Servers(const std::string& tb) {
+    std::vector<std::string> servers;
+    for (const char* file : {"/auth/zevtestbed.pid", "/ads/adserver.pid", "/content/nginx.pid.testbed",
+                             "/irc/inspircd.pid.testbed", "/irc/bot.pid"})
+      servers.push_back(ReadFile(tb + file));
+    return servers;
+  }
+  // make run's end: its status, or -1 after a minute.
+  int WaitForMakeRun() {
+    const int status = WaitExit(run_, 60000);
+    run_ = -1;
+    return status;
+  }
+
   zevtest::XServer x_;
-  std::string shots_;
+  std::string shots_, out_;
   pid_t run_ = -1;
 };
 
 TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLeavesThroughTheControlPanel) {
   Testbed testbed("", false);
-  std::map<std::string, std::string> env = testbed.Environment();
-  env["ZEV_HOME"] = testbed.Folder() + "/home";
-  env["XDG_RUNTIME_DIR"] = testbed.Folder() + "/runtime";
-  env["ZEV_LINK_OPENER"] = "/bin/true";
-  env["DISPLAY"] = x_.display();
-  // make run's own choices: a real window on a display, the null sound device
-  // without a sound card (with one, the test still captures on the null one).
-  env["ZEV_DISPLAY"] = "sdl";
-  if (fs::exists("/dev/snd")) env["ZEV_AUDIO"] = "null";
-  unsetenv("ZEV_AUDIO");
-  env["ZEV_SHELL_AUTOMATION"] = "";
-  const std::string heard = testbed.Folder() + "/heard.wav";
-  env["ZEV_AUDIO_CAPTURE"] = heard;
-  fs::create_directories(testbed.Folder() + "/runtime");
-  fs::permissions(testbed.Folder() + "/runtime", fs::perms::owner_all);
-  const std::string out = testbed.Folder() + "/run.out";
-  run_ = Spawn({std::string(ZEV_TEST_SOURCE_DIR) + "/scripts/run", testbed.View()}, env, out, "", true);
+  const std::string tb = StartMakeRun(testbed);
   ASSERT_GT(run_, 0);
-  const std::string tb = testbed.Folder() + "/tb";
+  const std::string& out = out_;
   auto log = [&] { return ReadFile(tb + "/shell/ZEVlog.txt"); };
   auto logged = [&](const std::string& text, int ms = 60000) {
     return WaitFor([&] { return log().find(text) != std::string::npos; }, ms);
@@ -216,14 +237,10 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
   const Word* exit = Find(panel, "Exit");
   ASSERT_NE(exit, nullptr) << Text(panel);
   EXPECT_NE(Find(panel, "Problem"), nullptr) << Text(panel);
-  std::vector<std::string> servers;
-  for (const char* file : {"/auth/zevtestbed.pid", "/ads/adserver.pid", "/content/nginx.pid.testbed",
-                           "/irc/inspircd.pid.testbed", "/irc/bot.pid"})
-    servers.push_back(ReadFile(tb + file));
+  const std::vector<std::string> servers = Servers(tb);
   ASSERT_TRUE(x_.xdotool({"mousemove", "--sync", std::to_string(exit->x + exit->width / 2),
                           std::to_string(exit->y + exit->height / 2), "click", "1"}));
-  EXPECT_EQ(WaitExit(run_, 60000), 0) << ReadFile(out) << log();
-  run_ = -1;
+  EXPECT_EQ(WaitForMakeRun(), 0) << ReadFile(out) << log();
   EXPECT_NE(log().find("The shell shuts down."), std::string::npos) << log();
   for (const std::string& pid : servers) EXPECT_FALSE(Alive(pid)) << "server " << pid << " still runs";
 
@@ -236,6 +253,24 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
   ASSERT_GE(devices.size(), 2u) << "captures of the shell's movies and of the game";
   EXPECT_GT(devices.back().samples, static_cast<size_t>(devices.back().rate)) << "the game plays for seconds";
   EXPECT_GT(devices.back().rms, 0.01) << "the game's music and voices";
+}
+
+// Esc on the Login dialog, as a member who changed his mind: the shell ends
+// at once with every thread of its own, and make run stops the testbed.
+TEST_F(PersonPlaysInShell, EscOnTheLoginDialogEndsTheShellWithItsThreads) {
+  Testbed testbed("", false);
+  const std::string tb = StartMakeRun(testbed);
+  ASSERT_GT(run_, 0);
+  auto log = [&] { return ReadFile(tb + "/shell/ZEVlog.txt"); };
+  ASSERT_TRUE(WaitFor([&] { return log().find("Dialog 133 is open in a window.") != std::string::npos; }, 60000))
+      << ReadFile(out_);
+  ASSERT_TRUE(x_.waitForFocusedWindow("Login to start game", 30000)) << log();
+  const std::vector<std::string> servers = Servers(tb);
+  ASSERT_TRUE(Keys({"Escape"}));
+  EXPECT_EQ(WaitForMakeRun(), 0) << ReadFile(out_) << log();
+  EXPECT_NE(log().find("Dialog 133 ended with 2."), std::string::npos) << log();
+  EXPECT_EQ(log().find("did not stop"), std::string::npos) << log();
+  for (const std::string& pid : servers) EXPECT_FALSE(Alive(pid)) << "server " << pid << " still runs";
 }
 
 }  // namespace
