@@ -9,11 +9,13 @@
 // make run stops every server. Each step is checked on a screenshot (kept in
 // <build>/person_screens/, read with tesseract where text matters), in the
 // shell's log and the room bot's transcript; what was heard in the captures.
-// And a member who leaves at the Login dialog with Esc.
+// And a member who leaves at the Login dialog with Esc, and one whose
+// shell.cfg switches the movies off and who still sees the banners take turns.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -137,6 +139,26 @@ class PersonPlaysInShell : public ::testing::Test {
     std::string all;
     for (const Word& w : words) all += w.text + " ";
     return all;
+  }
+  // Types the testbed member's login into the Login dialog once it has the keyboard.
+  bool LogIn() {
+    return x_.waitForFocusedWindow("Login to start game", 30000) &&
+           x_.xdotool({"type", "--delay", "120", "guest\tzevplay"}) && Keys({"Return"});
+  }
+  // The colour of the banner on the screen: the one of the ad server's three
+  // (solid red, green or blue pictures of 120 x 30) that covers most of a
+  // banner's area; 0 when none does.
+  unsigned Banner() const {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!x_.screenshot(&pixels, &width, &height)) return 0;
+    unsigned best = 0;
+    size_t most = 120 * 30 * 9 / 10;
+    for (unsigned colour : {0xFF0000u, 0x00FF00u, 0x0000FFu}) {
+      const size_t n = static_cast<size_t>(std::count(pixels.begin(), pixels.end(), colour));
+      if (n >= most) most = n, best = colour;
+    }
+    return best;
   }
   bool Keys(const std::vector<std::string>& keys) {
     std::vector<std::string> args = {"key", "--delay", "150"};
@@ -271,6 +293,27 @@ TEST_F(PersonPlaysInShell, EscOnTheLoginDialogEndsTheShellWithItsThreads) {
   EXPECT_NE(log().find("Dialog 133 ended with 2."), std::string::npos) << log();
   EXPECT_EQ(log().find("did not stop"), std::string::npos) << log();
   for (const std::string& pid : servers) EXPECT_FALSE(Alive(pid)) << "server " << pid << " still runs";
+}
+
+// movies = 0 in shell.cfg: no splash and no sponsor's movie, and the banners
+// (every 2 seconds here) still take their turns in the ad place.
+TEST_F(PersonPlaysInShell, WithoutMoviesTheBannersStillTakeTurns) {
+  Testbed testbed("movies = 0\nbannerfrequency = 2\n", false);
+  const std::string tb = StartMakeRun(testbed);
+  ASSERT_GT(run_, 0);
+  auto log = [&] { return ReadFile(tb + "/shell/ZEVlog.txt"); };
+  ASSERT_TRUE(WaitFor([&] { return log().find("Dialog 133 is open in a window.") != std::string::npos; }, 60000))
+      << ReadFile(out_);
+  ASSERT_TRUE(LogIn()) << log();
+  ASSERT_TRUE(WaitFor([&] { return log().find("The display is enabled.") != std::string::npos; }, 60000)) << log();
+  EXPECT_EQ(log().find("Playing "), std::string::npos) << log();
+  unsigned first = 0;
+  ASSERT_TRUE(WaitFor([&] { return (first = Banner()) != 0; }, 30000)) << "no banner shown\n" << log();
+  Read("7-banner");
+  unsigned next = 0;
+  EXPECT_TRUE(WaitFor([&] { return (next = Banner()) != 0 && next != first; }, 30000))
+      << "the banner stays " << std::hex << first << "\n" << log();
+  Read("8-next-banner");
 }
 
 }  // namespace
