@@ -80,6 +80,8 @@ ShellApp::ShellApp(Options options)
 ShellApp::~ShellApp() {
   if (core_) core_->RequestQuit();
   plat::setEvent(abort_);
+  // The movie thread may be inside a play: it ends before the threads are joined.
+  if (vimbo_) vimbo_->Close();
   options_.dialogs->EndShutdownNotice();
   bool abandoned = false;
   for (plat::HANDLE* thread : {&showMainThread_, &adsThread_, &gameLoginThread_, &shutdownDialogThread_}) {

@@ -176,6 +176,7 @@ class ShellApp : public ShellApplicationSeam {
   std::atomic<bool> active_{true};
   std::atomic<bool> startupDone_{false};
   std::atomic<bool> displayEnabled_{false};
+  std::atomic<bool> mainClosing_{false};  // the main window's close was accepted
   std::atomic<bool> sponsorPending_{true};
   std::atomic<bool> started_{false};
   std::atomic<bool> shutDown_{false};

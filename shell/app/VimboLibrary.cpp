@@ -129,6 +129,11 @@ void VimboLibrary::EndPlay() {
   playDone = true;
 }
 
+void VimboLibrary::Close() {
+  closing_ = true;
+  EndPlay();
+}
+
 bool VimboLibrary::IsPlaying() const {
   IsPlayingProc playing = entries.isPlaying;
   return playing && playing() != 0;
@@ -159,6 +164,7 @@ plat::LRESULT VimboLibrary::PlayWindowProc(plat::HWND window, plat::UINT message
 }
 
 int VimboLibrary::PlayFile(const std::string& path) {
+  if (closing_) return 0;
   std::string movie;
   if (plat::readWholeFile(path, movie, kLargestMovie) != 0 || movie.empty()) {
     // Nothing is shown for a movie that cannot be read; it is skipped.
@@ -182,16 +188,20 @@ int VimboLibrary::PlayFile(const std::string& path) {
   playWindow = window;
   plat::RECT rect{};
   plat::getClientRect(window, &rect);
-  if (BeginPlay(movie.data(), static_cast<int>(movie.size()), window, &rect) != 0) {
+  // A close that came before the window was known has ended no play: the
+  // loop below then does not wait.
+  if (closing_ || BeginPlay(movie.data(), static_cast<int>(movie.size()), window, &rect) != 0) {
     EndPlay();
   } else {
     plat::MSG msg;
-    while (IsPlaying() && !playDone) {
+    while (IsPlaying() && !playDone && !closing_) {
       const int got = plat::getMessage(&msg, nullptr, 0, 0);
       if (got <= 0) continue;  // a WM_QUIT taken here is dropped
       plat::translateMessage(&msg);
       plat::dispatchMessage(&msg);
     }
+    // Left for a close: the play ends here, on its own thread.
+    if (IsPlaying()) EndPlay();
   }
   playWindow = nullptr;
   if (plat::isWindow(window)) plat::destroyWindow(window);

@@ -10,14 +10,17 @@
 // <build>/person_screens/, read with tesseract where text matters), in the
 // shell's log and the room bot's transcript; what was heard in the captures.
 // And a member who leaves at the Login dialog with Esc, and one whose
-// shell.cfg switches the movies off and who still sees the banners take turns.
+// shell.cfg switches the movies off and who still sees the banners take turns,
+// and one who closes the window while the splash plays.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -159,6 +162,21 @@ class PersonPlaysInShell : public ::testing::Test {
       if (n >= most) most = n, best = colour;
     }
     return best;
+  }
+  // Clicks the close box in the caption of the shell's main window.
+  bool ClickClose() {
+    const std::string geometry = zevtest::programOutput(
+        {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^(ZEVShell|Zantor)$", "getwindowgeometry", "--shell"});
+    int x = 0, y = 0, width = 0, height = 0;
+    auto field = [&](const char* key, int* value) {
+      const size_t at = geometry.find(std::string(key) + "=");
+      return at != std::string::npos && std::sscanf(geometry.c_str() + at + std::strlen(key) + 1, "%d", value) == 1;
+    };
+    if (!field("X", &x) || !field("Y", &y) || !field("WIDTH", &width) || !field("HEIGHT", &height)) return false;
+    // The client area is 800 x 600 inside plat's frame; the box is at the caption's right end.
+    const int border = (width - 800) / 2, top = y + height - 600 - border;
+    return x_.xdotool({"mousemove", "--sync", std::to_string(x + width - border - 10), std::to_string(y + (top - y) / 2),
+                       "click", "1"});
   }
   bool Keys(const std::vector<std::string>& keys) {
     std::vector<std::string> args = {"key", "--delay", "150"};
@@ -314,6 +332,29 @@ TEST_F(PersonPlaysInShell, WithoutMoviesTheBannersStillTakeTurns) {
   EXPECT_TRUE(WaitFor([&] { return (next = Banner()) != 0 && next != first; }, 30000))
       << "the banner stays " << std::hex << first << "\n" << log();
   Read("8-next-banner");
+}
+
+// The window's close box while the splash plays: the movie ends with the
+// window, and the shell and make run end at once, every thread with them.
+TEST_F(PersonPlaysInShell, ClosingTheWindowDuringTheSplashEndsTheShellAtOnce) {
+  Testbed testbed("", false);
+  const std::string tb = StartMakeRun(testbed);
+  ASSERT_GT(run_, 0);
+  auto log = [&] { return ReadFile(tb + "/shell/ZEVlog.txt"); };
+  ASSERT_TRUE(WaitFor([&] { return log().find("Dialog 133 is open in a window.") != std::string::npos; }, 60000))
+      << ReadFile(out_);
+  ASSERT_TRUE(LogIn()) << log();
+  ASSERT_TRUE(WaitFor([&] { return log().find("splash.swf.") != std::string::npos; }, 60000)) << log();
+  ASSERT_TRUE(ClickClose()) << log();
+  const auto closed = std::chrono::steady_clock::now();
+  EXPECT_EQ(WaitForMakeRun(), 0) << ReadFile(out_) << log();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
+  // The close came while the splash played, and ended it.
+  const size_t closes = log().find("The main window closes."), ended = log().find("splash.swf has ended.");
+  ASSERT_NE(closes, std::string::npos) << log();
+  EXPECT_LT(closes, ended) << "the close came too late\n" << log();
+  EXPECT_LT(took.count(), 10000) << log();
+  EXPECT_EQ(ReadFile(out_).find("still running"), std::string::npos) << ReadFile(out_);
 }
 
 }  // namespace
