@@ -206,8 +206,10 @@ void RoomBot::onCommand(const std::string& nick, const std::string& text) {
       tellPlayers("answer_received " + std::to_string(count));
     } else if (w[1] == "vote") {
       p->votedFor = w[2];
+      std::cout << "zev_room_bot: vote from " << p->nick << " for " << w[2] << std::endl;
     } else if (w[1] == "category" && nick == roundWinner_) {
       int choice = std::atoi(w[2].c_str());
+      std::cout << "zev_room_bot: category " << choice << " from " << p->nick << std::endl;
       if (choice >= 0 && choice < 3) category_ = kCategories[(round_ + choice) % 5];
     }
   }
@@ -479,6 +481,7 @@ void RoomBot::buildGame() {
     if (r > 1)
       steps_.push_back({options_.categoryMs, [this, r] {
                           stateName_ = "start_categories";
+                          std::cout << "zev_room_bot: categories for " << roundWinner_ << std::endl;
                           tellPlayers("start_categories " + std::to_string(options_.categoryMs) + " " +
                                       std::to_string(options_.categoryMs / 2) + " " + std::to_string(r) + " " +
                                       roundWinner_);
@@ -504,6 +507,7 @@ void RoomBot::buildGame() {
                                        [](BotPlayer* a, BotPlayer* b) { return a->score > b->score; });
                       faceoff_[0] = list[0]->nick;
                       faceoff_[1] = list[1]->nick;
+                      std::cout << "zev_room_bot: face-off " << faceoff_[0] << " " << faceoff_[1] << std::endl;
                       stateName_ = "start_faceoff_wait";
                       tellPlayers("start_faceoff_wait " + std::to_string(options_.scoresMs) + " " +
                                   quoted(list[0]->name) + " " + quoted(list[1]->name) + " \"Face-off\"");
