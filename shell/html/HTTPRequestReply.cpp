@@ -1,5 +1,7 @@
 #include "html/HTTPRequestReply.h"
 
+#include <cctype>
+
 #include "html/CachePolicy.h"
 
 namespace html {
@@ -13,7 +15,26 @@ bool ValueAfter(std::string_view line, std::string_view name, std::string& value
   return true;
 }
 
+// A header's value when the line names it in any case, blanks trimmed.
+bool ValueOfAnyCase(std::string_view line, std::string_view name, std::string& value) {
+  if (line.size() <= name.size() || line[name.size()] != ':') return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(name[i])))
+      return false;
+  std::string_view rest = line.substr(name.size() + 1);
+  const size_t start = rest.find_first_not_of(" \t");
+  const size_t stop = rest.find_last_not_of(" \t");
+  value = start == std::string_view::npos ? std::string() : std::string(rest.substr(start, stop - start + 1));
+  return true;
+}
+
 }  // namespace
+
+bool HTTPRequestReply::Chunked() const {
+  std::string lower;
+  for (char c : transferEncoding_) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  return lower == "chunked";
+}
 
 void HTTPRequestReply::SetStatusLine(std::string_view line) {
   statusLine_ = std::string(line.substr(0, kMaxLineLength));
@@ -28,6 +49,8 @@ void HTTPRequestReply::AddHeaderLine(std::string_view line) {
       ValueAfter(line, "Accept-Ranges", acceptRanges) || ValueAfter(line, "Last-Modified", lastModified) ||
       ValueAfter(line, "ETag", etag) || ValueAfter(line, "Content-Length", lengthText_))
     return;
+  // Header names are not case-sensitive; this one changes how the body is read.
+  (void)ValueOfAnyCase(line, "Transfer-Encoding", transferEncoding_);
 }
 
 HTTPRequestReply::LengthKind HTTPRequestReply::Length(uint64_t maxBody) const {
