@@ -103,27 +103,36 @@ class PersonPlaysInShell : public ::testing::Test {
   }
 
   // A screenshot kept under that name; the words tesseract reads on it, in
-  // screen pixels. The picture is read grey, inverted and three times as large:
-  // the game's light texts on dark panels.
+  // screen pixels. The picture is read three times as large, once grey and
+  // inverted (the game's light texts on dark panels) and once as the mask of
+  // its red pixels (its red button texts on grey, too dim for grey).
   std::vector<Word> Read(const std::string& name) {
     const std::string png = shots_ + "/" + name + ".png", big = shots_ + "/" + name + ".ocr.png";
     std::vector<Word> words;
     if (zevtest::runProgram({"/usr/bin/import", "-display", x_.display(), "-window", "root", png}) != 0) return words;
-    if (zevtest::runProgram({"/usr/bin/convert", png, "-colorspace", "gray", "-resize", "300%", "-negate", big}) != 0)
-      return words;
-    const std::string tsv = zevtest::programOutput({"/usr/bin/tesseract", big, "-", "tsv"});
-    fs::remove(big);
-    std::istringstream lines(tsv);
-    std::string line;
-    while (std::getline(lines, line)) {
-      // level page block paragraph line word left top width height confidence text
-      std::istringstream fields(line);
-      std::vector<std::string> f;
-      std::string field;
-      while (std::getline(fields, field, '\t')) f.push_back(field);
-      if (f.size() < 12 || f[0] != "5" || f[11].empty()) continue;
-      words.push_back({f[11], std::atoi(f[6].c_str()) / 3, std::atoi(f[7].c_str()) / 3, std::atoi(f[8].c_str()) / 3,
-                       std::atoi(f[9].c_str()) / 3});
+    for (bool red : {false, true}) {
+      std::vector<std::string> convert = {"/usr/bin/convert", png};
+      if (red) {
+        convert.insert(convert.end(), {"-fx", "(r>0.4&&g<0.25&&b<0.25)?0:1", "-resize", "300%"});
+      } else {
+        convert.insert(convert.end(), {"-colorspace", "gray", "-resize", "300%", "-negate"});
+      }
+      convert.push_back(big);
+      if (zevtest::runProgram(convert) != 0) continue;
+      const std::string tsv = zevtest::programOutput({"/usr/bin/tesseract", big, "-", "tsv"});
+      fs::remove(big);
+      std::istringstream lines(tsv);
+      std::string line;
+      while (std::getline(lines, line)) {
+        // level page block paragraph line word left top width height confidence text
+        std::istringstream fields(line);
+        std::vector<std::string> f;
+        std::string field;
+        while (std::getline(fields, field, '\t')) f.push_back(field);
+        if (f.size() < 12 || f[0] != "5" || f[11].empty()) continue;
+        words.push_back({f[11], std::atoi(f[6].c_str()) / 3, std::atoi(f[7].c_str()) / 3,
+                         std::atoi(f[8].c_str()) / 3, std::atoi(f[9].c_str()) / 3});
+      }
     }
     return words;
   }
@@ -163,20 +172,51 @@ class PersonPlaysInShell : public ::testing::Test {
     }
     return best;
   }
-  // Clicks the close box in the caption of the shell's main window.
-  bool ClickClose() {
+  // The shell's main window on the screen: its frame, and its client area
+  // (800 x 600 inside plat's frame) at left, top.
+  struct MainWindow {
+    int x = 0, y = 0, width = 0, height = 0, left = 0, top = 0;
+  };
+  static bool FindMainWindow(MainWindow* w) {
     const std::string geometry = zevtest::programOutput(
         {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^(ZEVShell|Zantor)$", "getwindowgeometry", "--shell"});
-    int x = 0, y = 0, width = 0, height = 0;
     auto field = [&](const char* key, int* value) {
       const size_t at = geometry.find(std::string(key) + "=");
       return at != std::string::npos && std::sscanf(geometry.c_str() + at + std::strlen(key) + 1, "%d", value) == 1;
     };
-    if (!field("X", &x) || !field("Y", &y) || !field("WIDTH", &width) || !field("HEIGHT", &height)) return false;
-    // The client area is 800 x 600 inside plat's frame; the box is at the caption's right end.
-    const int border = (width - 800) / 2, top = y + height - 600 - border;
-    return x_.xdotool({"mousemove", "--sync", std::to_string(x + width - border - 10), std::to_string(y + (top - y) / 2),
+    if (!field("X", &w->x) || !field("Y", &w->y) || !field("WIDTH", &w->width) || !field("HEIGHT", &w->height))
+      return false;
+    const int border = (w->width - 800) / 2;
+    w->left = w->x + border;
+    w->top = w->y + w->height - 600 - border;
+    return true;
+  }
+  // Clicks the close box at the right end of the main window's caption.
+  bool ClickClose() {
+    MainWindow w;
+    if (!FindMainWindow(&w)) return false;
+    return x_.xdotool({"mousemove", "--sync", std::to_string(w.left + 790), std::to_string(w.y + (w.top - w.y) / 2),
                        "click", "1"});
+  }
+  // The composition's message box is up in the game frame (640 x 480 at the
+  // client's bottom left) with its prompt in it: the frame's left edge at
+  // (41, 410) and a written strip (the prompt is dark grey on darker grey,
+  // which tesseract cannot read).
+  bool AnswerPromptShown() const {
+    MainWindow w;
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!FindMainWindow(&w) || !x_.screenshot(&pixels, &width, &height)) return false;
+    const int gameLeft = w.left, gameTop = w.top + 120;
+    auto at = [&](int x, int y) {
+      x += gameLeft, y += gameTop;
+      return x < 0 || y < 0 || x >= width || y >= height ? 0u : pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+    };
+    if (at(41, 410) != 0xCC9999) return false;
+    for (int y = 405; y < 420; ++y)
+      for (int x = 200; x < 440; ++x)
+        if (at(x, y) != 0x333333) return true;
+    return false;
   }
   bool Keys(const std::vector<std::string>& keys) {
     std::vector<std::string> args = {"key", "--delay", "150"};
@@ -199,6 +239,10 @@ class PersonPlaysInShell : public ::testing::Test {
     unsetenv("ZEV_AUDIO");
     env["ZEV_SHELL_AUTOMATION"] = "";
     env["ZEV_AUDIO_CAPTURE"] = testbed.Folder() + "/heard.wav";
+    // A pace a person follows, shortened so that a round takes half a minute;
+    // the same draw of acronyms every run.
+    env["ZEV_ROOM_PACE"] = "quick,start-delay=15000,comp=20000";
+    env["ZEV_ROOM_SEED"] = "41";
     fs::create_directories(testbed.Folder() + "/runtime");
     fs::permissions(testbed.Folder() + "/runtime", fs::perms::owner_all);
     out_ = testbed.Folder() + "/run.out";
@@ -271,9 +315,38 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
   ASSERT_TRUE(Keys({"space"}));
   EXPECT_TRUE(WaitFor([&] { return Find(Read("5-after-space"), "spacebar") == nullptr; }, 20000));
 
+  // The first round: its acronym (in the bot's transcript), a phrase typed
+  // into the answer entry once its prompt is up, and the bot hears it.
+  auto after = [&](const std::string& head) {
+    const std::string text = bot();
+    const size_t at = text.find(head);
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + head.size();
+    return text.substr(from, text.find_first_of(" \n", from) - from);
+  };
+  const std::string nick = after("zev_room_bot: playing ");
+  ASSERT_FALSE(nick.empty()) << bot();
+  ASSERT_TRUE(WaitFor([&] { return !after("zev_room_bot: round 1 ").empty(); }, 60000)) << bot();
+  const std::string acronym = after("zev_room_bot: round 1 ");
+  ASSERT_TRUE(WaitFor([&] { return AnswerPromptShown(); }, 30000)) << "no answer prompt\n" << bot();
+  Read("6-composition");
+  static const char* const kWords[26] = {"apples", "bold",  "cats",  "dance", "every", "fine",  "great",
+                                         "happy",  "ideas", "jump",  "kites", "lovely", "moons", "never",
+                                         "over",   "purple", "quiet", "red",   "songs", "today", "under",
+                                         "very",   "wild",  "xrays", "young", "zebras"};
+  std::string phrase;
+  for (char c : acronym)
+    if (c >= 'A' && c <= 'Z') phrase += (phrase.empty() ? "" : " ") + std::string(kWords[c - 'A']);
+  ASSERT_FALSE(phrase.empty()) << acronym;
+  ASSERT_TRUE(x_.xdotool({"type", "--delay", "100", phrase}));
+  ASSERT_TRUE(Keys({"Return"}));
+  EXPECT_TRUE(WaitFor([&] { return bot().find("answer from " + nick) != std::string::npos; }, 15000))
+      << "\"" << phrase << "\" for " << acronym << " never reached the bot\n" << bot();
+  Read("7-answered");
+
   // Esc opens the control panel; its Exit leaves the game and the shell.
   ASSERT_TRUE(Keys({"Escape"}));
-  std::vector<Word> panel = ShotShowing("6-control-panel", "Exit");
+  std::vector<Word> panel = ShotShowing("8-control-panel", "Exit");
   const Word* exit = Find(panel, "Exit");
   ASSERT_NE(exit, nullptr) << Text(panel);
   EXPECT_NE(Find(panel, "Problem"), nullptr) << Text(panel);
@@ -285,12 +358,15 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
   for (const std::string& pid : servers) EXPECT_FALSE(Alive(pid)) << "server " << pid << " still runs";
 
   // What was heard, each device's own playing captured when it closed: the
-  // shell's movies opened theirs first, the game its mixer last; the game's
-  // music and voices are there and not silence.
+  // splash and the sponsor's movie opened theirs first, the game its mixer
+  // last; the jingle, the sponsor's chime and the game's music and voices
+  // are each there and not silence.
   std::vector<Heard> devices;
   for (int n = 1; fs::exists(testbed.Folder() + "/heard." + std::to_string(n) + ".wav"); ++n)
     devices.push_back(ReadCapture(testbed.Folder() + "/heard." + std::to_string(n) + ".wav"));
-  ASSERT_GE(devices.size(), 2u) << "captures of the shell's movies and of the game";
+  ASSERT_GE(devices.size(), 3u) << "captures of the shell's movies and of the game";
+  EXPECT_GT(devices[0].rms, 0.01) << "the splash's jingle";
+  EXPECT_GT(devices[1].rms, 0.01) << "the sponsor's sound";
   EXPECT_GT(devices.back().samples, static_cast<size_t>(devices.back().rate)) << "the game plays for seconds";
   EXPECT_GT(devices.back().rms, 0.01) << "the game's music and voices";
 }
@@ -327,11 +403,11 @@ TEST_F(PersonPlaysInShell, WithoutMoviesTheBannersStillTakeTurns) {
   EXPECT_EQ(log().find("Playing "), std::string::npos) << log();
   unsigned first = 0;
   ASSERT_TRUE(WaitFor([&] { return (first = Banner()) != 0; }, 30000)) << "no banner shown\n" << log();
-  Read("7-banner");
+  Read("9-banner");
   unsigned next = 0;
   EXPECT_TRUE(WaitFor([&] { return (next = Banner()) != 0 && next != first; }, 30000))
       << "the banner stays " << std::hex << first << "\n" << log();
-  Read("8-next-banner");
+  Read("10-next-banner");
 }
 
 // The window's close box while the splash plays: the movie ends with the
