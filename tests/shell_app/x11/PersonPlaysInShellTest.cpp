@@ -7,7 +7,7 @@
 // room chosen with the chooser's keys, the instructions skipped with Space,
 // the control panel opened with Esc and its Exit clicked; the shell ends and
 // make run stops every server. Each step is checked on a screenshot (kept in
-// <build>/person_screens/, read with tesseract where text matters), in the
+// <build>/person_screens/<case>/, read with tesseract where text matters), in the
 // shell's log and the room bot's transcript; what was heard in the captures.
 // And a member who leaves at the Login dialog with Esc, and one whose
 // shell.cfg switches the movies off and who still sees the banners take turns,
@@ -40,14 +40,6 @@ bool ToolsPresent() {
                            "/usr/bin/tesseract"})
     if (access(tool, X_OK) != 0) return false;
   return true;
-}
-
-bool Alive(const std::string& pidText) {
-  const pid_t pid = std::atoi(pidText.c_str());
-  if (pid <= 0) return false;
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
 // One word tesseract read, with its box in screen pixels.
@@ -91,7 +83,9 @@ class PersonPlaysInShell : public ::testing::Test {
   void SetUp() override {
     if (!ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool, ImageMagick or tesseract missing";
     ASSERT_TRUE(x_.start(1024, 768));
-    shots_ = std::string(ZEV_TEST_BINARY_DIR) + "/person_screens";
+    // A folder of its own for each case: the cases run side by side.
+    shots_ = std::string(ZEV_TEST_BINARY_DIR) + "/person_screens/" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(shots_);
     fs::create_directories(shots_);
   }
@@ -247,7 +241,18 @@ class PersonPlaysInShell : public ::testing::Test {
     fs::permissions(testbed.Folder() + "/runtime", fs::perms::owner_all);
     out_ = testbed.Folder() + "/run.out";
     run_ = Spawn({std::string(ZEV_TEST_SOURCE_DIR) + "/scripts/run", testbed.View()}, env, out_, "", true);
-    return testbed.Folder() + "/tb";
+    tb_ = testbed.Folder() + "/tb";
+    return tb_;
+  }
+  // make run started, and the shell's Login dialog open.
+  bool StartAtLogin(const Testbed& testbed) {
+    StartMakeRun(testbed);
+    return run_ > 0 && Logged("Dialog 133 is open in a window.");
+  }
+  // The shell's log, and a wait for a line of it.
+  std::string Log() const { return ReadFile(tb_ + "/shell/ZEVlog.txt"); }
+  bool Logged(const std::string& text, int ms = 60000) const {
+    return WaitFor([&] { return Log().find(text) != std::string::npos; }, ms);
   }
   // The testbed's servers, by the ids their pid files hold.
   static std::vector<std::string> Servers(const std::string& tb) {
@@ -265,7 +270,7 @@ class PersonPlaysInShell : public ::testing::Test {
   }
 
   zevtest::XServer x_;
-  std::string shots_, out_;
+  std::string shots_, out_, tb_;
   pid_t run_ = -1;
 };
 
@@ -274,31 +279,27 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
   const std::string tb = StartMakeRun(testbed);
   ASSERT_GT(run_, 0);
   const std::string& out = out_;
-  auto log = [&] { return ReadFile(tb + "/shell/ZEVlog.txt"); };
-  auto logged = [&](const std::string& text, int ms = 60000) {
-    return WaitFor([&] { return log().find(text) != std::string::npos; }, ms);
-  };
   auto bot = [&] { return ReadFile(tb + "/irc/bot.log"); };
 
   // The Login dialog is a window with the keyboard: the member types into it.
-  ASSERT_TRUE(logged("Dialog 133 is open in a window.")) << ReadFile(out) << log();
-  ASSERT_FALSE(x_.waitForVisibleWindow("Login to start game", 30000).empty()) << log();
-  ASSERT_TRUE(x_.waitForFocusedWindow("Login to start game", 30000)) << log();
+  ASSERT_TRUE(Logged("Dialog 133 is open in a window.")) << ReadFile(out) << Log();
+  ASSERT_FALSE(x_.waitForVisibleWindow("Login to start game", 30000).empty()) << Log();
+  ASSERT_TRUE(x_.waitForFocusedWindow("Login to start game", 30000)) << Log();
   Read("0-login");
   ASSERT_TRUE(x_.xdotool({"type", "--delay", "120", "guest\tzevplay"}));
   ASSERT_TRUE(Keys({"Return"}));
-  ASSERT_TRUE(logged("The main window is shown.")) << log() << ReadFile(out);
+  ASSERT_TRUE(Logged("The main window is shown.")) << Log() << ReadFile(out);
 
   // The splash and the sponsor's movie play to their ends on the wall clock,
   // without a key: a sound device that never plays would hold them for good.
   Read("1-splash");
-  EXPECT_TRUE(logged("splash.swf has ended.", 30000)) << log();
-  ASSERT_TRUE(logged("The display is enabled.", 30000)) << log();
-  EXPECT_EQ(log().find("Esc ends the splash movie."), std::string::npos);
+  EXPECT_TRUE(Logged("splash.swf has ended.", 30000)) << Log();
+  ASSERT_TRUE(Logged("The display is enabled.", 30000)) << Log();
+  EXPECT_EQ(Log().find("Esc ends the splash movie."), std::string::npos);
 
   // The room chooser offers both kinds of game: the member (born 1980) is an adult.
   std::vector<Word> chooser = ShotShowing("2-room-chooser", "Clean");
-  ASSERT_NE(Find(chooser, "Clean"), nullptr) << Text(chooser) << log();
+  ASSERT_NE(Find(chooser, "Clean"), nullptr) << Text(chooser) << Log();
   EXPECT_NE(Find(chooser, "Language"), nullptr) << "only the clean kind offered: " << Text(chooser);
 
   // The chooser's keys, pressed at a person's pace: K the clean kind, L the
@@ -324,8 +325,8 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
     const size_t from = at + head.size();
     return text.substr(from, text.find_first_of(" \n", from) - from);
   };
+  ASSERT_TRUE(WaitFor([&] { return !after("zev_room_bot: playing ").empty(); }, 60000)) << bot();
   const std::string nick = after("zev_room_bot: playing ");
-  ASSERT_FALSE(nick.empty()) << bot();
   ASSERT_TRUE(WaitFor([&] { return !after("zev_room_bot: round 1 ").empty(); }, 60000)) << bot();
   const std::string acronym = after("zev_room_bot: round 1 ");
   ASSERT_TRUE(WaitFor([&] { return AnswerPromptShown(); }, 30000)) << "no answer prompt\n" << bot();
@@ -353,8 +354,8 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
   const std::vector<std::string> servers = Servers(tb);
   ASSERT_TRUE(x_.xdotool({"mousemove", "--sync", std::to_string(exit->x + exit->width / 2),
                           std::to_string(exit->y + exit->height / 2), "click", "1"}));
-  EXPECT_EQ(WaitForMakeRun(), 0) << ReadFile(out) << log();
-  EXPECT_NE(log().find("The shell shuts down."), std::string::npos) << log();
+  EXPECT_EQ(WaitForMakeRun(), 0) << ReadFile(out) << Log();
+  EXPECT_NE(Log().find("The shell shuts down."), std::string::npos) << Log();
   for (const std::string& pid : servers) EXPECT_FALSE(Alive(pid)) << "server " << pid << " still runs";
 
   // What was heard, each device's own playing captured when it closed: the
@@ -375,17 +376,13 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
 // at once with every thread of its own, and make run stops the testbed.
 TEST_F(PersonPlaysInShell, EscOnTheLoginDialogEndsTheShellWithItsThreads) {
   Testbed testbed("", false);
-  const std::string tb = StartMakeRun(testbed);
-  ASSERT_GT(run_, 0);
-  auto log = [&] { return ReadFile(tb + "/shell/ZEVlog.txt"); };
-  ASSERT_TRUE(WaitFor([&] { return log().find("Dialog 133 is open in a window.") != std::string::npos; }, 60000))
-      << ReadFile(out_);
-  ASSERT_TRUE(x_.waitForFocusedWindow("Login to start game", 30000)) << log();
-  const std::vector<std::string> servers = Servers(tb);
+  ASSERT_TRUE(StartAtLogin(testbed)) << ReadFile(out_);
+  ASSERT_TRUE(x_.waitForFocusedWindow("Login to start game", 30000)) << Log();
+  const std::vector<std::string> servers = Servers(tb_);
   ASSERT_TRUE(Keys({"Escape"}));
-  EXPECT_EQ(WaitForMakeRun(), 0) << ReadFile(out_) << log();
-  EXPECT_NE(log().find("Dialog 133 ended with 2."), std::string::npos) << log();
-  EXPECT_EQ(log().find("did not stop"), std::string::npos) << log();
+  EXPECT_EQ(WaitForMakeRun(), 0) << ReadFile(out_) << Log();
+  EXPECT_NE(Log().find("Dialog 133 ended with 2."), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("did not stop"), std::string::npos) << Log();
   for (const std::string& pid : servers) EXPECT_FALSE(Alive(pid)) << "server " << pid << " still runs";
 }
 
@@ -393,20 +390,16 @@ TEST_F(PersonPlaysInShell, EscOnTheLoginDialogEndsTheShellWithItsThreads) {
 // (every 2 seconds here) still take their turns in the ad place.
 TEST_F(PersonPlaysInShell, WithoutMoviesTheBannersStillTakeTurns) {
   Testbed testbed("movies = 0\nbannerfrequency = 2\n", false);
-  const std::string tb = StartMakeRun(testbed);
-  ASSERT_GT(run_, 0);
-  auto log = [&] { return ReadFile(tb + "/shell/ZEVlog.txt"); };
-  ASSERT_TRUE(WaitFor([&] { return log().find("Dialog 133 is open in a window.") != std::string::npos; }, 60000))
-      << ReadFile(out_);
-  ASSERT_TRUE(LogIn()) << log();
-  ASSERT_TRUE(WaitFor([&] { return log().find("The display is enabled.") != std::string::npos; }, 60000)) << log();
-  EXPECT_EQ(log().find("Playing "), std::string::npos) << log();
+  ASSERT_TRUE(StartAtLogin(testbed)) << ReadFile(out_);
+  ASSERT_TRUE(LogIn()) << Log();
+  ASSERT_TRUE(Logged("The display is enabled.")) << Log();
+  EXPECT_EQ(Log().find("Playing "), std::string::npos) << Log();
   unsigned first = 0;
-  ASSERT_TRUE(WaitFor([&] { return (first = Banner()) != 0; }, 30000)) << "no banner shown\n" << log();
+  ASSERT_TRUE(WaitFor([&] { return (first = Banner()) != 0; }, 30000)) << "no banner shown\n" << Log();
   Read("9-banner");
   unsigned next = 0;
   EXPECT_TRUE(WaitFor([&] { return (next = Banner()) != 0 && next != first; }, 30000))
-      << "the banner stays " << std::hex << first << "\n" << log();
+      << "the banner stays " << std::hex << first << "\n" << Log();
   Read("10-next-banner");
 }
 
@@ -414,22 +407,18 @@ TEST_F(PersonPlaysInShell, WithoutMoviesTheBannersStillTakeTurns) {
 // window, and the shell and make run end at once, every thread with them.
 TEST_F(PersonPlaysInShell, ClosingTheWindowDuringTheSplashEndsTheShellAtOnce) {
   Testbed testbed("", false);
-  const std::string tb = StartMakeRun(testbed);
-  ASSERT_GT(run_, 0);
-  auto log = [&] { return ReadFile(tb + "/shell/ZEVlog.txt"); };
-  ASSERT_TRUE(WaitFor([&] { return log().find("Dialog 133 is open in a window.") != std::string::npos; }, 60000))
-      << ReadFile(out_);
-  ASSERT_TRUE(LogIn()) << log();
-  ASSERT_TRUE(WaitFor([&] { return log().find("splash.swf.") != std::string::npos; }, 60000)) << log();
-  ASSERT_TRUE(ClickClose()) << log();
+  ASSERT_TRUE(StartAtLogin(testbed)) << ReadFile(out_);
+  ASSERT_TRUE(LogIn()) << Log();
+  ASSERT_TRUE(Logged("splash.swf.")) << Log();
+  ASSERT_TRUE(ClickClose()) << Log();
   const auto closed = std::chrono::steady_clock::now();
-  EXPECT_EQ(WaitForMakeRun(), 0) << ReadFile(out_) << log();
+  EXPECT_EQ(WaitForMakeRun(), 0) << ReadFile(out_) << Log();
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
   // The close came while the splash played, and ended it.
-  const size_t closes = log().find("The main window closes."), ended = log().find("splash.swf has ended.");
-  ASSERT_NE(closes, std::string::npos) << log();
-  EXPECT_LT(closes, ended) << "the close came too late\n" << log();
-  EXPECT_LT(took.count(), 10000) << log();
+  const size_t closes = Log().find("The main window closes."), ended = Log().find("splash.swf has ended.");
+  ASSERT_NE(closes, std::string::npos) << Log();
+  EXPECT_LT(closes, ended) << "the close came too late\n" << Log();
+  EXPECT_LT(took.count(), 10000) << Log();
   EXPECT_EQ(ReadFile(out_).find("still running"), std::string::npos) << ReadFile(out_);
 }
 
