@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -235,7 +236,7 @@ class PersonPlaysInShell : public ::testing::Test {
     env["ZEV_AUDIO_CAPTURE"] = testbed.Folder() + "/heard.wav";
     // A pace a person follows, shortened so that a round takes half a minute;
     // the same draw of acronyms every run.
-    env["ZEV_ROOM_PACE"] = "quick,start-delay=15000,comp=20000";
+    env["ZEV_ROOM_PACE"] = "quick,start-delay=15000,comp=20000,vote=25000";
     env["ZEV_ROOM_SEED"] = "41";
     fs::create_directories(testbed.Folder() + "/runtime");
     fs::permissions(testbed.Folder() + "/runtime", fs::perms::owner_all);
@@ -345,9 +346,58 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
       << "\"" << phrase << "\" for " << acronym << " never reached the bot\n" << bot();
   Read("7-answered");
 
+  // The vote: everyone's phrases in rows, each with its vote button at
+  // (40, 50 + 32 J) of the game frame; a click on the row of a robot's phrase,
+  // read on the screen, and the bot counts it.
+  ASSERT_TRUE(WaitFor([&] { return bot().find("sent start_voting_round") != std::string::npos; }, 60000)) << bot();
+  auto folded = [](std::string word) {
+    std::string out;
+    for (char c : word)
+      if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  // The robots' phrases of the round: who, and the first word.
+  std::vector<std::pair<std::string, std::string>> phrases;
+  {
+    std::istringstream lines(bot());
+    for (std::string line; std::getline(lines, line);) {
+      const std::string head = "zev_room_bot: answer from zr";
+      if (line.rfind(head, 0) != 0) continue;
+      const size_t quote = line.find('"');
+      if (quote == std::string::npos) continue;
+      const std::string who = line.substr(head.size() - 2, quote - 1 - (head.size() - 2));
+      const std::string words = line.substr(quote + 1);
+      phrases.emplace_back(who, folded(words.substr(0, words.find(' '))));
+    }
+  }
+  ASSERT_FALSE(phrases.empty()) << "no robot answered\n" << bot();
+  MainWindow window;
+  ASSERT_TRUE(FindMainWindow(&window));
+  const int gameLeft = window.left, gameTop = window.top + 120;
+  std::string votedFor;
+  int rowY = -1;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const Word& w : Read("8-voting"))
+          for (const auto& [who, first] : phrases)
+            if (folded(w.text) == first && w.x > gameLeft + 60 && w.x < gameLeft + 640) {
+              votedFor = who, rowY = w.y + w.height / 2 - gameTop;
+              return true;
+            }
+        return false;
+      },
+      25000))
+      << "no robot's phrase in the rows\n" << bot();
+  const int row = (rowY - 50 + 16) / 32;
+  ASSERT_TRUE(x_.xdotool({"mousemove", "--sync", std::to_string(gameLeft + 40), std::to_string(gameTop + 50 + 32 * row),
+                          "click", "1"}));
+  EXPECT_TRUE(WaitFor([&] { return bot().find("vote from " + nick + " for " + votedFor) != std::string::npos; }, 10000))
+      << "the click on row " << row << " for " << votedFor << "\n" << bot();
+  Read("9-voted");
+
   // Esc opens the control panel; its Exit leaves the game and the shell.
   ASSERT_TRUE(Keys({"Escape"}));
-  std::vector<Word> panel = ShotShowing("8-control-panel", "Exit");
+  std::vector<Word> panel = ShotShowing("10-control-panel", "Exit");
   const Word* exit = Find(panel, "Exit");
   ASSERT_NE(exit, nullptr) << Text(panel);
   EXPECT_NE(Find(panel, "Problem"), nullptr) << Text(panel);
@@ -396,11 +446,11 @@ TEST_F(PersonPlaysInShell, WithoutMoviesTheBannersStillTakeTurns) {
   EXPECT_EQ(Log().find("Playing "), std::string::npos) << Log();
   unsigned first = 0;
   ASSERT_TRUE(WaitFor([&] { return (first = Banner()) != 0; }, 30000)) << "no banner shown\n" << Log();
-  Read("9-banner");
+  Read("11-banner");
   unsigned next = 0;
   EXPECT_TRUE(WaitFor([&] { return (next = Banner()) != 0 && next != first; }, 30000))
       << "the banner stays " << std::hex << first << "\n" << Log();
-  Read("10-next-banner");
+  Read("12-next-banner");
 }
 
 // The window's close box while the splash plays: the movie ends with the
