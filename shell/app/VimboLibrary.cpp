@@ -49,6 +49,8 @@ Entries entries;
 std::atomic<bool> playDone{false};
 // The play window of the play under way (null between plays).
 std::atomic<plat::HWND> playWindow{nullptr};
+// The thread of the play under way (0 between plays).
+std::atomic<plat::ThreadId> playThread{0};
 // Asks the play's own thread to end the play (from another thread).
 constexpr plat::UINT kEndPlayMessage = plat::WM_USER + 1;
 std::atomic<bool> playCompleted{false};
@@ -131,6 +133,10 @@ void VimboLibrary::EndPlay() {
 
 void VimboLibrary::Close() {
   closing_ = true;
+  // Also as a thread message: the play window may go with its parent before
+  // the play's thread has read what was posted to the window.
+  if (plat::ThreadId thread = playThread; thread && thread != plat::currentThreadId())
+    (void)plat::postThreadMessage(thread, kEndPlayMessage, 0, 0);
   EndPlay();
 }
 
@@ -185,6 +191,7 @@ int VimboLibrary::PlayFile(const std::string& path) {
                                          client.right - client.left, client.bottom - client.top, parent_, nullptr,
                                          nullptr, nullptr);
   if (!window) return 0;
+  playThread = plat::currentThreadId();
   playWindow = window;
   plat::RECT rect{};
   plat::getClientRect(window, &rect);
@@ -201,9 +208,13 @@ int VimboLibrary::PlayFile(const std::string& path) {
       plat::dispatchMessage(&msg);
     }
     // Left for a close: the play ends here, on its own thread.
-    if (IsPlaying()) EndPlay();
+    if (IsPlaying()) {
+      if (EndPlayProc end = entries.endPlay) end();
+      playDone = true;
+    }
   }
   playWindow = nullptr;
+  playThread = 0;
   if (plat::isWindow(window)) plat::destroyWindow(window);
   return 0;
 }

@@ -21,6 +21,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -356,8 +357,11 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
       if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
   };
-  // The robots' phrases of the round: who, and the first word.
-  std::vector<std::pair<std::string, std::string>> phrases;
+  // The robots' phrases of the round: who, and the first two words.
+  struct Phrase {
+    std::string who, first, second;
+  };
+  std::vector<Phrase> phrases;
   {
     std::istringstream lines(bot());
     for (std::string line; std::getline(lines, line);) {
@@ -366,8 +370,10 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
       const size_t quote = line.find('"');
       if (quote == std::string::npos) continue;
       const std::string who = line.substr(head.size() - 2, quote - 1 - (head.size() - 2));
-      const std::string words = line.substr(quote + 1);
-      phrases.emplace_back(who, folded(words.substr(0, words.find(' '))));
+      std::istringstream words(line.substr(quote + 1));
+      Phrase phrase{who, "", ""};
+      words >> phrase.first >> phrase.second;
+      phrases.push_back({who, folded(phrase.first), folded(phrase.second)});
     }
   }
   ASSERT_FALSE(phrases.empty()) << "no robot answered\n" << bot();
@@ -376,14 +382,23 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
   const int gameLeft = window.left, gameTop = window.top + 120;
   std::string votedFor;
   int rowY = -1;
+  // A row is a robot's phrase when its first two words stand side by side
+  // on one line (the chat passing over the rows has words of its own).
   ASSERT_TRUE(WaitFor(
       [&] {
-        for (const Word& w : Read("8-voting"))
-          for (const auto& [who, first] : phrases)
-            if (folded(w.text) == first && w.x > gameLeft + 60 && w.x < gameLeft + 640) {
-              votedFor = who, rowY = w.y + w.height / 2 - gameTop;
-              return true;
-            }
+        const std::vector<Word> words = Read("8-voting");
+        for (const Word& w : words) {
+          if (w.x < gameLeft + 60 || w.x > gameLeft + 640) continue;
+          for (const Phrase& p : phrases) {
+            if (folded(w.text) != p.first) continue;
+            for (const Word& next : words)
+              if (folded(next.text) == p.second && next.x > w.x && next.x < w.x + w.width + 40 &&
+                  std::abs(next.y - w.y) < 8) {
+                votedFor = p.who, rowY = w.y + w.height / 2 - gameTop;
+                return true;
+              }
+          }
+        }
         return false;
       },
       25000))
