@@ -110,11 +110,16 @@ void MouseInput::Dispatch(int kind, xPoint where) {
   }
   for (auto it = s.list.rbegin(); it != s.list.rend(); ++it) {
     MouseInput* input = *it;
-    if (input && input->GetScreenBounds().Contains(where)) {
+    if (input && input->GetScreenBounds().Contains(where) && input->OwnerIsShown()) {
       input->Deliver(code, where);
       return;
     }
   }
+}
+
+bool MouseInput::OwnerIsShown() {
+  EventHandler* owner = GetParent();
+  return owner == nullptr || owner->IsActive() != 0;
 }
 
 void xMouseEvent(int kind, xPoint where) { MouseInput::Dispatch(kind, where); }

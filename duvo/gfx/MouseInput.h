@@ -2,7 +2,9 @@
 // Mouse events of the game window for the event tree. One master keeps every
 // other MouseInput in a list ordered by priority; an event goes to the object
 // holding the capture, else to the highest-priority object whose screen area
-// contains the point (edges included), and is posted to that object's parent.
+// contains the point (edges included) and whose widget is up (it and every
+// widget above it active), and is posted to that object's parent. A hidden
+// panel keeps its buttons' areas; the click goes to what is shown under them.
 // Game thread only.
 
 #include <cstdint>
@@ -41,6 +43,8 @@ class MouseInput : public EventHandler {
 
  private:
   void Deliver(int32_t code, xPoint where);
+  // The widget owning this area, and every widget above it, is active.
+  bool OwnerIsShown();
 
   int32_t priority_ = -1;
   bool master_ = false;

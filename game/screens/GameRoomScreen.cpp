@@ -474,6 +474,10 @@ int GameRoomScreen::HandleEvent(Msg& event) {
       RouteChatCommand(event);
       break;
     case ET_ChatLine:
+      // A line heard in the room reaches the chat box through the chat
+      // box's own proxy; the copy our proxy hears is not shown again.
+      if (event.GetSender() == proxy_) break;
+      [[fallthrough]];
     case ET_ChatSend:
       if (chatBox_->GetActive()) PostEvent(chatBox_, event);
       break;

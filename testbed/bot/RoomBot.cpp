@@ -205,6 +205,7 @@ void RoomBot::onCommand(const std::string& nick, const std::string& text) {
       recordVote(*p, w[2]);
     } else if (w[1] == "category" && nick == roundWinner_) {
       int choice = std::atoi(w[2].c_str());
+      std::cout << "zev_room_bot: category " << choice << " from " << p->nick << std::endl;
       if (choice >= 0 && choice < static_cast<int>(offeredCategories_.size())) category_ = offeredCategories_[choice];
     }
   }
@@ -496,6 +497,7 @@ void RoomBot::buildGame() {
     if (r > 1)
       steps_.push_back({options_.pace.categoryMs, [this, r] {
                           stateName_ = "start_categories";
+                          std::cout << "zev_room_bot: categories for " << roundWinner_ << std::endl;
                           tellPlayers("start_categories " + std::to_string(options_.pace.categoryMs) + " " +
                                       std::to_string(options_.pace.categoryMs / 2) + " " + std::to_string(r) + " " +
                                       roundWinner_);
@@ -525,6 +527,7 @@ void RoomBot::buildGame() {
                                        [](BotPlayer* a, BotPlayer* b) { return a->score > b->score; });
                       faceoff_[0] = list[0]->nick;
                       faceoff_[1] = list[1]->nick;
+                      std::cout << "zev_room_bot: face-off " << faceoff_[0] << " " << faceoff_[1] << std::endl;
                       stateName_ = "start_faceoff_wait";
                       tellPlayers("start_faceoff_wait " + std::to_string(options_.pace.scoresMs) + " " +
                                   Quoted(list[0]->name) + " " + Quoted(list[1]->name) + " \"Face-off\"");

@@ -101,8 +101,19 @@ TEST(Canvas, ItalicStylesWidenTextByTheSlant) {
     const int slant = (style == 2 || style == 3) ? (ascent >> 3) + (ascent >> 2) : 0;
     EXPECT_EQ(c->TextWidth(text), extent.cx + slant) << "style " << style;
   }
-  // With ascent 16 the slant is 6.
-  EXPECT_EQ((16 >> 3) + (16 >> 2), 6);
+  // With ascent 16 the slant is 6: an eighth and a quarter of the ascent.
+  bool sized = false;
+  for (int16_t size = 8; size <= 40 && !sized; ++size) {
+    c->SetFont(2, size, 0);
+    int16_t ascent = 0;
+    c->GetTextMetrics(&ascent, nullptr, nullptr);
+    if (ascent != 16) continue;
+    sized = true;
+    const int plain = c->TextWidth(text);
+    c->SetFont(2, size, 2);
+    EXPECT_EQ(c->TextWidth(text) - plain, 6) << "size " << size;
+  }
+  EXPECT_TRUE(sized) << "no size of family 2 has ascent 16";
   xRect bounds;
   c->SetFont(2, 20, 0);
   int16_t ascent = 0, descent = 0;

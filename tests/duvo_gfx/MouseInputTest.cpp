@@ -67,6 +67,48 @@ TEST_F(Mouse, EdgesPrioritiesAndOrder) {
   EXPECT_EQ(list.back(), &ic);
 }
 
+// A panel that is put away keeps its buttons' areas: a click goes to the
+// control shown under them, whether the panel itself or a screen holding it
+// is the one put away, and to the panel again once it is back.
+TEST_F(Mouse, AHiddenPanelsAreasLetTheClickThrough) {
+  Widget screen(&root);
+  Widget under(&screen);
+  MouseInput underArea(&under, false);
+  underArea.SetArea(xRect(100, 100, 200, 140), 10);
+  Widget holder(&root);
+  Widget panel(&holder);
+  Widget button(&panel);
+  MouseInput buttonArea(&button, false);
+  buttonArea.SetArea(xRect(90, 90, 250, 150), 30000);
+  struct Case {
+    const char* what;
+    EventHandler* hidden;
+    bool panelGets;
+  };
+  const Case cases[] = {{"the panel up", nullptr, true},
+                        {"the panel put away", &panel, false},
+                        {"the panel's holder put away", &holder, false},
+                        {"the button itself inactive", &button, false}};
+  for (const Case& c : cases) {
+    if (c.hidden) c.hidden->SetActive(0);
+    xMouseEvent(kMouseDown, xPoint(150, 120));
+    const std::vector<Event> down = {{ET_MouseDown, 50, 20, 150, 120}};
+    if (c.panelGets) {
+      EXPECT_EQ(button.take(), (std::vector<Event>{{ET_MouseDown, 60, 30, 150, 120}})) << c.what;
+      EXPECT_TRUE(under.take().empty()) << c.what;
+    } else {
+      EXPECT_TRUE(button.take().empty()) << c.what;
+      EXPECT_EQ(under.take(), down) << c.what;
+    }
+    if (c.hidden) c.hidden->SetActive(1);
+  }
+  // Nothing shown under a hidden panel: the click reaches nobody.
+  screen.SetActive(0);
+  panel.SetActive(0);
+  xMouseEvent(kMouseDown, xPoint(150, 120));
+  EXPECT_TRUE(button.take().empty() && under.take().empty());
+}
+
 TEST_F(Mouse, FirstRegistrationAndCapture) {
   Widget w(&root);
   {

@@ -241,19 +241,35 @@ TEST(Off4Damage, NumbersOutsideTheResourceDrawNothing) {
       {"alias beyond the records", 12, {0x00, 0x33}},
       {"huge frame count", 8, {0x7F, 0xFF}},
   };
+  std::vector<uint32_t> whole;
+  {
+    auto sprite = gfxtest::spriteOf(good);
+    auto canvas = makeCanvas(16, 16);
+    const xRect at(0, 0, 8, 8);
+    for (int16_t frame = -1; frame < 4; ++frame) sprite->Draw(canvas.get(), &at, frame, 0, 0);
+    whole = gfxtest::rgbPixels(*canvas);
+  }
   for (const Damage& d : cases) {
     std::vector<uint8_t> bytes = good;
     for (size_t k = 0; k < d.bytes.size(); ++k) bytes[d.at + k] = d.bytes[k];
     auto sprite = gfxtest::spriteOf(bytes);
     auto canvas = makeCanvas(16, 16);
+    const std::vector<uint32_t> blank = gfxtest::rgbPixels(*canvas);
     const xRect at(0, 0, 8, 8);
     for (int16_t frame = -1; frame < 4; ++frame) sprite->Draw(canvas.get(), &at, frame, 0, 0);
+    // Nothing is drawn from outside the resource: a pixel is either left
+    // alone or one the undamaged image has there (parts still whole draw).
+    const std::vector<uint32_t> drawn = gfxtest::rgbPixels(*canvas);
+    for (size_t i = 0; i < drawn.size(); ++i)
+      if (drawn[i] != blank[i] && drawn[i] != whole[i]) {
+        ADD_FAILURE() << d.what << " drew pixel " << i << " as " << std::hex << drawn[i];
+        break;
+      }
     DirtyRectList list;
     sprite->AddArea(&list, &at, 1, 0, 0);
     xRect r;
     sprite->Bounds(&r);
     sprite->AllPartsBounds(&r);
-    SUCCEED() << d.what;
   }
   // Truncated resources of every length load and draw without reading past their end.
   for (size_t cut = 0; cut < good.size(); cut += 3) {

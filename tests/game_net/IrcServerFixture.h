@@ -23,6 +23,7 @@ class SpawnedProcess {
   // SIGTERM, then waits for it (SIGKILL after 5 s).
   void Stop();
   bool Running() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

@@ -7,6 +7,7 @@
 #include "RoundFixture.h"
 #include "game/screens/ButtonControl.h"
 #include "game/screens/ButtonGrid.h"
+#include "game/screens/ControlPanel.h"
 #include "game/screens/CountdownTimer.h"
 #include "game/screens/PictureLayer.h"
 
@@ -60,6 +61,21 @@ TEST_F(Categories, TheChooserPicksByClickAndMayChangeTheChoice) {
   Bot("start_comp_round 34000 30000 3 AB \"Music\"");
   ASSERT_TRUE(RunUntilRoomHears(ET_Stopped, Screen()));
   EXPECT_EQ(room->current, room->composition);
+}
+
+// The game room keeps its control panel, put away, over the screens: each
+// category button the chooser sees takes the click, and so does the chat
+// entry under the panel's buttons.
+TEST_F(Categories, TheButtonsTakeClicksUnderThePutAwayControlPanel) {
+  ControlPanel panel(room.get());
+  ASSERT_EQ(xGuard([&] { panel.Setup(30000); }), 0);
+  panel.SetActive(0);
+  Open(Own());
+  for (int32_t index : {0, 1, 2, 3}) {
+    ClickChoice(index);
+    EXPECT_EQ(Choices(), std::vector<std::string>{"PRIVMSG zbot :response category " + std::to_string(index) + " 3"})
+        << "button " << index;
+  }
 }
 
 TEST_F(Categories, TheChooserMayTypeTheChoiceInTheChat) {

@@ -442,4 +442,29 @@ TEST_F(FaceOff, AWholeFaceOffRunsFromItsCompositionRoundsThroughTheVotingToTheRe
   EXPECT_EQ(room->faceOffSummary->GetWinnerSide(), FaceOffSummaryScreen::kFirstPlayer);
 }
 
+// The voting may begin while a voter's composition screen is still coming
+// up (its tiles still flying in) or already leaving: the screen still goes
+// and the voting round comes up, whenever in its show the vote arrives.
+TEST_F(FaceOff, TheVotingComesUpWhateverTheCompositionWasDoing) {
+  Announce("faceoff_voter", 0);
+  Bot("start_rules faceoff_voter 20000");
+  ExpectUp(StandInRoom::kFaceOffVoterRules, [&] { return room->faceOffRules; });
+  for (int steps = 0; steps < 45; ++steps) {
+    SCOPED_TRACE(steps);
+    const int round = steps % 3 + 1;
+    const std::string r = std::to_string(round);
+    Bot("start_faceoff_comp_round 8000 4000 " + r + " ABC");
+    ASSERT_TRUE(RunUntil([&] { return Current(room->composition) && room->composition->IsShowing(); }));
+    for (int i = 0; i < steps; ++i) {
+      Step(1);
+      ClientStep();
+    }
+    FaceOffRoundScreen* voting = OpenVoting(round);
+    ASSERT_NE(voting, nullptr);
+    EXPECT_TRUE(Current(voting)) << "the composition never left";
+    Results(1, 1, 1, 1);
+    ASSERT_TRUE(RunUntil([&] { return voting->GetState() >= FaceOffRoundScreen::kTransferDone; }, 900));
+  }
+}
+
 }  // namespace

@@ -87,6 +87,11 @@ class LiveGameRoom : public livetest::LiveRoom {
   bool Visited(int32_t state) const { return std::find(states.begin(), states.end(), state) != states.end(); }
   // The room's chat box shows this line.
   bool Chats(const std::string& text) {
+    ChatCount(text);
+    return shownChat.find(text) != std::string::npos;
+  }
+  // How many of the room's chat lines begin with `text`.
+  int ChatCount(const std::string& text) {
     box.reset();  // the fixture's own box is not in use here
     FadingTextList* h = room->GetChatBox()->History();
     std::string all;
@@ -95,7 +100,9 @@ class LiveGameRoom : public livetest::LiveRoom {
       all += row.rfind("     ", 0) == 0 ? row.substr(5) : "\n" + row;
     }
     shownChat = all;
-    return all.find(text) != std::string::npos;
+    int n = 0;
+    for (size_t at = all.find("\n" + text); at != std::string::npos; at = all.find("\n" + text, at + 1)) ++n;
+    return n;
   }
   void Command(int32_t kind, const char* text) {
     Msg m(ET_ChatCommand);
@@ -171,6 +178,36 @@ TEST_F(LiveGameRoom, AStopWithNoScreenShownEnds) {
   roomParent.PostEvent(room, stop);
   EXPECT_TRUE(Until([&] { return roomParent.Count(ET_Stopped) > 0; }, 5000));
   EXPECT_EQ(room->GetActive(), 0);
+}
+
+// A room whose game has not begun: the chat of the others, heard through
+// the room's protocol, is shown once each, as is the player's own line.
+class LiveRoomChat : public LiveGameRoom {
+ protected:
+  const char* FolderName() override { return "roomchat"; }
+  std::vector<std::string> BotOptions() override { return {"--start-delay", "600000"}; }
+};
+
+TEST_F(LiveRoomChat, EveryLineHeardIsShownOnce) {
+  ASSERT_TRUE(Until([&] { return roomParent.Count(ET_Started) > 0; })) << "the room's start chain";
+  ASSERT_TRUE(EnterRoom()) << "raised " << raised;
+  ASSERT_TRUE(Until([&] { return room->GetChatBox()->GetActive() != 0; })) << "the wait screen shows the chat";
+  livetest::OtherPlayer bob;
+  ASSERT_TRUE(bob.Join(server.Port(), "bob", "Bob"));
+  ASSERT_TRUE(Until([&] { return PlayerDBService::FindByNick("bob") != nullptr; })) << "the bot's player add";
+
+  const std::string own = master->GetOwnNick();
+  bob.irc.Send("PRIVMSG #room :chat \"in the channel\"");
+  bob.irc.Send("PRIVMSG " + own + " :chat \"just for you\"");
+  bob.irc.Send("PRIVMSG zbot :chat \"through the bot\"");
+  Say("my own line");
+  // The bot's relay comes last: once it is shown, the others have come.
+  ASSERT_TRUE(Until([&] { return Chats("<Zoroziz>: Bob: through the bot"); })) << shownChat;
+  ASSERT_TRUE(Until([&] { return Chats("<Tester>: my own line"); })) << shownChat;
+  for (const char* line : {"<Bob>: in the channel", "<Bob>: just for you", "<Zoroziz>: Bob: through the bot",
+                           "<Tester>: my own line"})
+    EXPECT_EQ(ChatCount(line), 1) << line << " in\n" << shownChat;
+  EXPECT_EQ(raised, 0);
 }
 
 }  // namespace

@@ -82,6 +82,28 @@ TEST_F(HttpTransferTest, PlainAndFramedBodiesFromNginx) {
 
 // One piece of about 10 KB that inflates to 1 MB: the output buffer holds
 // 100000 bytes, and the rest must not be lost.
+// Only the body's start is looked at for "ZIP ": a body that does not begin
+// with it stays plain even where a later piece begins with it. The tag is
+// repeated after each of four lead-ins, so a later piece starts with it
+// wherever the pieces are cut.
+TEST_F(HttpTransferTest, ALaterPieceBeginningWithZipStaysPlain) {
+  httppeers::Nginx nginx("transfer-zip-later");
+  ASSERT_TRUE(nginx.ready());
+  std::string tags;
+  for (int i = 0; i < 100000; ++i) tags += "ZIP ";
+  const std::string leads[] = {"a", "ab", "abc", "abcd"};
+  for (const std::string& lead : leads) nginx.put("later" + std::to_string(lead.size()) + ".bin", lead + tags);
+  transfer->AddService("127.0.0.1", nginx.port());
+  for (const std::string& lead : leads) {
+    const std::string name = "later" + std::to_string(lead.size()) + ".bin";
+    transfer->GetToFile(target(name), name.c_str(), 70000);
+    ASSERT_EQ(run(), 0) << name;
+    EXPECT_EQ(root.statuses().back(), 2) << name;
+    EXPECT_TRUE(out.read(name) == lead + tags) << name << " was not written as it came";
+    root.messages.clear();
+  }
+}
+
 TEST_F(HttpTransferTest, APieceInflatingFarBeyondTheBufferLosesNothing) {
   httppeers::Nginx nginx("transfer-bomb");
   ASSERT_TRUE(nginx.ready());

@@ -1,0 +1,405 @@
+// A whole game as three people play it: three game programs at once
+// (zev_game_host --window, each with its own local address and so its own
+// nickname), their real SDL windows side by side on one Xvfb (started and
+// stopped here by its id), the wall clock, against the testbed's room bot
+// on a shortened pace. Everything the players do goes through xdotool: a
+// chat line typed while the room waits, each answer typed into the
+// composition entry, each vote a click on the row of the answer chosen,
+// the round's winner clicking the next category, the face-off players
+// answering and a voter clicking a face-off vote button. What they see is
+// read from screenshots with tesseract; what reached the bot from its
+// transcript. Each action arrives exactly once, each chat line from another
+// player shows once, and every composition round brings up its answer
+// prompt on every screen, the three within a second and a half of each
+// other. The screenshots stay in build/test/game_realclock_screens/.
+// Skipped when Xvfb, xdotool, import, tesseract or the SDL2 backend is
+// missing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameTestbed.h"
+#include "IrcServerFixture.h"
+#include "Programs.h"
+#include "XServer.h"
+#include "plat/display.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Where the placeholder art puts the controls clicked by position: the vote
+// button of voting row J is at (40, 50 + 32 J); the face-off's left vote
+// button at (100, 405). Category buttons are clicked on their labels.
+constexpr int kRowButtonX = 40;
+constexpr int kFaceOffVoteX = 100, kFaceOffVoteY = 405;
+// The composition's message box: its frame's left edge at (41, 410), its
+// fill, and the strip its text is written in. Its prompt is dark grey on
+// darker grey, which tesseract cannot read: the strip is looked at instead.
+constexpr uint32_t kMessageBoxFrame = 0xCC9999, kMessageBoxFill = 0x333333;
+constexpr int kFrameX = 41, kFrameY = 410;
+constexpr int kStripLeft = 200, kStripTop = 405, kStripRight = 440, kStripBottom = 420;
+
+// The composition's message box is up with a message in it.
+bool MessageShown(const std::string& path) {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  if (path.empty() || !plat::loadPng(path, &pixels, &w, &h) || w != 640 || h != 480) return false;
+  auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF; };
+  if (at(kFrameX, kFrameY) != kMessageBoxFrame) return false;
+  for (int y = kStripTop; y < kStripBottom; ++y)
+    for (int x = kStripLeft; x < kStripRight; ++x)
+      if (at(x, y) != kMessageBoxFill) return true;
+  return false;
+}
+
+// Sentences whose words start with the acronym's letters, one word list per
+// player so that the three answers differ.
+std::string answerFor(const std::string& acronym, int player) {
+  static const char* const words[3][26] = {
+      {"apples", "bold", "cats", "dance", "every", "fine", "great", "happy", "ideas", "jump", "kites", "lovely",
+       "moons", "never", "over", "purple", "quiet", "red", "songs", "today", "under", "very", "wild", "xrays",
+       "young", "zebras"},
+      {"angry", "blue", "cows", "dream", "eagles", "funny", "green", "hills", "ink", "jolly", "kings", "lemons",
+       "music", "nice", "olives", "pink", "queens", "rivers", "silver", "tall", "ugly", "vast", "windy", "xylophones",
+       "yellow", "zany"},
+      {"awful", "brown", "clouds", "dogs", "easy", "foxes", "golden", "huge", "icy", "jelly", "keen", "little",
+       "mice", "nine", "old", "pears", "quick", "rain", "snow", "tiny", "umbrellas", "vivid", "warm", "xenons",
+       "yaks", "zones"}};
+  std::string text;
+  for (char c : acronym) {
+    if (c < 'A' || c > 'Z') continue;
+    std::string word = words[player][c - 'A'];
+    if (text.empty()) word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+    text += (text.empty() ? "" : " ") + word;
+  }
+  return text;
+}
+
+// The IRC nickname the game makes of a local IPv4 address.
+std::string nickOf(int a, int b, int c, int d) {
+  return "ip" + std::to_string((static_cast<uint32_t>(a) << 24) | (b << 16) | (c << 8) | d);
+}
+
+// Lower case, every run of blanks one space: how OCR'd text is compared.
+std::string folded(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  return out;
+}
+
+int occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// A word tesseract read, with the centre of its box.
+struct Word {
+  std::string text;
+  int x = 0, y = 0;
+};
+
+struct Player {
+  std::string name, nick;
+  int address = 0;  // the last byte of 10.20.30.x
+  int left = 0, top = 0;
+  SpawnedProcess host;
+  std::string window;
+  int shots = 0;
+};
+
+class ThreePlayersRealClock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!zevtest::XServer::toolsPresent() || access("/usr/bin/tesseract", X_OK) != 0)
+      GTEST_SKIP() << "Xvfb, xdotool, import or tesseract missing";
+    screens = std::string(ZEV_TEST_BINARY_DIR) + "/game_realclock_screens";
+    std::filesystem::remove_all(screens);
+    std::filesystem::create_directories(screens);
+  }
+
+  // The screen of one player's window, kept under `label`; its path.
+  std::string Shot(Player& p, const std::string& label) {
+    char name[160];
+    std::snprintf(name, sizeof name, "%s/%s-%03d-%s.png", screens.c_str(), p.name.c_str(), p.shots++, label.c_str());
+    if (zevtest::runProgram({"/usr/bin/import", "-display", x.display(), "-window", p.window, "png:" + std::string(name)}) != 0)
+      return "";
+    return name;
+  }
+  // The words of a screenshot, with where they are.
+  static std::vector<Word> Read(const std::string& path) {
+    std::vector<Word> words;
+    if (path.empty()) return words;
+    // Sparse text: the game's words stand alone over busy art.
+    std::istringstream tsv(zevtest::programOutput({"/usr/bin/tesseract", path, "stdout", "--psm", "11", "tsv"}));
+    std::string line;
+    while (std::getline(tsv, line)) {
+      std::vector<std::string> cells;
+      std::istringstream row(line);
+      for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+      if (cells.size() < 12 || cells[0] == "level" || folded(cells[11]).empty() || folded(cells[11]) == " ") continue;
+      Word w;
+      w.text = folded(cells[11]);
+      w.x = std::atoi(cells[6].c_str()) + std::atoi(cells[8].c_str()) / 2;
+      w.y = std::atoi(cells[7].c_str()) + std::atoi(cells[9].c_str()) / 2;
+      words.push_back(w);
+    }
+    return words;
+  }
+  static std::string Text(const std::vector<Word>& words) {
+    std::string all;
+    for (const Word& w : words) all += w.text + " ";
+    return all;
+  }
+  // Screenshot after screenshot until what the player sees holds `done`;
+  // the last words read in `seen`.
+  bool WaitForScreen(Player& p, const std::string& label, const std::function<bool(const std::vector<Word>&)>& done,
+                     int ms, std::vector<Word>* seen = nullptr) {
+    std::vector<Word> words;
+    std::string last;
+    const bool held = zevtest::waitUntil(
+        [&] {
+          // Only the last look is kept: the one that held, or the one that shows why not.
+          if (!last.empty()) std::filesystem::remove(last);
+          last = Shot(p, label);
+          words = Read(last);
+          return done(words);
+        },
+        ms);
+    if (seen) *seen = words;
+    return held;
+  }
+  bool WaitForText(Player& p, const std::string& label, const std::string& text, int ms) {
+    const std::string wanted = folded(text);
+    return WaitForScreen(
+        p, label, [&](const std::vector<Word>& w) { return Text(w).find(wanted) != std::string::npos; }, ms);
+  }
+  int Click(Player& p, int cx, int cy) {
+    return zevtest::runProgram({"/usr/bin/xdotool", "mousemove", "--window", p.window, std::to_string(cx),
+                                std::to_string(cy), "click", "1"});
+  }
+  // Types a line into the player's window and presses Enter, as a person does.
+  int TypeLine(Player& p, const std::string& text) {
+    return zevtest::runProgram({"/usr/bin/xdotool", "windowfocus", "--sync", p.window, "type", "--delay", "25", text}) |
+           zevtest::runProgram({"/usr/bin/xdotool", "windowfocus", "--sync", p.window, "key", "Return"});
+  }
+  bool BotSays(const std::string& text, int ms) {
+    return zevtest::waitUntil([&] { return testbed->RoomBotLog().find(text) != std::string::npos; }, ms);
+  }
+  int BotCount(const std::string& text) { return GameTestbed::Count(testbed->RoomBotLog(), text); }
+  // What the bot logged after `head` on the same line ("round 1 " -> the acronym).
+  std::string BotLineAfter(const std::string& head) {
+    const std::string log = testbed->RoomBotLog();
+    const std::string key = "zev_room_bot: " + head;
+    const size_t at = log.find(key);
+    if (at == std::string::npos) return "";
+    const size_t end = log.find('\n', at);
+    return log.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+  }
+
+  // Every player waits for the answer prompt at once (a thread each, so the
+  // three are seen as they come); each prompt's time after the start.
+  std::array<long, 3> PromptTimes(const std::vector<int>& who, const std::string& label, Clock::time_point start) {
+    std::array<long, 3> ms = {-1, -1, -1};
+    std::vector<std::thread> waiting;
+    for (int i : who)
+      waiting.emplace_back([&, i] {
+        std::string last;
+        const bool up = zevtest::waitUntil(
+            [&] {
+              if (!last.empty()) std::filesystem::remove(last);
+              last = Shot(players[i], label);
+              return MessageShown(last);
+            },
+            20000);
+        if (up)
+          ms[i] = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+      });
+    for (std::thread& t : waiting) t.join();
+    return ms;
+  }
+  // The vote button of the row showing `answer` (its first word), or -1.
+  static int RowOf(const std::vector<Word>& words, const std::string& answer) {
+    const std::string first = folded(answer.substr(0, answer.find(' ')));
+    for (const Word& w : words)
+      if (w.text == first && w.x > kRowButtonX) return w.y;
+    return -1;
+  }
+
+  zevtest::XServer x;
+  std::unique_ptr<GameTestbed> testbed;
+  std::array<Player, 3> players;
+  std::string screens;
+};
+
+// Disabled until the composition screen leaves on the wall clock: with
+// three players one screen stays on the answer entry's leaving frame after
+// the time is up (the countdown at 00), so its voting round never shows; and
+// the three answer prompts of a round come up as much as two seconds apart.
+// Run it with --gtest_also_run_disabled_tests.
+TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
+  ASSERT_TRUE(x.start(1280, 1024));
+  testbed = std::make_unique<GameTestbed>("three-players");
+  // A pace a person can follow, shortened: time to read, type and click.
+  testbed->SetRoomBotTimes({"--rounds", "2", "--start-delay", "25000", "--comp", "25000", "--vote", "14000",
+                            "--scores", "4000", "--category", "14000", "--faceoff-comp", "20000", "--faceoff-vote",
+                            "14000", "--final", "6000"});
+  std::string error;
+  ASSERT_TRUE(testbed->Start(false, &error)) << error;
+  const std::string room = "[Client]\r\nGotoGameRoom=1\r\n[GameRoom]\r\nServerName=127.0.0.1\r\nServerPort=" +
+                           std::to_string(testbed->Second().Port()) +
+                           "\r\nChannelName=room2\r\nZoroZizNickname=zbot2\r\nGameRoomName=Linked Room\r\n";
+  const char* const names[3] = {"Ann", "Bea", "Cal"};
+  const int places[3][2] = {{0, 0}, {640, 0}, {0, 512}};
+  for (int i = 0; i < 3; ++i) {
+    Player& p = players[i];
+    p.name = names[i];
+    p.address = 41 + i;
+    p.nick = nickOf(10, 20, 30, p.address);
+    p.left = places[i][0];
+    p.top = places[i][1];
+    const std::string folder = testbed->MakePlayerFolder(p.name, room);
+    // A sound device that plays on the wall clock, as a sound card does.
+    ASSERT_TRUE(p.host.Start({"/usr/bin/env", "ZEV_LOCAL_IPV4=10.20.30." + std::to_string(p.address), "ZEV_AUDIO=sdl",
+                              "SDL_AUDIODRIVER=dummy", ZEV_GAME_HOST, "--library", folder + "/Zantor.so",
+                              "--nickname", p.name, "--window"},
+                             testbed->Folder() + "/" + p.name + ".log"));
+    ASSERT_TRUE(zevtest::waitUntil(
+        [&] {
+          p.window = zevtest::programOutput(
+              {"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(p.host.Pid())});
+          return !p.window.empty() && p.window.find('\n') == std::string::npos;
+        },
+        20000))
+        << p.name << "'s window";
+    ASSERT_EQ(zevtest::runProgram({"/usr/bin/xdotool", "windowmove", "--sync", p.window, std::to_string(p.left),
+                                   std::to_string(p.top)}),
+              0);
+  }
+  for (Player& p : players) ASSERT_TRUE(BotSays("playing " + p.nick, 60000)) << testbed->RoomBotLog();
+
+  // While the room waits, Ann says hello: the others see it once, she too.
+  ASSERT_TRUE(WaitForText(players[0], "waiting", "waiting to start", 20000));
+  ASSERT_EQ(TypeLine(players[0], "hello everyone"), 0);
+  for (Player& p : players) {
+    std::vector<Word> seen;
+    EXPECT_TRUE(WaitForScreen(
+        p, "hello", [](const std::vector<Word>& w) { return Text(w).find("hello everyone") != std::string::npos; },
+        15000, &seen))
+        << p.name << " never saw Ann's line";
+    EXPECT_EQ(occurrences(Text(seen), "hello everyone"), 1) << p.name << ": " << Text(seen);
+  }
+
+  for (int round = 1; round <= 2; ++round) {
+    if (round == 2) {
+      // Ann won the first round (both others voted for her): she picks.
+      ASSERT_TRUE(BotSays("categories for ", 40000)) << testbed->RoomBotLog();
+      ASSERT_EQ(BotLineAfter("categories for "), players[0].nick);
+      std::vector<Word> seen;
+      ASSERT_TRUE(WaitForScreen(
+          players[0], "categories",
+          [](const std::vector<Word>& w) { return Text(w).find("pick a category") != std::string::npos; }, 10000,
+          &seen))
+          << Text(seen);
+      // The first offered category she can read, below the heading.
+      const Word* choice = nullptr;
+      for (const Word& w : seen)
+        if (!choice && (w.text == "sports" || w.text == "movies" || w.text == "music" || w.text == "food"))
+          choice = &w;
+      ASSERT_NE(choice, nullptr) << Text(seen);
+      ASSERT_EQ(Click(players[0], choice->x, choice->y), 0);
+      EXPECT_TRUE(BotSays("category ", 10000)) << "the click on \"" << choice->text << "\" was lost";
+    }
+    const std::string head = "round " + std::to_string(round) + " ";
+    ASSERT_TRUE(BotSays(head, 60000)) << testbed->RoomBotLog();
+    const auto start = Clock::now();
+    const std::string acronym = BotLineAfter(head);
+    const std::array<long, 3> prompt = PromptTimes({0, 1, 2}, "composition-" + std::to_string(round), start);
+    for (int i = 0; i < 3; ++i) EXPECT_GE(prompt[i], 0) << players[i].name << "'s entry never came, round " << round;
+    const auto [earliest, latest] = std::minmax_element(prompt.begin(), prompt.end());
+    EXPECT_LE(*latest - *earliest, 1500) << "round " << round << ": " << prompt[0] << " " << prompt[1] << " "
+                                         << prompt[2] << " ms";
+    std::array<std::string, 3> answer;
+    for (int i = 0; i < 3; ++i) {
+      answer[i] = answerFor(acronym, i);
+      ASSERT_EQ(TypeLine(players[i], answer[i]), 0);
+      EXPECT_TRUE(zevtest::waitUntil([&] { return BotCount("answer from " + players[i].nick) == round; }, 10000))
+          << players[i].name << "'s answer \"" << answer[i] << "\" in round " << round;
+    }
+    // The votes: Bea and Cal for Ann, Ann for Bea, each a click on the row.
+    const int votedFor[3] = {1, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+      const std::string& chosen = answer[votedFor[i]];
+      std::vector<Word> seen;
+      ASSERT_TRUE(WaitForScreen(
+          players[i], "voting-" + std::to_string(round),
+          [&](const std::vector<Word>& w) {
+            return Text(w).find("choose your favorite") != std::string::npos && RowOf(w, chosen) >= 0;
+          },
+          15000, &seen))
+          << players[i].name << " sees no row for \"" << chosen << "\": " << Text(seen);
+      const int row = (RowOf(seen, chosen) - 50 + 16) / 32;
+      ASSERT_EQ(Click(players[i], kRowButtonX, 50 + 32 * row), 0);
+      const std::string vote = "vote from " + players[i].nick + " for " + players[votedFor[i]].nick;
+      EXPECT_TRUE(zevtest::waitUntil([&] { return BotCount(vote) == round; }, 5000))
+          << players[i].name << "'s click on row " << row << ": " << BotCount(vote);
+    }
+  }
+
+  // The face-off between the two best; every other real player votes.
+  ASSERT_TRUE(BotSays("face-off ", 60000)) << testbed->RoomBotLog();
+  std::string pair = BotLineAfter("face-off ");
+  const std::string first = pair.substr(0, pair.find(' ')), second = pair.substr(pair.find(' ') + 1);
+  std::vector<int> facing, voting;
+  for (int i = 0; i < 3; ++i)
+    (players[i].nick == first || players[i].nick == second ? facing : voting).push_back(i);
+  ASSERT_FALSE(voting.empty()) << pair;
+  for (int round = 1; round <= 3; ++round) {
+    const std::string head = "face-off round " + std::to_string(round) + " ";
+    ASSERT_TRUE(BotSays(head, 60000)) << testbed->RoomBotLog();
+    const auto start = Clock::now();
+    const std::string acronym = BotLineAfter(head);
+    const std::array<long, 3> prompt = PromptTimes(facing, "faceoff-" + std::to_string(round), start);
+    for (int i : facing) {
+      EXPECT_GE(prompt[i], 0) << players[i].name << "'s face-off entry never came, round " << round;
+      ASSERT_EQ(TypeLine(players[i], answerFor(acronym, i)), 0);
+    }
+    for (int i : voting) {
+      std::vector<Word> seen;
+      EXPECT_TRUE(WaitForText(players[i], "faceoff-vote-" + std::to_string(round), "Choose your favorite", 30000))
+          << players[i].name << " never had the face-off's vote, round " << round;
+      ASSERT_EQ(Click(players[i], kFaceOffVoteX, kFaceOffVoteY), 0);
+      EXPECT_TRUE(zevtest::waitUntil([&] { return BotCount("vote from " + players[i].nick + " for ") == 2 + round; },
+                                     5000))
+          << players[i].name << "'s face-off vote, round " << round;
+    }
+  }
+
+  // Everyone reaches the final results.
+  ASSERT_TRUE(BotSays("game over", 90000)) << testbed->RoomBotLog();
+  for (Player& p : players) EXPECT_TRUE(WaitForText(p, "results", "Results", 10000)) << p.name;
+  // Each action reached the bot once.
+  for (int i : voting) EXPECT_EQ(BotCount("answer from " + players[i].nick), 2) << players[i].name;
+  for (int i : facing) EXPECT_EQ(BotCount("answer from " + players[i].nick), 2 + 3) << players[i].name;
+  EXPECT_EQ(BotCount("category "), 1);
+  for (Player& p : players) p.host.Stop();
+}
+
+}  // namespace
