@@ -226,9 +226,11 @@ TEST(MultimediaClock, FollowsTheNullClock) {
 
 // A program that never steps the clock by hand hears its sound in real time:
 // a buffer is done once its length has passed, neither at once nor never.
-// Its own process (a death test re-runs the program), so that no fixture's
-// stepping by hand came first.
+// Its own process (a death test that re-runs the program for this case
+// alone, not a fork that would inherit an earlier case's stepping by hand
+// when the whole program runs in one process).
 TEST(NullDeviceWallClock, ABufferIsDoneAfterItsLengthOfRealTime) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         HWAVEOUT device = nullptr;
