@@ -16,6 +16,7 @@ bool BMPImage::Decode(plat::HWND window, plat::HPALETTE palette, const uint8_t* 
   if (mask_) plat::deleteObject(mask_);
   mask_ = nullptr;
   SetBitmap(nullptr);
+  ReleasePixels();
   if (!bytes) return false;
   plat::BmpDecodeResult decoded = plat::decodeBmp(bytes, length);
   if (!decoded.ok() || !PictureSizeAllowed(decoded.image.width, decoded.image.height)) return false;
@@ -25,6 +26,7 @@ bool BMPImage::Decode(plat::HWND window, plat::HPALETTE palette, const uint8_t* 
   for (size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = decoded.image.pixels[i] & 0xFFFFFF;
   decoded = plat::BmpDecodeResult();
   TakePictureSize(picture.width, picture.height);
+  if (!ReservePixels(static_cast<uint64_t>(width_) * static_cast<uint64_t>(height_))) return false;
   picture = ScalePicture(picture, width_, height_);
   if (transparent_) {
     const uint32_t key = picture.pixels.front();
@@ -35,12 +37,16 @@ bool BMPImage::Decode(plat::HWND window, plat::HPALETTE palette, const uint8_t* 
       picture.pixels[i] = 0;
     }
     mask_ = MakeMaskBitmap(see, picture.width, picture.height);
-    if (!mask_) return false;
+    if (!mask_) {
+      ReleasePixels();
+      return false;
+    }
   }
   plat::HBITMAP bitmap = MakePictureBitmap(picture, IsPaletteDisplay(window));
   if (!bitmap) {
     if (mask_) plat::deleteObject(mask_);
     mask_ = nullptr;
+    ReleasePixels();
     return false;
   }
   SetBitmap(bitmap);

@@ -25,11 +25,14 @@ bool GIFImage::Decode(plat::HWND window, plat::HPALETTE palette, const uint8_t* 
   {
     std::lock_guard<std::mutex> lock(decodeLock_);
     FreeFrames();
+    ReleasePixels();
     window_ = window;
     const bool paletteDisplay = IsPaletteDisplay(window);
     int width = 0, height = 0;
     const int askedWidth = SizeSet() ? width_ : 0, askedHeight = SizeSet() ? height_ : 0;
     bool ok = DecodeGIF(bytes, length, askedWidth, askedHeight, &width, &height, [&](const GIFFrame& f) {
+      // Every frame is a full-size bitmap: the page pays for each.
+      if (!ReservePixels(static_cast<uint64_t>(f.image.width) * static_cast<uint64_t>(f.image.height))) return false;
       Frame frame;
       frame.image = MakePictureBitmap(f.image, paletteDisplay);
       frame.mask = MakeMaskBitmap(f.mask, f.image.width, f.image.height);
@@ -45,6 +48,7 @@ bool GIFImage::Decode(plat::HWND window, plat::HPALETTE palette, const uint8_t* 
     });
     if (!ok || frames_.empty()) {
       FreeFrames();
+      ReleasePixels();
       return false;
     }
     TakePictureSize(width, height);

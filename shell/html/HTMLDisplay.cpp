@@ -42,7 +42,7 @@ HTMLDisplay::HTMLDisplay(Display* parent, const HTMLDisplayServices& services)
       queue_(*services_.requests),
       parent_(parent),
       fontHeights_(MakeFontHeights(ScreenDpi())),
-      images_(this),
+      images_(this, &pixelBudget_),
       document_(*services_.fonts),
       tracker_(*this, *this),
       screen_(&tracker_) {
@@ -219,6 +219,7 @@ void HTMLDisplay::ParseHTML(const char* text) { HTMLParser::ParseHTML(text, docu
 
 void HTMLDisplay::Layout() {
   if (!shown_ || !hwnd_) return;
+  ++layouts_;
   if (document_.frameset) {
     LayoutFrames();
     return;

@@ -19,7 +19,12 @@
 //   touching the request it replaced;
 // - links open through plat's link opener, which takes http and https only,
 //   without a thread of its own (the opener starts and is not waited for);
-// - a frameset page clears a hooked frame's part until a window covers it.
+// - a frameset page clears a hooked frame's part until a window covers it;
+// - a poll pass takes the requests running when it began and lays out once
+//   for all of them; while requests keep finishing, passes follow each other
+//   at the timer's shortest interval;
+// - a page counts as loaded only when its request brought a body;
+// - the page's images share one bound on their pixels (PagePixelBudget.h).
 //
 // The window's own scroll bars scroll the page; the palette (resource
 // "IDR_WEB_PALETTE" of type "PALETTE") and the cursor over links
@@ -122,7 +127,10 @@ class HTMLDisplay : public DocumentOwner, public PointerHost, public AnimationHo
   int DocumentHeight() const { return documentHeight_; }
   HTTPRequest* PageRequest() const { return pageRequest_; }
   const WebPalette& Palette() const { return palette_; }
+  const PagePixelBudget& PixelBudget() const { return pixelBudget_; }
   size_t PendingImages() const { return pendingImages_.size(); }
+  // Page layouts run so far (frames and pages alike).
+  unsigned Layouts() const { return layouts_; }
   size_t RunningAnimations() const { return animations_.size(); }
   // The timer id of an image's animation, 0 when it has none.
   uintptr_t AnimationTimer(const BaseImage* image) const {
@@ -135,6 +143,9 @@ class HTMLDisplay : public DocumentOwner, public PointerHost, public AnimationHo
   plat::LRESULT Handle(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
   void Paint();
   void Poll();
+  // Parses the page request's result (or the error page), lays it out and
+  // tells the parent; false when the parent's handler navigated meanwhile.
+  bool ShowPage(HTTPRequest& request);
   void Scroll(int bar, plat::WPARAM wParam);
   void AnimationStep(uintptr_t id);
   plat::LRESULT Realize();
@@ -168,11 +179,14 @@ class HTMLDisplay : public DocumentOwner, public PointerHost, public AnimationHo
   Display* parent_;
   HookRegistry hooks_;
   std::array<int, 8> fontHeights_;
+  PagePixelBudget pixelBudget_;  // before the document, whose images take from it
   PageImageFactory images_;
   HTMLDocument document_;
   PointerTracker tracker_;
   ScreenElementList screen_;
   unsigned navigations_ = 0;
+  bool fastPoll_ = false;  // the poll timer runs at its shortest while requests keep finishing
+  unsigned layouts_ = 0;
 };
 
 }  // namespace html

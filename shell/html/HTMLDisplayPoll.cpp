@@ -12,49 +12,75 @@ namespace html {
 
 void HTMLDisplay::Poll() {
   UpdateHover(true);
-  while (HTTPRequest* request = queue_.TakeFinished()) {
+  // A pass collects only the requests that were running when it began (the
+  // queue starts new ones as these are taken, and they wait for the next
+  // pass), and lays the page out once for all the images among them: with
+  // many images finishing together, painting and input get their turn
+  // between passes, and a layout serves up to six images instead of one.
+  const size_t running = queue_.RunningCount();
+  bool relayout = false, redraw = false;
+  size_t taken = 0;
+  while (taken < running) {
+    HTTPRequest* request = queue_.TakeFinished();
+    if (!request) break;
+    ++taken;
     ShowStatus("Request Completed: " + WithoutQuery(request->Host() + request->Path()) + "  Error: " +
                request->ErrorText() + "  Size: " + std::to_string(request->Size()));
     if (request == pageRequest_) {
-      const bool loaded = request->GetState() == HTTPRequest::kDone;
-      if (loaded) {
-        ParseHTML(request->Data());
-      } else {
-        std::string page = "<HEAD><TITLE>PAGORA ERROR</TITLE></HEAD><BODY><H1>Error Loading WEB Page</H1>Error: " +
-                           request->ErrorText() + "<P></BODY>";
-        ParseHTML(page.c_str());
-      }
-      Layout();
-      UpdateScrollBars();
-      const unsigned navigation = navigations_;
-      if (hwnd_) plat::sendMessage(plat::getParent(hwnd_), WM_PAGE_LOADED, loaded ? 1 : 0, 0);
-      // The handler may have navigated: the old request is gone, and this pass with it.
-      if (navigation != navigations_ || !hwnd_) return;
-      Layout();
-      UpdateScrollBars();
-      Redraw();
+      if (!ShowPage(*request)) return;
+      relayout = redraw = false;
       continue;
     }
     auto found = pendingImages_.find(request);
     if (found != pendingImages_.end()) {
       BaseImage* image = found->second;
       pendingImages_.erase(found);
-      const bool relayout = image->GetWidth() == 0 && image != document_.backgroundImage;
+      relayout = relayout || (image->GetWidth() == 0 && image != document_.backgroundImage);
       if (request->GetState() == HTTPRequest::kDone && request->Size() > 0) {
         bool ok = image->Decode(hwnd_, palette_.Handle(), reinterpret_cast<const uint8_t*>(request->Data()),
                                 request->Size());
         ShowStatus(ok ? "Image decoded successfully!" : "Image failed to decoded!");
       }
-      Requests().ReleaseRequest(request);
-      if (relayout) {
-        Layout();
-        UpdateScrollBars();
-      }
-      Redraw();
-      continue;
+      redraw = true;
     }
     Requests().ReleaseRequest(request);
   }
+  if (relayout) {
+    Layout();
+    UpdateScrollBars();
+  }
+  if (redraw) Redraw();
+  // While requests keep finishing, the next pass follows as soon as what
+  // is waiting (input, then painting) has been handled; timers come last.
+  const bool busy = taken > 0 && (queue_.RunningCount() > 0 || queue_.QueuedCount() > 0);
+  if (hwnd_ && busy != fastPoll_) {
+    fastPoll_ = busy;
+    plat::setTimer(hwnd_, kPollTimer, busy ? plat::kTimerMinimumMs : kPollMs, nullptr);
+  }
+}
+
+bool HTMLDisplay::ShowPage(HTTPRequest& request) {
+  // A page is what a request brought: one that failed, or a reply without a
+  // body, shows the error page (a failed request keeps no partial body).
+  const bool loaded = request.GetState() == HTTPRequest::kDone && request.Size() > 0;
+  if (loaded) {
+    ParseHTML(request.Data());
+  } else {
+    const std::string error = request.ErrorText().empty() ? "Empty reply" : request.ErrorText();
+    std::string page = "<HEAD><TITLE>PAGORA ERROR</TITLE></HEAD><BODY><H1>Error Loading WEB Page</H1>Error: " +
+                       error + "<P></BODY>";
+    ParseHTML(page.c_str());
+  }
+  Layout();
+  UpdateScrollBars();
+  const unsigned navigation = navigations_;
+  if (hwnd_) plat::sendMessage(plat::getParent(hwnd_), WM_PAGE_LOADED, loaded ? 1 : 0, 0);
+  // The handler may have navigated: the old request is gone, and this pass with it.
+  if (navigation != navigations_ || !hwnd_) return false;
+  Layout();
+  UpdateScrollBars();
+  Redraw();
+  return true;
 }
 
 void HTMLDisplay::StartAnimation(BaseImage* image, unsigned delayMs) {

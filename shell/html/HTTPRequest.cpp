@@ -287,7 +287,8 @@ bool HTTPRequest::ReadLine(std::string& line) {
   for (;;) {
     if (lines_.NextLine(line)) return true;
     if (lines_.BytesSeen() > kMaxHeaderBytes) {
-      SetError("Read (ReadString) Failed", true);
+      // The same reply would be as large again.
+      SetError(HTTPRequestReply::kHeaderTooLarge, false);
       return false;
     }
     char block[kReadBlock];
@@ -326,10 +327,12 @@ void HTTPRequest::DoReceive(CacheTransaction& cache, bool& bodyComplete) {
   for (int count = 0;; ++count) {
     if (!ReadLine(line)) return;
     if (line.empty()) break;
-    if (count >= HTTPRequestReply::kMaxHeaderLines) return SetError("Read (ReadString) Failed", true);
+    if (count >= HTTPRequestReply::kMaxHeaderLines) return SetError(HTTPRequestReply::kHeaderTooLarge, false);
     reply_.AddHeaderLine(line);
   }
-  if (!fromCache_) ReadBody(bodyComplete);
+  if (fromCache_) return;
+  if (!reply_.TransferEncoding().empty()) return ReadCodedBody(bodyComplete);
+  ReadBody(bodyComplete);
 }
 
 void HTTPRequest::ReadBody(bool& bodyComplete) {

@@ -104,6 +104,8 @@ class HTTPRequest : public std::enable_shared_from_this<HTTPRequest> {
   // Receives at most `want` bytes into `block` (count in lastCount_).
   Fill FillInto(char* block, size_t want);
   void ReadBody(bool& bodyComplete);
+  // A body with a Transfer-Encoding: chunks are decoded, any other coding is refused.
+  void ReadCodedBody(bool& bodyComplete);
   Wait WaitFor(bool forWrite);
   void SetError(const std::string& text, bool retry);
   void SetState(State state);

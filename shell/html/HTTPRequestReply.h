@@ -16,8 +16,10 @@ class HTTPRequestReply {
  public:
   // Longest header line a request reads; the rest of a longer line comes as the next one.
   static constexpr size_t kMaxLineLength = HTTPRequestLineReader::kMaxLineLength;
-  // Most header lines a reply may have.
+  // Most header lines a reply may have. A reply over this, or over the
+  // bytes a head may take, fails with kHeaderTooLarge and is not tried again.
   static constexpr int kMaxHeaderLines = 200;
+  static constexpr const char* kHeaderTooLarge = "Reply Header Too Large";
 
   enum class LengthKind {
     None,     // no Content-Length, or 0: the body runs until the server closes
@@ -40,6 +42,11 @@ class HTTPRequestReply {
   const std::string& StatusLine() const { return statusLine_; }
   const std::string& StatusCode() const { return statusCode_; }
   const std::string& LengthText() const { return lengthText_; }
+  // The Transfer-Encoding value (name in any case, blanks trimmed); empty
+  // when the reply sent none.
+  const std::string& TransferEncoding() const { return transferEncoding_; }
+  // Whether the body comes in chunks ("chunked", in any case).
+  bool Chunked() const;
 
   std::string server, contentLocation, date, contentType, acceptRanges, lastModified, etag;
 
@@ -47,6 +54,7 @@ class HTTPRequestReply {
   std::string statusLine_;
   std::string statusCode_;
   std::string lengthText_;
+  std::string transferEncoding_;
   mutable uint64_t bodyLength_ = 0;
 };
 

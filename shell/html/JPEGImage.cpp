@@ -30,6 +30,8 @@ bool JPEGImage::Decode(plat::HWND window, plat::HPALETTE palette, const uint8_t*
   const bool paletteDisplay = IsPaletteDisplay(window);
   window_ = window;
   palette_ = palette;
+  SetBitmap(nullptr);
+  ReleasePixels();
   // Rows go straight into the bitmap when no scaling follows; otherwise into
   // memory of their own, scaled into the bitmap afterwards.
   plat::HBITMAP direct = nullptr;
@@ -39,6 +41,10 @@ bool JPEGImage::Decode(plat::HWND window, plat::HPALETTE palette, const uint8_t*
     width = w;
     height = h;
     const bool scaled = SizeSet() && (w != width_ || h != height_);
+    // The bitmap kept is of the image's size; the page pays for it first.
+    const uint64_t kept = SizeSet() ? static_cast<uint64_t>(width_) * static_cast<uint64_t>(height_)
+                                    : static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+    if (!ReservePixels(kept)) return nullptr;
     if (!scaled) {
       void* bits = nullptr;
       if (paletteDisplay) {
@@ -58,6 +64,7 @@ bool JPEGImage::Decode(plat::HWND window, plat::HPALETTE palette, const uint8_t*
     DecodeJPEGInto(bytes, length, paletteDisplay ? WebColorMap() : nullptr, allocate);
   } catch (const JPEGException&) {
     if (direct) plat::deleteObject(direct);
+    ReleasePixels();
     return false;
   }
   TakePictureSize(width, height);
@@ -79,7 +86,10 @@ bool JPEGImage::Decode(plat::HWND window, plat::HPALETTE palette, const uint8_t*
       for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) words[i] &= 0xFFFFFF;
     }
   }
-  if (!bitmap) return false;
+  if (!bitmap) {
+    ReleasePixels();
+    return false;
+  }
   SetBitmap(bitmap);
   return true;
 }

@@ -24,7 +24,10 @@ struct zev_error_mgr {
   jmp_buf jump;
 };
 
-/* Makes the decompressor read from data[0..length), in blocks of 4096 bytes
+/* Both are the program's own, not exported: the error manager jumps to a
+ * frame only our decoder sets up.
+ *
+ * Makes the decompressor read from data[0..length), in blocks of 4096 bytes
  * copied into a buffer from libjpeg's permanent pool. The data must stay
  * until the decompressor is finished or destroyed. Call before
  * jpeg_read_header. An empty buffer is a fatal error at the first read;

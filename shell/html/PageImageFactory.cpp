@@ -7,12 +7,14 @@
 namespace html {
 
 std::unique_ptr<BaseImage> PageImageFactory::CreateImage(ImageKind kind, bool transparent) {
+  std::unique_ptr<StaticImage> image;
   switch (kind) {
-    case ImageKind::kJPEG: return std::make_unique<JPEGImage>();
-    case ImageKind::kGIF: return std::make_unique<GIFImage>(display_);
-    case ImageKind::kBMP: return std::make_unique<BMPImage>(transparent);
+    case ImageKind::kJPEG: image = std::make_unique<JPEGImage>(); break;
+    case ImageKind::kGIF: image = std::make_unique<GIFImage>(display_); break;
+    case ImageKind::kBMP: image = std::make_unique<BMPImage>(transparent); break;
   }
-  return nullptr;
+  if (image) image->SetPixelBudget(budget_);
+  return image;
 }
 
 }  // namespace html

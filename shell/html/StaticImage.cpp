@@ -11,6 +11,18 @@ namespace html {
 StaticImage::~StaticImage() {
   std::lock_guard<std::mutex> lock(bitmapLock_);
   SetBitmap(nullptr);
+  ReleasePixels();
+}
+
+bool StaticImage::ReservePixels(uint64_t pixels) {
+  if (budget_ && !budget_->Take(pixels)) return false;
+  pixelsHeld_ += pixels;
+  return true;
+}
+
+void StaticImage::ReleasePixels() {
+  if (budget_) budget_->Give(pixelsHeld_);
+  pixelsHeld_ = 0;
 }
 
 void StaticImage::SetBitmap(plat::HBITMAP bitmap) {

@@ -6,13 +6,16 @@
 //
 // A page-given size is taken only when both sides are positive; each side
 // is clamped to the largest picture the images accept, so WIDTH and HEIGHT
-// of an IMG cannot ask for a bitmap of any size.
+// of an IMG cannot ask for a bitmap of any size. A page's images share one
+// PagePixelBudget: a decoder takes the pixels of its bitmaps from it first,
+// and an image it cannot pay for fails to decode.
 
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "html/BaseImage.h"
+#include "html/PagePixelBudget.h"
 
 namespace html {
 
@@ -38,6 +41,11 @@ class StaticImage : public BaseImage {
   // this image decodes in place.
   virtual std::unique_ptr<StaticImage> CreateEmpty() { return nullptr; }
 
+  // The page budget this image's pixels come from (null: none; it must
+  // outlive the image). Set before decoding.
+  void SetPixelBudget(PagePixelBudget* budget) { budget_ = budget; }
+  uint64_t PixelsHeld() const { return pixelsHeld_; }
+
   // The bitmap (owned), for tests and goldens.
   plat::HBITMAP Bitmap() const { return bitmap_; }
   plat::HPALETTE Palette() const { return palette_; }
@@ -48,6 +56,11 @@ class StaticImage : public BaseImage {
   // The size the picture is drawn at: the page's when set, else the picture's own.
   void TakePictureSize(int width, int height);
   bool SizeSet() const { return sizeSet_; }
+  // Takes `pixels` more from the page budget for this image; false when the
+  // page cannot pay for them. ReleasePixels gives back all the image holds
+  // (a decoder calls it as it drops its old bitmaps).
+  bool ReservePixels(uint64_t pixels);
+  void ReleasePixels();
 
   plat::HWND window_ = nullptr;
   plat::HPALETTE palette_ = nullptr;  // not owned
@@ -60,6 +73,8 @@ class StaticImage : public BaseImage {
  private:
   plat::HBITMAP bitmap_ = nullptr;
   bool sizeSet_ = false;
+  PagePixelBudget* budget_ = nullptr;
+  uint64_t pixelsHeld_ = 0;
 };
 
 }  // namespace html

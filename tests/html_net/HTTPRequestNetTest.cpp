@@ -237,7 +237,9 @@ TEST_F(RequestNet, FaultsEndInTheirErrorsAndAreNeverCached) {
       // Nothing cached to answer a 304 with.
       {"status304", HTTPRequest::kFailed, "Failed to load cached file", 1},
       {"emptystatus", HTTPRequest::kFailed, "Read (ReadString) Failed", 3},
-      {"manyheaders", HTTPRequest::kFailed, "Read (ReadString) Failed", 3},
+      // A head over its bounds says so, and the same head is not asked for again.
+      {"manyheaders", HTTPRequest::kFailed, "Reply Header Too Large", 1},
+      {"bighead", HTTPRequest::kFailed, "Reply Header Too Large", 1},
       // What came before the reset is handed over, but not kept as a page.
       {"reset", HTTPRequest::kDone, "", 1},
   };
@@ -277,6 +279,45 @@ TEST_F(RequestNet, OverlongHeaderLinesAreCutNotSplit) {
   EXPECT_EQ(request->Reply().contentType, "text/x-long");
   EXPECT_EQ(Body(request), "body");
   manager_.ReleaseRequest(request);
+}
+
+// Servers that answer our HTTP/1.0 request in 1.1 and chunk the body: the
+// page is the chunks' bytes, never their sizes; anything else is refused.
+class ChunkedReply : public RequestNet {};
+
+TEST_F(ChunkedReply, IsDecodedCachedOrRefused) {
+  struct Case {
+    std::string mode;
+    HTTPRequest::State state;
+    std::string body, error;
+    int attempts;
+  } cases[] = {
+      {"chunked", HTTPRequest::kDone, "Hello, chunked world!", "", 1},
+      // Cut before the last chunk: like a short body, an error tried again.
+      {"chunkedcut", HTTPRequest::kFailed, "", "HTTP ReadData Error", 3},
+      {"chunkedbad", HTTPRequest::kFailed, "", "HTTP ReadData Error", 1},
+      // A coding we cannot undo is refused, not shown.
+      {"gzipcoded", HTTPRequest::kFailed, "", "Unsupported Transfer-Encoding", 1},
+  };
+  for (const Case& c : cases) {
+    std::string sub = folder_ + "/" + c.mode;
+    html_net::fs::create_directories(sub);
+    FaultServer server(c.mode, sub);
+    HTTPRequest* request = Fetch(server.Host(), "/page.html");
+    EXPECT_EQ(request->GetState(), c.state) << c.mode;
+    EXPECT_EQ(Body(request), c.body) << c.mode;
+    EXPECT_EQ(request->Data()[request->Size()], '\0') << c.mode;
+    EXPECT_EQ(request->ErrorText(), c.error) << c.mode;
+    EXPECT_EQ(request->Attempts(), c.attempts) << c.mode;
+    manager_.ReleaseRequest(request);
+  }
+  // The decoded page is what the cache keeps.
+  std::vector<std::string> files = CacheFiles();
+  ASSERT_FALSE(files.empty());
+  bool stored = false;
+  for (const std::string& name : files)
+    stored = stored || ReadFile(cacheDir_ + "/" + name) == "Hello, chunked world!";
+  EXPECT_TRUE(stored);
 }
 
 TEST_F(RequestNet, RefusedConnectsAreRetriedOnlyWhileOffline) {

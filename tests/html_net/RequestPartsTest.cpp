@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "html/ChunkedBodyDecoder.h"
 #include "html/DownloadQueue.h"
 #include "html/HTTPRequestLineReader.h"
 #include "html/HTTPRequestMgr.h"
@@ -140,6 +141,68 @@ TEST(RequestReply, ContentLengthIsCheckedAgainstTheLimit) {
     reply.AddHeaderLine("Content-Length: " + c.text);
     EXPECT_EQ(reply.Length(1000), c.kind) << c.text;
     EXPECT_EQ(reply.BodyLength(), c.length) << c.text;
+  }
+}
+
+TEST(ChunkedReply, DecodesTheSameAtEverySplitAndRefusesWhatIsNotChunked) {
+  using Status = ChunkedBodyDecoder::Status;
+  struct Case {
+    std::string stream;
+    Status fed, closed;  // after the whole stream, and after the server's close
+    std::string body;
+  } cases[] = {
+      {"5\r\nHello\r\n0\r\n\r\n", Status::Done, Status::Done, "Hello"},
+      // Upper and lower hex, an extension, bare line feeds, a trailer.
+      {"a;x=1\r\n0123456789\r\nB\nabcdefghijk\n0\r\nExpires: never\r\n\r\n", Status::Done, Status::Done,
+       "0123456789abcdefghijk"},
+      // Bytes after the end are not the body's.
+      {"1\r\nx\r\n0\r\n\r\nHTTP/1.1 200 OK", Status::Done, Status::Done, "x"},
+      // The last chunk came, its trailer's end did not: the body is whole.
+      {"1\r\nx\r\n0\r\n", Status::NeedMore, Status::Done, "x"},
+      // Cut inside a chunk, or before the last one.
+      {"5\r\nHel", Status::NeedMore, Status::NeedMore, "Hel"},
+      {"5\r\nHello\r\n", Status::NeedMore, Status::NeedMore, "Hello"},
+      {"zz\r\nHello\r\n0\r\n\r\n", Status::Malformed, Status::Malformed, ""},
+      {"\r\nHello\r\n", Status::Malformed, Status::Malformed, ""},
+      {"5 junk\r\nHello\r\n0\r\n\r\n", Status::Malformed, Status::Malformed, ""},
+      // A chunk longer than it said.
+      {"3\r\nHello\r\n0\r\n\r\n", Status::Malformed, Status::Malformed, "Hel"},
+      // Over the cap of 64 bytes, by one chunk or by a size that would overflow.
+      {"40\r\n" + std::string(64, 'a') + "\r\n1\r\nb\r\n0\r\n\r\n", Status::Malformed, Status::Malformed,
+       std::string(64, 'a')},
+      {"FFFFFFFFFFFFFFFFFFFF\r\n", Status::Malformed, Status::Malformed, ""},
+      {std::string(2000, '0') + "1\r\n", Status::Malformed, Status::Malformed, ""},
+  };
+  for (const Case& c : cases) {
+    for (size_t split = 0; split <= c.stream.size(); ++split) {
+      ChunkedBodyDecoder decoder(64);
+      decoder.Feed(c.stream.data(), split);
+      decoder.Feed(c.stream.data() + split, c.stream.size() - split);
+      EXPECT_EQ(decoder.Current(), c.fed) << c.stream.substr(0, 40) << " split " << split;
+      EXPECT_EQ(decoder.Close(), c.closed) << c.stream.substr(0, 40) << " split " << split;
+      EXPECT_EQ(std::string(decoder.Body().begin(), decoder.Body().end()), c.body)
+          << c.stream.substr(0, 40) << " split " << split;
+    }
+  }
+}
+
+TEST(ChunkedReply, TheCodingIsNamedInAnyCase) {
+  struct Case {
+    std::string line;
+    std::string coding;
+    bool chunked;
+  } cases[] = {
+      {"Transfer-Encoding: chunked", "chunked", true},
+      {"transfer-encoding:Chunked  ", "Chunked", true},
+      {"TRANSFER-ENCODING: gzip, chunked", "gzip, chunked", false},
+      {"Transfer-Encodings: chunked", "", false},
+      {"X-Transfer-Encoding: chunked", "", false},
+  };
+  for (const Case& c : cases) {
+    HTTPRequestReply reply;
+    reply.AddHeaderLine(c.line);
+    EXPECT_EQ(reply.TransferEncoding(), c.coding) << c.line;
+    EXPECT_EQ(reply.Chunked(), c.chunked) << c.line;
   }
 }
 

@@ -17,6 +17,12 @@ client closed a held connection. Modes:
   status304 304 Not Modified whatever was asked
   emptystatus  an empty line where the status line belongs
   manyheaders  a 200 with 500 header lines
+  bighead   a 200 with 100 header lines of 1000 characters (over 64 KiB)
+  chunked   an HTTP/1.1 200 whose body "Hello, chunked world!" comes in three
+            chunks (one with an extension), a trailer line, then close
+  chunkedcut   the same, closed in the middle of the second chunk
+  chunkedbad   a chunk size line that is not a hex number
+  gzipcoded    a 200 with "Transfer-Encoding: gzip"
   trickle   path /trickle/length or /trickle/open: a 200 (with Content-Length 3
             for "length") whose body "abc" comes a byte at a time: after byte
             n it logs "PART <n>" and waits for FOLDER/go<n>; then it closes
@@ -97,6 +103,18 @@ def serve(conn):
         conn.sendall(b"\r\nServer: x\r\n\r\nbody")
     elif mode == "manyheaders":
         conn.sendall(b"HTTP/1.0 200 OK\r\n" + b"X-Filler: 1\r\n" * 500 + b"\r\nbody")
+    elif mode == "bighead":
+        conn.sendall(b"HTTP/1.0 200 OK\r\n" + (b"X-Filler: " + b"f" * 1000 + b"\r\n") * 100 + b"\r\nbody")
+    elif mode in ("chunked", "chunkedcut", "chunkedbad"):
+        head = b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\ntransfer-encoding: Chunked\r\n\r\n"
+        body = b"7\r\nHello, \r\n8;part=two\r\nchunked \r\n6\r\nworld!\r\n0\r\nX-Trailer: 1\r\n\r\n"
+        if mode == "chunkedcut":
+            body = body[:body.index(b"chunked") + 3]
+        elif mode == "chunkedbad":
+            body = b"seven\r\nHello, \r\n0\r\n\r\n"
+        conn.sendall(head + body)
+    elif mode == "gzipcoded":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n\x1f\x8b\x08\x00")
     elif mode == "trickle":
         head = b"HTTP/1.0 200 OK\r\n"
         if path.endswith("/length"):

@@ -26,20 +26,24 @@ class ChildProgram {
   ~ChildProgram() { stop(); }
 
   // Starts it (args[0] a path) with these variables ("NAME=value") added to
-  // the environment; true when it started and its first line is `firstLine`
-  // (empty: any start).
+  // the environment, and those given as a bare "NAME" taken out of it; true
+  // when it started and its first line is `firstLine` (empty: any start).
   bool start(const std::vector<std::string>& args, const std::string& firstLine = "",
              const std::vector<std::string>& env = {}) {
     std::vector<char*> argv = argumentVector(args);
-    // A variable given here replaces the inherited one of that name.
+    // A variable given here replaces (or removes) the inherited one of that name.
     std::vector<char*> envp;
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
       bool replaced = false;
-      for (const std::string& given : env) replaced = replaced || entry.compare(0, given.find('=') + 1, given, 0, given.find('=') + 1) == 0;
+      for (const std::string& given : env) {
+        const std::string name = given.substr(0, given.find('=')) + "=";
+        replaced = replaced || entry.compare(0, name.size(), name) == 0;
+      }
       if (!replaced) envp.push_back(*e);
     }
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    for (const std::string& e : env)
+      if (e.find('=') != std::string::npos) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;

@@ -204,15 +204,16 @@ void QuitOnSignals() {
 }
 
 int main(int argc, char** argv) {
-  QuitOnSignals();
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr, "usage: pageview [--size WxH] [--palette] [--png OUT] URL|FILE\n");
     return 2;
   }
-  // A person at a display gets a real window; a PNG is drawn headless.
+  // A person at a display gets a real window; a PNG is drawn headless. The
+  // backend is fixed by the first message call, so this comes before any.
   if (!options.png.empty()) setenv("ZEV_DISPLAY", "headless", 1);
   else if (!std::getenv("ZEV_DISPLAY") && std::getenv("DISPLAY")) setenv("ZEV_DISPLAY", "sdl", 1);
+  QuitOnSignals();
   if (options.palette) plat::setVirtualDisplay({1024, 768, 8});
 
   FileServer server;

@@ -51,6 +51,25 @@ TEST(BMPImageTest, TransparentImagesSeeThroughTheTopLeftColour) {
     }
 }
 
+TEST(BMPImageTest, TheKeyIsTheTopLeftPixelNotTheFirstOneStored) {
+  // Rows are stored bottom first: the first pixel of the file is the
+  // bottom-left one (magenta here), the top-left one is green.
+  std::string path = ImageFolder() + "/corners.bmp";
+  RunTool("/usr/bin/convert -size 6x4 xc:'#0000FF' -fill '#00FF00' -draw 'point 0,0' -draw 'point 4,2' "
+          "-fill '#FF00FF' -draw 'point 0,3' -draw 'point 5,0' -type TrueColor BMP3:'" + path + "'");
+  std::vector<uint8_t> file = ReadBytes(path);
+  BMPImage image(true);
+  ASSERT_TRUE(image.Decode(nullptr, nullptr, file.data(), file.size()));
+  Picture mask = ReadBitmap(image.Mask());
+  ASSERT_EQ(mask.width, 6);
+  ASSERT_EQ(mask.height, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const bool green = (x == 0 && y == 0) || (x == 4 && y == 2);
+      EXPECT_EQ(mask.pixels[y * 6 + x], green ? 0xFFFFFFu : 0u) << x << "," << y;
+    }
+}
+
 TEST(BMPImageTest, HostileFilesAreRefused) {
   std::string path = ImageFolder() + "/small.bmp";
   RunTool("/usr/bin/convert -size 4x4 xc:red -type TrueColor BMP3:'" + path + "'");

@@ -96,6 +96,96 @@ TEST_F(DisplayTest, APageLoadsAndAFailedOneShowsTheErrorPage) {
   EXPECT_NE(Joined(*display).find("404"), std::string::npos) << Joined(*display);
 }
 
+TEST_F(DisplayTest, OnlyARequestWithABodyIsAPage) {
+  Page("empty.html", "");
+  StartServer();
+  html_net::fs::create_directories(folder_ + "/fault");
+  html_net::FaultServer shortBody("short", folder_ + "/fault");
+  struct Case {
+    std::string url;
+    std::string error;  // what the error page names
+  } cases[] = {
+      // A 200 reply with nothing in it is no page.
+      {Url("empty.html"), "Empty reply"},
+      // Ten bytes of a thousand, then the connection is lost: nothing of it is shown.
+      {shortBody.Host() + "/cut.html", "HTTP ReadData Error"},
+  };
+  auto display = MakeDisplay();
+  size_t loads = 0;
+  for (const Case& c : cases) {
+    display->Navigate(c.url.c_str());
+    ASSERT_TRUE(host_.WaitForPages(++loads, 60)) << c.url;
+    EXPECT_EQ(host_.PageLoads().back(), 0u) << c.url;
+    const std::string shown = Joined(*display);
+    EXPECT_NE(shown.find("Error Loading WEB Page"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.error), std::string::npos) << shown;
+    // Nothing of what the short reply sent before the loss.
+    EXPECT_EQ(shown.find("0123456789"), std::string::npos) << shown;
+  }
+}
+
+TEST_F(DisplayTest, AChunkedPageShowsItsTextNeverItsChunkSizes) {
+  html_net::fs::create_directories(folder_ + "/chunked");
+  html_net::FaultServer chunked("chunked", folder_ + "/chunked");
+  auto display = MakeDisplay();
+  display->Navigate((chunked.Host() + "/page.html").c_str());
+  ASSERT_TRUE(host_.WaitForPages(1));
+  EXPECT_EQ(host_.PageLoads().back(), 1u);
+  std::string shown;
+  for (const std::string& t : Texts(*display)) shown += t;
+  // The server sent "7", "8;part=two", "6" and "0" between the chunks.
+  EXPECT_EQ(shown, "Hello, chunked world!");
+}
+
+// Runs the host's pump until `done`, and for every pass of the display's
+// poll timer after its page was in, how many layouts that pass ran.
+std::vector<unsigned> LayoutsPerImagePass(const HTMLDisplay& display, const DisplayHost& host,
+                                          const std::function<bool()>& done) {
+  std::vector<unsigned> perPass;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    plat::MSG msg;
+    if (!plat::peekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
+      plat::waitForMessage(20);
+      continue;
+    }
+    const bool pass = msg.message == plat::WM_TIMER && msg.hwnd == display.GetHwnd() &&
+                      msg.wParam == HTMLDisplay::kPollTimer && !host.PageLoads().empty();
+    const unsigned before = display.Layouts();
+    plat::translateMessage(&msg);
+    plat::dispatchMessage(&msg);
+    if (pass) perPass.push_back(display.Layouts() - before);
+  }
+  return perPass;
+}
+
+TEST_F(DisplayTest, ManyImagesFinishingTogetherAreLaidOutOncePerPass) {
+  html_net::fs::path gif = root_ + "/dot.gif";
+  html_net::PeerProcess convert({"/usr/bin/convert", "-size", "30x20", "xc:red", gif.string()}, folder_ + "/convert");
+  (void)convert;
+  ASSERT_TRUE(html_net::Eventually([&] { return html_net::fs::exists(gif) && html_net::fs::file_size(gif) > 0; }));
+  // Sixty images the page gives no size, each its own file, and ten that are missing.
+  std::string page;
+  for (int i = 0; i < 60; ++i) {
+    html_net::fs::copy_file(gif, root_ + "/dot" + std::to_string(i) + ".gif");
+    page += "<img src=dot" + std::to_string(i) + ".gif> ";
+  }
+  for (int i = 0; i < 10; ++i) page += "<img src=gone" + std::to_string(i) + ".gif> ";
+  Page("many.html", page + "words after the images");
+  StartServer();
+  auto display = MakeDisplay();
+  display->Navigate(Url("many.html").c_str());
+  std::vector<unsigned> perPass = LayoutsPerImagePass(
+      *display, host_, [&] { return !host_.PageLoads().empty() && display->PendingImages() == 0; });
+  ASSERT_EQ(display->PendingImages(), 0u);
+  for (size_t i = 0; i < perPass.size(); ++i) EXPECT_LE(perPass[i], 1u) << "pass " << i;
+  // The last layout placed every image at its size.
+  int sized = 0;
+  for (const auto& e : display->ScreenElements().Elements())
+    if (auto* i = dynamic_cast<const ScreenImageElement*>(e.get())) sized += i->GetWidth() == 30;
+  EXPECT_EQ(sized, 60);
+}
+
 TEST_F(DisplayTest, AHandlerThatNavigatesEndsThePollPassSafely) {
   Page("one.html", "one");
   Page("two.html", "two");
@@ -143,6 +233,8 @@ TEST_F(DisplayTest, ScrollingByLinesAndPagesStaysInRange) {
   for (int i = 0; i < 100; ++i) scroll(plat::SB_PAGEDOWN);
   EXPECT_EQ(display->ScrollY(), display->DocumentHeight() - 300);  // max - page + 1
   EXPECT_EQ(BarOf(w, plat::SB_VERT).info.nPos, display->ScrollY());
+  // A page step up from the bottom moves by the page less 24, as down does.
+  EXPECT_EQ(scroll(plat::SB_PAGEUP), display->DocumentHeight() - 300 - (300 - 24));
 
   // A page shorter than the window keeps a disabled vertical bar.
   display->Navigate(Url("short.html").c_str());
@@ -432,6 +524,69 @@ TEST_F(DisplayTest, EveryResizeLaysOutAsAFreshDisplayOfThatWidth) {
     ASSERT_TRUE(host_.WaitForPages(loads + 1));
     EXPECT_EQ(geometry(*resized), geometry(*fresh)) << width;
   }
+}
+
+// A page's images together hold at most 2^25 decoded pixels: of two dozen
+// tiny pictures each asked for at 4096 x 4096, two are drawn and the others
+// are missing images that keep their place.
+class PageImageMemory : public DisplayTest {};
+
+TEST_F(PageImageMemory, WhatIsOverTheBoundIsDrawnAsAMissingImage) {
+  html_net::fs::path bmp = root_ + "/red.bmp";
+  html_net::PeerProcess convert({"/usr/bin/convert", "-size", "40x30", "xc:red", "-type", "TrueColor", "BMP3:" + bmp.string()},
+                                folder_ + "/convert");
+  (void)convert;
+  ASSERT_TRUE(html_net::Eventually([&] { return html_net::fs::exists(bmp) && html_net::fs::file_size(bmp) > 54; }));
+  std::string page = "<body bgcolor=white>";
+  for (int i = 0; i < 24; ++i) {
+    html_net::fs::copy_file(bmp, root_ + "/red" + std::to_string(i) + ".bmp");
+    page += "<img src=red" + std::to_string(i) + ".bmp width=4096 height=4096><br>";
+  }
+  Page("huge.html", page);
+  StartServer();
+  auto display = MakeDisplay(400, 300);
+  display->Navigate(Url("huge.html").c_str());
+  ASSERT_TRUE(host_.WaitForPages(1));
+  ASSERT_TRUE(host_.PumpUntil([&] { return display->PendingImages() == 0; }, 120));
+  std::vector<const ScreenImageElement*> images;
+  for (const auto& e : display->ScreenElements().Elements())
+    if (auto* i = dynamic_cast<const ScreenImageElement*>(e.get())) images.push_back(i);
+  ASSERT_EQ(images.size(), 24u);
+  int ready = 0;
+  for (const ScreenImageElement* i : images) {
+    ready += i->GetImage()->IsReady();
+    EXPECT_EQ(i->GetHeight(), 4096);  // decoded or not, each keeps its place
+  }
+  EXPECT_EQ(ready, 2);
+  EXPECT_EQ(display->PixelBudget().Used(), 2u * 4096 * 4096);
+
+  // On the screen: the first image's place shows the picture, the last one's the page.
+  auto centreOf = [&](const ScreenImageElement* image) {
+    RECT r;
+    image->GetRect(&r);
+    plat::SCROLLINFO info;
+    info.fMask = plat::SIF_POS;
+    info.nPos = r.top;
+    plat::setScrollInfo(display->GetHwnd(), plat::SB_VERT, &info, false);
+    plat::sendMessage(display->GetHwnd(), plat::WM_VSCROLL, plat::SB_THUMBPOSITION, 0);
+    RECT update;
+    EXPECT_TRUE(host_.PumpUntil([&] { return !plat::getUpdateRect(display->GetHwnd(), &update, 0); }));
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    EXPECT_TRUE(plat::readWindowPixels(display->GetHwnd(), &pixels, &width, &height));
+    return pixels.empty() ? 0u : pixels[static_cast<size_t>(height / 2) * width + width / 2] & 0xFFFFFF;
+  };
+  EXPECT_TRUE(images.front()->GetImage()->IsReady());
+  EXPECT_EQ(centreOf(images.front()), 0xFF0000u);
+  EXPECT_FALSE(images.back()->GetImage()->IsReady());
+  EXPECT_EQ(centreOf(images.back()), 0xFFFFFFu);
+
+  // The next page has the whole bound again.
+  Page("one.html", "<img src=red0.bmp width=4096 height=4096>");
+  display->Navigate(Url("one.html").c_str());
+  ASSERT_TRUE(host_.WaitForPages(2));
+  ASSERT_TRUE(host_.PumpUntil([&] { return display->PendingImages() == 0; }, 60));
+  EXPECT_EQ(display->PixelBudget().Used(), 4096u * 4096);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The page viewer in a real window: Xvfb (started and stopped here by its
-// id), the viewer on its SDL2 backend, real X input from xdotool, the screen
+// id), the viewer started with DISPLAY set and no backend named (so it picks
+// its SDL2 backend itself), real X input from xdotool, the screen
 // read back with ImageMagick's import. A page of numbered lines is shown, and
 // Page Down moves it up by the window's height less 24 pixels, a click on
 // the scroll bar's down arrow by 24 more.
@@ -30,7 +31,8 @@ TEST(ViewerWindowTest, PageDownScrollsThePageInARealWindow) {
   ASSERT_TRUE(x.start()) << "no Xvfb display could be started";
 
   zevtest::ChildProgram viewer;
-  ASSERT_TRUE(viewer.start({ZEV_PAGEVIEW, "--size", "400x300", page}, "", {"ZEV_DISPLAY=sdl"}));
+  // Started as a person starts it: DISPLAY set, no backend named.
+  ASSERT_TRUE(viewer.start({ZEV_PAGEVIEW, "--size", "400x300", page}, "", {"ZEV_DISPLAY"}));
   auto shot = [&] {
     Shot s;
     x.screenshot(&s.pixels, &s.width, &s.height);
@@ -98,6 +100,54 @@ TEST(ViewerWindowTest, PageDownScrollsThePageInARealWindow) {
     return false;
   };
   EXPECT_TRUE(html_net::Eventually([&] { return stepped(shot()); }, 20)) << "the arrow did not scroll the page";
+}
+
+// A page's images hold 2^25 pixels together at most. Three pictures of
+// 4096 x 3000 (12288000 pixels each) are asked for: the third is over the
+// bound and is drawn as a missing image, so the page shows through where it
+// stands; a small picture after it still fits. Seen in the viewer's real
+// window at the end of the page.
+TEST(ViewerWindowTest, AnImageOverThePagesBoundShowsAsMissing) {
+  if (!zevtest::XServer::toolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or import missing";
+  std::string folder = html_net::CaseFolder();
+  std::string bmp = folder + "/red.bmp";
+  {
+    html_net::PeerProcess convert({"/usr/bin/convert", "-size", "40x30", "xc:red", "-type", "TrueColor", "BMP3:" + bmp},
+                                  folder + "/convert");
+    ASSERT_TRUE(html_net::Eventually([&] { return !convert.Running(); }));
+  }
+  std::string page = "<title>Bound</title><body bgcolor=white>";
+  for (int i = 0; i < 3; ++i) {
+    html_net::fs::copy_file(bmp, folder + "/big" + std::to_string(i) + ".bmp");
+    page += "<img src=big" + std::to_string(i) + ".bmp width=4096 height=3000><br>";
+  }
+  html_net::WriteFile(folder + "/bound.html", page + "<img src=red.bmp width=40 height=30></body>");
+
+  zevtest::XServer x;
+  ASSERT_TRUE(x.start()) << "no Xvfb display could be started";
+  zevtest::ChildProgram viewer;
+  ASSERT_TRUE(viewer.start({ZEV_PAGEVIEW, "--size", "400x300", folder + "/bound.html"}, "", {"ZEV_DISPLAY"}));
+  ASSERT_FALSE(x.waitForVisibleWindow("Bound - ZEV page viewer", 30000).empty()) << "the page never loaded";
+  ASSERT_TRUE(x.xdotool({"search", "--onlyvisible", "--name", "ZEV page viewer", "windowfocus", "--sync"}));
+  ASSERT_TRUE(x.xdotool({"key", "End"}));
+  // The window (at 40, 40, 400 x 300 with its frame) at the end of the page:
+  // the small picture's red, and white all round it where the third big one
+  // stands; before its images are in, no red at all.
+  auto red = [&] {
+    Shot s;
+    x.screenshot(&s.pixels, &s.width, &s.height);
+    int count = -1;
+    if (s.width < 440 || s.height < 340) return count;
+    count = 0;
+    for (int y = 40; y < 340; ++y)
+      for (int xx = 40; xx < 440; ++xx) count += s.At(xx, y) == 0xFF0000;
+    return count;
+  };
+  int seen = -1;
+  EXPECT_TRUE(html_net::Eventually([&] {
+    seen = red();
+    return seen >= 40 * 30 / 2 && seen <= 40 * 30 && red() == seen;
+  }, 60)) << "red pixels in the window: " << seen;
 }
 
 }  // namespace
