@@ -33,25 +33,18 @@ class DrawnArt(unittest.TestCase):
     def setUpClass(cls):
         cls.art = legible.Art(ART)
 
-    def test_letter_tiles_show_their_letters(self):
-        faults = legible.tiles_without_letters(self.art)
-        self.assertEqual(faults, [], faults_text(faults))
-
-    def test_fields_placed_on_one_frame_do_not_overlap(self):
-        faults = legible.overlapping_fields(self.art)
-        self.assertEqual(faults, [], faults_text(faults))
-
-    def test_fields_stand_out_from_their_frames(self):
-        faults = legible.low_contrast_fields(self.art)
-        self.assertEqual(faults, [], faults_text(faults))
-
-    def test_no_frame_reads_as_a_number(self):
-        faults = legible.digits_in_frames(self.art)
-        self.assertEqual(faults, [], faults_text(faults))
-
-    def test_every_picture_has_content_and_its_button_states_differ(self):
-        faults = legible.flat_pictures(self.art)
-        self.assertEqual(faults, [], faults_text(faults))
+    def test_every_check_holds_on_the_drawn_art(self):
+        checks = [
+            legible.tiles_without_letters,  # (a) each tile shows its letter
+            legible.overlapping_fields,  # (b) no fields over each other on a frame
+            legible.low_contrast_fields,  # (c) each field stands out from its frame
+            legible.digits_in_frames,  # (d) no frame reads as a number
+            legible.flat_pictures,  # (e) content beyond a fill; button states apart
+        ]
+        for check in checks:
+            with self.subTest(check=check.__name__):
+                faults = check(self.art)
+                self.assertEqual(faults, [], faults_text(faults))
 
 
 # One fault of each kind, each in a picture of its own.
