@@ -93,7 +93,8 @@ void ChatBox::Setup(int16_t depth) {
   ButtonStyle* style = GetButtonStyle(kControlsStyle);
   style->SetPictureId(kPicture);
   style->SetStateFrames(layout_->controlsOffFrame, layout_->controlsOnFrame, -1, -1, -1, -1);
-  style->SetLabelStyle(5, screen.Width() < 641 ? 12 : 14, 0, xColor(0x77, 0x77, 0x77), 1);
+  // A light label: the art is dark, and mid grey reads on no ground at 4.5:1.
+  style->SetLabelStyle(5, screen.Width() < 641 ? 12 : 14, 0, xColor(0xDD, 0xDD, 0xDD), 1);
   style->SetState5LabelOffset(xPoint(2, 2));
   style->SetState3LabelOffset(xPoint(0, -1));
   controls_ = xMadeOrRaise(new (std::nothrow) ButtonControl(this));

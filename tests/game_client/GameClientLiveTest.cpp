@@ -169,18 +169,18 @@ class GameClientLive : public ::testing::Test {
   }
 
   // What the placeholder art shows (game window coordinates): the radio
-  // markers of the chooser's room options (frame 31 on, 33 off), the frame
-  // of its Continue button, the room list's third column at its first row
+  // markers of the chooser's room options at their centres (frame 31 on:
+  // the red dot, 33 off: ivory), the off look of its Continue button, the room list's third column at its first row
   // (selected rows are navy, the empty list black), the instructions' card
   // "Press spacebar to continue" and the control panel's checked boxes.
-  static constexpr int kChooseForMe[2] = {335, 142};
-  static constexpr int kLetMeChoose[2] = {335, 182};
+  static constexpr int kChooseForMe[2] = {340, 150};
+  static constexpr int kLetMeChoose[2] = {340, 190};
   static constexpr int kContinueFrame[2] = {481, 440};
   static constexpr int kListRow[2] = {320, 138};
   static constexpr int kSpacebarCard[2] = {140, 375};
-  static constexpr uint32_t kMarkerOn = 0xFFCC33, kMarkerOff = 0x663366, kButtonFrame = 0xCC9999;
-  static constexpr uint32_t kSelectedRow = 0x000080, kEmptyList = 0x000000, kCardColour = 0x666633;
-  static constexpr uint32_t kPanelCheck = 0x33CC33;
+  static constexpr uint32_t kMarkerOn = 0x993333, kMarkerOff = 0xFFFFCC, kButtonFrame = 0xDDDDDD;
+  static constexpr uint32_t kSelectedRow = 0x000080, kEmptyList = 0x000000, kCardColour = 0x333333;
+  static constexpr uint32_t kPanelCheck = 0x339933;
 
   ParentWindow parent_;
   std::chrono::steady_clock::time_point soundPlayedTo_ = std::chrono::steady_clock::now();

@@ -1,13 +1,20 @@
 #include "SteppedGame.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "duvo/core/xClock.h"
 #include "duvo/core/xCurrentFolder.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xMessageBox.h"
 #include "duvo/core/LaggedRandom.h"
+#include "duvo/gfx/SpriteScene.h"
+#include "duvo/gfx/StyledTextFields.h"
+#include "duvo/gfx/TextField.h"
 #include "duvo/gfx/xCanvasHost.h"
 #include "duvo/io/xFile.h"
 #include "game/ClientDLLstartRecord.h"
@@ -36,14 +43,12 @@ uint32_t readClock() { return gFreeRunning ? (gNow += 5) : gNow; }
 
 const char* queryValue(const char* name) { return std::string(name) == "age" ? "30" : "4242"; }
 
-constexpr int kWidth = 640, kHeight = 480;
-
 bool startsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
 
 }  // namespace
 
-SteppedGame::SteppedGame(const std::string& name, const std::string& nickname)
-    : testbed_(name), nickname_(nickname) {}
+SteppedGame::SteppedGame(const std::string& name, const std::string& nickname, int width, int height)
+    : testbed_(name), nickname_(nickname), width_(width), height_(height) {}
 
 SteppedGame::~SteppedGame() {
   if (application_) (void)xGuard([&] { delete application_; });
@@ -86,15 +91,15 @@ bool SteppedGame::Start(std::string* error) {
     *error = "the shell window's class was refused";
     return false;
   }
-  shell_ = plat::createWindow(0, "SteppedGameShell", "shell", plat::WS_POPUP | plat::WS_VISIBLE, 0, 0, kWidth, kHeight,
+  shell_ = plat::createWindow(0, "SteppedGameShell", "shell", plat::WS_POPUP | plat::WS_VISIBLE, 0, 0, width_, height_,
                               nullptr, nullptr, nullptr, nullptr);
 
   // What the game thread sets up before it makes the application.
   ClientDLLstartRecord& start = xStartRecord();
   start = ClientDLLstartRecord{};
   start.parent = shell_;
-  start.right = kWidth;
-  start.bottom = kHeight;
+  start.right = width_;
+  start.bottom = height_;
   std::snprintf(start.nickname, sizeof start.nickname, "%s", nickname_.c_str());
   start.userId = 4242;
   start.queryValue = &queryValue;
@@ -113,8 +118,8 @@ bool SteppedGame::Start(std::string* error) {
   xCanvasHost host;
   host.instance = state.instance;
   host.parent = shell_;
-  host.right = kWidth;
-  host.bottom = kHeight;
+  host.right = width_;
+  host.bottom = height_;
   host.pumpOnce = [] { (void)xPumpMessage(); };
   host.flushAfterDrawing = true;
   xSetCanvasHost(host);
@@ -275,7 +280,7 @@ void SteppedGame::Click(int x, int y) {
 std::vector<uint32_t> SteppedGame::Pixels() const {
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
-  if (!plat::readWindowPixels(shell_, &pixels, &w, &h) || w != kWidth || h != kHeight) return {};
+  if (!plat::readWindowPixels(shell_, &pixels, &w, &h) || w != width_ || h != height_) return {};
   for (uint32_t& p : pixels) p &= 0xFFFFFF;
   return pixels;
 }
@@ -289,7 +294,7 @@ int SteppedGame::CompareWithGolden(const std::string& name, std::string* message
   }
   const char* update = std::getenv("ZEV_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
-    if (!plat::savePng(golden, pixels.data(), kWidth, kHeight, kWidth * 4)) *message = "could not write " + golden;
+    if (!plat::savePng(golden, pixels.data(), width_, height_, width_ * 4)) *message = "could not write " + golden;
     return 0;
   }
   std::vector<uint32_t> expected;
@@ -298,16 +303,69 @@ int SteppedGame::CompareWithGolden(const std::string& name, std::string* message
     *message = "missing golden " + golden;
     return -1;
   }
-  if (w != kWidth || h != kHeight) {
-    *message = golden + " is not 640 x 480";
+  if (w != width_ || h != height_) {
+    *message = golden + " is not " + std::to_string(width_) + " x " + std::to_string(height_);
     return -1;
   }
   int differing = 0;
   for (size_t i = 0; i < pixels.size(); ++i) differing += (expected[i] & 0xFFFFFF) != pixels[i];
   if (differing) {
     const std::string failed = golden.substr(0, golden.size() - 4) + "-FAILED.png";
-    plat::savePng(failed, pixels.data(), kWidth, kHeight, kWidth * 4);
+    plat::savePng(failed, pixels.data(), width_, height_, width_ * 4);
     *message = std::to_string(differing) + " pixels differ from " + golden + "; see " + failed;
   }
   return differing;
+}
+
+std::vector<std::string> SteppedGame::RedrawAndListTexts() {
+  StyledTextFields* fields = GetStyledTextFields();
+  SpriteScene* scene = GetScreenScene();
+  if (!fields || !scene) return {};
+  // What a field drew last is kept in it: forgotten here, so the redraw
+  // tells which fields are on the screen now.
+  for (int16_t i = 0; i < fields->FieldCount(); ++i) {
+    TextField* field = const_cast<TextField*>(fields->Field(i));
+    field->drawnBounds = xRect();
+    field->layoutRect = xRect();
+  }
+  scene->InvalidateAll();
+  Step(1);
+  std::vector<std::string> lines;
+  for (int16_t i = 0; i < fields->FieldCount(); ++i) {
+    const TextField* f = fields->Field(i);
+    std::string text = f->text;
+    text.erase(std::remove(text.begin(), text.end(), kCaretMark), text.end());
+    for (char& c : text)
+      if (c == '\n' || c == '\r') c = ' ';
+    if (text.empty() || f->drawnBounds.IsEmpty() || f->layoutRect.IsEmpty()) continue;
+    char head[96];
+    std::snprintf(head, sizeof head, "%d %d %d %d %02X%02X%02X ", f->drawnBounds.left, f->drawnBounds.top,
+                  f->drawnBounds.right, f->drawnBounds.bottom, f->textColor.Red(), f->textColor.Green(),
+                  f->textColor.Blue());
+    lines.push_back(head + text);
+  }
+  return lines;
+}
+
+bool SteppedGame::TextsMatchGolden(const std::string& name, const std::vector<std::string>& texts,
+                                   std::string* message) const {
+  const std::string golden = std::string(ZEV_TEST_SOURCE_DIR) + "/tests/game_client/golden/" + name + ".fields";
+  std::string now;
+  for (const std::string& line : texts) now += line + "\n";
+  const char* update = std::getenv("ZEV_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") {
+    std::ofstream(golden) << now;
+    return true;
+  }
+  std::ifstream in(golden);
+  if (!in) {
+    *message = "missing golden " + golden;
+    return false;
+  }
+  std::stringstream expected;
+  expected << in.rdbuf();
+  if (expected.str() == now) return true;
+  std::ofstream(golden.substr(0, golden.size() - 7) + "-FAILED.fields") << now;
+  *message = golden + " differs:\n" + now;
+  return false;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The whole game on the caller's thread, one pass of the game thread's loop
 // per step, on a clock that moves only with the steps: GameClient with its
-// game room and every screen, hosted in a headless shell window of 640 x 480
-// as the game thread hosts it. Its dispatch file and data updates come from
+// game room and every screen, hosted in a headless shell window (640 x 480
+// unless told otherwise) as the game thread hosts it. Its dispatch file and data updates come from
 // the content server (nginx on the loopback); its IRC connection is a
 // scripted server whose room bot answers the logons and the start of play
 // by itself and plays the phases the caller sends. Every line both ways is
@@ -23,8 +23,10 @@ class XApplication;
 
 class SteppedGame {
  public:
-  // A game whose player is `nickname`, in a testbed folder named `name`.
-  explicit SteppedGame(const std::string& name, const std::string& nickname = "Alice");
+  // A game whose player is `nickname`, in a testbed folder named `name`, in
+  // a shell window of `width` x `height`.
+  explicit SteppedGame(const std::string& name, const std::string& nickname = "Alice", int width = 640,
+                       int height = 480);
   ~SteppedGame();
 
   // Starts the content server, makes the game client and starts its
@@ -69,12 +71,20 @@ class SteppedGame {
   void Key(plat::UINT virtualKey);
   void Click(int x, int y);
 
-  // The shell window's pixels (0x00RRGGBB, 640 x 480).
+  // The shell window's pixels (0x00RRGGBB, row by row).
   std::vector<uint32_t> Pixels() const;
   // The pixels against tests/game_client/golden/NAME.png; a missing golden
   // fails and is written only when ZEV_UPDATE_GOLDEN=1; a mismatch is
   // written beside it as NAME-FAILED.png. The number of differing pixels.
   int CompareWithGolden(const std::string& name, std::string* message) const;
+
+  // Redraws the whole window (one step) and lists the text fields that drew
+  // text in it, one line each: "left top right bottom RRGGBB text" with the
+  // bounds of the drawn text in window coordinates and its colour.
+  std::vector<std::string> RedrawAndListTexts();
+  // Those lines against tests/game_client/golden/NAME.fields, as the pixels
+  // against the image (written with ZEV_UPDATE_GOLDEN=1); false with why.
+  bool TextsMatchGolden(const std::string& name, const std::vector<std::string>& texts, std::string* message) const;
 
   GameClient* Client() const;
   GameTestbed& Testbed() { return testbed_; }
@@ -86,6 +96,7 @@ class SteppedGame {
   GameTestbed testbed_;
   std::string nickname_;
   std::string folder_;
+  int width_ = 640, height_ = 480;
   plat::HWND shell_ = nullptr;
   plat::HMODULE module_ = nullptr;
   XApplication* application_ = nullptr;

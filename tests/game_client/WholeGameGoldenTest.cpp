@@ -35,7 +35,13 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class WholeGame : public ::testing::Test {
+// A layout: the shell window's size and the prefix of its golden files.
+struct Layout {
+  int width, height;
+  const char* prefix;
+};
+
+class WholeGame : public ::testing::TestWithParam<Layout> {
  protected:
   void SetUp() override {
     std::string error;
@@ -62,9 +68,15 @@ class WholeGame : public ::testing::Test {
     S* screen = Screen<S>();
     return screen && screen->GetMessage() ? screen->GetMessage() : "";
   }
-  void ExpectGolden(const std::string& name) {
+  // The window against its golden image, and the texts drawn in it (where,
+  // in which colour, what) against their golden list, which the art's
+  // legibility checks read beside the image.
+  void ExpectGolden(const std::string& state) {
+    const std::string name = GetParam().prefix + state.substr(5);  // "game-..." in this layout
+    const std::vector<std::string> texts = game.RedrawAndListTexts();
     std::string message;
     EXPECT_EQ(game.CompareWithGolden(name, &message), 0) << message;
+    EXPECT_TRUE(game.TextsMatchGolden(name, texts, &message)) << message;
   }
   // Steps until `done`, then `settle` steps more, and compares the window
   // with golden image `name`.
@@ -77,10 +89,10 @@ class WholeGame : public ::testing::Test {
   // What text field `field` of the screens shows.
   std::string Text(int16_t field) { return GetStyledTextFields()->GetText(field, nullptr, 0); }
 
-  SteppedGame game{"whole-game"};
+  SteppedGame game{std::string("whole-") + GetParam().prefix, "Alice", GetParam().width, GetParam().height};
 };
 
-TEST_F(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
+TEST_P(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
   game.SetLobbyRooms({"\"Test Room\" \"\" 127.0.0.1 6667 \"\" room \"\" zbot 1 \"RUNNING\" 5 30 0",
                       "\"Upstairs Room\" \"\" 127.0.0.1 6667 \"\" upstairs \"\" zbot 1 \"WAITING\" 1 12 0"});
   game.SetRoomPlayers({"bob 5 \"Bob\"", "carol 3 \"Carol\""});
@@ -173,7 +185,9 @@ TEST_F(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
   EXPECT_EQ(Text(bobsPlace ? 172 : 176), "Big bad wolf");
   EXPECT_EQ(Text(168), "Choose your favorite");
   const xRect button = faceOff->Layer()->GetFrameRect(static_cast<int16_t>(bobsPlace ? 224 : 222));
-  game.Click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+  // The pictures are placed in the 640 x 480 game area, centred in a larger window.
+  const int dx = (GetParam().width - 640) / 2, dy = (GetParam().height - 480) / 2;
+  game.Click(dx + (button.left + button.right) / 2, dy + (button.top + button.bottom) / 2);
   ExpectState("game-faceoff-voting", [&] { return game.SentWith("response vote").size() == 2; }, 30);
 
   game.Bot("start_face_scores 6000 \"Face-off round 1\"");
@@ -262,5 +276,11 @@ TEST_F(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
     EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << sent[i];
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WholeGame,
+                         ::testing::Values(Layout{640, 480, "game-"}, Layout{800, 600, "game-800-"}),
+                         [](const ::testing::TestParamInfo<Layout>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace

@@ -103,7 +103,8 @@ TEST_F(BackdropFixture, CategoryArtByNameAndNoneForAnUnknownName) {
   const uint32_t art = screen->Pixel(320, 240);
   EXPECT_NE(art, tileColour);
   EXPECT_NE(art, 0u);
-  EXPECT_EQ(screen->Pixel(630, 470), screen->Pixel(20, 20)) << "the art covers the window";
+  EXPECT_NE(screen->Pixel(630, 470), tileColour) << "the art covers the window";
+  EXPECT_NE(screen->Pixel(20, 20), tileColour) << "the art covers the window";
 
   round->ShowCategoryArt(CategoryIndex("Science"));
   for (int i = 0; i < 40 && roundScreen.Only({ET_CategoryArtShown}).size() < 3; ++i) Step();

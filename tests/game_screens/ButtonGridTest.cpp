@@ -20,7 +20,7 @@ namespace {
 using widgettest::PaletteColour;
 using widgettest::StepClock;
 
-// Cells k = 0..3 have their rectangles at y = 120 + 60k .. 170 + 60k, x 140..500.
+// Cells k = 0..3 have their rectangles at y = 120 + 60k .. 170 + 60k, x 95..340.
 int CellY(int k) { return 145 + 60 * k; }
 
 class Grids : public widgettest::WidgetTest {
@@ -72,8 +72,8 @@ TEST_F(Grids, CheckingARadioCellUnchecksTheOthersFirst) {
   EXPECT_EQ(EventArgs::ButtonByUser(*parent->Last(ET_ButtonUnchecked)), 0);
   EXPECT_EQ(grid->GetButton(1, 0)->IsChecked(), 0);
   Step(4);
-  EXPECT_EQ(Pixel(150, CellY(3) + 20), PaletteColour(0x995599));
-  EXPECT_EQ(Pixel(150, CellY(1) + 20), PaletteColour(0x663366));
+  EXPECT_NE(Pixel(150, CellY(3) + 20), Pixel(150, CellY(1) + 20)) << "the checked cell looks apart";
+  EXPECT_EQ(Pixel(150, CellY(1) + 20), Pixel(150, CellY(2) + 20)) << "as the other unchecked ones";
 }
 
 TEST_F(Grids, AFullWindowHasNoIndicatorAndPageButtonsDoNotMoveIt) {
@@ -82,7 +82,7 @@ TEST_F(Grids, AFullWindowHasNoIndicatorAndPageButtonsDoNotMoveIt) {
   grid->AddPageDownButton(38, 2650, "");
   Show();
   EXPECT_EQ(grid->GetIndicatorFrame(), 0);
-  Click(520, 370);
+  Click(357, 370);
   Drain();
   EXPECT_EQ(grid->GetTop(), 0);
 }
@@ -95,8 +95,8 @@ TEST_F(Grids, HeldPageButtonsScrollRowByRowAndTheIndicatorFollows) {
   for (int r = 0; r < 5; ++r) grid->AddRow(("Row " + std::to_string(r)).c_str());
   Show();
   EXPECT_EQ(grid->GetIndicatorFrame(), 32) << "at the top";
-  EXPECT_EQ(Pixel(520, 200), PaletteColour(0xAA2222));
-  Press(520, 370);
+  const uint32_t atTop = Pixel(356, 200);
+  Press(357, 370);
   Drain();
   EXPECT_EQ(grid->GetTop(), 1) << "one row at once";
   EXPECT_EQ(grid->GetIndicatorFrame(), 34);
@@ -110,12 +110,12 @@ TEST_F(Grids, HeldPageButtonsScrollRowByRowAndTheIndicatorFollows) {
   StepClock::now += 51;
   Step(3, 0);
   EXPECT_EQ(grid->GetTop(), 3) << "not past the last window";
-  Release(520, 370);
+  Release(357, 370);
   Drain();
   Step(4);
-  EXPECT_EQ(Pixel(520, 200), PaletteColour(0x22AA22));
+  EXPECT_NE(Pixel(356, 200), atTop) << "the indicator at the bottom looks apart";
   // The window shows rows 3 and 4: their buttons take the two cells.
-  EXPECT_EQ(grid->CellRect(3, 0), xRect(140, 120, 500, 170));
+  EXPECT_EQ(grid->CellRect(3, 0), xRect(95, 120, 340, 170));
   EXPECT_EQ(grid->CellRect(1, 0), xRect());
   Click(300, CellY(1));
   Drain();
@@ -152,7 +152,7 @@ TEST_F(Grids, TheGridMatchesItsGoldenImage) {
   Click(300, CellY(2));
   Drain();
   Step(6);
-  ExpectGolden("grid-checked", xRect(130, 110, 510, 360));
+  ExpectGolden("grid-checked", xRect(85, 110, 370, 360));
 }
 
 }  // namespace

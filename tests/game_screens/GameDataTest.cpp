@@ -271,7 +271,7 @@ TEST_F(PlaceholderData, TextFieldsSitInTheFramesThatShowThem) {
     for (int f : wanted)
       EXPECT_NE(std::find(parts.begin(), parts.end(), idOf(f)), parts.end()) << "field " << f << " in frame " << frame;
   };
-  for (int k = 0; k < p.Run(10); ++k) holds(10 + k, {25, 26, 27, 31, 32, 33});
+  for (int k = 0; k < p.Run(10); ++k) holds(10 + k, {26, 33});
   holds(31, {21});
   for (int k = 0; k < p.Run(33); ++k) holds(33 + k, {22, 23});
   holds(75, {24});

@@ -114,13 +114,17 @@ TEST_F(Layers, TextShowsWhenItsCelIsRedrawn) {
   const xRect frame = layer->GetFrameRect(31);
   layer->ShowCel(2, 31, kEntryHoldAtEnd, 0, kCelRate, xPoint());
   Step(2);
-  // Pixels unlike the art's fill, right of the frame's number.
+  // Pixels of the field's place unlike the art alone (taken while the field is empty).
+  screen->Capture();
+  std::vector<uint32_t> art;
+  for (int y = frame.top + 6; y < frame.top + 34; ++y)
+    for (int x = frame.left + 8; x < frame.right - 8; ++x) art.push_back(screen->At(x, y));
   auto textPixels = [&] {
     screen->Capture();
     int n = 0;
-    const uint32_t fill = screen->At(frame.left + 500, frame.top + 20);
+    size_t i = 0;
     for (int y = frame.top + 6; y < frame.top + 34; ++y)
-      for (int x = frame.left + 30; x < frame.left + 400; ++x) n += screen->At(x, y) != fill;
+      for (int x = frame.left + 8; x < frame.right - 8; ++x) n += screen->At(x, y) != art[i++];
     return n;
   };
   EXPECT_EQ(textPixels(), 0) << "field 21 is empty";

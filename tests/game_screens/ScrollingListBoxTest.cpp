@@ -211,28 +211,29 @@ TEST_F(Lists, TheBarsButtonsAndSliderScroll) {
   ScrollBarControl* bar = list->ScrollBar();
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->IsVertical(), 1);
-  EXPECT_EQ(bar->GetTrackStart(), 258);
-  EXPECT_EQ(bar->GetTrackEnd(), 510 - 20);
-  Click(X(800), Y(520));  // down button
+  // The slider's top, and its foot less the thumb's height.
+  EXPECT_EQ(bar->GetTrackStart(), 458);
+  EXPECT_EQ(bar->GetTrackEnd(), 554 - 16);
+  Click(X(818), Y(566));  // down button
   Drain();
   EXPECT_EQ(list->GetTop(), 1);
-  Click(X(800), Y(246));  // up button
+  Click(X(818), Y(446));  // up button
   Drain();
   EXPECT_EQ(list->GetTop(), 0);
   // The slider below the thumb pages down, and goes on while held.
-  Press(X(800), Y(480));
+  Press(X(818), Y(540));
   Drain();
   EXPECT_EQ(list->GetTop(), 9);
   StepClock::now += 301;
   Step(3, 0);
   EXPECT_EQ(list->GetTop(), 18);
-  Release(X(800), Y(480));
+  Release(X(818), Y(540));
   Drain();
   Step(6);  // the thumb is drawn once its timer has run
   const xRect thumb = bar->GetThumbRect();
   EXPECT_EQ(thumb.top, bar->PositionOfValue(18));
   // Above the thumb (or level with it, below) pages up.
-  Click(X(800), Y(thumb.top - 20));
+  Click(X(818), Y(thumb.top - 20));
   Drain();
   EXPECT_EQ(list->GetTop(), 9);
 }
@@ -244,23 +245,23 @@ TEST_F(Lists, DraggingTheThumbPastTheTrackEndStopsAtTheRangeEnd) {
   ScrollBarControl* bar = list->ScrollBar();
   Step(6);
   const xRect thumb = bar->GetThumbRect();
-  ASSERT_EQ(thumb.top, 258);
+  ASSERT_EQ(thumb.top, 458);
   Press(X(thumb.left + 10), Y(thumb.top + 5));
   Drain();
   ASSERT_EQ(bar->IsDragging(), 1);
-  Move(X(thumb.left + 10), Y(400));
+  Move(X(thumb.left + 10), Y(500));
   Drain();
-  EXPECT_EQ(list->GetTop(), bar->ValueOfPosition(400));
-  Move(X(826), Y(614));  // far below the bar and off to its side
-  Release(X(826), Y(614));
+  EXPECT_EQ(list->GetTop(), bar->ValueOfPosition(500));
+  Move(X(830), Y(620));  // far below the bar and off to its side
+  Release(X(830), Y(620));
   Drain();
   EXPECT_EQ(bar->IsDragging(), 0);
   EXPECT_EQ(list->GetTop(), 20) << "the range's end";
   EXPECT_EQ(bar->GetThumbRect().top, bar->GetTrackEnd());
-  EXPECT_EQ(bar->GetThumbRect().left, 784) << "across the bar the thumb stays in the slider";
+  EXPECT_EQ(bar->GetThumbRect().left, 808) << "across the bar the thumb stays in the slider";
   EXPECT_EQ(MouseInput::GetCapture(), nullptr);
   Step(8);
-  ExpectGolden("list-dragged", xRect(X(196), Y(230), X(830), Y(540)));
+  ExpectGolden("list-dragged", xRect(X(630), Y(430), X(830), Y(580)));
 }
 
 TEST(ScrollRange, AnEmptyRangeIsWidened) {

@@ -173,6 +173,13 @@ bool ParseTable(const std::string& text, Table* table, std::string* error) {
         } else if (t[i] == "hold") {
           r.hold = true;
           ++i;
+        } else if (t[i] == "look" && i + 1 < t.size()) {
+          // "look tile A", "look card \"text\"": what the drawing script makes of the run.
+          r.look = t[i + 1];
+          i += 2;
+          if (i < t.size() && t[i] != "colour" && t[i] != "pattern" && t[i] != "grow" && t[i] != "hold" &&
+              t[i] != "holds" && t[i] != "look")
+            r.lookArg = t[i++];
         } else if (t[i] == "holds" && i + 1 < t.size()) {
           // "holds 0,2": only those frames of the run hold.
           size_t at = 0;

@@ -41,6 +41,8 @@ struct Run {
       if (k == i) return true;
     return false;
   }
+  std::string look;     // the drawing script's kind of art ("" = by the pattern)
+  std::string lookArg;  // its argument (a letter, a card's words)
   std::vector<TextPlacement> texts;
   int line = 0;
   int Last() const { return first + count - 1; }

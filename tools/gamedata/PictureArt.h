@@ -1,19 +1,19 @@
 #pragma once
-// Placeholder art for a picture of the table: every frame of a run is a box
-// of the run's colour with an edge, a strip along its foot that grows from
-// frame to frame (so a run is seen to play), and its frame number; text
-// fields become sub-item parts (part number = the field's style id + kind 0).
-// Pixels are indices of the built-in palette, nearest colour, never index 0
-// (transparent in sprites).
+// A picture of the table as an 'off4' sprite: every frame of a run is the
+// drawn picture the drawing script made for it (an indexed PNG in the
+// built-in palette, index 0 transparent), and the run's text fields become
+// sub-item parts (part number = the field's style id + kind 0).
 
 #include <cstdint>
+#include <string>
 
 #include "GameDataTable.h"
 #include "off4_writer.h"
 
 namespace gamedata {
 
-off4tool::Sprite BuildSprite(const Picture& picture);
+// False with the reason when a frame's drawing is missing or of the wrong size.
+bool BuildSprite(const Picture& picture, const std::string& artFolder, off4tool::Sprite* sprite, std::string* error);
 // The palette index nearest to an RGB colour, never 0.
 uint8_t PaletteIndex(uint32_t rgb);
 

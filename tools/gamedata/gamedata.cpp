@@ -1,8 +1,9 @@
 // zev_gamedata: makes the placeholder game data from its table.
-//   zev_gamedata TABLE OUT --fonts FOLDER [--work FOLDER]
+//   zev_gamedata TABLE OUT --fonts FOLDER --art SCRIPT [--work FOLDER]
 // Writes every SRF file the table lists under OUT (Srf/, Music/, Sfx/,
 // Voice/, Filter/) and copies the font files from FOLDER into OUT/Fonts/.
-// espeak-ng and ffmpeg make the voices and the music.
+// The drawing script (python3) draws every frame of the pictures from the
+// table's layout; espeak-ng and ffmpeg make the voices and the music.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "ArtLayout.h"
 #include "GameDataTable.h"
 #include "PictureArt.h"
 #include "RunProgram.h"
@@ -29,7 +31,7 @@ using namespace gamedata;
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: zev_gamedata TABLE OUT --fonts FOLDER [--work FOLDER]\n");
+  std::fprintf(stderr, "usage: zev_gamedata TABLE OUT --fonts FOLDER --art SCRIPT [--work FOLDER]\n");
   return 2;
 }
 
@@ -65,13 +67,14 @@ int main(int argc, char** argv) {
   if (argc < 5) return usage();
   const std::string tablePath = argv[1];
   const fs::path out = argv[2];
-  std::string fonts, work;
+  std::string fonts, work, artScript;
   for (int i = 3; i + 1 < argc; i += 2) {
     if (std::string(argv[i]) == "--fonts") fonts = argv[i + 1];
     else if (std::string(argv[i]) == "--work") work = argv[i + 1];
+    else if (std::string(argv[i]) == "--art") artScript = argv[i + 1];
     else return usage();
   }
-  if (fonts.empty()) return usage();
+  if (fonts.empty() || artScript.empty()) return usage();
   if (work.empty()) work = (out / ".work").string();
 
   std::ifstream in(tablePath);
@@ -95,6 +98,24 @@ int main(int argc, char** argv) {
   std::error_code ec;
   fs::create_directories(work, ec);
 
+  // The pictures are drawn first, all of them by one run of the script.
+  const std::string art = (fs::path(work) / "art").string();
+  fs::remove_all(art, ec);
+  fs::create_directories(art, ec);
+  const std::string layout = art + "/layout.json";
+  std::ofstream(layout) << ArtLayoutJson(table);
+  const std::string python = FindProgram({"/usr/bin/python3", "/usr/local/bin/python3"});
+  if (python.empty()) {
+    std::fprintf(stderr, "zev_gamedata: python3 is needed to draw the pictures\n");
+    return 1;
+  }
+  std::printf("zev_gamedata: drawing the pictures...\n");
+  std::fflush(stdout);
+  if (!RunProgram({python, artScript, layout, art, "--fonts", fonts}, &error)) {
+    std::fprintf(stderr, "zev_gamedata: the drawing script failed: %s\n", error.c_str());
+    return 1;
+  }
+
   // One job per resource; each writes its own slot.
   struct Slot {
     srftool::SrfResource resource;
@@ -111,10 +132,12 @@ int main(int argc, char** argv) {
     for (const Picture& p : file.pictures) {
       Slot* slot = &slots[f][k++];
       ++pictures;
-      jobs.push_back({[slot, &p](std::string*) {
+      jobs.push_back({[slot, &p, &art](std::string* why) {
         slot->resource.type = srftool::fourCharTag("off4");
         slot->resource.id = p.id;
-        slot->resource.data = off4tool::buildOff4(BuildSprite(p));
+        off4tool::Sprite sprite;
+        if (!BuildSprite(p, art, &sprite, why)) return false;
+        slot->resource.data = off4tool::buildOff4(sprite);
         return true;
       }});
     }

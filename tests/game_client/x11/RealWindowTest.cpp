@@ -102,11 +102,12 @@ bool screenshot(const std::string& display, const std::string& path, std::vector
 
 uint32_t at(const std::vector<uint32_t>& pixels, int x, int y) { return pixels[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF; }
 
-// What the placeholder art shows: the instructions' card "Press spacebar
-// to continue", the frame of the round's message box and of the buttons,
-// the fill of the message box, the voting round's heading.
-constexpr uint32_t kSpacebarCard = 0x666633, kMessageBoxFrame = 0xCC9999, kBoxFill = 0x333333;
-constexpr uint32_t kButtonFrame = 0xCC9999, kVotingHeading = 0xFFFF00, kOwnScoreRow = 0x00CC33;
+// What the game's art shows: the instructions' card "Press spacebar to
+// continue", the top of the round's message box and its text's colour, the
+// off look of the buttons, the voting round's heading (under the rows'
+// place), the player's own row on the score board (the column at the right).
+constexpr uint32_t kSpacebarCard = 0x333333, kMessageBoxTop = 0x444444, kMessageText = 0xFFFFCC;
+constexpr uint32_t kButtonFrame = 0xDDDDDD, kVotingHeading = 0xFFFF00, kOwnScoreRow = 0x00CC33;
 
 // Waits (screenshot after screenshot, pumping between them) until `done`
 // holds for what the X server shows; the last screenshot in `seen`.
@@ -117,14 +118,6 @@ bool waitForScreen(const std::string& display, const std::string& path,
   const bool held = pumpUntil([&] { return screenshot(display, path, &pixels) && done(pixels); }, 30000);
   if (seen) *seen = pixels;
   return held;
-}
-
-// Every pixel inside [left, right) x [top, bottom) is `colour`.
-bool filledWith(const std::vector<uint32_t>& p, int left, int top, int right, int bottom, uint32_t colour) {
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x)
-      if (at(p, x, y) != colour) return false;
-  return true;
 }
 
 // Some pixel inside [left, right) x [top, bottom) is `colour`.
@@ -189,18 +182,18 @@ TEST(RealWindow, APlayerClicksIntoARoomAnswersARoundAndSeesItsResults) {
   ASSERT_TRUE(waitForScreen(x.display(), testbed.Folder() + "/chooser.png",
                             [](const std::vector<uint32_t>& p) { return at(p, 481, 440) == kButtonFrame; }, &before))
       << "the chooser's Continue";
-  // The radio markers (frames 31 on, 33 off) sit at the top left of their
-  // buttons: Keep It Clean (40, 140) is checked, so is Choose a Room for Me
-  // (330, 140); Let Me Choose a Room (330, 180) is not.
-  EXPECT_EQ(at(before, 335, 142), at(before, 45, 142));
-  EXPECT_NE(at(before, 335, 182), at(before, 335, 142));
+  // The radio markers (frames 31 on, 33 off) sit at the left of their
+  // buttons, read at their centres: Keep It Clean (40, 140) is checked, so
+  // is Choose a Room for Me (330, 140); Let Me Choose a Room (330, 180) is not.
+  EXPECT_EQ(at(before, 340, 150), at(before, 50, 150));
+  EXPECT_NE(at(before, 340, 190), at(before, 340, 150));
 
   ASSERT_EQ(click(465, 196), 0);  // Let Me Choose a Room
-  const uint32_t checked = at(before, 45, 142);
+  const uint32_t checked = at(before, 50, 150);
   ASSERT_TRUE(waitForScreen(x.display(), testbed.Folder() + "/let-me-choose.png",
-                            [&](const std::vector<uint32_t>& p) { return at(p, 335, 182) == checked; }, &after));
-  EXPECT_EQ(at(after, 335, 182), at(before, 45, 142));  // now checked
-  EXPECT_EQ(at(after, 335, 142), at(before, 335, 182));  // and the other one not
+                            [&](const std::vector<uint32_t>& p) { return at(p, 340, 190) == checked; }, &after));
+  EXPECT_EQ(at(after, 340, 190), at(before, 50, 150));  // now checked
+  EXPECT_EQ(at(after, 340, 150), at(before, 340, 190));  // and the other one not
 
   ASSERT_EQ(click(540, 440), 0);  // Continue: the room list
   ASSERT_TRUE(waitForSelectedRow(x.display(), testbed.Folder() + "/room-list.png", 138));
@@ -240,10 +233,10 @@ TEST(RealWindow, APlayerClicksIntoARoomAnswersARoundAndSeesItsResults) {
   const std::string answer = answerFor(acronymOfRound(testbed.RoomBotLog(), 1));
   std::vector<uint32_t> ready;
   // Ready for the answer: the message box shows "Type your answer and
-  // press Enter" (dark letters on its fill).
+  // press Enter" (light letters on its dark fill).
   ASSERT_TRUE(waitForScreen(x.display(), testbed.Folder() + "/composition.png",
                             [](const std::vector<uint32_t>& p) {
-                              return at(p, 41, 410) == kMessageBoxFrame && !filledWith(p, 200, 405, 440, 420, kBoxFill);
+                              return at(p, 41, 410) == kMessageBoxTop && contains(p, 30, 402, 405, 438, kMessageText);
                             },
                             &ready))
       << "the composition's message";
@@ -261,8 +254,8 @@ TEST(RealWindow, APlayerClicksIntoARoomAnswersARoundAndSeesItsResults) {
       << testbed.RoomBotLog();
   EXPECT_TRUE(waitForScreen(x.display(), testbed.Folder() + "/results.png",
                             [](const std::vector<uint32_t>& p) {
-                              return contains(p, 200, 5, 440, 35, kVotingHeading) &&
-                                     contains(p, 440, 60, 630, 110, kOwnScoreRow);
+                              return contains(p, 70, 364, 430, 404, kVotingHeading) &&
+                                     contains(p, 444, 84, 636, 290, kOwnScoreRow);
                             }))
       << "the voting round's results, the score board listing the player's own row";
   EXPECT_EQ(testbed.RoomBotLog().find("face-off round"), std::string::npos) << "still the first round's results";

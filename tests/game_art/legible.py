@@ -1,0 +1,408 @@
+"""The checks that hold the game's art to a person's eye, over two things:
+
+- the art as drawn from the table (zev_gamedata's work folder: the layout
+  and a PNG per frame), frame by frame with the text fields placed on it;
+- a screen state of the whole game (its golden image and the list of the
+  texts drawn in it, "left top right bottom RRGGBB text" a line).
+
+Every check returns its faults as sentences that name the picture or state,
+the frame or field, and the figure measured.
+"""
+import json
+import os
+import re
+import subprocess
+import tempfile
+
+from PIL import Image, ImageOps
+
+MIN_CONTRAST = 4.5  # WCAG 2, normal text
+TESSERACT = "/usr/bin/tesseract"
+
+
+# Colours --------------------------------------------------------------------
+
+def luminance(c):
+    def channel(v):
+        v /= 255.0
+        return v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4
+
+    return 0.2126 * channel(c[0]) + 0.7152 * channel(c[1]) + 0.0722 * channel(c[2])
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def distance(a, b):
+    return sum((a[i] - b[i]) ** 2 for i in range(3)) ** 0.5
+
+
+def rgb(hex_text):
+    v = int(hex_text, 16)
+    return (v >> 16 & 255, v >> 8 & 255, v & 255)
+
+
+def ground_of(image, box, ink, near=64):
+    """The colour most of the pixels in box (grown by 2) are, leaving out
+    the ink's own and those near it (its anti-aliased edge)."""
+    l, t, r, b = box
+    area = image.crop((max(0, l - 2), max(0, t - 2), min(image.width, r + 2), min(image.height, b + 2)))
+    counts = {}
+    for c, n in ((c, n) for n, c in area.getcolors(area.width * area.height)):
+        if distance(c, ink) >= near:
+            counts[c] = counts.get(c, 0) + n
+    if not counts:
+        return None
+    return max(counts.items(), key=lambda kv: kv[1])[0]
+
+
+def ink_count(image, box, ink, near=40):
+    l, t, r, b = box
+    area = image.crop((max(0, l), max(0, t), min(image.width, r), min(image.height, b)))
+    return sum(n for n, c in area.getcolors(max(1, area.width * area.height)) if distance(c, ink) < near)
+
+
+# OCR ------------------------------------------------------------------------
+
+def ocr(image, psm, whitelist=None, scale=3):
+    """What tesseract reads in image (scaled up, on a border of its ground)."""
+    big = image.convert("RGB").resize((image.width * scale, image.height * scale), Image.LANCZOS)
+    big = ImageOps.expand(big, border=24, fill=big.getpixel((0, 0)))
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "ocr.png")
+        big.save(path)
+        args = [TESSERACT, path, "stdout", "--psm", str(psm)]
+        if whitelist:
+            args += ["-c", "tessedit_char_whitelist=" + whitelist]
+        done = subprocess.run(args, capture_output=True, text=True, timeout=60)
+    return done.stdout.strip()
+
+
+def ocr_numbers(image, psm, scale):
+    """The words with a digit that tesseract reads in image with some
+    confidence (line patterns read as stray marks with little)."""
+    big = image.convert("RGB").resize((image.width * scale, image.height * scale), Image.LANCZOS)
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "ocr.png")
+        big.save(path)
+        done = subprocess.run([TESSERACT, path, "stdout", "--psm", str(psm), "tsv"], capture_output=True, text=True,
+                              timeout=120)
+    found = []
+    for row in done.stdout.splitlines()[1:]:
+        cells = row.split("\t")
+        if len(cells) == 12 and re.search(r"\d", cells[11]) and float(cells[10]) >= 60:
+            found.append("%s (%.0f%%)" % (cells[11], float(cells[10])))
+    return found
+
+
+def words(text):
+    return re.sub(r"[^a-z0-9]+", " ", text.lower()).split()
+
+
+# A screen state ---------------------------------------------------------------
+
+class Text:
+    def __init__(self, line):
+        parts = line.split(" ", 5)
+        self.box = tuple(int(v) for v in parts[:4])
+        self.colour = rgb(parts[4])
+        self.text = parts[5] if len(parts) > 5 else ""
+
+    def __repr__(self):
+        return "%r at %s" % (self.text, self.box)
+
+
+class State:
+    def __init__(self, name, image, texts):
+        self.name = name
+        self.image = image.convert("RGB")
+        self.texts = texts
+
+    @staticmethod
+    def load(png, fields):
+        with open(fields, encoding="cp1252", errors="replace") as f:  # the game's texts
+            texts = [Text(line.rstrip("\n")) for line in f if line.strip()]
+        name = os.path.splitext(os.path.basename(png))[0]
+        return State(name, Image.open(png), texts)
+
+    def visible(self, text):
+        if not text.text.strip():
+            return False  # an empty entry's caret
+        l, t, r, b = text.box
+        return r > 0 and b > 0 and l < self.image.width and t < self.image.height
+
+
+def overlapping_texts(state):
+    """(b) No two texts drawn in one state overlap."""
+    faults = []
+    shown = [t for t in state.texts if state.visible(t)]
+    for i, a in enumerate(shown):
+        for b in shown[i + 1:]:
+            w = min(a.box[2], b.box[2]) - max(a.box[0], b.box[0])
+            h = min(a.box[3], b.box[3]) - max(a.box[1], b.box[1])
+            if w > 1 and h > 1:
+                faults.append("%s: %r and %r overlap by %d x %d pixels" % (state.name, a, b, w, h))
+    return faults
+
+
+def low_contrast_texts(state):
+    """(c) Every drawn text stands at least 4.5:1 from what is around it,
+    and some of it is to be seen at all."""
+    faults = []
+    for t in state.texts:
+        if not state.visible(t):
+            continue
+        if ink_count(state.image, t.box, t.colour) < 4:
+            faults.append("%s: %r is covered (no pixel of its colour %02X%02X%02X)" % ((state.name, t) + t.colour))
+            continue
+        ground = ground_of(state.image, t.box, t.colour)
+        if ground is None:
+            continue
+        ratio = contrast(ground, t.colour)
+        if ratio < MIN_CONTRAST:
+            faults.append("%s: %r stands %.2f:1 from its ground %02X%02X%02X" % ((state.name, t, ratio) + ground))
+    return faults
+
+
+def blanked(state):
+    """The state with every drawn text painted over in its ground."""
+    image = state.image.copy()
+    for t in state.texts:
+        if not state.visible(t):
+            continue
+        ground = ground_of(state.image, t.box, t.colour) or (0, 0, 0)
+        l, t_, r, b = t.box
+        image.paste(ground, (max(0, l - 2), max(0, t_ - 2), min(image.width, r + 2), min(image.height, b + 2)))
+    return image
+
+
+def digits_without_texts(state):
+    """(d) With its texts blanked, nothing in the state reads as a number."""
+    found = ocr_numbers(blanked(state), 11, 2)
+    return ["%s: the pictures read %s with the texts blanked" % (state.name, " ".join(found))] if found else []
+
+
+def title_reads_as(state, wanted):
+    """(a) A title the bot sent is drawn, and OCR reads it where it stands,
+    in the ink of its colour."""
+    drawn = [t for t in state.texts if t.text == wanted and state.visible(t)]
+    if not drawn:
+        return ["%s: %r is not drawn" % (state.name, wanted)]
+    t = drawn[0]
+    l, top, r, b = t.box
+    crop = state.image.crop((max(0, l - 3), max(0, top - 3), min(state.image.width, r + 3),
+                             min(state.image.height, b + 3)))
+    read = ocr(ink_only(crop, t.colour), 7)
+    if " ".join(words(wanted)) in " ".join(words(read)):
+        return []
+    return ["%s: the title %r reads %r" % (state.name, wanted, read)]
+
+
+TILE_INK = (36, 26, 18)
+TILE_FACE = (255, 255, 204)  # the ivory of the tiles as the built-in palette has it
+
+
+def acronym_reads_as(state, wanted):
+    """(a) The acronym's tiles read as the letters the bot sent: the dark ink
+    on the light tiles, left to right."""
+    image = state.image
+    pixels = image.load()
+    # The tiles' row: the band of lines most covered by their ivory, as tall
+    # as a tile.
+    counts = [sum(1 for x in range(image.width) if pixels[x, y] == TILE_FACE) for y in range(image.height)]
+    best = max(range(image.height), key=lambda y: counts[y])
+    if counts[best] < 20:
+        return ["%s: no letter tiles are to be seen" % state.name]
+    top = bottom = best
+    while top > 0 and counts[top - 1] >= counts[best] // 3:
+        top -= 1
+    while bottom < image.height - 1 and counts[bottom + 1] >= counts[best] // 3:
+        bottom += 1
+    # Each tile: a run of ivory along the band's upper lines, above its letter.
+    line = top + 2
+    spans, start = [], None
+    for x in range(image.width + 1):
+        face = x < image.width and pixels[x, line] == TILE_FACE
+        if face and start is None:
+            start = x
+        elif not face and start is not None:
+            if x - start >= 12:
+                spans.append((start, x))
+            start = None
+    box = (spans[0][0], top, spans[-1][1], bottom + 1) if spans else (0, top, 0, bottom + 1)
+    sheet = Image.new("RGB", (sum(b - a + 8 for a, b in spans) + 8, bottom + 1 - top), (255, 255, 255))
+    x = 8
+    for a, b in spans:
+        sheet.paste(ink_only(image.crop((a + 2, top, b - 2, bottom + 1)), TILE_INK, near=120), (x, 0))
+        x += b - a + 8
+    read = ocr(sheet, 7, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", scale=2).replace(" ", "")
+    if read == wanted:
+        return []
+    return ["%s: the tiles at %s read %r, not %r" % (state.name, box, read, wanted)]
+
+
+# The art as drawn from the table ---------------------------------------------
+
+class Art:
+    """zev_gamedata's work folder: the layout and the drawn frames."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        with open(os.path.join(folder, "layout.json"), encoding="utf-8") as f:
+            self.layout = json.load(f)
+        self._frames = {}
+
+    def pictures(self):
+        return self.layout["pictures"]
+
+    def frame(self, picture, number):
+        key = (picture["id"], number)
+        if key not in self._frames:
+            image = Image.open(os.path.join(self.folder, str(picture["id"]), "%d.png" % number))
+            indices = Image.frombytes("L", image.size, image.tobytes())
+            alpha = indices.point(lambda v: 0 if v == 0 else 255)
+            rgba = image.convert("RGB").convert("RGBA")
+            rgba.putalpha(alpha)
+            self._frames[key] = rgba
+        return self._frames[key]
+
+    def frames(self):
+        for picture in self.pictures():
+            for run in picture["runs"]:
+                for i in range(run["count"]):
+                    yield picture, run, run["first"] + i
+
+
+def on_ground(rgba, ground=(0, 0, 0)):
+    base = Image.new("RGB", rgba.size, ground)
+    base.paste(rgba, (0, 0), rgba)
+    return base
+
+
+def ink_only(image, ink, near=110):
+    """Black where the image is near the ink's colour, white elsewhere: what
+    a reader of that colour sees."""
+    mask = Image.new("L", image.size, 255)
+    pixels = image.convert("RGB").load()
+    out = mask.load()
+    for y in range(image.height):
+        for x in range(image.width):
+            if distance(pixels[x, y], ink) < near:
+                out[x, y] = 0
+    return mask.convert("RGB")
+
+
+def tiles_without_letters(art):
+    """(a) Each letter tile at rest (the last frame of its coming run) shows
+    its letter: read in threes, as the acronyms stand, by their dark ink."""
+    tiles = []
+    for picture, run, number in art.frames():
+        if run["look"] == "tile" and number == run["first"] + run["count"] - 1:
+            frame = on_ground(art.frame(picture, number), (255, 255, 255))
+            inner = frame.crop((5, 5, frame.width - 5, frame.height - 9))
+            tiles.append((picture["id"], number, run["arg"], inner.convert("L").point(lambda v: 0 if v < 110 else 255)))
+    faults = []
+    for k in range(0, len(tiles), 3):
+        group = tiles[k:k + 3]
+        width = max(t[3].width for t in group) + 4
+        sheet = Image.new("L", (width * len(group), max(t[3].height for t in group)), 255)
+        for j, t in enumerate(group):
+            sheet.paste(t[3], (j * width, 0))
+        wanted = "".join(t[2] for t in group)
+        read = ocr(sheet, 7, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", scale=2).replace(" ", "")
+        if read != wanted or not all(t[2] for t in group):
+            faults.append("picture %d frames %s: the tiles of %r read %r" %
+                          (group[0][0], ",".join(str(t[1]) for t in group), wanted, read))
+    return faults
+
+
+def placed_boxes(run):
+    return [(f, tuple(f["rect"])) for f in run["fields"]]
+
+
+def overlapping_fields(art):
+    """(b) No two text fields placed on one frame overlap."""
+    faults = []
+    for picture in art.pictures():
+        for run in picture["runs"]:
+            boxes = placed_boxes(run)
+            for i, (fa, a) in enumerate(boxes):
+                for fb, b in boxes[i + 1:]:
+                    w = min(a[2], b[2]) - max(a[0], b[0])
+                    h = min(a[3], b[3]) - max(a[1], b[1])
+                    if w > 0 and h > 0:
+                        faults.append("picture %d frame %d: fields of styles %d and %d overlap by %d x %d" %
+                                      (picture["id"], run["first"], fa["style"], fb["style"], w, h))
+    return faults
+
+
+def low_contrast_fields(art):
+    """(c) A field's colour stands at least 4.5:1 from the frame's pixels
+    under it (where the frame has pixels there)."""
+    faults = []
+    for picture in art.pictures():
+        for run in picture["runs"]:
+            for field in run["fields"]:
+                frame = art.frame(picture, run["first"])
+                l, t, r, b = field["rect"]
+                area = frame.crop((l, t, r, b))
+                counts = {}
+                for n, c in area.getcolors(max(1, area.width * area.height)):
+                    if c[3]:
+                        counts[c[:3]] = counts.get(c[:3], 0) + n
+                if not counts or sum(counts.values()) < area.width * area.height // 2:
+                    continue  # drawn over another picture's art: seen in the states
+                ground = max(counts.items(), key=lambda kv: kv[1])[0]
+                ink = rgb(field["colours"][0])
+                ratio = contrast(ground, ink)
+                if ratio < MIN_CONTRAST:
+                    faults.append("picture %d frame %d: style %d (%s) stands %.2f:1 from %02X%02X%02X" %
+                                  ((picture["id"], run["first"], field["style"], field["colours"][0], ratio) + ground))
+    return faults
+
+
+def digits_in_frames(art):
+    """(d) No frame reads as a number: the frames of each picture laid out
+    on one sheet, read at once."""
+    faults = []
+    for picture in art.pictures():
+        seen = {}
+        for run in picture["runs"]:
+            for i in range(run["count"]):
+                frame = art.frame(picture, run["first"] + i)
+                seen.setdefault(frame.tobytes(), (run["first"] + i, frame))
+        for number, frame in seen.values():
+            if frame.width < 12 or frame.height < 12:
+                continue
+            found = ocr_numbers(on_ground(frame), 11, 2 if frame.width * frame.height < 200000 else 1)
+            if found:
+                faults.append("picture %d frame %d reads %s" % (picture["id"], number, " ".join(found)))
+    return faults
+
+
+def flat_pictures(art):
+    """(e) Every picture has drawn content beyond a flat fill, and the state
+    frames of each button differ from one another."""
+    faults = []
+    for picture in art.pictures():
+        colours = set()
+        for picture_, run, number in ((picture, r, r["first"]) for r in picture["runs"]):
+            frame = art.frame(picture, number)
+            found = frame.getcolors(frame.width * frame.height) or []
+            colours.update(c for n, c in found if c[3])
+        if len(colours) < 3:
+            faults.append("picture %d is flat: %d colours" % (picture["id"], len(colours)))
+        states = {}
+        for run in picture["runs"]:
+            m = re.match(r"(button|up|down|check|radio)-(off|on)$", run["look"])
+            if m:
+                key = (m.group(1), run["arg"], tuple(run["rect"][2:]))
+                states.setdefault(key, []).append(art.frame(picture, run["first"]))
+        for key, frames in states.items():
+            for i, a in enumerate(frames):
+                for b in frames[i + 1:]:
+                    if a.tobytes() == b.tobytes():
+                        faults.append("picture %d: two %s states look the same" % (picture["id"], key[0]))
+    return faults

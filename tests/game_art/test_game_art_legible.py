@@ -1,0 +1,202 @@
+"""GameArtLegible: the game's art held to a person's eye.
+
+DrawnArt reads the art the build drew from resources/gamedata/GameData.table;
+BrokenTable draws a small table with one fault of each kind and sees every
+check catch its fault; GoldenStates reads every state of the whole game
+(tests/game_client/golden: the image and the texts drawn in it) in the
+640 x 480 layout and the 800 x 600 one.
+"""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import legible  # noqa: E402
+
+SOURCE = os.environ.get("ZEV_SOURCE_DIR", "")
+ART = os.path.join(os.environ.get("ZEV_GAMEDATA_WORK", ""), "art")
+GAMEDATA = os.environ.get("ZEV_GAMEDATA_TOOL", "")
+FONTS = os.environ.get("ZEV_FONTS_DIR", "")
+GOLDEN = os.path.join(SOURCE, "tests", "game_client", "golden")
+
+
+def faults_text(faults):
+    return "\n" + "\n".join(faults)
+
+
+class DrawnArt(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.art = legible.Art(ART)
+
+    def test_every_check_holds_on_the_drawn_art(self):
+        checks = [
+            legible.tiles_without_letters,  # (a) each tile shows its letter
+            legible.overlapping_fields,  # (b) no fields over each other on a frame
+            legible.low_contrast_fields,  # (c) each field stands out from its frame
+            legible.digits_in_frames,  # (d) no frame reads as a number
+            legible.flat_pictures,  # (e) content beyond a fill; button states apart
+        ]
+        for check in checks:
+            with self.subTest(check=check.__name__):
+                faults = check(self.art)
+                self.assertEqual(faults, [], faults_text(faults))
+
+
+# One fault of each kind, each in a picture of its own.
+BROKEN_TABLE = r"""
+srf Srf\Broken.srf
+picture 100 colour 223355 edge 8899DD
+run 1 3 0 0 48 60 look tile A                # a good tile
+run 5 3 0 0 48 60 look tile                  # a tile without its letter
+run 9 3 0 0 48 60 look tile C
+picture 200 colour 223355 edge 8899DD
+run 1 1 0 0 300 80                           # two fields over each other
+text 25 10 4 290 44
+text 26 10 30 290 70
+picture 300 colour 223355 edge 8899DD
+run 1 1 0 0 300 80 look card "Keep it short" # light text on the light card
+text 26 10 20 290 60
+picture 400 colour 223355 edge 8899DD
+run 1 1 0 0 300 120 look card "Round 3 of 5" # a card that reads as numbers
+picture 500 colour 223355 edge 8899DD
+run 1 1 0 0 120 40 look button-off FFFFFF    # the same art for off and on
+run 3 1 0 0 120 40 look button-off FFFFFF
+picture 600 colour 223355 edge 8899DD
+run 1 1 0 0 120 40 look none                 # nothing drawn at all
+"""
+
+
+@unittest.skipUnless(os.path.exists(GAMEDATA), "zev_gamedata is not built")
+class BrokenTable(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="broken-art-")
+        table = os.path.join(cls.folder, "Broken.table")
+        with open(table, "w", encoding="utf-8") as f:
+            f.write(BROKEN_TABLE)
+        work = os.path.join(cls.folder, "work")
+        subprocess.run([GAMEDATA, table, os.path.join(cls.folder, "out"), "--fonts", FONTS, "--art",
+                        os.path.join(SOURCE, "tools", "gameart", "draw_art.py"), "--work", work],
+                       check=True, capture_output=True, timeout=120)
+        cls.art = legible.Art(os.path.join(work, "art"))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def faults_about(self, check, picture):
+        return [f for f in check(self.art) if f.startswith("picture %d" % picture)]
+
+    def test_each_check_names_the_broken_picture_only(self):
+        cases = [
+            (legible.tiles_without_letters, 100, "frames 3,7,11"),
+            (legible.overlapping_fields, 200, "overlap by 280 x 14"),
+            (legible.low_contrast_fields, 300, "style 1020"),
+            (legible.digits_in_frames, 400, "reads"),
+            (legible.flat_pictures, 500, "two button states look the same"),
+            (legible.flat_pictures, 600, "is flat"),
+        ]
+        for check, picture, figure in cases:
+            with self.subTest(check=check.__name__, picture=picture):
+                faults = check(self.art)
+                broken = ["picture %d" % p for c, p, _ in cases if c is check]
+                self.assertTrue(all(any(f.startswith(b) for b in broken) for f in faults), faults_text(faults))
+                mine = [f for f in faults if f.startswith("picture %d" % picture)]
+                self.assertTrue(mine, "%s found nothing in picture %d" % (check.__name__, picture))
+                self.assertTrue(any(figure in f for f in mine), faults_text(mine))
+
+
+def golden_states():
+    states = []
+    for png in sorted(glob.glob(os.path.join(GOLDEN, "game-*.png"))):
+        if png.endswith("-FAILED.png"):
+            continue
+        fields = png[:-4] + ".fields"
+        if os.path.exists(fields):
+            states.append(legible.State.load(png, fields))
+    return states
+
+
+# What the bot sent and where a person reads it, state by state: the
+# acronym's tiles and the round's titles.
+READINGS = [
+    ("composition", "BRW", "acronym"),
+    ("faceoff-voting", "BBW", "acronym"),
+    ("composition", "3 Letter Round", "title"),
+    ("voting", "Voting Round", "title"),
+    ("category", "Pick a Category", "title"),
+    ("faceoff-intro", "Face-Off", "title"),
+    ("final-results", "Face-Off Results", "title"),
+]
+
+
+# Faults the checks find that the art cannot mend, each with its cause; a
+# known fault that no longer shows fails too, so the list stays true.
+KNOWN = [
+    ("composition", "' 0.8 secs' at", "the answer count's cel is placed beyond the window's right edge by the "
+     "composition screen, whatever its frame's place"),
+    ("room-list", "'Keep It Clean' at", "the chooser leaves the clean-room choice shown over the room list"),
+    ("voting", "'09' at", "the countdown draws its digits in the given style's first colour (dark red) in one round "
+     "and its second (gold) in the other: no one ground serves both at 4.5:1"),
+]
+
+
+def known(fault):
+    return any(fault.split(":")[0] in ("game-" + s, "game-800-" + s) and text in fault for s, text, _ in KNOWN)
+
+
+class GoldenStates(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.states = golden_states()
+
+    def test_there_are_states_in_both_layouts(self):
+        names = [s.name for s in self.states]
+        self.assertIn("game-composition", names)
+        self.assertIn("game-800-composition", names)
+
+    def each(self, check):
+        faults = []
+        for state in self.states:
+            faults += check(state)
+        self.assertEqual([f for f in faults if not known(f)], [], faults_text(faults))
+        return faults
+
+    def test_the_known_faults_still_show(self):
+        faults = []
+        for state in self.states:
+            faults += legible.overlapping_texts(state) + legible.low_contrast_texts(state)
+        for where, text, why in KNOWN:
+            with self.subTest(state=where):
+                self.assertTrue(any(f.split(":")[0] in ("game-" + where, "game-800-" + where) and text in f
+                                    for f in faults), "no longer seen, take it off the list: " + why)
+
+    def test_no_two_drawn_texts_overlap(self):
+        self.each(legible.overlapping_texts)
+
+    def test_every_drawn_text_stands_out_from_its_ground(self):
+        self.each(legible.low_contrast_texts)
+
+    def test_no_state_reads_digits_with_its_texts_blanked(self):
+        self.each(legible.digits_without_texts)
+
+    def test_acronyms_and_titles_read_as_the_bot_sent_them(self):
+        faults = []
+        for state in self.states:
+            for where, wanted, what in READINGS:
+                if state.name not in ("game-" + where, "game-800-" + where):
+                    continue
+                if what == "acronym":
+                    faults += legible.acronym_reads_as(state, wanted)
+                else:
+                    faults += legible.title_reads_as(state, wanted)
+        self.assertEqual(faults, [], faults_text(faults))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
