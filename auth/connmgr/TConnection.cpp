@@ -6,6 +6,11 @@
 #include <cstring>
 #include <strings.h>
 
+#include <climits>
+#include <string_view>
+
+#include "plat/content_length.h"
+
 namespace connmgr {
 
 namespace {
@@ -14,6 +19,16 @@ constexpr int kTokenWord = 258;
 constexpr int kTokenHttp10 = 259;
 constexpr int kTokenHttp11 = 260;
 constexpr int kTokenEnd = -1;
+
+// "Content-Length", or "Content" and "Length" apart by one blank, in any case.
+bool NamesContentLength(std::string_view name) {
+  while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+  if (name.size() != 14) return false;
+  const char joint = name[7];
+  return strncasecmp(name.data(), "content", 7) == 0 && strncasecmp(name.data() + 8, "length", 6) == 0 &&
+         (joint == '-' || joint == ' ' || joint == '\t');
+}
 
 bool isWordChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '*' || c == ',' || c == '.' || c == '/' || c == ':';
@@ -99,6 +114,10 @@ bool TConnection::GetFrame(int* length) {
         request->headerText = header;
         request->haveHeader = true;
         ParseHttpHeader(*request);
+        if (request->lengthRefused) {
+          *length = -1;  // a bad reply: the connection closes, the file is not whole
+          return true;
+        }
       }
       frame = in.Used();
       if (frame == 0) return false;
@@ -207,6 +226,7 @@ bool TConnection::ParseHttpHeader(THttpFileRequest& request) {
   request.status = std::atoi(tokenValue_);
   if (request.status != 200) return false;
   for (;;) {
+    const size_t tokenSearch = cursor;
     token = NextHeaderToken(text, cursor);
     if (token == kTokenEnd) return false;
     if (token == 13 || token == 10) {
@@ -222,19 +242,28 @@ bool TConnection::ParseHttpHeader(THttpFileRequest& request) {
     }
     if (token == kTokenNumber) continue;
     if (token == kTokenWord) {
-      bool isLength = strcasecmp(tokenValue_, "Content-Length:") == 0;
-      if (!isLength && strcasecmp(tokenValue_, "Content") == 0) {
-        size_t look = cursor;
-        if (NextHeaderToken(text, look) == kTokenWord && strcasecmp(tokenValue_, "Length:") == 0) {
-          cursor = look;
-          isLength = true;
+      // Only blanks lie between tokenSearch and the word: its line starts
+      // after the last line end before tokenSearch.
+      const size_t lastEnd = tokenSearch == 0 ? std::string::npos : text.rfind('\n', tokenSearch - 1);
+      const size_t lineStart = lastEnd == std::string::npos ? 0 : lastEnd + 1;
+      size_t lineEnd = text.find('\n', lineStart);
+      if (lineEnd == std::string::npos) lineEnd = text.size();
+      const std::string_view line = std::string_view(text).substr(lineStart, lineEnd - lineStart);
+      const size_t colon = line.find(':');
+      if (colon != std::string_view::npos && NamesContentLength(line.substr(0, colon))) {
+        // The value is read whole and strictly: a length the transfer cannot
+        // hold, or one that is not a plain number, makes the reply a bad one
+        // rather than some other length.
+        const auto length = plat::parseContentLength(line.substr(colon + 1), INT32_MAX);
+        if (!length || (request.lengthGiven && request.contentLength != static_cast<int>(*length))) {
+          request.lengthRefused = true;
+          return false;
         }
-      }
-      if (isLength) {
-        if (NextHeaderToken(text, cursor) == kTokenNumber) request.contentLength = std::atoi(tokenValue_);
+        request.contentLength = static_cast<int>(*length);
+        request.lengthGiven = true;
       }
       // The rest of the line is skipped, whatever it holds.
-      while (cursor < text.size() && text[cursor] != '\n') ++cursor;
+      cursor = lineEnd;
       continue;
     }
     // Other characters (such as a '-' starting a word) are skipped with the line.

@@ -1,5 +1,7 @@
 #include "TConnectionMgr.h"
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 
 #include <cstdio>
@@ -290,6 +292,12 @@ void TConnectionMgr::CheckTimeouts() {
         HandleClose(c);
         c->Reset();
         break;
+#ifdef ZEV_CONNMGR_SHELL_BUILD
+      case CS_CONNECTED:
+        // A file transfer whose server stops sending is closed as unfinished.
+        if (c->mode == kModeHttpFile && receiveTimeout != 0 && idle > receiveTimeout) c->state = CS_ABOUT_TO_CLOSE;
+        break;
+#endif
       case CS_CLOSING:
         if (idle > closingTimeout) c->Reset();
         break;
@@ -454,12 +462,18 @@ void TConnectionMgr::HttpBodyFrame(TConnection* conn, const uint8_t* bytes, int 
     CloseConnection(conn);
     return;
   }
+  // Bytes past the Content-Length are not part of the body.
+  if (request->lengthGiven) length = std::min(length, request->contentLength - request->bytesWritten);
+  if (length <= 0) return;
   const size_t written = std::fwrite(bytes, 1, size_t(length), request->file);
   if (written < size_t(length)) {
     CloseConnection(conn);
     return;
   }
   request->bytesWritten += length;
+  // The whole body is here: a server that keeps the connection open after
+  // it holds nothing more back.
+  if (request->lengthGiven && request->bytesWritten == request->contentLength) CloseConnection(conn);
 }
 
 void TConnectionMgr::WritePass() {
@@ -701,6 +715,12 @@ TConnection* TConnectionMgr::GetFile(const char* host, uint16_t port, int tag, c
 int TConnectionMgr::GetFileContentLength(const TConnection* conn) const {
   auto* r = conn && conn->mode == kModeHttpFile ? static_cast<THttpFileRequest*>(conn->userData) : nullptr;
   return r ? r->contentLength : -1;
+}
+
+bool TConnectionMgr::GetFileComplete(const TConnection* conn) const {
+  auto* r = conn && conn->mode == kModeHttpFile ? static_cast<THttpFileRequest*>(conn->userData) : nullptr;
+  if (!r || !r->haveHeader || r->status != 200 || r->lengthRefused) return false;
+  return !r->lengthGiven || r->bytesWritten == r->contentLength;
 }
 
 int TConnectionMgr::GetFileStatus(const TConnection* conn) const {

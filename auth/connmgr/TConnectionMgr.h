@@ -91,6 +91,10 @@ class TConnectionMgr {
   int GetFileContentLength(const TConnection* conn) const;
   int GetFileStatus(const TConnection* conn) const;
   int GetFileBytesReceived(const TConnection* conn) const;
+  // The reply was a 200 whose body arrived whole: as long as its readable
+  // Content-Length, or up to the server's close without one. A reply cut
+  // short or with a bad length is never complete.
+  bool GetFileComplete(const TConnection* conn) const;
 #endif
 
   // Settings and counters.
@@ -117,6 +121,10 @@ class TConnectionMgr {
   uint32_t idleCloseTime;
   uint32_t connectTimeout;
   uint32_t closingTimeout;
+#ifdef ZEV_CONNMGR_SHELL_BUILD
+  // Longest silence of a file transfer's server, in ms (0: no limit).
+  uint32_t receiveTimeout = 0;
+#endif
   bool keepAliveOn = false;
   bool idleCloseOn = false;
   bool readSelectOn = true;

@@ -11,7 +11,9 @@ struct THttpFileRequest {
   std::string headerText;  // empty until the reply header arrived
   bool haveHeader = false;
   int bytesWritten = 0;
-  int contentLength = 0;
+  int contentLength = 0;   // 0 when not given
+  bool lengthGiven = false;
+  bool lengthRefused = false;  // unreadable, too large or given twice apart: a bad reply
   int status = 0;
   std::FILE* file = nullptr;
   ~THttpFileRequest() {

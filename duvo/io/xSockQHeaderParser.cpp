@@ -2,11 +2,14 @@
 
 #include <strings.h>
 
+#include <climits>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
+#include "plat/content_length.h"
 
 namespace {
 
@@ -65,19 +68,10 @@ int32_t xSockQParseResponseHeader(const char* bytes, int32_t count, int32_t* exp
     size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     if (!isContentLength(line.substr(0, colon))) continue;
-    int64_t value = 0;
-    bool digits = false;
-    for (size_t i = colon + 1; i < line.size(); ++i) {
-      char c = line[i];
-      if (c == ' ' || c == '\t') {
-        if (digits) break;
-        continue;
-      }
-      if (c < '0' || c > '9') break;
-      digits = true;
-      value = value * 10 + (c - '0');
-      if (value > INT32_MAX) xThrow(ERR_BAD_HEADER);
-    }
-    if (digits && expected) *expected = static_cast<int32_t>(value);
+    // A length that is not a plain number, or one above what the request
+    // records, refuses the reply rather than being read as another length.
+    const std::optional<uint64_t> value = plat::parseContentLength(line.substr(colon + 1), INT32_MAX);
+    if (!value) xThrow(ERR_BAD_HEADER);
+    if (expected) *expected = static_cast<int32_t>(*value);
   }
 }

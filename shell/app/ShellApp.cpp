@@ -5,6 +5,7 @@
 
 #include "ads/AdHook.h"
 #include "ads/AdMessages.h"
+#include "app/AutomatedAnswers.h"
 #include "app/AutomatedDialogs.h"
 #include "app/WindowDialogs.h"
 #include "app/ShellAppSeams.h"
@@ -43,7 +44,7 @@ ShellApp::ShellApp() : ShellApp(Options{}) {}
 
 ShellApp::ShellApp(Options options)
     : options_(std::move(options)),
-      automation_(std::make_unique<ShellAutomation>(ShellAutomation::ScriptFromEnvironment())),
+      automation_(std::make_shared<ShellAutomation>(ShellAutomation::ScriptFromEnvironment())),
       gameFrameHook_(options_.game),
       sponsorReady_(plat::createEvent(false, false)),
       abort_(plat::createEvent(true, false)),
@@ -59,6 +60,12 @@ ShellApp::ShellApp(Options options)
     }
   }
   automation_->QueueMessageBoxAnswers();
+  if (automation_->Enabled()) {
+    // What the core shows by itself is answered from the script as well.
+    AnswerMessageBoxesFromScript(automation_);
+    updater_.SetErrorViewFactory(
+        [automation = automation_] { return std::make_unique<AutomatedDownloadErrorView>(automation); });
+  }
   loginSeam_ = std::make_unique<LoginSeam>(*this);
   adShell_ = std::make_unique<AdShellSeam>(*this);
   ShellCore::Seams seams;

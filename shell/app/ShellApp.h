@@ -146,7 +146,7 @@ class ShellApp : public ShellApplicationSeam {
   void StartThread(plat::HANDLE& slot, void (ShellApp::*body)());
 
   Options options_;
-  std::unique_ptr<ShellAutomation> automation_;
+  std::shared_ptr<ShellAutomation> automation_;
   std::unique_ptr<ShellCore> core_;
   std::unique_ptr<ZEVshellHTMLDisplay> display_;
   GameFrameHook gameFrameHook_;

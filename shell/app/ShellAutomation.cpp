@@ -29,11 +29,61 @@ std::string ShellAutomation::ScriptFromEnvironment() {
   return path ? path : "";
 }
 
+namespace {
+
+// The line's words: runs of non-blanks, where a double-quoted part keeps its
+// blanks (1006="Card Shark" is the word 1006=Card Shark). False for an
+// unclosed quote.
+bool SplitWords(const std::string& line, std::vector<std::string>& words) {
+  words.clear();
+  std::string word;
+  bool inWord = false, quoted = false;
+  for (const char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return !quoted;
+}
+
+// Reads words one by one, as a stream of them.
+class WordStream {
+ public:
+  explicit WordStream(std::vector<std::string> words) : words_(std::move(words)) {}
+  WordStream& operator>>(std::string& word) {
+    if (next_ < words_.size()) {
+      word = words_[next_++];
+    } else {
+      failed_ = true;
+    }
+    return *this;
+  }
+  explicit operator bool() const { return !failed_; }
+
+ private:
+  std::vector<std::string> words_;
+  size_t next_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace
+
 bool ShellAutomation::ParseLine(const std::string& line, std::optional<DialogAnswer>& dialog,
                                 std::optional<int>& msgbox) {
   dialog.reset();
   msgbox.reset();
-  std::istringstream words(line);
+  std::vector<std::string> split;
+  if (!SplitWords(line, split)) return false;
+  WordStream words(std::move(split));
   std::string kind;
   if (!(words >> kind)) return false;
   if (kind == "msgbox") {
@@ -86,6 +136,13 @@ void ShellAutomation::Reread() {
     if (dialog) dialogs_.push_back(*dialog), dialogUsed_.push_back(false);
     if (msgbox) msgboxes_.push_back(*msgbox);
   }
+}
+
+std::optional<int> ShellAutomation::TakeMessageBoxAnswer() {
+  std::lock_guard guard(lock_);
+  Reread();
+  if (msgboxesQueued_ >= msgboxes_.size()) return std::nullopt;
+  return msgboxes_[msgboxesQueued_++];
 }
 
 void ShellAutomation::QueueMessageBoxAnswers() {

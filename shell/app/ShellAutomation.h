@@ -6,7 +6,8 @@
 //
 //   dialog TEMPLATE [ID=TEXT ...] [check ID ...] press ID
 //       answers the next dialog of that template: types each text into its
-//       control, ticks each check box, then presses the button
+//       control, ticks each check box, then presses the button (a text
+//       with blanks is quoted: 1006="Card Shark")
 //   msgbox RESULT
 //       answers the next message box with that button id
 //
@@ -41,6 +42,9 @@ class ShellAutomation {
   bool Enabled() const { return !path_.empty(); }
   // Queues every message-box answer not yet queued with plat's automation.
   void QueueMessageBoxAnswers();
+  // The next message-box answer not yet queued (the file is read again
+  // first), for a box that opened while none was queued.
+  std::optional<int> TakeMessageBoxAnswer();
   // The next unused answer for the template (the file is read again first).
   std::optional<DialogAnswer> TakeDialogAnswer(int templateId);
 

@@ -24,7 +24,7 @@ std::string InstallTempName(std::string_view relativeName) {
 
 int InstallExpandedFile(std::string_view source, std::string_view root, std::string_view relativeName,
                         const std::optional<FileManifest>& manifest, const std::function<void()>& beforeReplace,
-                        const std::function<bool()>& keepGoing) {
+                        const std::function<bool()>& keepGoing, int64_t listedSize) {
   if (!IsSafeRelativePath(relativeName)) return kInstallCannotCreate;
   LzExpander expander;
   if (const int error = expander.Open(source); error != 0) return error;
@@ -57,6 +57,8 @@ int InstallExpandedFile(std::string_view source, std::string_view root, std::str
     size += static_cast<uint64_t>(got);
   }
   if (temp.sync() != 0 || temp.close() != 0) return fail(kInstallCannotWrite);
+  if (expander.Compressed() && listedSize >= 0 && size != static_cast<uint64_t>(listedSize))
+    return fail(kInstallWrongSize);
 
   if (manifest) {
     if (const ManifestEntry* entry = manifest->Find(relativeName); entry && (entry->size != size ||

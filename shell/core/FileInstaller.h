@@ -9,6 +9,7 @@
 // file whole; a library the running program has loaded keeps its old file.
 // When the signed manifest lists the file, the expanded bytes must be the
 // ones it lists, else nothing is replaced.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -22,6 +23,8 @@ enum InstallError : int {
   kInstallCannotCreate = 9004,     // the destination (its temporary file) cannot be made
   kInstallNotInManifest = 9010,    // the expanded file differs from the manifest's entry
   kInstallStopped = 9011,          // keepGoing said stop; nothing was replaced
+  kInstallUnsigned = 9012,         // a file the shell runs, loads or trusts that the manifest does not list
+  kInstallWrongSize = 9013,        // a compressed file expands to another size than files.lst gives
   kInstallCannotWrite = 65536,     // the expanded data cannot be written completely
 };
 
@@ -29,11 +32,12 @@ enum InstallError : int {
 // folder must exist. keepGoing, when given, is asked after every 64 KB, so a
 // stop never waits for a large file. beforeReplace, when given, runs after
 // the new file is flushed and before it replaces the old one (tests stop
-// the process there).
+// the process there). listedSize, when not negative, is the size files.lst
+// gives: a compressed source that expands to another size is not installed.
 int InstallExpandedFile(std::string_view source, std::string_view root, std::string_view relativeName,
                         const std::optional<FileManifest>& manifest,
                         const std::function<void()>& beforeReplace = {},
-                        const std::function<bool()>& keepGoing = {});
+                        const std::function<bool()>& keepGoing = {}, int64_t listedSize = -1);
 
 // The temporary name InstallExpandedFile writes beside the destination.
 std::string InstallTempName(std::string_view relativeName);

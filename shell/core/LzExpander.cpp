@@ -125,6 +125,12 @@ int LzExpander::ReadPlain(uint8_t* out, size_t size) {
 
 int LzExpander::ReadCompressed(uint8_t* out, size_t size) {
   size = std::min<size_t>(size, length_ - produced_);
+  if (size == 0 && produced_ == length_) {
+    // At the header's length the data must end too: more of it means the
+    // header gives a shorter file than was packed, and that is no install.
+    if (matchLeft_ > 0 || inputPos_ < inputEnd_ || Refill()) return error_ = kLzErrorRead;
+    return error_ != 0 ? error_ : 0;
+  }
   // State in locals for the loop; written back at the end.
   uint8_t* const window = window_;
   unsigned pos = windowPos_;

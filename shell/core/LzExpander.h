@@ -10,9 +10,10 @@
 // byte, a clear bit a match of two bytes b0 b1 at window position
 // b0 | (b1 & 0xF0) << 4 with length (b1 & 0x0F) + 3.
 //
-// Exactly the header's length comes out. Data that ends before that length
-// is an error (kLzErrorRead), so a truncated download is never installed as
-// a shorter file; bytes after it are ignored.
+// Exactly the header's length comes out. Data that ends before that length,
+// or goes on after it, is an error (kLzErrorRead), so neither a truncated
+// download nor a header that understates its data is installed as a shorter
+// file.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -7,6 +7,8 @@
 #include "core/ConfigLines.h"
 #include "core/HttpUrl.h"
 #include "core/ShellFolder.h"
+#include "core/ShellLog.h"
+#include "core/ShellManifest.h"
 #include "core/ShellMessageBox.h"
 #include "core/ShellStrings.h"
 #include "core/ShellVersion.h"
@@ -38,7 +40,7 @@ std::string Lower(std::string text) {
 
 // The manifest is not a file the shell needs to start: without it the shell
 // goes on and only refuses what it would have checked.
-bool IsOptionalConfigFile(const std::string& name) { return Lower(name) == "manifest.sig"; }
+bool IsOptionalConfigFile(const std::string& name) { return Lower(name) == Lower(kManifestFile); }
 
 }  // namespace
 
@@ -126,6 +128,9 @@ bool ShellCore::Init(plat::HINSTANCE instance, const std::string& configURL) {
   WriteUninstallEntryAtStart();
   log_->Open();
   InstallShellLog(log_);
+  if (ManifestKeyIsTestbeds())
+    WriteShellLog("Warning: this build checks updates with the testbed's manifest key, whose private half is "
+                  "published (build setting ZEV_SHELL_MANIFEST_VKEY_DER): anyone can sign what it installs.");
 
   // 4. The hidden window.
   hiddenWindow_ = plat::createWindow(plat::WS_EX_CLIENTEDGE, className, title, kHiddenStyle, plat::CW_USEDEFAULT,
@@ -154,7 +159,7 @@ bool ShellCore::Init(plat::HINSTANCE instance, const std::string& configURL) {
   FetchConfigFile("shell.cfg");
   FetchConfigFile("files.lst");
   FetchConfigFile("manifest.sig");
-  for (const char* name : {"shell.cfg", "files.lst", "eula.abc", "ZEVAuth.dll"}) ExpectFile(name);
+  for (const char* name : {"shell.cfg", "files.lst", "eula.abc", "ZEVAuth.dll", kManifestFile}) ExpectFile(name);
   // The log never holds a query, which may carry a member's data.
   WriteShellLog("Configuration URL: " + configURL_.substr(0, configURL_.find('?')));
   return true;
@@ -219,27 +224,46 @@ void ShellCore::WriteFetchedFiles() {
     if (it != fetchMap_.end()) {
       const std::string name = it->second;
       fetchMap_.erase(it);
-      if (request->GetState() == html::HTTPRequest::kDone) {
+      const bool done = request->GetState() == html::HTTPRequest::kDone;
+      const std::string body = done ? std::string(request->Data(), request->Size()) : std::string();
+      if (IsOptionalConfigFile(name)) {
+        KeepFetchedManifest(name, *request, body);
+      } else if (done) {
         // Written whole or not at all: a half shell.cfg is never read.
-        const std::string body(request->Data(), request->Size());
         if (plat::writeWholeFileAtomically(GetShellFolder() + name, body) == 0) {
           SignalFileEntry(FileListEntry(name + " " + std::to_string(body.size()) + " 01-01-99 12:00"));
-        } else if (IsOptionalConfigFile(name)) {
-          WriteShellLog("Failed to write " + name + ".");
         } else {
           failedName = name, failure = LoadShellString(183);
         }
-      } else if (IsOptionalConfigFile(name)) {
-        // An old manifest must not outlive the one the server no longer has.
-        (void)plat::deleteFile(GetShellFolder() + name);
-        WriteShellLog("No " + name + ": " + request->ErrorText() + ".");
       } else {
         failedName = name, failure = request->ErrorText();
       }
+      if (!failedName.empty()) WriteShellLog("Fetching " + failedName + " failed: " + failure + ".");
     }
     html::HTTPRequestMgr::Global().ReleaseRequest(request);
   }
   if (!failedName.empty()) application_->ReportFileError(failedName, failure);
+}
+
+void ShellCore::KeepFetchedManifest(const std::string& name, const html::HTTPRequest& request,
+                                    const std::string& body) {
+  const std::string path = GetShellFolder() + name;
+  if (request.GetState() != html::HTTPRequest::kDone) {
+    // Only the server's word that it has no manifest removes ours; a lost
+    // connection, a time-out or a cut body keeps the signed one we have.
+    if (request.Reply().StatusCode() == "404") {
+      (void)plat::deleteFile(path);
+      WriteShellLog("No " + name + " is published: " + request.ErrorText() + ".");
+    } else {
+      WriteShellLog("Fetching " + name + " failed (" + request.ErrorText() + "); the manifest the shell has stays.");
+    }
+  } else if (!FileManifest::Verify(body, ManifestPublicKey())) {
+    WriteShellLog("The served " + name + " is not validly signed; the manifest the shell has stays.");
+  } else if (plat::writeWholeFileAtomically(path, body) != 0) {
+    WriteShellLog("Failed to write " + name + ".");
+  }
+  // The fetch has ended, however it ended: the self-update may decide now.
+  SignalFile(name);
 }
 
 std::string ShellCore::AwaitedKey(const std::string& name) {

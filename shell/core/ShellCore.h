@@ -111,6 +111,9 @@ class ShellCore {
   void StopLogin();
   bool FailInit();
   static std::string AwaitedKey(const std::string& name);
+  // Keeps a fetched manifest only when it verifies; a failed fetch keeps the
+  // old one unless the server answered 404. Signals the name either way.
+  void KeepFetchedManifest(const std::string& name, const html::HTTPRequest& request, const std::string& body);
 
   Seams seams_;
   ShellApplicationSeam defaultApplication_;

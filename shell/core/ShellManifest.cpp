@@ -21,6 +21,14 @@ std::string Native(std::string_view path) { return plat::toNativePath(path); }
 
 std::span<const uint8_t> ManifestPublicKey() { return kManifestKey; }
 
+bool ManifestKeyIsTestbeds() {
+#ifdef ZEV_SHELL_MANIFEST_KEY_IS_TESTBEDS
+  return true;
+#else
+  return false;
+#endif
+}
+
 std::optional<FileManifest> LoadShellManifest() {
   // Checked once per version of the file: every install asks.
   static std::mutex mutex;

@@ -16,6 +16,8 @@ inline constexpr const char* kManifestFile = "manifest.sig";
 
 // The DER public key the shell checks manifests with (a build setting).
 std::span<const uint8_t> ManifestPublicKey();
+// True when that key is the testbed's, whose private half is published.
+bool ManifestKeyIsTestbeds();
 
 // The shell folder's manifest when it is there and verifies; nullopt
 // otherwise (the log says why).

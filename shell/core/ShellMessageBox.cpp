@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/ShellLog.h"
 #include "core/ShellStrings.h"
 #include "plat/msgbox.h"
 
@@ -41,7 +42,11 @@ int ShellMessageBoxV(plat::HWND owner, plat::UINT flags, int kind, const char* f
   if (style.captionId) caption += LoadShellString(style.captionId);
   if (kind == kMessageSystemError) text += " (Error " + std::to_string(systemError) + ")";
   if (style.closingSentence) text += LoadShellString(kStringMoreInformation);
-  return plat::messageBox(owner, text, caption, flags | style.icon);
+  // What the member was told and answered, also where no window shows it.
+  WriteShellLog("Message box \"" + caption + "\": " + text);
+  const int answer = plat::messageBox(owner, text, caption, flags | style.icon);
+  WriteShellLog("Message box \"" + caption + "\" answered with " + std::to_string(answer) + ".");
+  return answer;
 }
 
 int ShellMessageBoxFor(plat::HWND owner, plat::UINT flags, int kind, const char* format, ...) {

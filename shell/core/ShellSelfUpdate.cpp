@@ -43,16 +43,32 @@ bool CheckShellUpdate(ShellCore& core, Updater& updater, const std::string& prog
 
   const std::string compressedName = CompressedProgramName(programPath);
   if (compressedName.empty()) return true;
-  // Only a program the signed manifest names may replace this one.
+  // Only a program the signed manifest names may replace this one; the
+  // manifest is fetched beside shell.cfg, so its fetch must have ended (well
+  // or not) before the decision.
+  if (!core.WaitForFile(kManifestFile, kManifestWaitMs)) WriteShellLog("The manifest fetch did not end in time.");
+  if (core.IsQuitting()) return false;
   const auto manifest = LoadShellManifest();
-  if (!manifest || !manifest->Find(compressedName)) {
+  const ManifestEntry* listed = manifest ? manifest->Find(compressedName) : nullptr;
+  if (!listed) {
     WriteShellLog("Version " + core.Config().shellVersion + " is published, but no signed manifest names " +
                   compressedName + ": going on with version " + ownVersion + ".");
     return true;
   }
+  // The self-updater runs with the member's rights: it must be there and be
+  // the one the manifest lists before anything is fetched for it.
+  const std::string updaterPath = GetShellFolder() + kShellUpdaterProgram;
+  if (!plat::fileExists(updaterPath)) return Fail(198);
+  if (const ManifestCheck check = CheckFileAgainst(manifest, kShellUpdaterProgram, updaterPath);
+      check != ManifestCheck::kMatches) {
+    WriteShellLog(std::string("The self-updater ") + kShellUpdaterProgram + " " + ManifestCheckText(check) +
+                  "; it is not started, and the shell goes on with version " + ownVersion + ".");
+    return true;
+  }
 
-  // 2. The download.
-  updater.QueueFile(FileListEntry(compressedName + " 1000 1-1-1999 12:00p"));
+  // 2. The download, with the size the manifest gives (the expanded program
+  // must come out at that size).
+  updater.QueueFile(FileListEntry(compressedName, static_cast<int32_t>(listed->size), "1-1-1999 12:00p"));
   updater.StartDownloads();
 
   // 3. to 5. The wait, pumping. It ends when the downloads are done, when a
@@ -83,9 +99,13 @@ bool CheckShellUpdate(ShellCore& core, Updater& updater, const std::string& prog
     return true;
   }
 
-  // 7. and 8. The hand-over.
-  const std::string updaterPath = GetShellFolder() + kShellUpdaterProgram;
-  if (!plat::fileExists(updaterPath)) return Fail(198);
+  // 7. and 8. The hand-over, to the updater checked above (checked again:
+  // the downloads ran meanwhile).
+  if (CheckFileAgainst(manifest, kShellUpdaterProgram, updaterPath) != ManifestCheck::kMatches) {
+    WriteShellLog(std::string("The self-updater ") + kShellUpdaterProgram + " changed; it is not started.");
+    (void)plat::deleteFile(compressedPath);
+    return true;
+  }
   const plat::SpawnResult started =
       plat::startProgram({updaterPath, programPath, compressedPath, core.ConfigURL()}, GetShellFolder());
   if (started.error != 0) {

@@ -9,7 +9,9 @@
 // The new program is code from a plain-HTTP server, so it is trusted only
 // as the signed manifest lists it: without a manifest that verifies and
 // names it, or when the fetched file is not the one listed, there is no
-// self-update and the shell goes on with the program it has.
+// self-update and the shell goes on with the program it has. The decision
+// waits for the manifest fetch to end, and the self-updater itself must be
+// the one the manifest lists before it is started.
 #include <string>
 
 namespace shell {
@@ -19,6 +21,8 @@ class Updater;
 
 // The self-updater beside the program (no ".exe" on this system).
 inline constexpr const char* kShellUpdaterProgram = "ShellUpdate";
+// How long the update decision waits for the manifest fetch to end.
+inline constexpr unsigned kManifestWaitMs = 25000;
 
 // The program's file name with its last character replaced by "_".
 std::string CompressedProgramName(const std::string& programPath);

@@ -38,6 +38,8 @@ class Updater : public ExpansionHost {
   // Makes the download manager and the dialog: 0 and true, or 9000 (not
   // made), 9002 (no dialog window), 9005 (the manager's Init failed).
   bool Init(int& error);
+  // Replaces the error view's factory (before the downloads start).
+  void SetErrorViewFactory(ErrorViewFactory errorView) { errorView_ = std::move(errorView); }
   void Stop();
 
   void AddUpdateServer(const zevauth::ServerAddress& server);

@@ -1,6 +1,7 @@
 #include "core/ZEVdownloadErrDlg.h"
 
 #include "core/DownloadErrorDialog.h"
+#include "core/ShellLog.h"
 #include "core/ShellMessageBox.h"
 #include "core/ShellStrings.h"
 #include "plat/messages.h"
@@ -29,7 +30,15 @@ DownloadErrorContent ZEVdownloadErrDlg::Content() const {
   return content;
 }
 
-void ZEVdownloadErrDlg::DoModal() { view_->RunModal(owner_, Content()); }
+void ZEVdownloadErrDlg::DoModal() {
+  // The log tells what the member was shown, also where nobody sees a window.
+  const DownloadErrorContent content = Content();
+  std::string rows;
+  for (const auto& [file, error] : content.rows) rows += (rows.empty() ? "" : "; ") + file + ": " + error;
+  WriteShellLog("Download error dialog: " + content.title + ": " + rows + ".");
+  view_->RunModal(owner_, content);
+  WriteShellLog("Download error dialog closed.");
+}
 
 std::pair<int, int> ZEVdownloadErrDlg::ColumnWidths(int listWidth, int scrollBarWidth) {
   const int half = (listWidth - scrollBarWidth) / 2;

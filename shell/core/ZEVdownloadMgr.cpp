@@ -246,7 +246,10 @@ connmgr::TConnection* ZEVdownloadMgr::StartDownload(size_t index, int lastError)
     (void)plat::deleteFile(temporaryPaths_[index]);
   temporaryPaths_[index] = temporary;
   entry.SetStartTick(plat::tickCount());
+  // DownloadTimeout bounds the connect and every silence of the server
+  // after it, so a stalled server ends in the retry rule, never in a hang.
   connectTimeout = static_cast<uint32_t>(std::max(1, GetDownloadTimeout())) * 1000u;
+  receiveTimeout = connectTimeout;
   connmgr::TConnection* conn = GetFile(server.host.c_str(), static_cast<uint16_t>(server.port), static_cast<int>(index),
                                        RequestPath(remote).c_str(), temporary.c_str());
   if (!conn) {
@@ -279,15 +282,14 @@ void ZEVdownloadMgr::OnClose(connmgr::TConnection* conn) {
   if (conn->state == connmgr::CS_CLOSING) {
     const int status = GetFileStatus(conn);
     const int received = GetFileBytesReceived(conn);
-    const int length = GetFileContentLength(conn);
-    // A reply cut short is no file: it is fetched again like a failure.
-    const bool whole = status == 200 && (length <= 0 || received == length);
-    if (whole) {
+    // A reply cut short, silent too long or with a bad length is no file:
+    // it is fetched again like a failure.
+    if (GetFileComplete(conn)) {
       bytesDone_ += static_cast<uint32_t>(received);
       HandToExpansion(index);
       slots_[slot] = nextIndex_ < working_.size() ? StartDownload(nextIndex_++, 0) : nullptr;
     } else {
-      slots_[slot] = StartDownload(index, status == 200 ? 5 : status);
+      slots_[slot] = StartDownload(index, status == 200 || status <= 0 ? 5 : status);
     }
   } else if (conn->state == connmgr::CS_CLOSED_BY_ERROR) {
     slots_[slot] = StartDownload(index, 5);

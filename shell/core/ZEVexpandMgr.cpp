@@ -1,12 +1,17 @@
 #include "core/ZEVexpandMgr.h"
 
+#include <sys/stat.h>
+
 #include "core/FileInstaller.h"
 #include "core/ShellFolder.h"
 #include "core/ShellIni.h"
 #include "core/ShellLog.h"
 #include "core/ShellManifest.h"
+#include "core/ShellSelfUpdate.h"
+#include "core/SignedFiles.h"
 #include "plat/clock.h"
 #include "plat/fileio.h"
+#include "plat/path.h"
 
 namespace shell {
 
@@ -79,15 +84,32 @@ void ZEVexpandMgr::Install(Item& item) {
   FileListEntry& entry = item.entry;
   const std::string destination = entry.LocalPath();
   entry.SetStartTick(plat::tickCount());
-  const int result = InstallExpandedFile(item.temporaryPath, GetShellFolder(), entry.Name(), LoadShellManifest(), {},
-                                         [] { return ZEVworkerThread::CurrentThreadShouldRun(); });
+  const std::optional<FileManifest> manifest = LoadShellManifest();
+  const bool signedOnly = MustBeSigned(entry.Name(), destination);
+  int result = 0;
+  if (IsManifestName(entry.Name()) || (signedOnly && (!manifest || !manifest->Find(entry.Name())))) {
+    // Refused before anything is written: the installed copy stays.
+    WriteShellLog("Refusing " + entry.Name() + ": the shell runs, loads or trusts it, and " +
+                  (IsManifestName(entry.Name()) ? std::string("the manifest comes only with the configuration")
+                                                : std::string(manifest ? "the signed manifest does not list it"
+                                                                       : "there is no signed manifest")) +
+                  ".");
+    result = kInstallUnsigned;
+  } else {
+    result = InstallExpandedFile(item.temporaryPath, GetShellFolder(), entry.Name(), manifest, {},
+                                 [] { return ZEVworkerThread::CurrentThreadShouldRun(); }, entry.Size());
+  }
   (void)plat::deleteFile(item.temporaryPath);
   if (result == 0) {
     SetFileTimestamp(destination, entry.Timestamp());
+    // The self-updater the manifest lists is the one file installed to be run.
+    if (FileManifest::NameKey(entry.Name()) == FileManifest::NameKey(kShellUpdaterProgram))
+      (void)::chmod(plat::toNativePath(destination).c_str(), 0755);
   } else {
     WriteShellLog("Installing " + entry.Name() + " failed with " + std::to_string(result) + ".");
     plat::CriticalSectionGuard guard(lock_);
-    errors_.push_back({destination, result, result == kInstallNotInManifest ? kPhaseValidation : kPhaseExpansion});
+    const bool validation = result == kInstallNotInManifest || result == kInstallUnsigned;
+    errors_.push_back({destination, result, validation ? kPhaseValidation : kPhaseExpansion});
   }
   {
     plat::CriticalSectionGuard guard(lock_);

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "html/CachePolicy.h"
+#include "plat/content_length.h"
 
 namespace html {
 namespace {
@@ -55,20 +56,13 @@ void HTTPRequestReply::AddHeaderLine(std::string_view line) {
 
 HTTPRequestReply::LengthKind HTTPRequestReply::Length(uint64_t maxBody) const {
   bodyLength_ = 0;
-  size_t start = lengthText_.find_first_not_of(' ');
-  if (start == std::string::npos) return LengthKind::None;
-  size_t stop = lengthText_.find_last_not_of(' ');
-  std::string_view digits = std::string_view(lengthText_).substr(start, stop - start + 1);
+  if (lengthText_.find_first_not_of(" \t") == std::string::npos) return LengthKind::None;
   // A length we cannot trust (negative, not a number, larger than any body we
   // keep) is refused rather than read as some other number.
-  uint64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return LengthKind::Refused;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > maxBody) return LengthKind::Refused;
-  }
-  if (value == 0) return LengthKind::None;
-  bodyLength_ = value;
+  const std::optional<uint64_t> value = plat::parseContentLength(lengthText_, maxBody);
+  if (!value) return LengthKind::Refused;
+  if (*value == 0) return LengthKind::None;
+  bodyLength_ = *value;
   return LengthKind::Given;
 }
 

@@ -19,11 +19,14 @@ int AuthLibrary::Load(const uint8_t* initRecord, const AuthModuleLoader& loader)
   std::memcpy(name, initRecord + 4, 256);
   std::string why;
   module_ = loader ? loader(name, &why) : plat::loadModule(name, &why);
+  name_ = name;
   if (!module_) {
     WriteShellLog("Failed to load " + std::string(name) + (why.empty() ? "" : ": " + why));
     Clear();
+    loadFailure_ = why.empty() ? "it does not load" : why;
     return -10;
   }
+  loadFailure_.clear();
   Take(module_, 1, entries_.init);
   Take(module_, 2, entries_.addDirServer);
   Take(module_, 3, entries_.login);

@@ -59,9 +59,14 @@ class AuthLibrary {
 
   bool IsBound() const { return module_ != nullptr; }
   const EntryTable& Entries() const { return entries_; }
+  // Why the last Load could not load the library (empty when it could):
+  // a refused library is no wrong password.
+  const std::string& LoadFailure() const { return loadFailure_; }
+  const std::string& LoadedName() const { return name_; }
 
  private:
   plat::HMODULE module_ = nullptr;
+  std::string loadFailure_, name_;
   EntryTable entries_;
 };
 

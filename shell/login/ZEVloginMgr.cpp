@@ -25,6 +25,7 @@ namespace {
 enum LoginString : plat::UINT {
   kStringUserExistsAtLogin = 132,
   kStringNotRecognized = 133,
+  kStringLibraryRefused = 199,
   kStringCapsLock = 134,
   kStringCreateHint = 135,
   kStringNameTaken = 136,
@@ -127,6 +128,15 @@ int ZEVloginMgr::Authenticate(std::string_view member, std::string_view password
       explicit_bzero(kept.data(), kept.size());
     }
   }
+  if (!library_.IsBound() && !library_.LoadFailure().empty()) {
+    // Without its library nobody can log in: asking for the password again
+    // would only repeat the refusal. The member is told which file and why.
+    const std::string format = LoadShellString(kStringLibraryRefused);
+    ShellMessageBox(plat::MB_OK, kMessageError, format.c_str(), library_.LoadedName().c_str(),
+                    library_.LoadFailure().c_str());
+    shell_.RequestQuit();
+    return result;
+  }
   // A shell closing while the library worked hears nothing more of it.
   if (!StopRequested()) ReportResult(result);
   return result;
@@ -181,7 +191,7 @@ ZEVloginMgr::Attempt ZEVloginMgr::SignIn(const std::string& member, const std::s
     shell_.PostLoggedIn();
     return {result, true};
   }
-  return {result, result == -7 || StopRequested()};
+  return {result, result == -7 || StopRequested() || !library_.LoadFailure().empty()};
 }
 
 void ZEVloginMgr::LoginLoop() {

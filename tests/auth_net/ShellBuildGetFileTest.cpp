@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <thread>
 
 #include "TConnectionMgr.h"
@@ -30,8 +31,9 @@ class FileFetcher : public connmgr::TConnectionMgr {
     status = GetFileStatus(c);
     contentLength = GetFileContentLength(c);
     received = GetFileBytesReceived(c);
+    complete = GetFileComplete(c);
   }
-  bool closed = false;
+  bool closed = false, complete = false;
   int status = 0, contentLength = 0, received = 0;
 };
 
@@ -93,6 +95,16 @@ class RequestCatcher {
     }
     return request;
   }
+  // Sends the reply, closes, and pumps the fetcher until it saw the close (or a bound ran out).
+  void ReplyAndClose(FileFetcher& fetcher, const std::string& reply) {
+    ::send(peer, reply.data(), reply.size(), 0);
+    ::close(peer);
+    peer = -1;
+    for (int i = 0; i < 2000 && !fetcher.closed; ++i) {
+      fetcher.Pump();
+      plat::sleepMilliseconds(1);
+    }
+  }
   uint16_t port = 0;
   int peer = -1;
 
@@ -109,13 +121,7 @@ TEST(ShellBuildGetFile, SendsTheRequestLineAndReadsAnHttp11Reply) {
   ASSERT_NE(fetcher.GetFile("127.0.0.1", catcher.port, 1, "/a.txt", local.c_str()), nullptr);
   EXPECT_EQ(catcher.Collect(fetcher, 22), std::string("GET /a.txt HTTP/1.0\n\n\0", 22));
   const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nabcde";
-  ::send(catcher.peer, reply.data(), reply.size(), 0);
-  ::close(catcher.peer);
-  catcher.peer = -1;
-  for (int i = 0; i < 2000 && !fetcher.closed; ++i) {
-    fetcher.Pump();
-    plat::sleepMilliseconds(1);
-  }
+  catcher.ReplyAndClose(fetcher, reply);
   EXPECT_EQ(fetcher.status, 200);
   EXPECT_EQ(fetcher.contentLength, 5);
   EXPECT_EQ(fetcher.received, 5);
@@ -172,6 +178,69 @@ TEST(ShellBuildGetFile, FetchesA200AndReportsA404) {
     EXPECT_EQ(fetcher.received, c.length) << c.path;
     EXPECT_EQ(std::filesystem::file_size(local), uintmax_t(c.length)) << c.path;
   }
+}
+
+// Replies a hostile server may send: a transfer is complete only when its
+// body is as long as a Content-Length the transfer can hold (or, without one,
+// when the server closes), and bytes past the length are not written.
+TEST(ShellBuildGetFile, OnlyABodyAsLongAsItsReadableLengthIsComplete) {
+  const auto folder = authnettest::privateFolder("auth_net_shell");
+  const std::string twenty = "twenty bytes of data";
+  struct Case {
+    const char* lengthLine;  // the header line, or "" for none
+    std::string body;
+    bool complete;
+    size_t written;
+  } cases[] = {
+      {"Content-Length: 1000\r\n", twenty, false, 20},
+      {"Content-Length: 2147483647\r\n", twenty, false, 20},
+      {"Content-Length: 2147483648\r\n", twenty, false, 0},  // too large to hold: a bad reply
+      {"Content-Length: 4294967316\r\n", twenty, false, 0},  // would wrap to 20 in 32 bits
+      {"Content-Length: 20abc\r\n", twenty, false, 0},
+      {"Content-Length: -20\r\n", twenty, false, 0},
+      {"Content-Length: 20\r\nContent-Length: 40\r\n", twenty, false, 0},
+      {"content-length:20\r\n", twenty, true, 20},
+      {"Content-Length: 20\r\n", twenty + "and twenty more ....", true, 20},
+      {"", twenty, true, 20},
+  };
+  for (const Case& c : cases) {
+    RequestCatcher catcher;
+    FileFetcher fetcher;
+    ASSERT_EQ(fetcher.Init(), connmgr::E_SUCCESS);
+    const std::string local = (folder / "reply.bin").string();
+    ASSERT_NE(fetcher.GetFile("127.0.0.1", catcher.port, 1, "/a.txt", local.c_str()), nullptr);
+    catcher.Collect(fetcher, 22);
+    const std::string reply = "HTTP/1.0 200 OK\r\n" + std::string(c.lengthLine) + "\r\n" + c.body;
+    catcher.ReplyAndClose(fetcher, reply);
+    EXPECT_TRUE(fetcher.closed) << c.lengthLine;
+    EXPECT_EQ(fetcher.complete, c.complete) << c.lengthLine;
+    EXPECT_EQ(std::filesystem::file_size(local), c.written) << c.lengthLine;
+  }
+}
+
+TEST(ShellBuildGetFile, AServerThatFallsSilentIsClosedAsUnfinished) {
+  const auto folder = authnettest::privateFolder("auth_net_shell");
+  RequestCatcher catcher;
+  FileFetcher fetcher;
+  ASSERT_EQ(fetcher.Init(), connmgr::E_SUCCESS);
+  fetcher.receiveTimeout = 300;
+  const std::string local = (folder / "silent.bin").string();
+  ASSERT_NE(fetcher.GetFile("127.0.0.1", catcher.port, 1, "/a.txt", local.c_str()), nullptr);
+  catcher.Collect(fetcher, 22);
+  const std::string reply = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nabc";
+  ::send(catcher.peer, reply.data(), reply.size(), 0);
+  // The connection stays open and silent.
+  const auto start = std::chrono::steady_clock::now();
+  while (!fetcher.closed && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    fetcher.Pump();
+    fetcher.WaitForActivity(20);
+  }
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_TRUE(fetcher.closed);
+  EXPECT_FALSE(fetcher.complete);
+  EXPECT_EQ(fetcher.received, 3);
+  EXPECT_GE(waited.count(), 300);
+  EXPECT_LT(waited.count(), 5000);
 }
 
 }  // namespace

@@ -47,8 +47,10 @@ TEST(LzExpander, ExpandsWhatMscompressMade) {
   ScratchFolder folder;
   for (int kind = 0; kind <= 5; ++kind) {
     // mscompress 0.4 writes zeros for the literals of a one- or two-byte
-    // file; those are covered by the hand-made data below.
-    if (kind == 1) continue;
+    // file, and a stray literal after an empty file's zero length (more data
+    // than its header gives, which is refused); those cases are covered by
+    // the hand-made data below.
+    if (kind <= 1) continue;
     const std::string original = Samples(kind);
     const std::string compressed = Mscompress(folder, "sample" + std::to_string(kind), original);
     ASSERT_GE(compressed.size(), LzExpander::kHeaderSize) << "mscompress made nothing for sample " << kind;
@@ -76,8 +78,29 @@ TEST(LzExpander, CutFilesAreErrorsNeverShorterFiles) {
     EXPECT_EQ(LzExpander::ExpandAll(compressed.substr(0, cut), expanded), shell::kLzErrorRead) << "cut at " << cut;
   }
   std::string expanded;
-  EXPECT_EQ(LzExpander::ExpandAll(compressed + "trailing", expanded), 0) << "bytes after the length are ignored";
+  EXPECT_EQ(LzExpander::ExpandAll(compressed, expanded), 0);
   EXPECT_EQ(expanded, Samples(3));
+}
+
+TEST(LzExpander, AHeaderShorterThanItsDataIsAnError) {
+  ScratchFolder folder;
+  const std::string compressed = Mscompress(folder, "text", Samples(3));
+  // The header's length lowered by one, and by a whole line: the data goes
+  // on past it (a match running over the end, or whole items after it).
+  std::string expanded;
+  for (const uint32_t less : {1u, 21u, 4000u}) {
+    std::string understated = compressed;
+    const uint32_t length = static_cast<uint32_t>(Samples(3).size()) - less;
+    for (int i = 0; i < 4; ++i) understated[10 + i] = static_cast<char>(length >> (8 * i));
+    EXPECT_EQ(LzExpander::ExpandAll(understated, expanded), shell::kLzErrorRead) << "length less " << less;
+  }
+  EXPECT_EQ(LzExpander::ExpandAll(compressed + "trailing", expanded), shell::kLzErrorRead) << "bytes after the data";
+  // Hand-made: a zero-length header followed by one literal.
+  const std::string magic("SZDD\x88\xF0\x27\x33", 8);
+  EXPECT_EQ(LzExpander::ExpandAll(magic + "A" + "x" + std::string(4, '\0') + "\x01" + "a", expanded),
+            shell::kLzErrorRead);
+  EXPECT_EQ(LzExpander::ExpandAll(magic + "A" + "x" + std::string(4, '\0'), expanded), 0);
+  EXPECT_EQ(expanded, "");
 }
 
 TEST(LzExpander, PlainAndOddInput) {

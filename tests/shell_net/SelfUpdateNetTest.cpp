@@ -84,14 +84,15 @@ class SelfUpdate : public ShellStart {
   // Publishes shell.cfg (a newer version), files.lst, the compressed new
   // program and the manifest text; installs the shell stand-in and the
   // updater in the shell folder; runs it and returns its output.
-  std::string RunShell(const std::string& manifest, const std::string& library = "") {
-    home_.write("root/cfg/shell.cfg", "updateserver = " + server_->Host() + "\nShellVersion = 1.0.0.2\n");
+  std::string RunShell(const std::string& manifest, const std::string& library = "",
+                       const std::string& published = "1.0.0.2", bool withUpdater = true) {
+    home_.write("root/cfg/shell.cfg", "updateserver = " + server_->Host() + "\nShellVersion = " + published + "\n");
     home_.write("root/cfg/files.lst", "");
     if (!manifest.empty()) home_.write("root/cfg/manifest.sig", manifest);
     home_.write("root/zev/zevshel_", shell_net::Mscompress(home_ / "work", NewProgram()));
     home_.write("shell/eula.abc", "agreement");
     fs::copy_file(ZEV_TEST_UPDATE_PROBE, inShell("ZEVshell"));
-    fs::copy_file(ZEV_TEST_SHELL_UPDATER, inShell("ShellUpdate"));
+    if (withUpdater) fs::copy_file(ZEV_TEST_SHELL_UPDATER, inShell("ShellUpdate"));
     const std::string url = "http://" + server_->Host() + "/cfg";
     std::string command = "cd '" + shellFolder() + "' && ";
     if (!library.empty()) command += "ZEV_PROBE_LIBRARY='" + library + "' ";
@@ -103,15 +104,47 @@ class SelfUpdate : public ShellStart {
 };
 
 TEST_F(SelfUpdate, ASignedProgramIsInstalledByTheUpdaterAndStarted) {
-  const std::string manifest = shell_test::SignedManifest({shell_test::EntryFor("ZEVshel_", NewProgram())});
-  const std::string output = RunShell(manifest);
-  EXPECT_NE(output.find("handed-over"), std::string::npos) << output;
-  ASSERT_TRUE(shell_net::Eventually([&] { return fs::exists(home_ / "restarted.txt"); }, 60))
-      << "the updater started the new program";
-  EXPECT_EQ(readFile(home_ / "restarted.txt"), "restarted http://" + server_->Host() + "/cfg\n");
-  EXPECT_EQ(readFile(inShell("ZEVshell")), NewProgram()) << "the program was swapped for the new one";
-  EXPECT_FALSE(fs::exists(inShell("ZEVshel_"))) << "the download is gone";
-  EXPECT_EQ(server_->CountOf("/zev/zevshel_"), 1);
+  // The probe runs as 1.0.0.1: a newer and an older published version both
+  // hand over.
+  for (const char* published : {"1.0.0.2", "1.0.0.0"}) {
+    fs::remove_all(home_ / "shell");
+    fs::remove(home_ / "restarted.txt");
+    fs::create_directories(home_ / "shell");
+    const std::string manifest = shell_test::SignedManifest(
+        {shell_test::EntryFor("ZEVshel_", NewProgram()), shell_test::EntryFor("ShellUpdate", readFile(ZEV_TEST_SHELL_UPDATER))});
+    const std::string output = RunShell(manifest, "", published);
+    EXPECT_NE(output.find("handed-over"), std::string::npos) << published << "\n" << output;
+    ASSERT_TRUE(shell_net::Eventually([&] { return fs::exists(home_ / "restarted.txt"); }, 60))
+        << "the updater started the new program for " << published;
+    EXPECT_EQ(readFile(home_ / "restarted.txt"), "restarted http://" + server_->Host() + "/cfg\n");
+    EXPECT_EQ(readFile(inShell("ZEVshell")), NewProgram()) << "the program was swapped for the new one";
+    EXPECT_FALSE(fs::exists(inShell("ZEVshel_"))) << "the download is gone";
+  }
+  EXPECT_EQ(server_->CountOf("/zev/zevshel_"), 2);
+}
+
+TEST_F(SelfUpdate, OnlyAnUpdaterTheManifestListsIsStarted) {
+  const auto newProgram = shell_test::EntryFor("ZEVshel_", NewProgram());
+  const auto otherUpdater = shell_test::EntryFor("ShellUpdate", "#!/bin/sh\n");
+  struct Case {
+    const char* what;
+    std::vector<shell::ManifestEntry> entries;
+    bool withUpdater;
+    const char* expected;
+  } cases[] = {
+      {"no updater at all", {newProgram}, false, "box There is no shell updater available."},
+      {"an updater the manifest does not list", {newProgram}, true, "went-on"},
+      {"an updater other than the listed one", {newProgram, otherUpdater}, true, "went-on"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(home_ / "shell");
+    fs::create_directories(home_ / "shell");
+    const std::string output = RunShell(shell_test::SignedManifest(c.entries), "", "1.0.0.2", c.withUpdater);
+    EXPECT_NE(output.find(c.expected), std::string::npos) << c.what << "\n" << output;
+    EXPECT_TRUE(readFile(inShell("ZEVshell")) == readFile(ZEV_TEST_UPDATE_PROBE)) << c.what << ": the program stays";
+  }
+  EXPECT_EQ(server_->CountOf("/zev/zevshel_"), 0) << "nothing is fetched for an updater that is not trusted";
+  EXPECT_FALSE(fs::exists(home_ / "restarted.txt"));
 }
 
 TEST_F(SelfUpdate, AnUnsignedOrWronglySignedProgramIsRefusedAndTheShellGoesOn) {

@@ -52,6 +52,10 @@ TEST(ResponseHeader, IncompleteAndBadHeaders) {
   EXPECT_EQ(parse("HTTP/1.0 404 Not Found\r\n\r\n").raised, 20);
   EXPECT_EQ(parse("GARBAGE GARBAGE\r\n\r\n").raised, 20);
   EXPECT_EQ(parse("HTTP/1.0 200 OK\r\nContent-Length: 99999999999\r\n\r\n").raised, 20);
+  // Only blanks around plain digits that a request can hold make a length.
+  for (const char* value : {"2147483648", "4294967316", "20abc", "20 20", "-1", "+5", ""})
+    EXPECT_EQ(parse(std::string("HTTP/1.0 200 OK\r\nContent-Length: ") + value + "\r\n\r\n").raised, 20) << value;
+  EXPECT_EQ(parse("HTTP/1.0 200 OK\r\nContent-Length: 2147483647 \r\n\r\n").expected, 2147483647);
 }
 
 TEST(RequestText, ExactBytes) {
