@@ -195,6 +195,15 @@ class ThreePlayersRealClock : public ::testing::Test {
     return zevtest::runProgram({"/usr/bin/xdotool", "mousemove", "--window", p.window, std::to_string(cx),
                                 std::to_string(cy), "click", "1"});
   }
+  // Clicks, and clicks again after two seconds in which `arrived` did not
+  // hold, four times at most; whether it held.
+  bool ClickUntil(Player& p, int cx, int cy, const std::function<bool()>& arrived) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      if (Click(p, cx, cy) != 0) return false;
+      if (zevtest::waitUntil(arrived, 2000)) return true;
+    }
+    return false;
+  }
   // Types a line into the player's window and presses Enter, as a person does.
   int TypeLine(Player& p, const std::string& text) {
     return zevtest::runProgram({"/usr/bin/xdotool", "windowfocus", "--sync", p.window, "type", "--delay", "25", text}) |
@@ -258,9 +267,11 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
   ASSERT_TRUE(x.start(1280, 1024));
   testbed = std::make_unique<GameTestbed>("three-players");
   // A pace a person can follow, shortened: time to read, type and click.
-  testbed->SetRoomBotTimes({"--rounds", "2", "--start-delay", "25000", "--comp", "25000", "--vote", "14000",
+  // The voting is open for half of its phase, and a face-off round's screen
+  // takes some six seconds to bring in its tiles, boxes and buttons.
+  testbed->SetRoomBotTimes({"--rounds", "2", "--start-delay", "25000", "--comp", "25000", "--vote", "20000",
                             "--scores", "4000", "--category", "14000", "--faceoff-comp", "20000", "--faceoff-vote",
-                            "14000", "--final", "6000"});
+                            "30000", "--final", "6000"});
   std::string error;
   ASSERT_TRUE(testbed->Start(false, &error)) << error;
   const std::string room = "[Client]\r\nGotoGameRoom=1\r\n[GameRoom]\r\nServerName=127.0.0.1\r\nServerPort=" +
@@ -301,10 +312,10 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
   for (Player& p : players) {
     std::vector<Word> seen;
     EXPECT_TRUE(WaitForScreen(
-        p, "hello", [](const std::vector<Word>& w) { return Text(w).find("hello everyone") != std::string::npos; },
+        p, "hello", [](const std::vector<Word>& w) { return Text(w).find("ann>: hello everyone") != std::string::npos; },
         15000, &seen))
         << p.name << " never saw Ann's line";
-    EXPECT_EQ(occurrences(Text(seen), "hello everyone"), 1) << p.name << ": " << Text(seen);
+    EXPECT_EQ(occurrences(Text(seen), "ann>: hello everyone"), 1) << p.name << ": " << Text(seen);
   }
 
   for (int round = 1; round <= 2; ++round) {
@@ -369,9 +380,11 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
       const int row = (y - 50 + 16) / 32;
       const std::string vote = "vote from " + players[i].nick + " for " + players[target].nick;
       const int before = BotCount(vote);
-      ASSERT_EQ(Click(players[i], kRowButtonX, 50 + 32 * row), 0);
-      EXPECT_TRUE(zevtest::waitUntil([&] { return BotCount(vote) == before + 1; }, 5000))
-          << players[i].name << "'s click on row " << row << " for " << players[target].name;
+      // The rows may be up before the voting opens: a player clicks again
+      // when nothing happened.
+      EXPECT_TRUE(ClickUntil(players[i], kRowButtonX, 50 + 32 * row, [&] { return BotCount(vote) > before; }))
+          << players[i].name << "'s clicks on row " << row << " for " << players[target].name;
+      EXPECT_EQ(BotCount(vote), before + 1) << players[i].name << "'s vote arrived more than once";
     }
   }
 
@@ -397,11 +410,11 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
       std::vector<Word> seen;
       EXPECT_TRUE(WaitForText(players[i], "faceoff-vote-" + std::to_string(round), "Choose your favorite", 30000))
           << players[i].name << " never had the face-off's vote, round " << round;
-      const int before = BotCount("vote from " + players[i].nick + " for ");
-      ASSERT_EQ(Click(players[i], kFaceOffVoteX, kFaceOffVoteY), 0);
-      EXPECT_TRUE(zevtest::waitUntil([&] { return BotCount("vote from " + players[i].nick + " for ") == before + 1; },
-                                     5000))
+      const std::string vote = "vote from " + players[i].nick + " for ";
+      const int before = BotCount(vote);
+      EXPECT_TRUE(ClickUntil(players[i], kFaceOffVoteX, kFaceOffVoteY, [&] { return BotCount(vote) > before; }))
           << players[i].name << "'s face-off vote, round " << round;
+      EXPECT_EQ(BotCount(vote), before + 1) << players[i].name << "'s face-off vote arrived more than once";
     }
   }
 
