@@ -1,6 +1,7 @@
 // The 8-bit transparent blit of a 640 x 480 sprite with transparent runs
 // (index 0) onto a 640 x 480 surface, against SDL2's colour-keyed blit
-// between two 8-bit surfaces of one palette (its 1-to-1 keyed path). Both
+// between two 8-bit surfaces of one palette (its 1-to-1 keyed path, the
+// source run-length encoded: SDL's fast path for keyed sprites). Both
 // results are compared once. Prints ours / SDL (at most 1.0 is the goal).
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -50,6 +51,7 @@ struct Peer {
     fill(static_cast<uint8_t*>(src->pixels), src->pitch, 0);
     fill(static_cast<uint8_t*>(dst->pixels), dst->pitch, 240);
     SDL_SetColorKey(src, SDL_TRUE, 0);
+    SDL_SetSurfaceRLE(src, 1);  // SDL's fast path for keyed sprites
   }
   ~Peer() {
     SDL_FreeSurface(src);
@@ -97,6 +99,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_duvo_gfx_blit: the two blits differ\n");
     return 1;
   }
-  return zevbench::runWithRatios(argc, argv, {{"transparent blit / SDL colour key", "BM_TransparentBlit",
-                                               "BM_SdlColorKeyBlit", 1.0}});
+  return zevbench::runWithRatios(argc, argv, {{"transparent blit / SDL colour key (RLE)", "BM_TransparentBlit",
+                                               "BM_SdlColorKeyBlit", 1.0, 1, "SDL2"}});
 }

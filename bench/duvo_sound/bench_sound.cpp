@@ -40,7 +40,11 @@ using soundbench::FfmpegDecoder;
 using zevbench::Stopwatch;
 using soundpack::Bytes;
 
-constexpr double kGoal = 1.0;  // every decoder at most as slow as ffmpeg's
+// Each decoder's goal against ffmpeg's: Layer II at most as slow; G.723.1 at
+// half its time; IMA ADPCM, a table walk per sample, at a fifth.
+constexpr double kLayer2Goal = 1.0;
+constexpr double kG7231Goal = 0.5;
+constexpr double kImaGoal = 0.2;
 constexpr int kImaBlocksPerPacket = 1024;
 constexpr int kLayer2Tolerance = 2;
 
@@ -105,8 +109,8 @@ const Streams& streams() {
 }
 
 // The pair's times and ratio, and our speed as a multiple of real time.
-void report(benchmark::State& state, const Stopwatch& ours, const Stopwatch& peer, double audioSeconds) {
-  zevbench::reportPair(state, ours, peer, kGoal);
+void report(benchmark::State& state, const Stopwatch& ours, const Stopwatch& peer, double audioSeconds, double goal) {
+  zevbench::reportPair(state, ours, peer, goal);
   state.counters["ours_x_realtime"] = audioSeconds * double(state.iterations()) / ours.seconds();
 }
 
@@ -166,7 +170,7 @@ void xmpAgainst(benchmark::State& state, const char* decoderName) {
     oursTime.time([&] { decodeXmp(s.xmp, nullptr); });
     peerTime.time([&] { benchmark::DoNotOptimize(decodePeer(nullptr)); });
   }
-  report(state, oursTime, peerTime, double(ours.size()) / 22050.0);
+  report(state, oursTime, peerTime, double(ours.size()) / 22050.0, kLayer2Goal);
 }
 
 void xmp_vs_ffmpeg_mp2(benchmark::State& state) { xmpAgainst(state, "mp2"); }
@@ -221,7 +225,8 @@ void ts_vs_ffmpeg_g723_1(benchmark::State& state) {
       benchmark::DoNotOptimize(decodePeerG723(peer, s.g723, nullptr));
     });
   }
-  report(state, oursTime, peerTime, double(s.g723.size() / 24 * kG7231FrameSamples) / 8000.0);
+  // Not the same work (ours resamples too): reported without a goal.
+  report(state, oursTime, peerTime, double(s.g723.size() / 24 * kG7231FrameSamples) / 8000.0, zevbench::kNoGoal);
 }
 
 // The 8000 Hz decoding alone: the same frames and work as ffmpeg's, after
@@ -246,7 +251,7 @@ void g723_1_decoder_vs_ffmpeg(benchmark::State& state) {
       benchmark::DoNotOptimize(decodePeerG723(peer, s.g723, nullptr));
     });
   }
-  report(state, oursTime, peerTime, double(ours.size()) / 8000.0);
+  report(state, oursTime, peerTime, double(ours.size()) / 8000.0, kG7231Goal);
 }
 
 // ---- XIMA against adpcm_ima_qt ----
@@ -288,7 +293,7 @@ void xima_vs_ffmpeg_ima_qt(benchmark::State& state) {
     oursTime.time([&] { decodeXima(*table, s.xima, nullptr); });
     peerTime.time([&] { benchmark::DoNotOptimize(decodePeerXima(peer, s.xima, nullptr)); });
   }
-  report(state, oursTime, peerTime, double(s.pcm22k.size()) / 22050.0);
+  report(state, oursTime, peerTime, double(s.pcm22k.size()) / 22050.0, kImaGoal);
 }
 
 }  // namespace

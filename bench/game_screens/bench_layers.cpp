@@ -3,7 +3,8 @@
 // stepped as the game steps: the layer's tick and the screen scene's update
 // into the 640 x 480 game window. The peer draws the same frames the plain
 // way with SDL2: the background blitted back, 100 colour-keyed blits of the
-// pre-decoded frames, and the whole 8-bit screen converted to the window's
+// pre-decoded frames (run-length encoded, SDL's fast path for keyed
+// sprites), and the whole 8-bit screen converted to the window's
 // 32 bits. Both screens are compared once. Prints ours / SDL, and the share
 // of the 33 ms frame budget one frame of ours takes (goal: under 1 ms).
 #include <SDL2/SDL.h>
@@ -138,6 +139,7 @@ struct Plain {
         SDL_Surface* s = make8(kLetterW, kLetterH);
         for (int y = 0; y < kLetterH; ++y) std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, canvas.Row(y), kLetterW);
         SDL_SetColorKey(s, SDL_TRUE, 0);
+        SDL_SetSurfaceRLE(s, 1);  // SDL's fast path for keyed sprites
         frames[letter].push_back(s);
       }
     }
@@ -226,7 +228,7 @@ int main(int argc, char** argv) {
   plain = new Plain(*game->layer->Picture());
   if (!sameScreens()) return 1;
   printBudget();
-  const int result = zevbench::runWithRatios(argc, argv, {{"100 cels a frame / SDL", "BM_LayerFrame", "BM_SdlFrame"}});
+  const int result = zevbench::runWithRatios(argc, argv, {{"100 cels a frame / SDL (RLE sprites)", "BM_LayerFrame", "BM_SdlFrame", 1.0, 1, "SDL2"}});
   delete plain;
   delete game;
   return result;

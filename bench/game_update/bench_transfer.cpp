@@ -167,7 +167,9 @@ BENCHMARK(BM_CurlFramed)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealT
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr double kGoal = 1 / 0.9;  // at least 0.9x libcurl's throughput
   return zevbench::runWithRatios(argc, argv,
-                                 {{"transfer plain / libcurl", "BM_TransferPlain", "BM_CurlPlain"},
-                                  {"transfer framed / libcurl + zlib", "BM_TransferFramed", "BM_CurlFramed"}});
+                                 {{"transfer plain / libcurl", "BM_TransferPlain", "BM_CurlPlain", kGoal, 1, "libcurl"},
+                                  {"transfer framed / libcurl + zlib", "BM_TransferFramed", "BM_CurlFramed", kGoal, 1,
+                                   "libcurl + zlib"}});
 }

@@ -162,12 +162,17 @@ BENCHMARK(BM_LibXml2Hostile)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // At most 0.3 of libxml2's time at every size, and a cost per megabyte that
+  // stays flat from 1 MB to 10 MB.
+  constexpr double kGoal = 0.3;
+  constexpr double kFlatGoal = 1.2;
   return zevbench::runWithRatios(argc, argv, {
-      {"parse / libxml2 htmlReadMemory, real page (nettle manual)", "BM_ParseReal", "BM_LibXml2Real", zevbench::kNoGoal, 1,
+      {"parse / libxml2 htmlReadMemory, real page (nettle manual)", "BM_ParseReal", "BM_LibXml2Real", kGoal, 1,
        "libxml2"},
-      {"parse / libxml2 htmlReadMemory, 1 MB page", "BM_Parse/1", "BM_LibXml2/1", zevbench::kNoGoal, 1, "libxml2"},
-      {"parse / libxml2 htmlReadMemory, 10 MB page", "BM_Parse/10", "BM_LibXml2/10", zevbench::kNoGoal, 1, "libxml2"},
-      {"parse / libxml2 htmlReadMemory, 1 MB hostile page", "BM_ParseHostile", "BM_LibXml2Hostile", zevbench::kNoGoal, 1,
+      {"parse / libxml2 htmlReadMemory, 1 MB page", "BM_Parse/1", "BM_LibXml2/1", kGoal, 1, "libxml2"},
+      {"parse / libxml2 htmlReadMemory, 10 MB page", "BM_Parse/10", "BM_LibXml2/10", kGoal, 1, "libxml2"},
+      {"parse / libxml2 htmlReadMemory, 1 MB hostile page", "BM_ParseHostile", "BM_LibXml2Hostile", kGoal, 1,
        "libxml2"},
+      {"parse cost per MB, 10 MB page / 1 MB page", "BM_Parse/10", "BM_Parse/1", kFlatGoal, 10, "1 MB page"},
   }, true);
 }

@@ -1,9 +1,14 @@
 // Fetching 50 files of 100 KB from one nginx on loopback: the shell's
 // download manager (SimulDownloads 3, each file installed into the shell
-// folder by the expansion thread) against curl with three parallel
-// transfers writing the same files to a folder. The download manager paces
-// its passes and opens a new connection per file, as the shell's downloads
-// do; curl reuses its connections. Prints the ratio.
+// folder by the expansion thread: hashed with SHA-256, written to a
+// temporary file, flushed to the disk and renamed into place) against two
+// peers with three parallel transfers:
+// - libcurl's multi interface doing the same work per file (SHA-256 with
+//   OpenSSL while the bytes arrive, fsync, rename), the fair peer, whose
+//   ratio carries the goal (at most 1.0);
+// - the curl program writing the files plainly, for reference.
+// The download manager paces its passes and opens a new connection per
+// file, as the shell's downloads do; curl reuses its connections.
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +18,10 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
 
 #include "LoopbackNginx.h"
 #include "BenchMedians.h"
@@ -95,13 +104,98 @@ void BM_CurlParallel(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * int64_t(kFileSize));
 }
 
+// One transfer of the fair peer: its temporary file and running digest.
+struct PeerFile {
+  std::string temp, final;
+  int fd = -1;
+  EVP_MD_CTX* digest = nullptr;
+  bool broken = false;
+};
+
+size_t WritePeerFile(char* data, size_t size, size_t count, void* user) {
+  auto* file = static_cast<PeerFile*>(user);
+  const size_t bytes = size * count;
+  if (::write(file->fd, data, bytes) != static_cast<ssize_t>(bytes)) file->broken = true;
+  EVP_DigestUpdate(file->digest, data, bytes);
+  return bytes;
+}
+
+// Three transfers at a time; each file hashed, flushed and renamed into place.
+bool FetchAsTheShellInstalls(const std::string& folder) {
+  CURLM* multi = curl_multi_init();
+  curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 3L);
+  std::vector<PeerFile> files(kFiles);
+  for (int i = 0; i < kFiles; ++i) {
+    PeerFile& f = files[i];
+    f.final = folder + "/file" + std::to_string(i) + ".bin";
+    f.temp = folder + "/.file" + std::to_string(i) + ".bin.part";
+    f.fd = ::open(f.temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    f.digest = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(f.digest, EVP_sha256(), nullptr);
+    CURL* easy = curl_easy_init();
+    const std::string url = "http://" + TheServer().Host() + "/zev/file" + std::to_string(i) + ".bi_";
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WritePeerFile);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &f);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &f);
+    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+    curl_multi_add_handle(multi, easy);
+  }
+  bool ok = true;
+  int running = 0;
+  do {
+    curl_multi_perform(multi, &running);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      PeerFile* f = nullptr;
+      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&f));
+      unsigned char sum[EVP_MAX_MD_SIZE];
+      unsigned int length = 0;
+      EVP_DigestFinal_ex(f->digest, sum, &length);
+      benchmark::DoNotOptimize(sum[0]);
+      const bool done = message->data.result == CURLE_OK && !f->broken && ::fsync(f->fd) == 0 &&
+                        ::close(f->fd) == 0 && ::rename(f->temp.c_str(), f->final.c_str()) == 0;
+      f->fd = -1;
+      ok = ok && done;
+      curl_multi_remove_handle(multi, message->easy_handle);
+      curl_easy_cleanup(message->easy_handle);
+    }
+    if (running > 0) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+  } while (running > 0);
+  for (PeerFile& f : files) {
+    if (f.fd >= 0) ::close(f.fd);
+    EVP_MD_CTX_free(f.digest);
+  }
+  curl_multi_cleanup(multi);
+  return ok;
+}
+
+void BM_CurlInstalling(benchmark::State& state) {
+  if (!TheServer().Ready()) return state.SkipWithError("nginx is missing");
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string folder = TheServer().Fresh("peer");
+    state.ResumeTiming();
+    if (!FetchAsTheShellInstalls(folder)) return state.SkipWithError("libcurl failed");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * int64_t(kFileSize));
+}
+
 BENCHMARK(BM_DownloadManager)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_CurlInstalling)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_CurlParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return zevbench::runWithRatios(
-      argc, argv, {{"50 files of 100 KB, download manager / curl --parallel-max 3", "BM_DownloadManager",
-                    "BM_CurlParallel"}});
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  const int status = zevbench::runWithRatios(
+      argc, argv,
+      {{"50 files of 100 KB, download manager / libcurl that also hashes, fsyncs and renames", "BM_DownloadManager",
+        "BM_CurlInstalling", 1.0, 1, "libcurl installing"},
+       {"50 files of 100 KB, download manager / curl --parallel-max 3 writing plainly", "BM_DownloadManager",
+        "BM_CurlParallel", zevbench::kNoGoal, 1, "curl"}});
+  curl_global_cleanup();
+  return status;
 }

@@ -2,23 +2,29 @@
 // against memory bandwidth. Prints the ratios (lower is better for the player).
 //
 // Shapes: 500 random closed curved shapes (solid and linear gradient fills)
-// at 640 x 480. The player renders the whole frame, parsing each shape and
-// building its edges every time (its cached edges are dropped first); cairo
-// fills the same outlines from paths and patterns made once beforehand, by
-// the even-odd rule. Both aliased (the player in low quality, cairo with
-// CAIRO_ANTIALIAS_NONE) and anti-aliased (the player in high quality, 4 x 4
-// samples a pixel; cairo's default anti-aliasing). After the runs each pair
-// of pictures is compared and the mean channel difference printed.
+// in a 640 x 480 movie, drawn at 240 x 180, 640 x 480, 800 x 600 and
+// 1920 x 1080 (the movie scaled evenly to fit and centred, as the player
+// shows it, and cairo transformed alike). The player
+// renders the whole frame, parsing each shape and building its edges every
+// time (its cached edges are dropped first); cairo fills the same outlines
+// from paths and patterns made once beforehand, by the even-odd rule. Both
+// aliased (the player in low quality, cairo with CAIRO_ANTIALIAS_NONE) and
+// anti-aliased (the player in high quality, 4 x 4 samples a pixel; cairo with
+// CAIRO_ANTIALIAS_FAST, its like of a coarse sample grid: its default samples
+// a finer one, more work than ours). After the runs each pair of 640 x 480
+// pictures is compared and the mean channel difference printed.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include "BenchMedians.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,6 +36,13 @@
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480, kShapes = 500;
+
+// The window sizes the shapes are drawn at (benchmark argument: the index).
+struct Size {
+  int width, height;
+};
+constexpr Size kSizes[] = {{240, 180}, {640, 480}, {800, 600}, {1920, 1080}};
+constexpr int kDesignSize = 1;  // 640 x 480, the movie's own size
 
 struct Shape {
   std::vector<double> points;  // pixels: x0, y0, then (cx, cy, x, y) per curve
@@ -111,15 +124,15 @@ const Scene& TheScene() {
   return scene;
 }
 
-// Pictures of the last runs, aliased [0] and anti-aliased [1].
+// Pictures of the last runs at 640 x 480, aliased [0] and anti-aliased [1].
 std::vector<uint32_t> playerPicture[2], cairoPicture[2];
 
-vimbo::tools::HeadlessMovie& Player(const std::vector<uint8_t>& movie, bool antialias) {
-  static vimbo::tools::HeadlessMovie* runs[2] = {};
-  vimbo::tools::HeadlessMovie*& run = runs[antialias];
+vimbo::tools::HeadlessMovie& Player(const std::vector<uint8_t>& movie, bool antialias, int size) {
+  static vimbo::tools::HeadlessMovie* runs[2][std::size(kSizes)] = {};
+  vimbo::tools::HeadlessMovie*& run = runs[antialias][size];
   if (!run) {
     vimbo::FrameBuffer::ForceFormat(vimbo::kFormat32, false);
-    run = new vimbo::tools::HeadlessMovie(movie, kWidth, kHeight);
+    run = new vimbo::tools::HeadlessMovie(movie, kSizes[size].width, kSizes[size].height);
     run->player().highQuality = antialias;
     std::string error;
     if (!run->Start(error)) std::fprintf(stderr, "bench_vimbo_render: %s\n", error.c_str());
@@ -128,24 +141,31 @@ vimbo::tools::HeadlessMovie& Player(const std::vector<uint8_t>& movie, bool anti
 }
 
 void PlayerShapes(benchmark::State& state, bool antialias) {
-  vimbo::tools::HeadlessMovie& run = Player(TheScene().movie, antialias);
+  const int size = static_cast<int>(state.range(0));
+  vimbo::tools::HeadlessMovie& run = Player(TheScene().movie, antialias, size);
   for (auto _ : state) {
     run.player().scene.MarkAllTransformsDirty();  // every shape is parsed and its edges built again
     run.RenderAll();
     benchmark::ClobberMemory();
   }
-  playerPicture[antialias] = run.Pixels();
+  if (size == kDesignSize) playerPicture[antialias] = run.Pixels();
 }
 void BM_PlayerShapes(benchmark::State& state) { PlayerShapes(state, false); }
 void BM_PlayerShapesAntialiased(benchmark::State& state) { PlayerShapes(state, true); }
-BENCHMARK(BM_PlayerShapes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlayerShapesAntialiased)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerShapes)->DenseRange(0, std::size(kSizes) - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerShapesAntialiased)->DenseRange(0, std::size(kSizes) - 1)->Unit(benchmark::kMillisecond);
 
 void CairoShapes(benchmark::State& state, bool antialias) {
   const Scene& scene = TheScene();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+  const int size = static_cast<int>(state.range(0));
+  const int width = kSizes[size].width, height = kSizes[size].height;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   cairo_t* cr = cairo_create(surface);
-  cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  // As the player shows a movie: scaled evenly to fit, centred.
+  const double scale = std::min(double(width) / kWidth, double(height) / kHeight);
+  cairo_translate(cr, (width - kWidth * scale) / 2, (height - kHeight * scale) / 2);
+  cairo_scale(cr, scale, scale);
+  cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_NONE);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   std::vector<cairo_path_t*> paths;
   std::vector<cairo_pattern_t*> sources;
@@ -175,7 +195,7 @@ void CairoShapes(benchmark::State& state, bool antialias) {
   }
   for (auto _ : state) {
     cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
+    cairo_paint(cr);  // the whole window, as the player's background
     for (size_t i = 0; i < paths.size(); ++i) {
       cairo_append_path(cr, paths[i]);
       cairo_set_source(cr, sources[i]);
@@ -184,9 +204,11 @@ void CairoShapes(benchmark::State& state, bool antialias) {
     cairo_surface_flush(surface);
     benchmark::ClobberMemory();
   }
-  const uint8_t* data = cairo_image_surface_get_data(surface);
-  cairoPicture[antialias].assign(reinterpret_cast<const uint32_t*>(data),
-                                 reinterpret_cast<const uint32_t*>(data) + kWidth * kHeight);
+  if (size == kDesignSize) {
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    cairoPicture[antialias].assign(reinterpret_cast<const uint32_t*>(data),
+                                   reinterpret_cast<const uint32_t*>(data) + kWidth * kHeight);
+  }
   for (auto* p : paths) cairo_path_destroy(p);
   for (auto* s : sources) cairo_pattern_destroy(s);
   cairo_destroy(cr);
@@ -194,8 +216,8 @@ void CairoShapes(benchmark::State& state, bool antialias) {
 }
 void BM_CairoShapes(benchmark::State& state) { CairoShapes(state, false); }
 void BM_CairoShapesAntialiased(benchmark::State& state) { CairoShapes(state, true); }
-BENCHMARK(BM_CairoShapes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CairoShapesAntialiased)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoShapes)->DenseRange(0, std::size(kSizes) - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoShapesAntialiased)->DenseRange(0, std::size(kSizes) - 1)->Unit(benchmark::kMillisecond);
 
 // A frame of nothing but the background: the solid span painter over the whole screen.
 void BM_PlayerSolidFill(benchmark::State& state) {
@@ -232,11 +254,20 @@ BENCHMARK(BM_Memset)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  int status = zevbench::runWithRatios(argc, argv,
-                                       {{"500 shapes, player / cairo aliased", "BM_PlayerShapes", "BM_CairoShapes"},
-                                        {"500 shapes, player / cairo anti-aliased", "BM_PlayerShapesAntialiased",
-                                         "BM_CairoShapesAntialiased"},
-                                        {"full-screen solid fill, player / memset", "BM_PlayerSolidFill", "BM_Memset"}});
+  // Goals: aliased at most cairo's time; anti-aliased at half of cairo's
+  // coarse anti-aliasing at every size; the background fill within twice
+  // memset's time.
+  std::vector<zevbench::Ratio> ratios;
+  for (size_t i = 0; i < std::size(kSizes); ++i) {
+    const std::string at = std::to_string(kSizes[i].width) + "x" + std::to_string(kSizes[i].height);
+    const std::string arg = "/" + std::to_string(i);
+    ratios.push_back({"500 shapes at " + at + ", player / cairo aliased", "BM_PlayerShapes" + arg,
+                      "BM_CairoShapes" + arg, 1.0, 1, "cairo"});
+    ratios.push_back({"500 shapes at " + at + ", player / cairo anti-aliased (CAIRO_ANTIALIAS_FAST)",
+                      "BM_PlayerShapesAntialiased" + arg, "BM_CairoShapesAntialiased" + arg, 0.5, 1, "cairo"});
+  }
+  ratios.push_back({"full-screen solid fill, player / memset", "BM_PlayerSolidFill", "BM_Memset", 2.0, 1, "memset"});
+  int status = zevbench::runWithRatios(argc, argv, ratios);
   // Both computed the same picture (up to the edges' half-pixel conventions).
   for (int antialias = 0; antialias < 2; ++antialias) {
     const std::vector<uint32_t>& player = playerPicture[antialias];

@@ -1,5 +1,6 @@
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "duvo/io/xDecompress.h"
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t piece = 1 + data[0] % 64;
   uint32_t room = 1 + data[0] * 37u;
   int16_t stream = xDecompressOpen();
-  if (!stream) return 0;
+  if (!stream) std::abort();  // no stream: nothing below would run
   std::vector<char> out(room);
   uint64_t total = 0;
   for (size_t at = 1; at < size && total < (64u << 20); at += piece) {

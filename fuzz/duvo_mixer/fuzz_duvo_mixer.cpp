@@ -1,13 +1,20 @@
 // Sound resources from outside queued and mixed on the null device: every
 // format the mixer recognises, decoded to the end of the resource.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "duvo/media/xMixer.h"
 #include "plat/waveout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool powered = [] { return xMixerPowerup(-1, kMixerFormatMono16, 0) == 0; }();
+  // Without a mixer nothing below runs: that is a broken target, not a pass.
+  static const bool powered = [] {
+    if (xMixerPowerup(-1, kMixerFormatMono16, 0) == 0) return true;
+    std::fprintf(stderr, "fuzz_duvo_mixer: the mixer does not start on the null device\n");
+    std::abort();
+  }();
   if (!powered || size < 1) return 0;
   // A copy of exactly the input's size, so reading past it is caught.
   std::vector<uint8_t> bytes(data + 1, data + size);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "duvo/core/xError.h"
@@ -31,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first four bytes choose the start offset within the file.
   uint32_t start = data[0] % 16;
   FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return 0;
+  if (f == nullptr) {  // the parser cannot be reached: a broken target, not a pass
+    std::perror("fuzz_duvo_srf: scratch file");
+    std::abort();
+  }
   std::fwrite(data + 4, 1, size - 4, f);
   std::fclose(f);
   SrfFileTable table;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
+#include <string_view>
 
 #include "html/ColorTable.h"
 #include "html/EntityTable.h"
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size; ++i) copy[i] = static_cast<char>(data[i]);
   const char* p = copy;
   const char* end = copy + size;
-  std::string name, text, attribute, value;
+  std::string_view name, text, attribute, value;
   while (p < end) {
     const char* next = html::NextToken(p, end, name, text);
     if (next <= p || next > end) std::abort();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 namespace html {
 namespace {
@@ -93,10 +94,10 @@ int64_t ColorTable::Find(std::string_view lowerName) {
 
 size_t ColorTable::Size() { return std::size(kColors); }
 
-COLORREF ColorTable::Parse(const std::string& value) {
+COLORREF ColorTable::Parse(std::string_view value) {
   if (value.empty()) return 0;
-  if (value.size() == 7 && value[0] == '#') return FromRGB(ReadHex(std::string_view(value).substr(1)));
-  std::string lower = value.substr(0, 63);
+  if (value.size() == 7 && value[0] == '#') return FromRGB(ReadHex(value.substr(1)));
+  std::string lower(value.substr(0, 63));
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   int64_t named = Find(lower);

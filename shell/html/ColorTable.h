@@ -12,7 +12,7 @@ namespace html {
 class ColorTable {
  public:
   // The PALETTERGB colour of a colour attribute value; 0 when unrecognised.
-  static COLORREF Parse(const std::string& value);
+  static COLORREF Parse(std::string_view value);
   // The 0xRRGGBB value of a lower-case colour name, or -1 when not in the table.
   static int64_t Find(std::string_view lowerName);
   // Number of names in the table.

@@ -22,7 +22,7 @@ std::string Color(COLORREF c) {
 }
 
 // Quoted, with control characters and bytes 0x7F and above as \xNN.
-std::string Quote(const std::string& text) {
+std::string Quote(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "html/BaseImage.h"
-#include "html/DocumentElement.h"
+#include "html/DocumentElementList.h"
 #include "html/FrameSet.h"
 #include "html/HtmlTypes.h"
 #include "html/LinkInfo.h"
@@ -39,7 +39,7 @@ class HTMLDocument {
   // The URL key of one of our images, empty when none.
   std::string KeyOf(const BaseImage* image) const;
 
-  std::list<std::unique_ptr<DocumentElement>> elements;
+  DocumentElementList elements;
   StyleList styles;
   StyleStack styleStack;
   std::list<std::unique_ptr<BaseImage>> images;

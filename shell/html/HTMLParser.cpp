@@ -1,9 +1,9 @@
 #include "html/HTMLParser.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <strings.h>
-#include <unordered_map>
 #include <vector>
 
 #include "html/ColorTable.h"
@@ -20,13 +20,15 @@
 namespace html {
 namespace {
 
+// Views into the tag's attribute text, valid while the page is.
 struct Attribute {
-  std::string name;
-  std::string value;
+  std::string_view name;
+  std::string_view value;
 };
 
-std::vector<Attribute> ReadAttributes(const std::string& text) {
-  std::vector<Attribute> attributes;
+// Fills `attributes` (emptied first, so one vector serves every tag).
+void ReadAttributes(std::string_view text, std::vector<Attribute>& attributes) {
+  attributes.clear();
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
@@ -35,39 +37,39 @@ std::vector<Attribute> ReadAttributes(const std::string& text) {
     // A lone "=" or ">" reads as nothing; step over it so the loop ends.
     if (next == p) ++next;
     p = next;
-    if (!a.name.empty() || !a.value.empty()) attributes.push_back(std::move(a));
+    if (!a.name.empty() || !a.value.empty()) attributes.push_back(a);
   }
-  return attributes;
 }
 
-bool Is(const std::string& a, const char* b) { return EqualsNoCase(a, b); }
+bool Is(std::string_view a, const char* b) { return EqualsNoCase(a, b); }
 
 // atoi: leading blanks, sign, digits; saturates instead of overflowing.
-int ToInt(const std::string& text) {
-  long value = std::strtol(text.c_str(), nullptr, 10);
+int ToInt(std::string_view text) {
+  const std::string terminated(text);
+  long value = std::strtol(terminated.c_str(), nullptr, 10);
   if (value > 1000000) return 1000000;
   if (value < -1000000) return -1000000;
   return static_cast<int>(value);
 }
 
-bool IsTrueWord(const std::string& v, bool withActivated) {
+bool IsTrueWord(std::string_view v, bool withActivated) {
   return Is(v, "1") || Is(v, "on") || Is(v, "yes") || Is(v, "true") || (withActivated && Is(v, "activated"));
 }
 
-std::vector<int> SplitSizes(const std::string& value) {
+std::vector<int> SplitSizes(std::string_view value) {
   std::vector<int> sizes;
   size_t start = 0;
   while (start <= value.size()) {
     size_t comma = value.find(',', start);
-    std::string piece = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    std::string_view piece = value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     sizes.push_back(ToInt(piece));
-    if (comma == std::string::npos) break;
+    if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
   return sizes;
 }
 
-int ImageAlignCode(const std::string& v) {
+int ImageAlignCode(std::string_view v) {
   static const char* const kNames[] = {"Texttop", "Absmiddle", "Baseline", "Absbottom", "Bottom",
                                        "Middle",  "Top",       "Left",     "Right"};
   for (int i = 0; i < 9; ++i)
@@ -88,18 +90,18 @@ std::optional<ImageKind> KindOf(const std::string& path) {
 
 // A FONT face list: names split at commas, blanks after a comma dropped,
 // each at most 63 characters.
-std::vector<std::string> SplitFaces(const std::string& value) {
+std::vector<std::string> SplitFaces(std::string_view value) {
   std::vector<std::string> names;
   size_t start = 0;
   while (true) {
     size_t comma = value.find(',', start);
-    std::string piece = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    std::string piece(value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (!names.empty()) {
       size_t first = piece.find_first_not_of(' ');
       piece.erase(0, first == std::string::npos ? piece.size() : first);
     }
     names.push_back(piece.substr(0, 63));
-    if (comma == std::string::npos) break;
+    if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
   return names;
@@ -115,9 +117,10 @@ class ParseRun {
  private:
   using Position = StyleStack::Position;
 
-  void HandleTag(const std::string& name, const std::string& attributeText);
-  void HandleText(const std::string& text);
-  void WriteChar(std::string& run, char c);
+  void HandleTag(std::string_view name, std::string_view attributeText);
+  void HandleText(std::string_view text);
+  // Writes `c` at `out`, after the blank pending before it; returns the next position.
+  char* WriteChar(char* out, const char* runStart, char c);
   void EmitParagraphBreakIfPending();
   void AppendAlign(int code);
   void BlockStart();
@@ -126,7 +129,7 @@ class ParseRun {
   StyleProperties CurrentProperties() const { return Current()->GetEffectiveProperties(); }
   std::optional<Position> Push(const StyleProperties& properties, uint8_t flags);
   void PopRemembered(std::optional<Position>& record);
-  BaseImage* GetImage(const std::string& url, bool transparent);
+  BaseImage* GetImage(std::string_view url, bool transparent);
 
   void OnFrameSet(const std::vector<Attribute>& attributes);
   void OnFrameSetEnd();
@@ -158,6 +161,11 @@ class ParseRun {
   bool centredParagraph_ = false;
   std::vector<FrameSet*> frameSets_;
   int ignoredFrameSets_ = 0;
+
+  // Scratch space kept from tag to tag and run to run, so that reading them
+  // allocates nothing once it has grown.
+  std::vector<Attribute> attributes_;
+  std::vector<char> run_;
 };
 
 void ParseRun::Run(std::string_view text) {
@@ -173,7 +181,7 @@ void ParseRun::Run(std::string_view text) {
 
   const char* p = text.data();
   const char* end = p + text.size();
-  std::string name, body;
+  std::string_view name, body;
   while (p < end) {
     p = NextToken(p, end, name, body);
     if (!name.empty())
@@ -201,12 +209,12 @@ void ParseRun::PopRemembered(std::optional<Position>& record) {
 void ParseRun::EmitParagraphBreakIfPending() {
   if (!paragraphPending_) return;
   paragraphPending_ = false;
-  doc_.elements.push_back(std::make_unique<DocumentParagraphBreakElement>());
+  doc_.elements.Add<DocumentParagraphBreakElement>();
 }
 
 void ParseRun::AppendAlign(int code) {
   alignment_ = code;
-  doc_.elements.push_back(std::make_unique<DocumentAlignElement>(code));
+  doc_.elements.Add<DocumentAlignElement>(code);
 }
 
 void ParseRun::BlockStart() {
@@ -216,56 +224,62 @@ void ParseRun::BlockStart() {
     firstBlockSeen_ = true;
 }
 
-void ParseRun::WriteChar(std::string& run, char c) {
+bool IsTextBlank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
+
+char* ParseRun::WriteChar(char* out, const char* runStart, char c) {
   if (spacePending_) {
     // A run never starts with a blank after a paragraph break.
-    if (!(paragraphPending_ && run.empty())) run += ' ';
+    if (!(paragraphPending_ && out == runStart)) *out++ = ' ';
     spacePending_ = false;
   }
-  run += c;
+  *out++ = c;
+  return out;
 }
 
-void ParseRun::HandleText(const std::string& text) {
-  std::string run;
-  run.reserve(text.size());
+void ParseRun::HandleText(std::string_view text) {
+  // The run is never longer than the text and a blank pending from before it.
+  if (run_.size() < text.size() + 1) run_.resize(text.size() + 1);
+  char* const runStart = run_.data();
+  char* out = runStart;
   const size_t n = text.size();
   size_t i = 0;
   while (i < n) {
     char c = text[i];
     if (c == '&') {
       // Up to 16 characters after "&", cut at the first ";".
-      std::string_view window = std::string_view(text).substr(i + 1, 16);
+      std::string_view window = text.substr(i + 1, 16);
       size_t semi = window.find(';');
       char decoded = semi == std::string_view::npos ? 0 : EntityTable::Lookup(window.substr(0, semi));
       if (decoded) {
-        WriteChar(run, decoded);
+        out = WriteChar(out, runStart, decoded);
         i += semi + 2;
       } else {
-        WriteChar(run, '&');
+        out = WriteChar(out, runStart, '&');
         ++i;
       }
-    } else if (c == ' ' || c == '\r' || c == '\n' || c == '\t') {
+    } else if (IsTextBlank(c)) {
       spacePending_ = true;
       ++i;
     } else {
       // A word: the first character settles a pending blank, the rest follow as they are.
       size_t j = i + 1;
-      while (j < n && text[j] != '&' && text[j] != ' ' && text[j] != '\r' && text[j] != '\n' && text[j] != '\t') ++j;
-      WriteChar(run, c);
-      run.append(text, i + 1, j - i - 1);
+      while (j < n && text[j] != '&' && !IsTextBlank(text[j])) ++j;
+      out = WriteChar(out, runStart, c);
+      std::memcpy(out, text.data() + i + 1, j - i - 1);
+      out += j - i - 1;
       i = j;
     }
   }
+  const std::string_view run(runStart, static_cast<size_t>(out - runStart));
   if (run.empty()) return;
   EmitParagraphBreakIfPending();
-  auto element = std::make_unique<DocumentTextElement>(run, Current(), currentLink_);
-  if (doc_.mouseOverColor != kNoColor && currentLink_) element->SetHoverColor(doc_.mouseOverColor);
-  doc_.elements.push_back(std::move(element));
+  auto& element = doc_.elements.Add<DocumentTextElement>(doc_.elements.KeepText(run), Current(), currentLink_);
+  if (doc_.mouseOverColor != kNoColor && currentLink_) element.SetHoverColor(doc_.mouseOverColor);
 }
 
-BaseImage* ParseRun::GetImage(const std::string& url, bool transparent) {
+BaseImage* ParseRun::GetImage(std::string_view url, bool transparent) {
   std::string host, path;
-  if (!ResolveURL(url, owner_.PageLocation(), host, path)) return nullptr;
+  if (!ResolveURL(std::string(url), owner_.PageLocation(), host, path)) return nullptr;
   std::string key = host + path;
   if (BaseImage* cached = doc_.FindImage(key)) return cached;
   std::optional<ImageKind> kind = KindOf(path);
@@ -286,8 +300,13 @@ enum class Tag {
 };
 
 // The tag of a name, compared without case; headings carry their level.
-Tag TagOf(const std::string& name, int& level) {
-  static const std::unordered_map<std::string, Tag> kTags = {
+Tag TagOf(std::string_view name, int& level) {
+  // Few and short: a scan that mostly compares lengths beats hashing the name.
+  struct Named {
+    std::string_view name;
+    Tag tag;
+  };
+  static constexpr Named kTags[] = {
       {"FRAMESET", Tag::kFrameSet}, {"/FRAMESET", Tag::kFrameSetEnd}, {"FRAME", Tag::kFrame},
       {"TITLE", Tag::kTitle},       {"/TITLE", Tag::kTitleEnd},       {"BODY", Tag::kBody},
       {"A", Tag::kAnchor},          {"/A", Tag::kAnchorEnd},          {"IMG", Tag::kImage},
@@ -297,22 +316,27 @@ Tag TagOf(const std::string& name, int& level) {
       {"EM", Tag::kEm},             {"/EM", Tag::kEmEnd},             {"U", Tag::kU},
       {"/U", Tag::kUEnd},
   };
-  if (name.size() > 9) return Tag::kOther;
-  std::string upper = name;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (name.empty() || name.size() > 9) return Tag::kOther;
+  char letters[9];
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    letters[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  const std::string_view upper(letters, name.size());
   size_t h = upper[0] == '/' ? 1 : 0;
   if (upper.size() == h + 2 && upper[h] == 'H' && upper[h + 1] >= '1' && upper[h + 1] <= '6') {
     level = upper[h + 1] - '0';
     return h ? Tag::kHeadingEnd : Tag::kHeading;
   }
-  auto it = kTags.find(upper);
-  return it == kTags.end() ? Tag::kOther : it->second;
+  for (const Named& known : kTags)
+    if (known.name == upper) return known.tag;
+  return Tag::kOther;
 }
 
-void ParseRun::HandleTag(const std::string& name, const std::string& attributeText) {
+void ParseRun::HandleTag(std::string_view name, std::string_view attributeText) {
   // Every tag's attributes are read, those of unknown tags and comments too.
-  std::vector<Attribute> attributes = ReadAttributes(attributeText);
+  ReadAttributes(attributeText, attributes_);
+  const std::vector<Attribute>& attributes = attributes_;
   int level = 0;
   switch (TagOf(name, level)) {
     case Tag::kFrameSet: return OnFrameSet(attributes);
@@ -326,7 +350,7 @@ void ParseRun::HandleTag(const std::string& name, const std::string& attributeTe
       currentLink_ = nullptr;
       return PopRemembered(linkRecord_);
     case Tag::kImage: return OnImage(attributes);
-    case Tag::kBreak: doc_.elements.push_back(std::make_unique<DocumentLineBreakElement>()); return;
+    case Tag::kBreak: doc_.elements.Add<DocumentLineBreakElement>(); return;
     case Tag::kParagraph: return OnParagraph(attributes);
     case Tag::kParagraphEnd: return OnParagraphEnd();
     case Tag::kCenter: return AppendAlign(kTextCenter);
@@ -441,7 +465,7 @@ void ParseRun::OnFrame(const std::vector<Attribute>& attributes) {
 
 void ParseRun::OnBody(const std::vector<Attribute>& attributes) {
   for (const Attribute& a : attributes) {
-    const std::string& v = a.value;
+    const std::string_view v = a.value;
     if (Is(a.name, "bgcolor")) {
       if (!v.empty()) doc_.background = ColorTable::Parse(v);
     } else if (Is(a.name, "link")) {
@@ -476,8 +500,8 @@ void ParseRun::OnBody(const std::vector<Attribute>& attributes) {
 }
 
 void ParseRun::OnAnchor(const std::vector<Attribute>& attributes) {
-  const std::string* href = nullptr;
-  const std::string* hookName = nullptr;
+  const std::string_view* href = nullptr;
+  const std::string_view* hookName = nullptr;
   std::string hookParam;
   for (const Attribute& a : attributes) {
     if (Is(a.name, "href")) href = &a.value;
@@ -485,8 +509,8 @@ void ParseRun::OnAnchor(const std::vector<Attribute>& attributes) {
     else if (Is(a.name, "hookparam")) hookParam = a.value;
   }
   if (!href && !hookName) return;
-  auto link = std::make_unique<LinkInfo>(href ? *href : std::string());
-  if (hookName) link->SetHook(dynamic_cast<HyperlinkHook*>(owner_.FindHook(*hookName)));
+  auto link = std::make_unique<LinkInfo>(href ? std::string(*href) : std::string());
+  if (hookName) link->SetHook(dynamic_cast<HyperlinkHook*>(owner_.FindHook(std::string(*hookName))));
   link->SetHookParam(hookParam);
   link->SetDisplay(&owner_);
   currentLink_ = link.get();
@@ -499,7 +523,7 @@ void ParseRun::OnAnchor(const std::vector<Attribute>& attributes) {
 }
 
 void ParseRun::OnImage(const std::vector<Attribute>& attributes) {
-  std::string src, msrc, downsrc, disabledsrc;
+  std::string_view src, msrc, downsrc, disabledsrc;
   int width = 0, height = 0, align = kAlignBottom;
   bool transparent = false;
   for (const Attribute& a : attributes) {
@@ -518,11 +542,10 @@ void ParseRun::OnImage(const std::vector<Attribute>& attributes) {
   BaseImage* image = GetImage(src, transparent);
   if (!image) return;
   if (width != 0 && height != 0) image->SetSize(width, height);
-  auto element = std::make_unique<DocumentImageElement>(image, align, currentLink_);
-  if (!msrc.empty()) element->SetHoverImage(GetImage(msrc, transparent));
-  if (!disabledsrc.empty()) element->SetDisabledImage(GetImage(disabledsrc, transparent));
-  if (!downsrc.empty()) element->SetDownImage(GetImage(downsrc, transparent));
-  doc_.elements.push_back(std::move(element));
+  auto& element = doc_.elements.Add<DocumentImageElement>(image, align, currentLink_);
+  if (!msrc.empty()) element.SetHoverImage(GetImage(msrc, transparent));
+  if (!disabledsrc.empty()) element.SetDisabledImage(GetImage(disabledsrc, transparent));
+  if (!downsrc.empty()) element.SetDownImage(GetImage(downsrc, transparent));
 }
 
 void ParseRun::OnParagraph(const std::vector<Attribute>& attributes) {

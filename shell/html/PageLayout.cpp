@@ -17,7 +17,7 @@ namespace {
 
 bool IsBlank(char c) { return c == ' '; }
 
-size_t SkipBlanks(const std::string& text, size_t from) {
+size_t SkipBlanks(std::string_view text, size_t from) {
   while (from < text.size() && IsBlank(text[from])) ++from;
   return from;
 }
@@ -128,7 +128,7 @@ class Layouter {
   }
 
   void Place(DocumentTextElement& text, size_t start, size_t length, int width = -1) {
-    std::string_view piece = std::string_view(text.GetText()).substr(start, length);
+    std::string_view piece = text.GetText().substr(start, length);
     LineItem item;
     item.index = index_;
     item.element = &text;
@@ -143,7 +143,7 @@ class Layouter {
     if (textPieces_ > 1 && !piece.empty() && IsBlank(piece[0])) breakPoint_ = true;
   }
 
-  void FinishElementAt(size_t next, const std::string& text) {
+  void FinishElementAt(size_t next, std::string_view text) {
     if (next >= text.size()) {
       ++index_;
       resume_ = 0;
@@ -153,14 +153,14 @@ class Layouter {
   }
 
   void LayoutText(DocumentTextElement& text) {
-    const std::string& all = text.GetText();
+    const std::string_view all = text.GetText();
     const TextStyle* style = text.GetStyle();
     if (!style || resume_ >= all.size()) {
       ++index_;
       resume_ = 0;
       return;
     }
-    std::string_view rest = std::string_view(all).substr(resume_);
+    std::string_view rest = all.substr(resume_);
     const int room = available_ - x_;
     // The whole rest fits only when it is strictly narrower than the room.
     if (static_cast<size_t>(FitCount(*style, rest, room - 1)) == rest.size()) {
@@ -210,7 +210,7 @@ class Layouter {
       LineItem& last = items_.back();
       if (last.image) break;
       auto& text = static_cast<DocumentTextElement&>(*last.element);
-      std::string_view piece = std::string_view(text.GetText()).substr(last.start, last.length);
+      std::string_view piece = text.GetText().substr(last.start, last.length);
       if (piece.empty() || IsBlank(piece.back())) break;
       size_t blank = piece.rfind(' ');
       if (blank != std::string_view::npos) {

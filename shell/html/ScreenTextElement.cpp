@@ -5,7 +5,7 @@
 
 namespace html {
 
-ScreenTextElement::ScreenTextElement(const std::string& text, TextStyle* style, POINT position, int width)
+ScreenTextElement::ScreenTextElement(std::string_view text, TextStyle* style, POINT position, int width)
     : text_(text),
       width_(width != 0 ? width : style->TextWidth(text)),
       height_(style->GetLineHeight()),

@@ -2,6 +2,7 @@
 // A laid-out piece of text: one style, one position, an optional hover colour.
 
 #include <string>
+#include <string_view>
 
 #include "html/ScreenElement.h"
 
@@ -13,7 +14,7 @@ class ScreenTextElement : public ScreenElement {
  public:
   // Copies the text; a width of 0 is measured with the style; the height is
   // the style's line height. The style must outlive the element.
-  ScreenTextElement(const std::string& text, TextStyle* style, POINT position, int width);
+  ScreenTextElement(std::string_view text, TextStyle* style, POINT position, int width);
 
   void GetPos(POINT* position) const override;
   void GetRect(RECT* rectangle) const override;

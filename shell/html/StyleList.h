@@ -3,8 +3,10 @@
 // and shared afterwards, so a page cannot create fonts without bound: once
 // kMaxStyles distinct tuples exist, further new tuples get the fallback style.
 
+#include <cstddef>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "html/TextStyle.h"
@@ -30,9 +32,15 @@ class StyleList {
   FontMetrics& Metrics() const { return metrics_; }
 
  private:
+  struct PropertiesHash {
+    size_t operator()(const StyleProperties& properties) const;
+  };
+
   FontMetrics& metrics_;
   std::vector<std::unique_ptr<TextStyle>> styles_;
-  std::map<StyleProperties, TextStyle*> byProperties_;
+  // Looked up for every style record pushed and every one recomputed when a
+  // record is closed out of order: a hash, not a tree of face comparisons.
+  std::unordered_map<StyleProperties, TextStyle*, PropertiesHash> byProperties_;
   std::map<const TextStyle*, int> indexes_;
 };
 

@@ -27,17 +27,12 @@ TextStyle::TextStyle(FontMetrics& metrics, const StyleProperties& properties)
   FontLineMetrics line = metrics_.GetMetrics(font_);
   lineHeight_ = line.height;
   ascent_ = line.ascent;
-  faceName_ = metrics_.GetFaceName(font_).substr(0, 64);
+  effective_ = properties;
+  effective_.face = metrics_.GetFaceName(font_).substr(0, 64);
 }
 
 TextStyle::~TextStyle() {
   if (font_) metrics_.DeleteFont(font_);
-}
-
-StyleProperties TextStyle::GetEffectiveProperties() const {
-  StyleProperties p = properties_;
-  p.face = faceName_;
-  return p;
 }
 
 int TextStyle::FitChars(std::string_view text, int maxExtent) const {

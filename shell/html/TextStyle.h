@@ -47,10 +47,10 @@ class TextStyle {
   // The properties as asked when the style was made.
   const StyleProperties& GetProperties() const { return properties_; }
   // The properties with the face the font really got (what derived styles copy).
-  StyleProperties GetEffectiveProperties() const;
+  const StyleProperties& GetEffectiveProperties() const { return effective_; }
 
   // The typeface the font really got (at most 64 characters).
-  const std::string& GetFaceName() const { return faceName_; }
+  const std::string& GetFaceName() const { return effective_.face; }
   // Characters of `text` that fit in `maxExtent` pixels; 0 for empty text or negative extent.
   int FitChars(std::string_view text, int maxExtent) const;
   // Width of `text` in pixels; 0 for empty text.
@@ -60,7 +60,7 @@ class TextStyle {
   FontMetrics& metrics_;
   StyleProperties properties_;
   FontHandle font_ = 0;
-  std::string faceName_;
+  StyleProperties effective_;  // the properties as asked, with the face the font got
   int lineHeight_ = 0;
   int ascent_ = 0;
 };

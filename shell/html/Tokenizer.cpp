@@ -21,7 +21,7 @@ const char* Find(const char* p, const char* end, char c) {
 
 }  // namespace
 
-bool EqualsNoCase(const std::string& a, const char* b) {
+bool EqualsNoCase(std::string_view a, const char* b) {
   size_t i = 0;
   for (; i < a.size(); ++i) {
     char x = a[i], y = b[i];
@@ -33,14 +33,14 @@ bool EqualsNoCase(const std::string& a, const char* b) {
   return b[i] == 0;
 }
 
-const char* NextToken(const char* position, const char* end, std::string& name, std::string& text) {
-  name.clear();
-  text.clear();
+const char* NextToken(const char* position, const char* end, std::string_view& name, std::string_view& text) {
+  name = {};
+  text = {};
   if (position >= end) return end;
 
   if (*position != '<') {
     const char* stop = Find(position, end, '<');
-    text.assign(position, stop);
+    text = std::string_view(position, static_cast<size_t>(stop - position));
     return stop;
   }
 
@@ -48,7 +48,7 @@ const char* NextToken(const char* position, const char* end, std::string& name, 
   const char* run = p;
   while (run < end && !IsBlank(*run) && *run != '>') ++run;
   size_t length = std::min(static_cast<size_t>(run - p), kMaxTagName);
-  name.assign(p, length);
+  name = std::string_view(p, length);
   if (name.empty()) name = "<>";
   p += length;
   if (p >= end) return end;
@@ -57,19 +57,19 @@ const char* NextToken(const char* position, const char* end, std::string& name, 
   if (p >= end) return end;
 
   const char* close = Find(p, end, '>');
-  text.assign(p, std::min(static_cast<size_t>(close - p), kMaxAttributeText));
+  text = std::string_view(p, std::min(static_cast<size_t>(close - p), kMaxAttributeText));
   return close < end ? close + 1 : end;
 }
 
-const char* NextAttribute(const char* position, const char* end, std::string& name, std::string& value) {
-  name.clear();
-  value.clear();
+const char* NextAttribute(const char* position, const char* end, std::string_view& name, std::string_view& value) {
+  name = {};
+  value = {};
   const char* p = SkipBlanks(position, end);
 
   const char* run = p;
   while (run < end && *run != ' ' && *run != '=' && *run != '>' && *run != '\r' && *run != '\n') ++run;
   size_t length = std::min(static_cast<size_t>(run - p), kMaxTagName);
-  name.assign(p, length);
+  name = std::string_view(p, length);
   p += length;
 
   p = SkipBlanks(p, end);
@@ -87,7 +87,7 @@ const char* NextAttribute(const char* position, const char* end, std::string& na
     while (stop < end && !IsBlank(*stop) && *stop != '>') ++stop;
   }
   length = std::min(static_cast<size_t>(stop - p), kMaxAttributeValue);
-  value.assign(p, length);
+  value = std::string_view(p, length);
   p += length;
   if (quoted && p < end) ++p;  // the closing quote
   if (p < end) {

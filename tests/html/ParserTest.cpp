@@ -57,7 +57,7 @@ TEST(HtmlParserGoldenTest, HandWrittenPagesMatchTheirDumps) {
 std::vector<std::string> Texts(HTMLDocument& doc) {
   std::vector<std::string> texts;
   for (auto& e : doc.elements)
-    if (auto* t = dynamic_cast<DocumentTextElement*>(e.get())) texts.push_back(t->GetText());
+    if (auto* t = dynamic_cast<DocumentTextElement*>(e.get())) texts.emplace_back(t->GetText());
   return texts;
 }
 

@@ -32,7 +32,7 @@ class RecordingLinkHook : public HyperlinkHook {
   }
 
   static std::string Describe(const DocumentElement* element) {
-    if (auto* t = dynamic_cast<const DocumentTextElement*>(element)) return "text:" + t->GetText();
+    if (auto* t = dynamic_cast<const DocumentTextElement*>(element)) return "text:" + std::string(t->GetText());
     return element ? "image" : "null";
   }
 

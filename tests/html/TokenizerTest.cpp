@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "html/Tokenizer.h"
@@ -19,13 +20,13 @@ std::vector<Token> Tokens(const std::string& page) {
   const char* p = page.data();
   const char* end = p + page.size();
   while (p < end) {
-    Token t;
-    const char* next = NextToken(p, end, t.name, t.text);
+    std::string_view name, text;
+    const char* next = NextToken(p, end, name, text);
     EXPECT_GT(next, p) << "no progress in " << page;
     EXPECT_LE(next, end);
     if (next <= p) break;
     p = next;
-    tokens.push_back(t);
+    tokens.push_back({std::string(name), std::string(text)});
   }
   return tokens;
 }
@@ -66,7 +67,7 @@ std::vector<std::pair<std::string, std::string>> Attributes(const std::string& t
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
-    std::string name, value;
+    std::string_view name, value;
     const char* next = NextAttribute(p, end, name, value);
     EXPECT_LE(next, end);
     if (next == p) ++next;  // as the parser does for a lone "="
@@ -99,12 +100,12 @@ TEST(HtmlTokenizerTest, NeverReadsPastTheEnd) {
   // The range ends inside a quoted value and inside a tag; a guard byte follows.
   std::string buffer = "<a href=\"abc\"X";
   const char* end = buffer.data() + 11;  // up to and including "ab"
-  std::string name, text;
+  std::string_view name, text;
   const char* p = NextToken(buffer.data(), end, name, text);
   EXPECT_EQ(p, end);
   EXPECT_EQ(name, "a");
   EXPECT_EQ(text, "href=\"ab");
-  std::string an, av;
+  std::string_view an, av;
   EXPECT_LE(NextAttribute(text.data(), text.data() + text.size(), an, av), text.data() + text.size());
   EXPECT_EQ(av, "ab");
 }

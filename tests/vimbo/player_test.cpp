@@ -236,6 +236,45 @@ TEST(Actions, TheActionLimitCountsExactlyTheExecutedActions) {
   }
 }
 
+// Two frames that go to each other, each seek replaying the filler tags of
+// frame 0. Light frames trip the action limit within the pass: the queue is
+// dropped and the movie rests on the frame the last go-to reached. Heavy
+// frames spend the tick's tag budget first: the seek the budget cuts waits
+// for the next tick, so the limit never trips and the storm goes on a
+// budget at a time.
+TEST(HostileMovies, AGotoStormEndsAtTheActionLimitOrTheTagBudgetWhicheverComesFirst) {
+  struct Case {
+    int fillerTags;
+    bool limitTrips;
+  };
+  for (Case c : {Case{0, true}, Case{10, false}}) {
+    swf::TagStream tags;
+    for (int i = 0; i < c.fillerTags; ++i) tags.Tag(200, {});
+    tags.DoAction(swf::ActionWriter().GotoFrame(1).Bytes()).ShowFrame();
+    tags.DoAction(swf::ActionWriter().GotoFrame(0).Bytes()).ShowFrame().End();
+    swf::MovieHeader header;
+    header.frameCount = 2;
+    RunningMovie run;
+    run.Load(swf::BuildMovie(header, tags));
+    EXPECT_EQ(run.player->actionLimitReached, c.limitTrips) << c.fillerTags;
+    for (int tick = 1; tick <= 2; ++tick) {
+      run.host.events.clear();
+      run.Tick();
+      EXPECT_EQ(run.player->actionLimitReached, c.limitTrips) << c.fillerTags;
+      EXPECT_LE(run.player->tickWork, MoviePlayer::kTagsPerTick + 1) << c.fillerTags;
+      if (c.limitTrips) {
+        // Nothing runs again; the movie rests on the frame it reached.
+        EXPECT_EQ(Count(run.host.events, "done"), 0);
+        EXPECT_EQ(run.player->frame, 1);
+      } else {
+        // The cut seek ends in the next step and its frame's go-to goes on.
+        EXPECT_TRUE(run.player->SeekPending()) << tick;
+        EXPECT_GT(Count(run.host.events, "done"), 100000) << tick;
+      }
+    }
+  }
+}
+
 // A backward seek that the tick's tag budget cuts keeps its suppression until
 // it ends: the actions of the frames it passes over never run.
 TEST(Actions, ABackwardSeekCutByTheTagBudgetStaysSuppressed) {

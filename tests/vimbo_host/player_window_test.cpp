@@ -1,8 +1,10 @@
 // The play window with the library linked in: the FSCommand "allowscale",
-// frame timer ids, resizing, painting and the palette messages on a
+// frame timer ids (the host's own timers passed on), destroying the play
+// window mid-play, resizing, painting and the palette messages on a
 // true-colour screen and on an 8-bit one.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "plat/display.h"
 #include "plat/gdi.h"
@@ -56,6 +58,52 @@ TEST_F(PlayWindowTest, AllowScaleChoosesShowAllOrNoScale) {
 TEST_F(PlayWindowTest, AGetUrlActionReachesTheWindow) {
   Begin("movie frames=2\nactions geturl FSCommand:allowscale false\nshow\nshow\nend\n");
   EXPECT_EQ(CurrentPlayer()->scaleMode, kScaleNoScale);
+}
+
+std::vector<plat::WPARAM>& TimersSeenByTheOldProcedure() {
+  static std::vector<plat::WPARAM> ids;
+  return ids;
+}
+
+plat::LRESULT RecordingProc(plat::HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
+  if (m == plat::WM_TIMER) TimersSeenByTheOldProcedure().push_back(w);
+  return plat::defWindowProc(h, m, w, l);
+}
+
+// The player keeps timer 1 for its frames; every other timer of the window
+// is the host's and goes on to the procedure the player took the window from.
+TEST_F(PlayWindowTest, OtherTimersReachTheWindowsOwnProcedure) {
+  plat::WindowClass wc;
+  wc.className = "RecordingTimers";
+  wc.windowProc = RecordingProc;
+  plat::registerClass(wc);
+  plat::HWND window = plat::createWindow(0, "RecordingTimers", "", plat::WS_CHILD | plat::WS_VISIBLE, 0, 0, 100, 80,
+                                         parent_.hwnd(), nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  PlayerWindow* player = PlayerWindow::Create();
+  ASSERT_NE(player, nullptr);
+  player->Attach(window);
+  TimersSeenByTheOldProcedure().clear();
+  for (plat::WPARAM id : {plat::WPARAM{1}, plat::WPARAM{2}, plat::WPARAM{7}, plat::WPARAM{1}})
+    plat::sendMessage(window, plat::WM_TIMER, id, 0);
+  EXPECT_EQ(TimersSeenByTheOldProcedure(), (std::vector<plat::WPARAM>{2, 7}));
+  PlayerWindow::Destroy(player);
+  plat::destroyWindow(window);
+}
+
+// The host may destroy the play window (or its parent) in the middle of a
+// play: the play is over then, and the next one may begin.
+TEST_F(PlayWindowTest, DestroyingThePlayWindowEndsThePlay) {
+  Begin("movie rate=12 frames=5\nshow 5\nend\n");
+  ASSERT_EQ(VimboIsPlaying(), 1);
+  plat::destroyWindow(PlayWindow());
+  EXPECT_EQ(VimboIsPlaying(), 0);
+  EXPECT_EQ(PlayWindow(), nullptr);
+  EXPECT_EQ(CurrentPlayer(), nullptr);
+  Begin("movie rate=12 frames=5\nshow 5\nend\n");
+  EXPECT_EQ(VimboIsPlaying(), 1);
+  VimboEndPlay();
+  EXPECT_EQ(VimboIsPlaying(), 0);
 }
 
 TEST_F(PlayWindowTest, OnlyTimerOneStepsTheMovie) {

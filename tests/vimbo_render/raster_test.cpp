@@ -196,5 +196,59 @@ TEST(EdgeStroker, ThinStripsAndDots) {
   EXPECT_EQ(dot.Count(kBlue), 9);
 }
 
+// Anti-aliased (quarter-pixel units): every line is at least a pixel wide,
+// and a straight axis-parallel line of 1, 2 or 3 pixels longer than 3 pixels
+// lands on the pixel grid (odd widths centred on a pixel, 2 pixels on a
+// pixel edge); a shorter one stays where it is.
+TEST(EdgeStroker, AntialiasedLinesHaveAMinimumWidthAndLongOnesSnapToPixels) {
+  struct Case {
+    int32_t width;      // quarter pixels
+    bool vertical;
+    int32_t at, length;  // the line's x (or y) and length, quarter pixels
+    std::vector<int> whole;    // pixel columns (rows) covered wholly
+    std::vector<int> partial;  // pixel columns (rows) covered in part
+    std::vector<int> clear;    // and untouched
+  };
+  const Case cases[] = {
+      {1, true, 42, 40, {10}, {}, {9, 11}},            // drawn 4 wide, on pixel column 10
+      {0, true, 42, 40, {10}, {}, {9, 11}},
+      {4, true, 41, 40, {10}, {}, {9, 11}},            // longer than 12: moved to 42
+      {4, true, 41, 13, {10}, {}, {9, 11}},
+      {4, true, 41, 12, {}, {9, 10}, {11}},            // 12 or less: left at 41, over two columns
+      {8, true, 41, 40, {9, 10}, {}, {8, 11}},         // 2 pixels: onto the edge at 40
+      {12, true, 45, 40, {10, 11, 12}, {}, {9, 13}},   // 3 pixels: centred on column 11
+      {6, true, 43, 40, {10}, {11}, {9}},              // other widths are not moved
+      {4, false, 21, 40, {5}, {}, {4, 6}},             // a horizontal line: onto row 5's centre
+      {4, false, 21, 13, {5}, {}, {4, 6}},
+      {4, false, 21, 12, {}, {4, 5}, {6}},
+  };
+  for (const Case& c : cases) {
+    StrokeRun run;
+    run.Begin(true);
+    run.fill = run.Solid(kBlue, 1);
+    RasterEdge* list = nullptr;
+    EdgeStroker stroker(run, &list);
+    stroker.antialias = true;
+    stroker.BeginStroke(c.width, run.fill);
+    // The line runs through the middle of the bench, clear of its edges.
+    const int32_t from = c.vertical ? 24 : 16;
+    FixedPoint a = c.vertical ? FixedPoint{c.at, from} : FixedPoint{from, c.at};
+    FixedPoint b = c.vertical ? FixedPoint{c.at, from + c.length} : FixedPoint{from + c.length, c.at};
+    stroker.AddSegment(CurveFromLine(a, b));
+    stroker.EndStroke();
+    run.Add(list, {run.fill});
+    run.Paint();
+    // A pixel across the line's middle, in the column (row) named.
+    const int32_t middle = (from + c.length / 2) / 4;
+    auto at = [&](int k) { return c.vertical ? run.At(k, middle) : run.At(middle, k); };
+    for (int k : c.whole) EXPECT_EQ(at(k), kBlue) << "width " << c.width << " at " << c.at << " length " << c.length << ": " << k;
+    for (int k : c.partial) {
+      EXPECT_NE(at(k), kBlue) << "width " << c.width << " at " << c.at << " length " << c.length << ": " << k;
+      EXPECT_NE(at(k), RasterHarness::kClear & 0xFFFFFF) << "width " << c.width << " at " << c.at << ": " << k;
+    }
+    for (int k : c.clear) EXPECT_EQ(at(k), RasterHarness::kClear & 0xFFFFFF) << "width " << c.width << " at " << c.at << ": " << k;
+  }
+}
+
 }  // namespace
 }  // namespace vimbo::test

@@ -1,5 +1,6 @@
-// Hostile and broken shapes, morphs and texts: every read stays inside its
-// tag, indices beyond their tables mean nothing, and the work is bounded.
+// Hostile and broken shapes, morphs and texts, and edges with one fill on both
+// sides: every read stays inside its tag, indices beyond their tables mean
+// nothing, and the work is bounded.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +54,27 @@ TEST(RenderFaults, GradientsKeepEightPointsAndReadTheRest) {
                                         Box(1600, 200, 2800, 1400) + "\nendshape\nplace2 1 id=1\nshow\nend\n");
   EXPECT_EQ(CountColour(pixels, 0xFF00FF), 0);         // the 9th and 10th points are dropped
   EXPECT_EQ(CountColour(pixels, 0x0000FF), 60 * 60);   // the next style is read in step
+}
+
+// An edge with one fill on both sides: a shape's edge toggles it twice,
+// leaving it as it was, so the box stays empty; a morph's edge counts the
+// fill once, so the morph's box is filled.
+TEST(RenderFaults, TheSameFillOnBothSidesOfAnEdge) {
+  struct Case {
+    const char* shape;
+    int filled;
+  };
+  const Case cases[] = {
+      {"defineshape 1\nfill solid 0000FF\npath f0=1 f1=1 ", 0},
+      {"definemorph 1\nfill solid 0000FFFF 0000FFFF\npath f0=1 f1=1 ", 60 * 60},
+  };
+  for (const Case& c : cases) {
+    std::string path = Box(200, 200, 1400, 1400);
+    std::string end = std::string(c.shape).rfind("definemorph", 0) == 0 ? "\nendpath " + path + "\nendmorph" : "\nendshape";
+    std::vector<uint32_t> pixels =
+        Render("movie rect=0,3200,0,2400\n" + std::string(c.shape) + path + end + "\nplace2 1 id=1\nshow\nend\n");
+    EXPECT_EQ(CountColour(pixels, 0x0000FF), c.filled) << c.shape;
+  }
 }
 
 TEST(RenderFaults, AShortEndShapeReusesItsLastEdge) {

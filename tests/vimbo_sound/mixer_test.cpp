@@ -92,6 +92,25 @@ TEST(Mixer, AStarvedDeviceGrowsTheRingByOne) {
   EXPECT_EQ(f.mixer.BufferCount(), 32);
 }
 
+// The ring grows when at most one buffer was still queued at a refill: of the
+// four first buffers, three played out is starving, two is not.
+TEST(Mixer, TheRingGrowsWhenAllButOneBufferRanOut) {
+  struct Case {
+    int playedOut;
+    int buffersAfter;
+  };
+  for (Case c : {Case{2, 4}, Case{3, 5}}) {
+    MixerFixture f;
+    RawSound sound(Constant(22050 * 10, 10));
+    StartEvent(f.mixer, sound);
+    ASSERT_EQ(f.mixer.BufferCount(), 4);
+    // A buffer is 1024 frames at 22050 Hz, 46.4 ms; the first has not begun.
+    plat::advanceNullAudio(static_cast<plat::DWORD>(c.playedOut * 46.44 + 1));
+    f.mixer.Refill();
+    EXPECT_EQ(f.mixer.BufferCount(), c.buffersAfter) << c.playedOut << " played out";
+  }
+}
+
 TEST(Mixer, EightChannelsAreHeardAndTheNinthAdvancesSilently) {
   MixerFixture f;
   std::vector<RawSound> loud;

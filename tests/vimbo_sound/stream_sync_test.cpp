@@ -106,5 +106,29 @@ TEST_F(StreamSync, AStreamHeadWithoutSamplesPerBlockRunsOnTheClockAlone) {
   EXPECT_GE(player_->frame, 10);
 }
 
+// The end of a streaming movie: its frames follow the sound it has had
+// played, which begins only after the mixer's first silent buffers, so the
+// whole movie, its last frame and its end included, runs that much behind
+// the frame clock; but the last frame is shown for one frame's sound, like
+// every other, and the done notice comes with the step past it.
+TEST_F(StreamSync, AStreamingMovieEndsOneFrameAfterItsLastFrame) {
+  constexpr int kFrames = 6, kStepsPerFrame = 10;  // 10 ms steps at 10 frames a second
+  std::vector<Bytes> blocks(kFrames, Bytes(kSamplesPerFrame * 2, 0));
+  Start(StreamingMovie(0x3A, kSamplesPerFrame, blocks, 10 << 8));
+  static std::vector<int> codes;
+  codes.clear();
+  player_->SetDoneHandler([](int code) { codes.push_back(code); });
+  int lastShown = -1, doneAt = -1;
+  for (int step = 0; step < 40 * kStepsPerFrame && doneAt < 0; ++step) {
+    Step(true);
+    if (!codes.empty()) doneAt = step;
+    if (player_->frame == kFrames - 1 && lastShown < 0) lastShown = step;
+  }
+  ASSERT_GE(lastShown, 0);
+  ASSERT_GE(doneAt, 0);
+  EXPECT_EQ(codes, std::vector<int>{1});
+  EXPECT_NEAR(doneAt - lastShown, kStepsPerFrame, 1) << "last frame at step " << lastShown << ", done at " << doneAt;
+}
+
 }  // namespace
 }  // namespace vimbo::test

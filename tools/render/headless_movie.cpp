@@ -1,7 +1,11 @@
 #include "tools/render/headless_movie.h"
 
+#include <algorithm>
+
 #include "plat/display.h"
 #include "plat/gdi.h"
+#include "plat/waveout.h"
+#include "vimbo/core/host_command.h"
 #include "vimbo/core/tag_reader.h"
 #include "vimbo/render/palette_cache.h"
 #include "vimbo/render/pixel_format.h"
@@ -9,6 +13,8 @@
 
 namespace vimbo::tools {
 namespace {
+
+constexpr int kRefillMs = 10;
 
 // The frame size a header declares, in pixels (twips / 20), at least 1 x 1.
 FixedRect MovieSize(const std::vector<uint8_t>& movie) {
@@ -22,15 +28,29 @@ FixedRect MovieSize(const std::vector<uint8_t>& movie) {
 
 }  // namespace
 
+void HeadlessHost::HandleGetURL(const char* url, const char* target) {
+  if (player) ApplyHostCommand(*player, url, target);
+}
+
 HeadlessMovie::HeadlessMovie(const std::vector<uint8_t>& movie, int32_t width, int32_t height) : movie_(movie) {
   host_.client = width > 0 && height > 0 ? FixedRect{0, width, 0, height} : MovieSize(movie);
-  player_ = std::make_unique<MoviePlayer>(&host_);
+  mixer_.Init();
+  player_ = std::make_unique<SoundingPlayer>(&host_, &mixer_);
+  host_.player = player_.get();
   renderer_ = std::make_unique<MovieRenderer>(*player_);
 }
 
+HeadlessMovie::~HeadlessMovie() {
+  renderer_.reset();
+  player_.reset();
+  mixer_.Shutdown();
+}
+
 bool HeadlessMovie::Start(std::string& error) {
+  mixer_.Lock();
   player_->PushData(movie_.data(), static_cast<int32_t>(movie_.size()));
   player_->DataComplete();
+  mixer_.Unlock();
   if (player_->streamError) {
     error = "the movie is refused (stream error " + std::to_string(player_->streamError) + ")";
     return false;
@@ -43,8 +63,19 @@ bool HeadlessMovie::Start(std::string& error) {
 }
 
 void HeadlessMovie::Tick() {
-  host_.now += static_cast<uint32_t>(player_->frameDelay > 0 ? player_->frameDelay : 1);
+  const int delay = player_->frameDelay > 0 ? player_->frameDelay : 1;
+  // Only an open device has anything to play (the mixer opens it with the
+  // first sound and closes it after a quiet while).
+  for (int played = 0; played < delay && mixer_.IsOpen(); played += kRefillMs) {
+    plat::advanceNullAudio(static_cast<plat::DWORD>(std::min(kRefillMs, delay - played)));
+    mixer_.Refill();
+  }
+  // Nobody listens: what the device played is not kept.
+  plat::clearNullAudioPlayed();
+  host_.now += static_cast<uint32_t>(delay);
+  mixer_.Lock();
   player_->FrameTick(true);
+  mixer_.Unlock();
 }
 
 void HeadlessMovie::Render() { renderer_->Render(); }

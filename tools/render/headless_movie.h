@@ -1,16 +1,20 @@
 #pragma once
-// A movie played without a window: a player with a stand-in host (manual
-// clock, a client area of a given size), its frame buffer and renderer. The
-// render command, the tests and the benchmarks drive movies through it.
+// A movie played without a window, driven as the play window drives it: a
+// player with sound whose mixer plays on the null wave-out device, a host
+// with a manual clock and a client area of a given size that acts on the
+// FSCommand "allowscale", its frame buffer and renderer. The render command,
+// the tests and the benchmarks drive movies through it.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "vimbo/core/movie_player.h"
 #include "vimbo/core/player_host.h"
 #include "vimbo/render/movie_renderer.h"
+#include "vimbo/sound/mixer_timer.h"
+#include "vimbo/sound/sound_mixer.h"
+#include "vimbo/sound/sounding_player.h"
 
 namespace vimbo::tools {
 
@@ -21,22 +25,34 @@ class HeadlessHost : public PlayerHost {
   FixedRect ClientRect() override { return client; }
   void RedrawNow() override {}
   void InvalidateDirty() override {}
-  void HandleGetURL(const char*, const char*) override {}
+  void HandleGetURL(const char* url, const char* target) override;
   void NotifyHost(int) override {}
   uint32_t PlayerClock() override { return now; }
 
   FixedRect client{0, 550, 0, 400};
   uint32_t now = 1000;
+  MoviePlayer* player = nullptr;
+};
+
+// The mixer's refill timer, fired by the movie's own steps.
+class SteppedMixerTimer : public MixerTimer {
+ public:
+  uint32_t Start(uint32_t, uint32_t, SoundMixer*) override { return 1; }
+  void Stop(uint32_t) override {}
 };
 
 class HeadlessMovie {
  public:
   // `width` x `height` pixels; 0 takes the movie's own frame size.
   HeadlessMovie(const std::vector<uint8_t>& movie, int32_t width, int32_t height);
+  ~HeadlessMovie();
 
   // The first frame is reached and the frame buffer made; false with a reason.
   bool Start(std::string& error);
-  // One frame step (as a frame tick that is due).
+  // One frame delay of the host's time: the null device plays that long
+  // (the mixer refilled every 10 ms, as its timer does), then the frame timer
+  // ticks. Without a streaming sound that is one frame step; with one, the
+  // frames the sound has reached.
   void Tick();
   // The render pass of whatever changed since the last one.
   void Render();
@@ -45,7 +61,7 @@ class HeadlessMovie {
   // The frame buffer's pixels as 0x00RRGGBB, top row first.
   std::vector<uint32_t> Pixels() const;
 
-  MoviePlayer& player() { return *player_; }
+  SoundingPlayer& player() { return *player_; }
   MovieRenderer& renderer() { return *renderer_; }
   FrameBuffer& frameBuffer() { return renderer_->frameBuffer(); }
   int32_t width() const { return host_.client.xmax; }
@@ -54,7 +70,9 @@ class HeadlessMovie {
  private:
   HeadlessHost host_;
   std::vector<uint8_t> movie_;
-  std::unique_ptr<MoviePlayer> player_;
+  SteppedMixerTimer timer_;
+  SoundMixer mixer_{&timer_};
+  std::unique_ptr<SoundingPlayer> player_;
   std::unique_ptr<MovieRenderer> renderer_;
 };
 

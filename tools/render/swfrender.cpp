@@ -1,7 +1,9 @@
 // swfrender [--frame N] [--size WxH] [--format 32|24|565|555|8] [--top-down] [--low-quality] INPUT OUTPUT.png
 //
-// Plays a movie headless to frame N (one frame step per frame, from frame 0)
-// and writes its frame buffer as a PNG. INPUT is a .swf movie or a text
+// Plays a movie headless for N frame delays of the host's time, as the play
+// window plays it (the FSCommand "allowscale" obeyed; a streaming sound played
+// on a silent device sets the frame clock), and writes its frame buffer as a
+// PNG. INPUT is a .swf movie or a text
 // description of one (tools/swf/swf_description.h). The size defaults to the
 // movie's own frame size in pixels; the format to 32 bits. Format 8 draws on
 // a simulated 8-bit screen whose system palette holds the standard palette.
@@ -47,6 +49,8 @@ bool ReadMovie(const char* path, std::vector<uint8_t>& movie, std::string& error
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The sound plays on the null device: the command is never heard.
+  setenv("ZEV_AUDIO", "null", 1);
   int frame = 0, width = 0, height = 0, format = vimbo::kFormat32;
   bool bottomUp = true, highQuality = true;
   std::vector<const char*> files;

@@ -151,9 +151,12 @@ int Timeline::FinishSeek() {
   // passed over stay suppressed until the seek ends at a later step.
   if (result == kDispatchIncomplete) return result;
   seeking = false;
-  int target = seekTarget;
-  seekTarget = -1;
-  return DispatchUntil(target);
+  // The target frame itself may be cut too: the seek stays pending (its
+  // passed frames done) so that the next step reaches the frame, rather than
+  // leaving a stopped timeline short of it for good.
+  int reached = DispatchUntil(seekTarget);
+  if (reached != kDispatchIncomplete) seekTarget = -1;
+  return reached;
 }
 
 void Timeline::ContinueSeek() {

@@ -7,6 +7,7 @@
 #include "plat/mmtimer.h"
 #include "plat/timer.h"
 #include "vimbo/core/fixed_rect.h"
+#include "vimbo/core/host_command.h"
 #include "vimbo/core/player_memory.h"
 #include "vimbo/host/screen_palette.h"
 
@@ -14,24 +15,6 @@ namespace vimbo {
 namespace {
 
 constexpr uintptr_t kFrameTimerId = 1;
-
-// ASCII letters compared without regard to case.
-bool SameText(const char* a, const char* b) {
-  auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-  for (; *a && *b; ++a, ++b) {
-    if (fold(*a) != fold(*b)) return false;
-  }
-  return *a == *b;
-}
-
-bool StartsWithText(const char* text, const char* prefix, const char** rest) {
-  for (; *prefix; ++prefix, ++text) {
-    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    if (!*text || fold(*text) != fold(*prefix)) return false;
-  }
-  *rest = text;
-  return true;
-}
 
 void RefillDuringPaint(void* mixer) { static_cast<SoundMixer*>(mixer)->Refill(); }
 
@@ -261,13 +244,7 @@ void PlayerWindow::InvalidateDirty() {
   RectSetEmpty(scene.renderedArea);
 }
 
-void PlayerWindow::HandleGetURL(const char* url, const char* target) {
-  const char* command = nullptr;
-  if (!url || !target || !StartsWithText(url, "fscommand:", &command)) return;
-  if (!SameText(command, "allowscale")) return;
-  scaleMode = (SameText(target, "true") || SameText(target, "yes")) ? kScaleShowAll : kScaleNoScale;
-  UpdateLayout(2);
-}
+void PlayerWindow::HandleGetURL(const char* url, const char* target) { ApplyHostCommand(*this, url, target); }
 
 void PlayerWindow::NotifyHost(int code) {
   if (doneHandler_) doneHandler_(code);

@@ -24,8 +24,7 @@ int64_t Div16(int64_t a, int64_t b) {
 
 }  // namespace
 
-void ActiveEdgeState::SetUp(const RasterEdge& e, int32_t y, bool antialiased) {
-  antialias = antialiased;
+void ActiveEdgeState::SetUp(const RasterEdge& e, int32_t y) {
   lastRow = e.y1;
   isLine = e.isLine;
   int32_t height = e.y1 - e.y0;
@@ -39,10 +38,14 @@ void ActiveEdgeState::SetUp(const RasterEdge& e, int32_t y, bool antialiased) {
   int32_t n = 2 * height;
   int32_t h = (1 << 24) / n;
   int64_t q = FixedMulShift(h, h, 24);
-  dx = 2 * int64_t{e.cx - e.x0} * h;
-  ddx = 2 * int64_t{e.x0 + e.x1 - 2 * e.cx} * q;
-  dy = 2 * int64_t{e.cy - e.y0} * h;
-  ddy = 2 * int64_t{e.y0 + e.y1 - 2 * e.cy} * q;
+  // The first forward difference of B(t) = p0 + 2t(c - p0) + t^2 a over a
+  // step of 1/n is 2(c - p0)/n + a/n^2: without the a/n^2 every step falls
+  // short by it and the curve drifts a t / n off its path.
+  int64_t ax = int64_t{e.x0} + e.x1 - 2 * int64_t{e.cx}, ay = int64_t{e.y0} + e.y1 - 2 * int64_t{e.cy};
+  dx = 2 * int64_t{e.cx - e.x0} * h + ax * q;
+  ddx = 2 * ax * q;
+  dy = 2 * int64_t{e.cy - e.y0} * h + ay * q;
+  ddy = 2 * ay * q;
   x16 = static_cast<int64_t>(e.x0) << 16;
   y16 = static_cast<int64_t>(e.y0) << 16;
   count = n;
@@ -64,6 +67,8 @@ void ActiveEdgeState::StepCurve(int32_t y) {
   int64_t xs = x16, ys = y16;
   bool stepped = false;
   while (y16 < target && count >= 0) {
+    xs = x16;
+    ys = y16;
     y16 += dy >> 8;
     dy += ddy;
     x16 += dx >> 8;
@@ -71,8 +76,10 @@ void ActiveEdgeState::StepCurve(int32_t y) {
     --count;
     stepped = true;
   }
-  // Back to the row by linear interpolation over this row's steps.
-  if (!stepped || y16 == ys || antialias) {
+  // Back to the row by linear interpolation over the step that crossed it:
+  // the point after it lies up to half a row beyond, which would move every
+  // curve's crossings along its path.
+  if (!stepped || y16 == ys) {
     x = Round16(x16);
     return;
   }

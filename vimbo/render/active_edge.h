@@ -12,9 +12,6 @@ struct ActiveEdgeState {
   int32_t x = 0;        // x on the current row, rounded to raster units
   int32_t lastRow = 0;  // y1: the edge covers rows up to lastRow - 1
   bool isLine = false;
-  // Anti-aliased rows are quarter pixels: a curve's x is taken where its steps
-  // stop, without the correction back to the row that whole pixels need.
-  bool antialias = false;
   // 16.16 positions and differences, in 64 bits: a hostile piece may be wide.
   int64_t x16 = 0, y16 = 0;
   int64_t slope = 0;
@@ -22,7 +19,7 @@ struct ActiveEdgeState {
   int32_t count = 0;
 
   // Sets the edge up at row y (its first row, or the clip's first row below it).
-  void SetUp(const RasterEdge& edge, int32_t y, bool antialiased);
+  void SetUp(const RasterEdge& edge, int32_t y);
   // Moves to row y (the next row).
   void StepTo(int32_t y);
 

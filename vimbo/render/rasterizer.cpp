@@ -164,7 +164,7 @@ void Rasterizer::Activate(int32_t y) {
     void* block = activePool_.Alloc();
     if (!block) return;  // no block: the rest of this bucket is not activated
     auto* a = new (block) ActiveEdge();
-    a->state.SetUp(*e, y, antialias_);
+    a->state.SetUp(*e, y);
     a->fill0 = e->fill0;
     a->fill1 = e->fill1;
     a->rule = e->rule;

@@ -100,14 +100,21 @@ void synthesise(G7231State& state, const LpcFilter filters[kSubframes], const in
   int16_t history[kLpcOrder + kFrameLength];
   std::memcpy(history, state.synthesisMemory, sizeof state.synthesisMemory);
   int16_t* y = history + kLpcOrder;
+  // Each output waits on the one before it; only that newest term is left on
+  // the chain (held in a register), the older nine summed beside it. Integer
+  // sums in any order are the same sums.
+  int32_t last = y[-1];
   for (int k = 0; k < kSubframes; ++k) {
     const int16_t* a = filters[k];
     for (int i = k * kSubframeLength; i < (k + 1) * kSubframeLength; ++i) {
-      int64_t feedback = 0;
-      for (int j = 0; j < kLpcOrder; ++j) feedback += int32_t(a[j]) * y[i - 1 - j];
+      int64_t older = 0;
+      for (int j = 1; j < kLpcOrder; ++j) older += int32_t(a[j]) * y[i - 1 - j];
+      const int64_t feedback = older + int64_t(int32_t(a[0]) * last);
       // x / 2 - feedback in Q13 over 2: half scale, as the filter memory keeps it.
       const int64_t acc = (int64_t(input[i]) << 13) - 2 * feedback;
-      y[i] = saturate16((acc + 0x2000) >> 14);
+      const int16_t out = saturate16((acc + 0x2000) >> 14);
+      y[i] = out;
+      last = out;
     }
   }
   std::memcpy(state.synthesisMemory, history + kFrameLength, sizeof state.synthesisMemory);

@@ -17,6 +17,15 @@ class ImaStepTable {
 
   const Entry& at(int stepIndex, int code) const { return entries_[stepIndex * 16 + code]; }
 
+  // The step index after a code: what at(stepIndex, code) holds, reckoned
+  // without a load, so a decoder's chain from sample to sample is an add and
+  // a clamp rather than a table read that waits on the one before.
+  static int NextIndex(int stepIndex, int code) {
+    static constexpr int8_t kChange[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+    const int next = stepIndex + kChange[code & 7];
+    return next < 0 ? 0 : next > 88 ? 88 : next;
+  }
+
  private:
   ImaStepTable() = default;
   Entry entries_[89 * 16];

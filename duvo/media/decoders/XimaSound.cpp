@@ -35,12 +35,12 @@ int xDecodeXimaBlock(const ImaStepTable& table, const uint8_t* block, uint32_t b
   for (uint32_t i = 2; i < bytes; ++i) {
     const int codes[2] = {block[i] & 0x0F, block[i] >> 4};
     for (int code : codes) {
-      const ImaStepTable::Entry& entry = table.at(index, code);
-      predictor += entry.delta;
+      const int32_t delta = table.at(index, code).delta;
+      index = ImaStepTable::NextIndex(index, code);
+      predictor += delta;
       if (predictor > 32767) predictor = 32767;
       if (predictor < -32767) predictor = -32767;
       out[produced++] = int16_t(predictor);
-      index = entry.nextIndexTimes32 >> 5;
     }
   }
   return produced;

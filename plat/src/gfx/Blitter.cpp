@@ -2,6 +2,7 @@
 #include "gfx/Blitter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -46,6 +47,23 @@ struct Axis {
     int64_t rel = static_cast<int64_t>(d - destStart) * srcSize / destSize;
     return static_cast<int>(mirrored ? srcStart + srcSize - 1 - rel : srcStart + rel);
   }
+  // sourceOf for count destination pixels from first on, without a division
+  // per pixel: the quotient and remainder are stepped along.
+  void sourcesOf(int first, int count, int* out) const {
+    if (count <= 0) return;
+    const int64_t start = static_cast<int64_t>(first - destStart) * srcSize;
+    int64_t quotient = start / destSize, remainder = start % destSize;
+    const int64_t wholeStep = srcSize / destSize, partStep = srcSize % destSize;
+    for (int i = 0; i < count; ++i) {
+      out[i] = static_cast<int>(mirrored ? srcStart + srcSize - 1 - quotient : srcStart + quotient);
+      quotient += wholeStep;
+      remainder += partStep;
+      if (remainder >= destSize) {
+        ++quotient;
+        remainder -= destSize;
+      }
+    }
+  }
 };
 
 // Negative sizes mirror; the rectangle itself is the same span either way.
@@ -66,6 +84,29 @@ uint32_t rawColour(DeviceContext& dc, Surface& surface, COLORREF colour) {
 void fillSurface(Surface& s, const RECT& r, uint32_t value) {
   if (r.right <= r.left || r.bottom <= r.top) return;
   int w = r.right - r.left;
+  if (s.bpp == 32) {
+    // The first row by value, the others copied from it: the C library's
+    // copy takes the widest stores the processor has. Rows back to back
+    // (the whole width) are one block, filled by doubling what is done.
+    if (w == s.width && s.stride == w * 4) {
+      const int top = s.bottomUp ? r.bottom - 1 : r.top;
+      uint8_t* block = s.row(top);
+      const size_t bytes = static_cast<size_t>(s.stride) * (r.bottom - r.top);
+      size_t done = std::min(bytes, static_cast<size_t>(256));
+      std::fill_n(reinterpret_cast<uint32_t*>(block), done / 4, value);
+      while (done < bytes) {
+        const size_t more = std::min(done, bytes - done);
+        std::memcpy(block + done, block, more);
+        done += more;
+      }
+      return;
+    }
+    uint32_t* first = reinterpret_cast<uint32_t*>(s.row(r.top)) + r.left;
+    std::fill_n(first, w, value);
+    for (int y = r.top + 1; y < r.bottom; ++y)
+      std::memcpy(reinterpret_cast<uint32_t*>(s.row(y)) + r.left, first, static_cast<size_t>(w) * 4);
+    return;
+  }
   for (int y = r.top; y < r.bottom; ++y) {
     uint8_t* row = s.row(y);
     switch (s.bpp) {
@@ -75,6 +116,56 @@ void fillSurface(Surface& s, const RECT& r, uint32_t value) {
         for (int x = r.left; x < r.right; ++x) s.setRaw(x, y, value);
     }
   }
+}
+
+// Rows of 8-bit sources through a colour table. An 8-bit row is taken eight
+// pixels at a time in one 64-bit word each way, so no store can be taken for
+// a change of the source or the table; in a keyed row a source value whose
+// colour is the key (keep[v] all ones) leaves the destination pixel as it was,
+// chosen by masks rather than a branch per pixel.
+void mapRow8(const uint8_t* s, uint8_t* d, int width, const uint8_t* table) {
+  int i = 0;
+  for (; i + 8 <= width; i += 8) {
+    uint64_t in;
+    std::memcpy(&in, s + i, 8);
+    uint64_t out = 0;
+    for (int b = 0; b < 8; ++b) out |= uint64_t{table[(in >> (8 * b)) & 0xFF]} << (8 * b);
+    std::memcpy(d + i, &out, 8);
+  }
+  for (; i < width; ++i) d[i] = table[s[i]];
+}
+
+void mapKeyedRow8(const uint8_t* s, uint8_t* d, int width, const uint8_t* table, const uint8_t* keep) {
+  int i = 0;
+  for (; i + 8 <= width; i += 8) {
+    uint64_t in, old;
+    std::memcpy(&in, s + i, 8);
+    std::memcpy(&old, d + i, 8);
+    uint64_t mapped = 0, kept = 0;
+    for (int b = 0; b < 8; ++b) {
+      const unsigned v = (in >> (8 * b)) & 0xFF;
+      mapped |= uint64_t{table[v]} << (8 * b);
+      kept |= uint64_t{keep[v]} << (8 * b);
+    }
+    const uint64_t out = (mapped & ~kept) | (old & kept);
+    std::memcpy(d + i, &out, 8);
+  }
+  for (; i < width; ++i) d[i] = keep[s[i]] ? d[i] : table[s[i]];
+}
+
+// A keyed row onto 32 bits: four at a time, every load before the first store.
+void mapKeyedRow32(const uint8_t* s, uint32_t* d, int width, const uint32_t* table, const uint8_t* keyed) {
+  int i = 0;
+  for (; i + 4 <= width; i += 4) {
+    const uint8_t a = s[i], b = s[i + 1], c = s[i + 2], e = s[i + 3];
+    const uint32_t ta = keyed[a] ? d[i] : table[a], tb = keyed[b] ? d[i + 1] : table[b];
+    const uint32_t tc = keyed[c] ? d[i + 2] : table[c], te = keyed[e] ? d[i + 3] : table[e];
+    d[i] = ta;
+    d[i + 1] = tb;
+    d[i + 2] = tc;
+    d[i + 3] = te;
+  }
+  for (; i < width; ++i) d[i] = keyed[s[i]] ? d[i] : table[s[i]];
 }
 
 bool runBlit(const BlitRequest& q) {
@@ -164,14 +255,38 @@ bool runBlit(const BlitRequest& q) {
   }
   const std::vector<uint32_t>& lut = table->values;
   const std::vector<uint8_t>& lutKeyed = table->keyed;
+  // The same table as bytes, for 8-bit destinations (their values are indexes).
+  std::array<uint8_t, 256> lut8{};
+  if (src->bpp == 8 && dest->bpp == 8)
+    for (size_t i = 0; i < lut8.size() && i < lut.size(); ++i) lut8[i] = static_cast<uint8_t>(lut[i]);
+  // Keyed copies onto 8 bits: all ones where the value is the key's colour.
+  std::array<uint8_t, 256> keep8{};
+  if (src->bpp == 8 && dest->bpp == 8 && q.keyed)
+    for (size_t i = 0; i < keep8.size() && i < lutKeyed.size(); ++i) keep8[i] = lutKeyed[i] ? 0xFF : 0;
   // The one index that holds the key colour, when there is exactly one.
   const int singleKey = table->singleKey;
   std::vector<int> columns(width);
-  for (int i = 0; i < width; ++i) columns[i] = ax.sourceOf(area.left + i);
+  ax.sourcesOf(area.left, width, columns.data());
   bool plain = sw == dw && !ax.mirrored;
   int firstColumn = columns[0];
   bool columnsInside = firstColumn >= 0 && columns[width - 1] < src->width && columns[width - 1] >= 0 &&
                        firstColumn < src->width;
+
+  // Whole surfaces of equal format and layout, rows back to back on both
+  // sides: one copy of every row at once.
+  if (identity && plain && columnsInside && op == Op::Copy && !q.keyed && (dest->bpp % 8) == 0 && sh == dh &&
+      !ay.mirrored && dest->bottomUp == src->bottomUp && area.left == 0 && width == dest->width &&
+      firstColumn == 0 && width == src->width && dest->stride == src->stride &&
+      dest->stride == width * (dest->bpp / 8)) {
+    const int firstY = ay.sourceOf(area.top), lastY = ay.sourceOf(area.bottom - 1);
+    if (firstY >= 0 && lastY < src->height) {
+      const int top = dest->bottomUp ? area.bottom - 1 : area.top;
+      const int srcTop = dest->bottomUp ? lastY : firstY;
+      std::memmove(dest->row(top), src->row(srcTop), static_cast<size_t>(dest->stride) * (area.bottom - area.top));
+      dc.touched(area);
+      return true;
+    }
+  }
 
   for (int y = area.top; y < area.bottom; ++y) {
     int srcY = ay.sourceOf(y);
@@ -196,13 +311,14 @@ bool runBlit(const BlitRequest& q) {
       }
       continue;
     }
-    // 8-bit sources copied onto 8- or 32-bit surfaces: one table look-up per pixel.
-    if (src->bpp == 8 && op == Op::Copy && !q.keyed && columnsInside && (dest->bpp == 8 || dest->bpp == 32)) {
+    // 8-bit sources copied onto 8- or 32-bit surfaces, keyed or not: one table
+    // look-up per pixel (the sprites and pictures of the game and the shell).
+    if (src->bpp == 8 && op == Op::Copy && columnsInside && (dest->bpp == 8 || dest->bpp == 32)) {
       const uint8_t* s = src->row(srcY);
       if (dest->bpp == 32) {
         uint32_t* d = reinterpret_cast<uint32_t*>(dest->row(y)) + area.left;
         const uint32_t* table = lut.data();
-        if (plain) {
+        if (plain && !q.keyed) {
           // Four at a time, the bound held in a register: the row is the
           // hot loop of showing an 8-bit picture.
           const uint8_t* from = s + firstColumn;
@@ -215,12 +331,25 @@ bool runBlit(const BlitRequest& q) {
             d[3] = e;
           }
           for (; from < end; ++from, ++d) *d = table[*from];
+        } else if (plain) {
+          mapKeyedRow32(s + firstColumn, d, width, table, lutKeyed.data());
         } else {
-          for (int i = 0; i < width; ++i) d[i] = table[s[columns[i]]];
+          for (int i = 0; i < width; ++i) {
+            const uint8_t v = s[columns[i]];
+            if (!q.keyed || !lutKeyed[v]) d[i] = table[v];
+          }
         }
       } else {
         uint8_t* d = dest->row(y) + area.left;
-        for (int i = 0; i < width; ++i) d[i] = static_cast<uint8_t>(lut[s[columns[i]]]);
+        if (plain) {
+          if (q.keyed) mapKeyedRow8(s + firstColumn, d, width, lut8.data(), keep8.data());
+          else mapRow8(s + firstColumn, d, width, lut8.data());
+        } else {
+          for (int i = 0; i < width; ++i) {
+            const uint8_t v = s[columns[i]];
+            if (!q.keyed || !lutKeyed[v]) d[i] = lut8[v];
+          }
+        }
       }
       continue;
     }

@@ -152,7 +152,7 @@ DWORD getPrivateProfileString(const char* section, const char* key, const char* 
     std::vector<std::string> names;
     if (const ProfileSection* found = document->findSection(section)) {
       for (const ProfileEntry& entry : found->entries) {
-        if (ProfileDocument::findEntry(*found, entry.key) == &entry) names.push_back(entry.key);
+        if (ProfileDocument::findEntry(*found, entry.key) == &entry) names.emplace_back(entry.key);
       }
     }
     return copyList(names, buffer, size);
@@ -167,7 +167,7 @@ UINT getPrivateProfileInt(const char* section, const char* key, int defaultValue
   if (!document) return static_cast<UINT>(defaultValue);
   const ProfileEntry* entry = lookup(*document, section, key);
   if (!entry) return static_cast<UINT>(defaultValue);
-  const std::string& text = entry->value;
+  const std::string_view text = entry->value;
   size_t at = 0;
   while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
   bool negative = false;
@@ -195,16 +195,24 @@ BOOL writePrivateProfileString(const char* section, const char* key, const char*
   }
   if (readError != 0 && readError != ENOENT) return 0;
   const bool existed = readError == 0;
-  const ProfileDocument document(std::move(current));
+  // The cached copy is about to be replaced: it goes first, and the document
+  // read here goes once the new text is made, so a large file is never held
+  // three times over while it is rewritten.
+  ProfileCache::instance().forget(path);
   std::string updated;
-  if (!key) {
-    updated = document.withoutSection(section);
-  } else if (!value) {
-    updated = document.withoutKey(section, key);
-  } else {
-    updated = document.withValue(section, key, value);
+  bool unchanged = false;
+  {
+    const ProfileDocument document(std::move(current));
+    if (!key) {
+      updated = document.withoutSection(section);
+    } else if (!value) {
+      updated = document.withoutKey(section, key);
+    } else {
+      updated = document.withValue(section, key, value);
+    }
+    unchanged = updated == document.text();
   }
-  if (existed && updated == document.text()) return 1;
+  if (existed && unchanged) return 1;
   if (!existed && (!key || !value)) return 1;  // nothing to delete in a missing file
   if (writeWholeFileAtomically(path, updated) != 0) return 0;
   ProfileCache::instance().store(path, std::make_shared<const ProfileDocument>(std::move(updated)));
@@ -218,7 +226,7 @@ DWORD getPrivateProfileSection(const char* section, char* buffer, DWORD size, co
   const auto document = section ? loadProfile(fileName) : nullptr;
   if (document) {
     if (const ProfileSection* found = document->findSection(section)) {
-      for (const ProfileEntry& entry : found->entries) pairs.push_back(entry.key + "=" + entry.value);
+      for (const ProfileEntry& entry : found->entries) pairs.push_back(std::string(entry.key) + "=" + std::string(entry.value));
     }
   }
   return copyList(pairs, buffer, size);
@@ -234,7 +242,7 @@ std::string readProfileString(std::string_view section, std::string_view key, st
   const auto document = loadProfile(file.c_str());
   if (!document) return std::string(defaultValue);
   const ProfileEntry* entry = lookup(*document, section, key);
-  return entry ? entry->value : std::string(defaultValue);
+  return entry ? std::string(entry->value) : std::string(defaultValue);
 }
 
 void flushProfileCache() {

@@ -1,8 +1,10 @@
 #include "settings/profile_cache.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -49,6 +51,11 @@ std::optional<std::string> readFile(const std::string& nativePath, FileStamp& st
   if (fd < 0) return std::nullopt;
   File file(fd);
   std::string bytes;
+  // Room for the whole file at once (the string would otherwise grow by
+  // doubling and hold up to twice the file while it reads).
+  struct stat before {};
+  if (fstat(fd, &before) == 0 && S_ISREG(before.st_mode))
+    bytes.reserve(std::min<size_t>(static_cast<size_t>(before.st_size), ProfileDocument::kMaxFileSize + 1));
   char buffer[16384];
   for (;;) {
     const IoResult got = file.read(buffer, sizeof buffer);
@@ -130,6 +137,11 @@ void ProfileCache::store(const std::string& nativePath, std::shared_ptr<const Pr
   entry.document = std::move(document);
   entries()[nativePath] = std::move(entry);
   evictIfFull();
+}
+
+void ProfileCache::forget(const std::string& nativePath) {
+  std::lock_guard guard(cacheLock());
+  entries().erase(nativePath);
 }
 
 void ProfileCache::clear() {

@@ -18,6 +18,8 @@ class ProfileCache {
   std::shared_ptr<const ProfileDocument> load(const std::string& nativePath, bool* exists = nullptr);
   // Records a document just written to nativePath.
   void store(const std::string& nativePath, std::shared_ptr<const ProfileDocument> document);
+  // Drops the file's cached document (the next load reads the file).
+  void forget(const std::string& nativePath);
   void clear();
 };
 

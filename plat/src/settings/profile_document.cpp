@@ -1,5 +1,7 @@
 #include "settings/profile_document.h"
 
+#include <algorithm>
+
 #include "files/case_lookup.h"
 
 namespace plat {
@@ -14,6 +16,18 @@ std::string_view trimmed(std::string_view text) {
   while (begin < end && isBlank(text[begin])) ++begin;
   while (end > begin && isBlank(text[end - 1])) --end;
   return text.substr(begin, end - begin);
+}
+
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Keys compared with ASCII case ignored: <0, 0 or >0.
+int compareKeys(std::string_view a, std::string_view b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const unsigned char x = static_cast<unsigned char>(lowered(a[i])), y = static_cast<unsigned char>(lowered(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 std::string_view withoutQuotes(std::string_view value) {
@@ -36,22 +50,21 @@ ProfileDocument::ProfileDocument(std::string text) : text_(std::move(text)) {
 void ProfileDocument::parse() {
   size_t at = 0;
   if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
+  lineBegins_.reserve(static_cast<size_t>(std::count(text_.begin() + static_cast<ptrdiff_t>(at), text_.end(), '\n')) + 1);
   ProfileSection* current = nullptr;
   while (at < text_.size()) {
-    Line line;
-    line.begin = at;
+    const size_t begin = at;
     const size_t newline = text_.find('\n', at);
-    line.end = newline == std::string::npos ? text_.size() : newline + 1;
-    line.contentEnd = newline == std::string::npos ? text_.size() : newline;
-    if (line.contentEnd > line.begin && text_[line.contentEnd - 1] == '\r') --line.contentEnd;
-    at = line.end;
-    const size_t index = lines_.size();
-    lines_.push_back(line);
+    size_t contentEnd = newline == std::string::npos ? text_.size() : newline;
+    if (contentEnd > begin && text_[contentEnd - 1] == '\r') --contentEnd;
+    at = newline == std::string::npos ? text_.size() : newline + 1;
+    const size_t index = lineBegins_.size();
+    lineBegins_.push_back(static_cast<uint32_t>(begin));
 
     // Only the first kMaxLineLength bytes of a line count.
-    size_t length = line.contentEnd - line.begin;
+    size_t length = contentEnd - begin;
     if (length > kMaxLineLength) length = kMaxLineLength;
-    const std::string_view content = trimmed(std::string_view(text_).substr(line.begin, length));
+    const std::string_view content = trimmed(std::string_view(text_).substr(begin, length));
     if (content.empty()) continue;
 
     if (content.front() == '[') {
@@ -72,15 +85,23 @@ void ProfileDocument::parse() {
     if (equals == std::string_view::npos) continue;
     const std::string_view key = trimmed(content.substr(0, equals));
     if (key.empty()) continue;
-    ProfileEntry entry;
-    entry.key = std::string(key);
-    entry.value = std::string(withoutQuotes(trimmed(content.substr(equals + 1))));
-    entry.line = index;
     current->lastEntryLine = index;
-    current->firstByKey.emplace(asciiLower(key), current->entries.size());
-    current->entries.push_back(std::move(entry));
+    current->entries.push_back(ProfileEntry{key, withoutQuotes(trimmed(content.substr(equals + 1))), index});
   }
-  if (current) current->endLine = lines_.size();
+  if (current) current->endLine = lineBegins_.size();
+  for (ProfileSection& section : sections_) {
+    section.entries.shrink_to_fit();
+    section.byKey.resize(section.entries.size());
+    for (uint32_t i = 0; i < section.byKey.size(); ++i) section.byKey[i] = i;
+    const std::vector<ProfileEntry>& entries = section.entries;
+    std::stable_sort(section.byKey.begin(), section.byKey.end(), [&entries](uint32_t a, uint32_t b) {
+      return compareKeys(entries[a].key, entries[b].key) < 0;
+    });
+  }
+}
+
+ProfileDocument::Line ProfileDocument::line(size_t index) const {
+  return Line{lineBegins_[index], index + 1 < lineBegins_.size() ? lineBegins_[index + 1] : text_.size()};
 }
 
 const ProfileSection* ProfileDocument::findSection(std::string_view name) const {
@@ -89,8 +110,13 @@ const ProfileSection* ProfileDocument::findSection(std::string_view name) const 
 }
 
 const ProfileEntry* ProfileDocument::findEntry(const ProfileSection& section, std::string_view key) {
-  const auto found = section.firstByKey.find(asciiLower(trimmed(key)));
-  return found == section.firstByKey.end() ? nullptr : &section.entries[found->second];
+  const std::string_view wanted = trimmed(key);
+  const auto found = std::lower_bound(section.byKey.begin(), section.byKey.end(), wanted,
+                                      [&section](uint32_t index, std::string_view k) {
+                                        return compareKeys(section.entries[index].key, k) < 0;
+                                      });
+  if (found == section.byKey.end() || compareKeys(section.entries[*found].key, wanted) != 0) return nullptr;
+  return &section.entries[*found];
 }
 
 std::string ProfileDocument::replaced(size_t begin, size_t end, std::string_view with) const {
@@ -115,10 +141,10 @@ std::string ProfileDocument::withValue(std::string_view section, std::string_vie
     return result;
   }
   if (const ProfileEntry* entry = findEntry(*found, key)) {
-    const Line& old = lines_[entry->line];
+    const Line old = this->line(entry->line);
     return replaced(old.begin, old.end, line);
   }
-  const Line& anchor = lines_[found->lastEntryLine];
+  const Line anchor = this->line(found->lastEntryLine);
   // The file's last line may lack its line end (or end in a bare CR).
   if (text_[anchor.end - 1] != '\n') line.insert(0, "\r\n");
   return replaced(anchor.end, anchor.end, line);
@@ -128,15 +154,15 @@ std::string ProfileDocument::withoutKey(std::string_view section, std::string_vi
   const ProfileSection* found = findSection(section);
   const ProfileEntry* entry = found ? findEntry(*found, key) : nullptr;
   if (!entry) return text_;
-  const Line& old = lines_[entry->line];
+  const Line old = line(entry->line);
   return replaced(old.begin, old.end, {});
 }
 
 std::string ProfileDocument::withoutSection(std::string_view section) const {
   const ProfileSection* found = findSection(section);
   if (!found) return text_;
-  const size_t begin = lines_[found->headerLine].begin;
-  const size_t end = found->endLine < lines_.size() ? lines_[found->endLine].begin : text_.size();
+  const size_t begin = lineBegins_[found->headerLine];
+  const size_t end = found->endLine < lineBegins_.size() ? lineBegins_[found->endLine] : text_.size();
   return replaced(begin, end, {});
 }
 

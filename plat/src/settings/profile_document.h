@@ -2,7 +2,14 @@
 // One parsed private-profile file and the edits made to it (internal).
 // The rules are those of plat/profile.h. Immutable once built; safe to share
 // between threads.
+//
+// A document is kept small beside its text (a settings file may be many
+// megabytes): an entry's key and value are views into the document's own
+// text, a line is remembered by where it begins, and a section finds its keys
+// through their indexes sorted by key. So a document is neither copied nor
+// moved (the views would be left behind); it is made where it stays.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,8 +18,8 @@
 namespace plat {
 
 struct ProfileEntry {
-  std::string key;    // trimmed, as written
-  std::string value;  // trimmed, one pair of quotes removed
+  std::string_view key;    // trimmed, as written (a view into the document's text)
+  std::string_view value;  // trimmed, one pair of quotes removed (likewise)
   size_t line = 0;
 };
 
@@ -22,7 +29,8 @@ struct ProfileSection {
   size_t lastEntryLine = 0;  // the header line while the section has no entry
   size_t endLine = 0;        // one past the section's last line
   std::vector<ProfileEntry> entries;
-  std::unordered_map<std::string, size_t> firstByKey;  // lower-cased key -> entry index
+  // Entry indexes sorted by key (case ignored), the first of equal keys first.
+  std::vector<uint32_t> byKey;
 };
 
 class ProfileDocument {
@@ -33,6 +41,8 @@ class ProfileDocument {
   // Parses text; text over kMaxFileSize gives a document without sections
   // that refuses edits.
   explicit ProfileDocument(std::string text);
+  ProfileDocument(const ProfileDocument&) = delete;
+  ProfileDocument& operator=(const ProfileDocument&) = delete;
 
   const std::string& text() const { return text_; }
   bool tooLarge() const { return tooLarge_; }
@@ -52,16 +62,16 @@ class ProfileDocument {
  private:
   struct Line {
     size_t begin = 0;
-    size_t contentEnd = 0;  // before CR LF
-    size_t end = 0;         // after the line's terminator
+    size_t end = 0;  // after the line's terminator
   };
 
   void parse();
+  Line line(size_t index) const;
   std::string replaced(size_t begin, size_t end, std::string_view with) const;
 
   std::string text_;
   bool tooLarge_ = false;
-  std::vector<Line> lines_;
+  std::vector<uint32_t> lineBegins_;  // where each line begins (the file is at most kMaxFileSize)
   std::vector<ProfileSection> sections_;
   std::unordered_map<std::string, size_t> firstSection_;  // lower-cased name -> index
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "DibFixture.h"
@@ -251,6 +252,86 @@ TEST(Blit, TransparentBltSkipsTheKeyColour) {
   dst.fill8(7);
   ASSERT_TRUE(transparentBlt(dst.dc, 0, 0, 3, 1, src.dc, 0, 0, 3, 1, rgb(0, 0, 0)));
   EXPECT_EQ(row8(dst, 0), (std::vector<int>{249, 7, 252}));
+}
+
+// Copies from 8 bits onto 8 bits of the same and of another colour table and
+// onto 32 bits, keyed or not, plain and stretched, across the widths where a
+// row is taken several pixels at a time: in a keyed copy a pixel whose colour
+// is the key leaves the destination as it was; every other one arrives in its
+// own colour. With two keys, two table entries hold the key's colour.
+struct KeyedCase {
+  const char* name;
+  bool keyed;
+  int destBpp;
+  bool otherTable;
+  bool twoKeys;
+  int srcWidth, destWidth;
+};
+
+class KeyedCopy : public ::testing::TestWithParam<KeyedCase> {};
+
+TEST_P(KeyedCopy, KeyColourLeavesTheDestinationAndTheRestKeepTheirColours) {
+  const KeyedCase& c = GetParam();
+  std::vector<RGBQUAD> table = test::gameTable();
+  table[17] = RGBQUAD{0, 0, 0, 0};  // a second entry of the key's colour
+  std::vector<RGBQUAD> reversed(table.rbegin(), table.rend());
+  Dib src(c.srcWidth, 1, 8, false, table);
+  Dib dst(c.destWidth, 1, c.destBpp, false, c.otherTable ? reversed : table);
+  for (int x = 0; x < c.srcWidth; ++x)
+    src.row(0)[x] = x % 5 == 0 ? 0 : (x % 5 == 3 && c.twoKeys) ? 17 : static_cast<uint8_t>(20 + (x * 11) % 200);
+  const COLORREF background = rgb(table[90].rgbRed, table[90].rgbGreen, table[90].rgbBlue);
+  for (int x = 0; x < c.destWidth; ++x) setPixel(dst.dc, x, 0, background);
+  if (c.keyed)
+    ASSERT_TRUE(transparentBlt(dst.dc, 0, 0, c.destWidth, 1, src.dc, 0, 0, c.srcWidth, 1, rgb(0, 0, 0)));
+  else
+    ASSERT_TRUE(stretchBlt(dst.dc, 0, 0, c.destWidth, 1, src.dc, 0, 0, c.srcWidth, 1, SRCCOPY));
+  for (int x = 0; x < c.destWidth; ++x) {
+    const COLORREF from = getPixel(src.dc, x * c.srcWidth / c.destWidth, 0);
+    const COLORREF expected = c.keyed && from == rgb(0, 0, 0) ? background : from;
+    EXPECT_EQ(getPixel(dst.dc, x, 0), expected) << "pixel " << x;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Blit, KeyedCopy, ::testing::Values(
+    KeyedCase{"KeyedOneTableWidth1", true, 8, false, false, 1, 1},
+    KeyedCase{"KeyedOneTableWidth19", true, 8, false, true, 19, 19},
+    KeyedCase{"KeyedOtherTableWidth7", true, 8, true, false, 7, 7},
+    KeyedCase{"KeyedOtherTableWidth8", true, 8, true, false, 8, 8},
+    KeyedCase{"KeyedOtherTableWidth9", true, 8, true, true, 9, 9},
+    KeyedCase{"KeyedOtherTableWidth33", true, 8, true, true, 33, 33},
+    KeyedCase{"KeyedOtherTableStretched", true, 8, true, true, 10, 23},
+    KeyedCase{"KeyedTo32Width3", true, 32, false, false, 3, 3},
+    KeyedCase{"KeyedTo32Width4", true, 32, false, true, 4, 4},
+    KeyedCase{"KeyedTo32Width21", true, 32, false, true, 21, 21},
+    KeyedCase{"KeyedTo32Stretched", true, 32, false, true, 12, 31},
+    KeyedCase{"OtherTableWidth7", false, 8, true, true, 7, 7},
+    KeyedCase{"OtherTableWidth17", false, 8, true, true, 17, 17},
+    KeyedCase{"OtherTableStretched", false, 8, true, true, 9, 20}),
+    [](const ::testing::TestParamInfo<KeyedCase>& info) { return std::string(info.param.name); });
+
+// Whole rows of one format, the rows of both surfaces back to back (a copy of
+// every row at once), top-down and bottom-up, shifted up or down: every row
+// lands where its own copy would put it and nothing else moves.
+TEST(Blit, WholeRowCopiesLandRowByRowInBothRowOrders) {
+  struct Shift {
+    int destY, srcY, rows;
+  };
+  for (const bool bottomUp : {false, true}) {
+    for (const Shift shift : {Shift{0, 0, 6}, Shift{2, 0, 4}, Shift{0, 3, 3}}) {
+      Dib src(8, 6, 8, bottomUp), dst(8, 6, 8, bottomUp);
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) src.row(y)[x] = static_cast<uint8_t>(10 + y * 8 + x);
+      dst.fill8(200);
+      ASSERT_TRUE(bitBlt(dst.dc, 0, shift.destY, 8, shift.rows, src.dc, 0, shift.srcY, SRCCOPY));
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+          const bool copied = y >= shift.destY && y < shift.destY + shift.rows;
+          const int expected = copied ? 10 + (y - shift.destY + shift.srcY) * 8 + x : 200;
+          EXPECT_EQ(dst.at8(x, y), expected) << (bottomUp ? "bottom-up" : "top-down") << " row " << y << " of shift "
+                                             << shift.destY << "/" << shift.srcY;
+        }
+    }
+  }
 }
 
 TEST(DibTransfer, SetDibitsToDeviceWithFiveSixFiveFields) {

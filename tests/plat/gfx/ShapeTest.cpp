@@ -51,6 +51,30 @@ TEST_F(Shapes, FillRectCoversLeftToRightMinusOne) {
   EXPECT_EQ(dib.at8(1, 1), 249);  // pure red is static entry 249
 }
 
+// On 32 bits every row of the rectangle, and nothing beside it, takes the
+// colour: part of the width, and the whole width (the rows filled as one
+// block), top-down and bottom-up.
+TEST(FillRect, OnThirtyTwoBitsCoversEveryRowLeftToRightMinusOne) {
+  const RECT rects[] = {{2, 1, 7, 5}, {0, 1, 9, 5}, {0, 0, 9, 6}, {0, 5, 9, 6}};
+  for (const bool bottomUp : {false, true}) {
+    for (const RECT& r : rects) {
+      Dib dib(9, 6, 32, bottomUp);
+      const RECT all{0, 0, 9, 6};
+      HBRUSH white = createSolidBrush(rgb(255, 255, 255)), colour = createSolidBrush(rgb(12, 34, 56));
+      fillRect(dib.dc, &all, white);
+      fillRect(dib.dc, &r, colour);
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 9; ++x) {
+          const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          EXPECT_EQ(getPixel(dib.dc, x, y), inside ? rgb(12, 34, 56) : rgb(255, 255, 255))
+              << x << "," << y << (bottomUp ? " bottom-up" : " top-down") << " rows " << r.top << "-" << r.bottom;
+        }
+      deleteObject(white);
+      deleteObject(colour);
+    }
+  }
+}
+
 TEST_F(Shapes, RectangleWithoutPenIsOnePixelSmaller) {
   // The canvases pass right + 1 and bottom + 1 to fill exactly left..right-1.
   selectObject(dib.dc, static_cast<HPEN>(getStockObject(NULL_PEN)));
