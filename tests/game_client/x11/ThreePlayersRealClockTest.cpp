@@ -258,11 +258,12 @@ class ThreePlayersRealClock : public ::testing::Test {
   std::string screens;
 };
 
-// Disabled until the composition screen leaves on the wall clock: with
-// three players one screen stays on the answer entry's leaving frame after
-// the time is up (the countdown at 00), so its voting round never shows; and
-// the three answer prompts of a round come up as much as two seconds apart.
-// Run it with --gtest_also_run_disabled_tests.
+// Disabled for now: over the placeholder art tesseract cannot read most
+// voting rows (the room's name panel and the round's title lie over them)
+// nor the face-off's "Choose your favorite", and the three answer prompts of
+// a round come up 1.7 to 1.9 seconds apart (one player ahead of the other
+// two, a different one from round to round). Run it with
+// --gtest_also_run_disabled_tests.
 TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
   ASSERT_TRUE(x.start(1280, 1024));
   testbed = std::make_unique<GameTestbed>("three-players");
@@ -374,7 +375,8 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
               if (j != i && (y = RowOf(w, answer[j])) >= 0) target = j;
             return target >= 0;
           },
-          12000, &seen);
+          // The rest of the composition's time, then the voting screen's build-up.
+          40000, &seen);
       EXPECT_TRUE(rows) << players[i].name << " can read no other player's answer: " << Text(seen);
       if (!rows) continue;
       const int row = (y - 50 + 16) / 32;
@@ -384,7 +386,7 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
       // when nothing happened.
       EXPECT_TRUE(ClickUntil(players[i], kRowButtonX, 50 + 32 * row, [&] { return BotCount(vote) > before; }))
           << players[i].name << "'s clicks on row " << row << " for " << players[target].name;
-      EXPECT_EQ(BotCount(vote), before + 1) << players[i].name << "'s vote arrived more than once";
+      EXPECT_EQ(BotCount(vote), before + 1) << players[i].name << "'s vote, clicked once it could be";
     }
   }
 
@@ -414,7 +416,7 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
       const int before = BotCount(vote);
       EXPECT_TRUE(ClickUntil(players[i], kFaceOffVoteX, kFaceOffVoteY, [&] { return BotCount(vote) > before; }))
           << players[i].name << "'s face-off vote, round " << round;
-      EXPECT_EQ(BotCount(vote), before + 1) << players[i].name << "'s face-off vote arrived more than once";
+      EXPECT_EQ(BotCount(vote), before + 1) << players[i].name << "'s face-off vote, clicked once it could be";
     }
   }
 
