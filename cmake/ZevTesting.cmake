@@ -1,15 +1,21 @@
-# zev_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+# zev_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [WHOLE_TIMEOUT s])
 # One GoogleTest executable per area; every case is listed to ctest with the
 # given labels (unit, integration, slow). Cases are discovered when ctest runs,
 # so building never runs a test. tests/support/TestEnvironment.cpp gives every
 # test program its environment (headless display, null sound, the trees).
+# Each program is also run whole, all its cases in one process, as the test
+# NAME.whole (label whole): state one case leaves behind for the next is a
+# fault that one case a process hides.
 function(zev_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;WHOLE_TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
+  endif()
+  if(NOT T_WHOLE_TIMEOUT)
+    set(T_WHOLE_TIMEOUT 900)
   endif()
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
   target_compile_definitions(${name} PRIVATE
@@ -20,4 +26,8 @@ function(zev_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+  add_test(NAME ${name}.whole COMMAND ${name} --gtest_brief=1)
+  # Started before the single cases (a high cost), so the longest of them
+  # overlaps the rest of the suite instead of ending it.
+  set_tests_properties(${name}.whole PROPERTIES LABELS "${T_LABELS};whole" TIMEOUT ${T_WHOLE_TIMEOUT} COST 1000)
 endfunction()

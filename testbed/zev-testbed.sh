@@ -91,8 +91,11 @@ start_all() {
   echo $! > "$base/auth/zevtestbed.pid"
   wait_for_port "$dir_port" "$base/auth/zevtestbed.pid" "the directory server (see $base)"
 
+  # The drawn sponsor movie and banners where the build made them (testbed/ads).
+  local art=()
+  [[ -f $build/testbed/ads/sponsor.swf ]] && art=(--art "$build/testbed/ads")
   python3 "$here/adserver/adserver.py" --port "$ad_port" --log "$base/ads/transcript.txt" \
-    --advertiser "http://127.0.0.1:$shell_port/pages" > "$base/ads/server.log" 2>&1 &
+    --advertiser "http://127.0.0.1:$shell_port/pages" "${art[@]}" > "$base/ads/server.log" 2>&1 &
   echo $! > "$base/ads/adserver.pid"
   wait_for_port "$ad_port" "$base/ads/adserver.pid" "the ad server (see $base)"
 

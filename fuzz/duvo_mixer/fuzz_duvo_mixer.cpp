@@ -11,6 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Without a mixer nothing below runs: that is a broken target, not a pass.
   static const bool powered = [] {
+    plat::stepNullAudioByHand();
     if (xMixerPowerup(-1, kMixerFormatMono16, 0) == 0) return true;
     std::fprintf(stderr, "fuzz_duvo_mixer: the mixer does not start on the null device\n");
     std::abort();

@@ -64,6 +64,7 @@ void FuzzDecoder(const uint8_t* data, size_t size) {
 
 void FuzzMovie(const uint8_t* data, size_t size) {
   static bool ready = [] {
+    plat::stepNullAudioByHand();
     plat::setNullAudioDevices({plat::defaultNullAudioDevice()});
     return true;
   }();

@@ -87,6 +87,8 @@ ShellApp::ShellApp(Options options)
 ShellApp::~ShellApp() {
   if (core_) core_->RequestQuit();
   plat::setEvent(abort_);
+  // The movie thread may be inside a play: it ends before the threads are joined.
+  if (vimbo_) vimbo_->Close();
   options_.dialogs->EndShutdownNotice();
   bool abandoned = false;
   for (plat::HANDLE* thread : {&showMainThread_, &adsThread_, &gameLoginThread_, &shutdownDialogThread_}) {
@@ -94,6 +96,12 @@ ShellApp::~ShellApp() {
     if (!plat::joinOrAbandonThread(*thread, kThreadJoinMs, "ZEVshell thread")) abandoned = true;
     plat::closeHandle(*thread);
     *thread = nullptr;
+  }
+  // A main window still standing must not reach this object once it is gone.
+  if (plat::HWND window = mainWindow_) {
+    plat::setWindowLongPtr(window, plat::GWLP_USERDATA, 0);
+    (void)plat::destroyWindow(window);
+    mainWindow_ = nullptr;
   }
   displayMode_.Restore();
   display_.reset();
@@ -189,6 +197,7 @@ int ShellApp::Startup(plat::HINSTANCE instance, const std::string& commandLine) 
   if (display_->Create(mainWindow_, 0, 0, client.right, client.bottom, false)) {
     display_->Show(false);
     plat::enableWindow(display_->GetHwnd(), false);
+    PassDisplayKeysToMainWindow();
   }
   display_->Navigate(ShellGetDisplayURL().c_str());
   if (urlEdit_) plat::setWindowText(urlEdit_, ShellGetDisplayURL());
@@ -274,7 +283,9 @@ void ShellApp::StartShowMainThread() { StartThread(showMainThread_, &ShellApp::S
 
 int ShellApp::OfferSponsorAd(const std::string& file, const std::string& link, const std::string& third) {
   const bool isMovie = ContainsNoCase(file, ".swf");
-  if (!ShellUseMovies()) sponsorPending_ = false;
+  // Without movies no sponsor movie is awaited, yet the ads must still turn
+  // to the banners: the first item fetched ends the sponsor's turn.
+  if (!ShellUseMovies() && sponsorPending_.exchange(false)) SetSponsor("", "");
   if (!sponsorPending_) {
     if (isMovie) return 1;
     if (adHook_ && !file.empty()) adHook_->QueueAd(file, link, third);
@@ -342,7 +353,13 @@ plat::LRESULT ShellApp::HiddenWndProc(plat::HWND window, plat::UINT message, pla
       if (app->adHook_) app->adHook_->Resume(static_cast<int>(wParam));
       return 0;
     case WM_SHELL_BANNER_MODE:
-      if (app->adHook_) app->adHook_->BannerMode();
+      if (app->adHook_) {
+        app->adHook_->BannerMode();
+        // Banner mode starts paused. Once the display is enabled its resume
+        // has come already (without movies nothing waits for the sponsor),
+        // so the rotation goes on at once unless the window is minimized.
+        if (app->displayEnabled_ && app->active_) app->adHook_->Resume(0);
+      }
       return 0;
     default:
       return plat::callWindowProc(app->hiddenWindowProc_, window, message, wParam, lParam);

@@ -138,6 +138,8 @@ class ShellApp : public ShellApplicationSeam {
   static plat::LRESULT MainWndProc(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM);
   plat::LRESULT HandleMainMessage(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM);
   void ForwardToGame(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+  static plat::LRESULT DisplayKeysProc(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM);
+  void PassDisplayKeysToMainWindow();
   void OnMinimized(bool minimized);
   void CheckForeground();
   void PaintMainWindow(plat::HWND window);
@@ -174,6 +176,7 @@ class ShellApp : public ShellApplicationSeam {
   std::atomic<bool> active_{true};
   std::atomic<bool> startupDone_{false};
   std::atomic<bool> displayEnabled_{false};
+  std::atomic<bool> mainClosing_{false};  // the main window's close was accepted
   std::atomic<bool> sponsorPending_{true};
   std::atomic<bool> started_{false};
   std::atomic<bool> shutDown_{false};

@@ -145,14 +145,6 @@ plat::LRESULT ShellApp::MainWndProc(plat::HWND window, plat::UINT message, plat:
   return app->HandleMainMessage(window, message, wParam, lParam);
 }
 
-void ShellApp::ForwardToGame(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
-  if (plat::HWND game = gameFrameHook_.GetGameWindow()) {
-    (void)plat::postMessage(game, message, wParam, lParam);
-  } else if (plat::ThreadId thread = gameFrameHook_.GetGameThread()) {
-    (void)plat::postThreadMessage(thread, message, wParam, lParam);
-  }
-}
-
 void ShellApp::OnMinimized(bool minimized) {
   active_ = !minimized;
   const bool fullScreen = ShellIsFullScreen();
@@ -238,6 +230,11 @@ plat::LRESULT ShellApp::HandleMainMessage(plat::HWND window, plat::UINT message,
     case plat::WM_CLOSE:
       if (!gameFrameHook_.QueryClose()) return 0;
       LogMilestone("The main window closes.");
+      // A movie ends with the window, however long it would have played:
+      // its thread must end for the shell to end. It stops at once, before
+      // the status window it would write to next goes with the services.
+      mainClosing_ = true;
+      if (vimbo_) vimbo_->Close();
       RestoreDisplayMode();
       plat::showWindow(window, plat::SW_HIDE);
       StartThread(shutdownDialogThread_, &ShellApp::ShutdownDialogThread);

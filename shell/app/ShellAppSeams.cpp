@@ -3,6 +3,7 @@
 #include "ads/AdLinkThread.h"
 #include "core/ShellManifest.h"
 #include "plat/queue.h"
+#include "plat/thread.h"
 #include "plat/window.h"
 
 namespace shell {
@@ -11,7 +12,17 @@ bool ShellApp::LoginSeam::WaitForFile(std::string_view name, plat::DWORD millise
   return app_.Core().WaitForFile(std::string(name), milliseconds);
 }
 bool ShellApp::LoginSeam::IsQuitting() const { return ::shell::IsQuitting(); }
-void ShellApp::LoginSeam::RequestQuit() { ::shell::RequestQuit(); }
+// The login thread asks the hidden window's thread to quit and goes on to
+// its end: quitting closes the hidden window there, and that stops the login
+// thread and waits for it, so a quit sent from here would hold both threads
+// until the stop gave up and left the login thread running detached.
+void ShellApp::LoginSeam::RequestQuit() {
+  plat::HWND hidden = app_.Core().Window();
+  if (hidden && plat::getWindowThreadId(hidden) != plat::currentThreadId() &&
+      plat::postMessage(hidden, WM_SHELL_QUIT, 0, 0))
+    return;
+  ::shell::RequestQuit();
+}
 void ShellApp::LoginSeam::PostLoggedIn() {
   if (plat::HWND hidden = app_.Core().Window()) (void)plat::postMessage(hidden, WM_SHELL_LOGGED_IN, 0, 0);
 }

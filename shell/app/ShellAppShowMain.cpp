@@ -50,6 +50,7 @@ void ShellApp::ShowMainThread() {
   mainShown_ = true;
   // 4. The movies.
   if (ShellUseMovies()) PlaySplashAndSponsor();
+  if (mainClosing_) return;
   // 5. The ads, then the display.
   if (plat::HWND hidden = core_->Window()) (void)plat::postMessage(hidden, WM_SHELL_RESUME_ADS, 1, 0);
   displayEnabled_ = true;
@@ -93,7 +94,7 @@ void ShellApp::PlaySplashAndSponsor() {
   // 3. The splash movies.
   splashPlaying_ = true;
   std::istringstream lines(list);
-  for (std::string line; std::getline(lines, line) && !IsQuitting();) {
+  for (std::string line; std::getline(lines, line) && !IsQuitting() && !mainClosing_;) {
     if (line.size() > kLongestSplashLine) break;  // an overlong line ends the list
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
     if (line.empty()) continue;
@@ -105,7 +106,7 @@ void ShellApp::PlaySplashAndSponsor() {
     PlayMovie(GetShellFolder() + line);
   }
   // 4-8. The sponsor.
-  if (IsQuitting()) return;
+  if (IsQuitting() || mainClosing_) return;
   if (!ShellGetSponsorTags().empty()) {
     updater_.SetStatus(LoadShellString(119), " ");
     if (!WaitForSponsor()) return;

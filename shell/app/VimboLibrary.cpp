@@ -49,6 +49,8 @@ Entries entries;
 std::atomic<bool> playDone{false};
 // The play window of the play under way (null between plays).
 std::atomic<plat::HWND> playWindow{nullptr};
+// The thread of the play under way (0 between plays).
+std::atomic<plat::ThreadId> playThread{0};
 // Asks the play's own thread to end the play (from another thread).
 constexpr plat::UINT kEndPlayMessage = plat::WM_USER + 1;
 std::atomic<bool> playCompleted{false};
@@ -129,6 +131,15 @@ void VimboLibrary::EndPlay() {
   playDone = true;
 }
 
+void VimboLibrary::Close() {
+  closing_ = true;
+  // Also as a thread message: the play window may go with its parent before
+  // the play's thread has read what was posted to the window.
+  if (plat::ThreadId thread = playThread; thread && thread != plat::currentThreadId())
+    (void)plat::postThreadMessage(thread, kEndPlayMessage, 0, 0);
+  EndPlay();
+}
+
 bool VimboLibrary::IsPlaying() const {
   IsPlayingProc playing = entries.isPlaying;
   return playing && playing() != 0;
@@ -159,6 +170,7 @@ plat::LRESULT VimboLibrary::PlayWindowProc(plat::HWND window, plat::UINT message
 }
 
 int VimboLibrary::PlayFile(const std::string& path) {
+  if (closing_) return 0;
   std::string movie;
   if (plat::readWholeFile(path, movie, kLargestMovie) != 0 || movie.empty()) {
     // Nothing is shown for a movie that cannot be read; it is skipped.
@@ -179,21 +191,30 @@ int VimboLibrary::PlayFile(const std::string& path) {
                                          client.right - client.left, client.bottom - client.top, parent_, nullptr,
                                          nullptr, nullptr);
   if (!window) return 0;
+  playThread = plat::currentThreadId();
   playWindow = window;
   plat::RECT rect{};
   plat::getClientRect(window, &rect);
-  if (BeginPlay(movie.data(), static_cast<int>(movie.size()), window, &rect) != 0) {
+  // A close that came before the window was known has ended no play: the
+  // loop below then does not wait.
+  if (closing_ || BeginPlay(movie.data(), static_cast<int>(movie.size()), window, &rect) != 0) {
     EndPlay();
   } else {
     plat::MSG msg;
-    while (IsPlaying() && !playDone) {
+    while (IsPlaying() && !playDone && !closing_) {
       const int got = plat::getMessage(&msg, nullptr, 0, 0);
       if (got <= 0) continue;  // a WM_QUIT taken here is dropped
       plat::translateMessage(&msg);
       plat::dispatchMessage(&msg);
     }
+    // Left for a close: the play ends here, on its own thread.
+    if (IsPlaying()) {
+      if (EndPlayProc end = entries.endPlay) end();
+      playDone = true;
+    }
   }
   playWindow = nullptr;
+  playThread = 0;
   if (plat::isWindow(window)) plat::destroyWindow(window);
   return 0;
 }

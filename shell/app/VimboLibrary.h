@@ -12,6 +12,7 @@
 // thread (Esc): it is then posted to the play window, so the play ends on
 // its own thread and the play's loop wakes.
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,9 @@ class VimboLibrary {
   int PlayFile(const std::string& path);
   int BeginPlay(void* movie, int size, plat::HWND window, plat::RECT* rect);
   void EndPlay();
+  // The shell closes: the play under way ends at once, from any thread, and
+  // no later PlayFile starts a play.
+  void Close();
   bool IsPlaying() const;
   // Whether the last done notice carried a non-zero code.
   static bool LastPlayCompleted();
@@ -58,6 +62,8 @@ class VimboLibrary {
 
   plat::HWND parent_;
   Loader loader_;
+  // Set by Close: no play starts any more, and the one under way ends.
+  std::atomic<bool> closing_{false};
   plat::HMODULE library_ = nullptr;
 };
 

@@ -17,13 +17,28 @@ constexpr plat::DWORD kSetTextTimeoutMs = 500;
 // Texts whose setting timed out: the control's thread may still read them.
 constexpr size_t kKeptLateTexts = 64;
 
-std::string LabelOf(plat::HWND dialog, int labelId) {
-  const plat::HWND label = plat::getDlgItem(dialog, labelId);
-  std::string text = label ? plat::getWindowText(label) : std::string();
+std::string LabelOf(const DialogItems& dialog, int labelId) {
+  std::string text = dialog.HasItem(labelId) ? dialog.ItemText(labelId) : std::string();
   const size_t ampersand = text.find('&');
   if (ampersand != std::string::npos) text.erase(ampersand, 1);
   return text.empty() ? "Item" : text;
 }
+
+// A dialog window's controls.
+class WindowItems : public DialogItems {
+ public:
+  explicit WindowItems(plat::HWND dialog) : dialog_(dialog) {}
+  plat::HWND Window() const override { return dialog_; }
+  bool HasItem(int id) const override { return plat::getDlgItem(dialog_, id) != nullptr; }
+  std::string ItemText(int id) const override {
+    const plat::HWND item = plat::getDlgItem(dialog_, id);
+    return item ? plat::getWindowText(item) : std::string();
+  }
+  void FocusItem(int id) override { FocusDlgItem(dialog_, id); }
+
+ private:
+  plat::HWND dialog_;
+};
 
 // A text handed to a control on another thread that did not answer in time
 // is kept, so that a late answer never reads freed memory.
@@ -45,19 +60,29 @@ bool GetDlgItemString(plat::HWND dialog, int id, std::string& text, size_t limit
   return limit == 0 || text.size() <= limit;
 }
 
-bool ValidateDlgItem(plat::HWND dialog, int editId, int labelId, std::string& text, size_t limit, bool required) {
-  const bool fits = GetDlgItemString(dialog, editId, text, limit);
+bool ValidateDlgItem(DialogItems& dialog, int editId, int labelId, std::string& text, size_t limit, bool required) {
+  const bool exists = dialog.HasItem(editId);
+  if (exists) {
+    text = dialog.ItemText(editId);
+    if (text.size() > kMaxItemText) text.resize(kMaxItemText);
+  }
+  const bool fits = exists && (limit == 0 || text.size() <= limit);
   if (fits && (!text.empty() || !required)) return true;
   const std::string label = LabelOf(dialog, labelId);
-  if (!fits && plat::getDlgItem(dialog, editId)) {
-    ShellMessageBoxFor(dialog, plat::MB_OK, kMessageInformation, LoadShellString(kStringLimitedTo).c_str(),
+  if (!fits && exists) {
+    ShellMessageBoxFor(dialog.Window(), plat::MB_OK, kMessageInformation, LoadShellString(kStringLimitedTo).c_str(),
                        label.c_str(), static_cast<int>(limit));
   } else if (text.empty() && required) {
-    ShellMessageBoxFor(dialog, plat::MB_OK, kMessageInformation, LoadShellString(kStringPleaseEnter).c_str(),
+    ShellMessageBoxFor(dialog.Window(), plat::MB_OK, kMessageInformation, LoadShellString(kStringPleaseEnter).c_str(),
                        label.c_str());
   }
-  FocusDlgItem(dialog, editId);
+  if (exists) dialog.FocusItem(editId);
   return false;
+}
+
+bool ValidateDlgItem(plat::HWND dialog, int editId, int labelId, std::string& text, size_t limit, bool required) {
+  WindowItems items(dialog);
+  return ValidateDlgItem(items, editId, labelId, text, limit, required);
 }
 
 void FocusDlgItem(plat::HWND dialog, int id) {

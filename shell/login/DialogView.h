@@ -13,25 +13,21 @@
 #include <string>
 #include <string_view>
 
+#include "core/DialogControls.h"
 #include "plat/types.h"
 
 namespace shell {
 
-class DialogView {
+// From DialogItems (the field check's needs): Window(), the dialog window
+// (owner of its message boxes; null when it has none); HasItem(id), whether a
+// control of that id exists; ItemText(id), edit and static texts (for a combo
+// box with an edit field: the edit's text); FocusItem(id), the control's whole
+// text selected and the focus given to it.
+class DialogView : public DialogItems {
  public:
-  virtual ~DialogView() = default;
-
-  // The dialog window (owner of its message boxes); null when it has none.
-  virtual plat::HWND Window() const = 0;
-  // Whether a control of that id exists.
-  virtual bool HasItem(int id) const = 0;
-  // Edit and static texts (for a combo box with an edit field: the edit's text).
-  virtual std::string ItemText(int id) const = 0;
   virtual void SetItemText(int id, std::string_view text) = 0;
   // The most characters the user can type into the edit.
   virtual void LimitItemText(int id, size_t limit) = 0;
-  // Selects the control's whole text and gives it the focus.
-  virtual void FocusItem(int id) = 0;
   // Check boxes.
   virtual bool IsItemChecked(int id) const = 0;
   virtual void SetItemChecked(int id, bool checked) = 0;

@@ -29,8 +29,8 @@ bool CheckNewPassword(DialogView& view, const std::string& password, const std::
 bool TakeNewPassword(DialogView& view, std::string& password) {
   using namespace login_ids;
   std::string verify;
-  return ValidateViewItem(view, kPassword, kPasswordLabel, password, kPasswordLimit, true) &&
-         ValidateViewItem(view, kVerifyPassword, kVerifyLabel, verify, kPasswordLimit, true) &&
+  return ValidateDlgItem(view, kPassword, kPasswordLabel, password, kPasswordLimit, true) &&
+         ValidateDlgItem(view, kVerifyPassword, kVerifyLabel, verify, kPasswordLimit, true) &&
          CheckNewPassword(view, password, verify);
 }
 

@@ -15,7 +15,7 @@ bool TemplateDialogView::HasItem(int id) const { return plat::getDlgItem(dialog_
 
 std::string TemplateDialogView::ItemText(int id) const {
   std::string text = plat::getDlgItemText(dialog_, id);
-  if (text.size() > kMaxViewItemText) text.resize(kMaxViewItemText);
+  if (text.size() > kMaxItemText) text.resize(kMaxItemText);
   return text;
 }
 

@@ -21,7 +21,7 @@ bool ZEVaccountDlg::OnInitDialog(DialogView& view) {
 bool ZEVaccountDlg::OnCommand(DialogView& view, int id, int code) {
   if (id != 1) return DialogLogic::OnCommand(view, id, code);
   std::string member, password;
-  if (ValidateViewItem(view, kMemberName, kMemberLabel, member, kMemberNameLimit, true) &&
+  if (ValidateDlgItem(view, kMemberName, kMemberLabel, member, kMemberNameLimit, true) &&
       TakeNewPassword(view, password)) {
     memberName_ = std::move(member);
     password_ = std::move(password);

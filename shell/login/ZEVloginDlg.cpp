@@ -32,8 +32,8 @@ bool ZEVloginDlg::OnCommand(DialogView& view, int id, int code) {
   switch (id) {
     case 1: {
       std::string member, password;
-      if (ValidateViewItem(view, kMemberName, kMemberLabel, member, kMemberNameLimit, true) &&
-          ValidateViewItem(view, kPassword, kPasswordLabel, password, kPasswordLimit, true)) {
+      if (ValidateDlgItem(view, kMemberName, kMemberLabel, member, kMemberNameLimit, true) &&
+          ValidateDlgItem(view, kPassword, kPasswordLabel, password, kPasswordLimit, true)) {
         memberName_ = std::move(member);
         password_ = std::move(password);
         SetRememberPass(view.IsItemChecked(kRememberPassword));
@@ -68,7 +68,7 @@ void ZEVloginDlg::FillPassword(DialogView& view, const std::string& member) {
 
 std::string ZEVloginDlg::TypedName(const DialogView& view) const {
   std::string name = view.ItemText(kMemberName);
-  if (name.size() > kMaxViewItemText) name.resize(kMaxViewItemText);
+  if (name.size() > kMaxItemText) name.resize(kMaxItemText);
   return name;
 }
 

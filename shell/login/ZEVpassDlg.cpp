@@ -25,7 +25,7 @@ bool ZEVpassDlg::OnInitDialog(DialogView& view) {
 bool ZEVpassDlg::OnCommand(DialogView& view, int id, int code) {
   if (id != 1) return DialogLogic::OnCommand(view, id, code);
   std::string current, password;
-  if (ValidateViewItem(view, kCurrentPassword, kCurrentPasswordLabel, current, kPasswordLimit, true) &&
+  if (ValidateDlgItem(view, kCurrentPassword, kCurrentPasswordLabel, current, kPasswordLimit, true) &&
       TakeNewPassword(view, password)) {
     currentPassword_ = std::move(current);
     newPassword_ = std::move(password);

@@ -115,7 +115,7 @@ bool ZEVprofileDlg::OnInitDialog(DialogView& view) {
     if (!word.empty()) name += word + " ";
   }
   name += fields_[kFieldLastName];
-  view.SetItemText(kFullName, Cut(name, kMaxViewItemText));
+  view.SetItemText(kFullName, Cut(name, kMaxItemText));
 
   for (const LimitedEdit& edit : kEdits) {
     view.LimitItemText(edit.control, edit.limit);

@@ -25,9 +25,11 @@ Paths (any query is ignored unless said):
   /pages/ads.html    a page of the service with two ad images and an ad text
                      (hook "AdHook"), for the HTML control
   /img/placeholder.gif  the grey picture the page's ad images start with
-  /img/bannerN.gif   banner N: a solid GIF (1 red, 2 green, 3 blue), 120 x 30
+  /img/bannerN.gif   banner N: a solid GIF (1 red, 2 green, 3 blue), 120 x 30;
+                     with --art the drawn banner N of that folder
   /img/typed         banner 2 as image/gif at a path without an extension
-  /movie/sponsor.swf the sponsor movie
+  /movie/sponsor.swf the sponsor movie: an empty one, or with --art the
+                     drawn four-second movie with its chime
   /redirect/banner   302 to /ads/banner;  /redirect/absolute: 302 to the
                      absolute address of /ads/banner; /redirect/loop: 302 to itself
   /click?ad=N        records the click (with its cookie), 302 to the advertiser
@@ -108,6 +110,7 @@ class AdServer(ThreadingHTTPServer):
         self.advertiser = advertiser.rstrip("/")
         self.lock = threading.Lock()
         self.banner_turn = 0
+        self.art_folder = None
         self.members = 0
         self.stopping = threading.Event()
 
@@ -120,6 +123,17 @@ class AdServer(ThreadingHTTPServer):
         with self.lock:
             with open(self.log_path, "a", encoding="latin-1", errors="replace") as log:
                 log.write(line + "\n")
+
+    def art(self, name):
+        """The drawn ad of that name from the --art folder, or None (then the
+        plain fixture is served)."""
+        if not self.art_folder:
+            return None
+        try:
+            with open(os.path.join(self.art_folder, name), "rb") as f:
+                return f.read()
+        except OSError:
+            return None
 
     def next_banner(self):
         with self.lock:
@@ -217,7 +231,8 @@ class AdHandler(BaseHTTPRequestHandler):
         elif path in ("/ads/direct", "/ads/typed"):
             self.reply(200, "image/gif", solid_gif(BANNER_WIDTH, BANNER_HEIGHT, BANNER_COLOURS[2]))
         elif path.startswith("/img/banner") and path.endswith(".gif") and path[11:-4] in ("1", "2", "3"):
-            self.reply(200, "image/gif", solid_gif(BANNER_WIDTH, BANNER_HEIGHT, BANNER_COLOURS[int(path[11:-4])]))
+            self.reply(200, "image/gif", self.server.art("banner%s.gif" % path[11:-4]) or
+                       solid_gif(BANNER_WIDTH, BANNER_HEIGHT, BANNER_COLOURS[int(path[11:-4])]))
         elif path.endswith(".gif") and ".." in path:
             self.reply(200, "image/gif", solid_gif(BANNER_WIDTH, BANNER_HEIGHT, BANNER_COLOURS[3]))
         elif path == "/pages/ads.html":
@@ -231,7 +246,7 @@ class AdHandler(BaseHTTPRequestHandler):
         elif path == "/img/typed":
             self.reply(200, "image/gif", solid_gif(BANNER_WIDTH, BANNER_HEIGHT, BANNER_COLOURS[2]))
         elif path == "/movie/sponsor.swf":
-            self.reply(200, "application/x-vimbo-movie", tiny_swf())
+            self.reply(200, "application/x-vimbo-movie", self.server.art("sponsor.swf") or tiny_swf())
         elif path == "/redirect/banner":
             self.redirect("/ads/banner")
         elif path == "/redirect/absolute":
@@ -277,9 +292,12 @@ def main():
     parser.add_argument("--port-file")
     parser.add_argument("--log", default=os.devnull)
     parser.add_argument("--advertiser", default="http://advertiser.example")
+    parser.add_argument("--art", help="a folder with sponsor.swf and banner1-3.gif to serve in place of "
+                        "the plain fixtures (testbed/ads)")
     options = parser.parse_args()
 
     server = AdServer(("127.0.0.1", options.port), options.log, options.advertiser)
+    server.art_folder = options.art
 
     def stop(signum, frame):
         server.stopping.set()

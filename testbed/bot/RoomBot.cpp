@@ -9,21 +9,15 @@
 #include <thread>
 
 #include "BotLogon.h"
+#include "RoomWords.h"
 
 namespace bot {
 
-namespace {
-const char* const kCategories[] = {"Sports", "Food", "Movies", "Animals", "Music"};
-const char* const kWords[26] = {"Apples", "Bring", "Cats",  "Dance", "Every", "Friday", "Give", "Happy", "Ideas",
-                                "Jump",   "Kind",  "Light", "More",  "Night", "Over",   "Play", "Quiet", "Run",
-                                "Sing",   "Today", "Under", "Very",  "Warm",  "Xtra",   "Yes",  "Zoom"};
-
-std::string quoted(const std::string& text) {
+std::string Quoted(const std::string& text) {
   std::string out = text;
   std::replace(out.begin(), out.end(), '"', '\'');
   return "\"" + out + "\"";
 }
-}  // namespace
 
 std::vector<std::string> SplitCommand(const std::string& text) {
   std::vector<std::string> words;
@@ -70,7 +64,7 @@ bool ParseListedRoom(const std::string& text, ListedRoom* room) {
   return true;
 }
 
-RoomBot::RoomBot(RoomBotOptions options) : options_(std::move(options)) {
+RoomBot::RoomBot(RoomBotOptions options) : options_(std::move(options)), random_(options_.seed) {
   if (!options_.housePlayer.empty()) {
     BotPlayer& house = players_["house1"];
     house.nick = "house1";
@@ -81,6 +75,8 @@ RoomBot::RoomBot(RoomBotOptions options) : options_(std::move(options)) {
 }
 
 bool RoomBot::Start() {
+  std::cout << "zev_room_bot: pace " << options_.paceName << ": " << DescribePace(options_.pace) << std::endl;
+  std::cout << "zev_room_bot: seed " << options_.seed << std::endl;
   for (int attempt = 0; attempt < 50 && !irc_.Connect(options_.server, options_.port); ++attempt) {
     irc_.Close();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -94,13 +90,16 @@ void RoomBot::Run() {
   std::vector<std::string> lines;
   for (;;) {
     int wait = 50;
-    if (gameRunning_) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
-      wait = static_cast<int>(std::clamp<long long>(left, 0, 50));
-    }
+    auto until = [&](Clock::time_point when) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
+      wait = std::min(wait, static_cast<int>(std::clamp<long long>(left, 0, 50)));
+    };
+    if (gameRunning_) until(deadline_);
+    for (const Timed& t : timed_) until(t.when);
     lines.clear();
     if (!irc_.Poll(wait, &lines)) return;
     for (const std::string& line : lines) onLine(ParseIrcLine(line));
+    runLater();
     if (gameRunning_ && Clock::now() >= deadline_) runSteps();
   }
 }
@@ -145,11 +144,14 @@ std::vector<BotPlayer*> RoomBot::players(bool startedOnly) {
 
 void RoomBot::tell(const std::string& nick, const std::string& text) {
   BotPlayer* p = find(nick);
-  if (p && p->house) return;
+  if (p && p->inside()) return;
   irc_.Send("PRIVMSG " + nick + " :" + text);
 }
 
 void RoomBot::tellPlayers(const std::string& text) {
+  // The phases with their times, as the players got them.
+  if (text.rfind("start_", 0) == 0 && text.rfind("start_list", 0) != 0)
+    std::cout << "zev_room_bot: sent " << text << std::endl;
   for (BotPlayer* p : players(true)) tell(p->nick, text);
 }
 
@@ -160,7 +162,7 @@ void RoomBot::onJoin(const std::string& nick, const std::string& channel) {
   p.nick = nick;
   p.channel = channel;
   p.challenge = MakeChallenge();
-  tell(nick, "logon_now " + std::to_string(p.challenge) + " " + quoted("Welcome to " + options_.roomName));
+  tell(nick, "logon_now " + std::to_string(p.challenge) + " " + Quoted("Welcome to " + options_.roomName));
 }
 
 void RoomBot::onGone(const std::string& nick) {
@@ -185,32 +187,26 @@ void RoomBot::onCommand(const std::string& nick, const std::string& text) {
     for (auto& [n, other] : players_) {
       if (other.loggedOn && strcasecmp(other.name.c_str(), w[2].c_str()) == 0) {
         bool inLobby = other.channel == options_.lobby;
-        tell(nick, "player_found " + quoted(other.name) + " " + roomFields(inLobby));
+        tell(nick, "player_found " + Quoted(other.name) + " " + roomFields(inLobby));
         return;
       }
     }
-    tell(nick, "player_not_found " + quoted(w[2]));
+    tell(nick, "player_not_found " + Quoted(w[2]));
     return;
   }
   if (c == "chat" && w.size() >= 2) {
-    irc_.Send("PRIVMSG #" + options_.room + " :chat " + quoted(p->name + ": " + w[1]));
+    irc_.Send("PRIVMSG #" + options_.room + " :chat " + Quoted(p->name + ": " + w[1]));
     return;
   }
   if (c == "response" && w.size() >= 4) {
     if (w[1] == "answer" && w.size() >= 6 && (stateName_ == "start_comp_round" || stateName_ == "start_faceoff_comp_round")) {
-      p->answer = w[5];
-      p->answerOrder = ++answerCounter_;
-      std::cout << "zev_room_bot: answer from " << p->nick << std::endl;
-      int count = 0;
-      for (BotPlayer* q : players(true)) count += !q->answer.empty();
-      tellPlayers("answer_received " + std::to_string(count));
+      recordAnswer(*p, w[5]);
     } else if (w[1] == "vote") {
-      p->votedFor = w[2];
-      std::cout << "zev_room_bot: vote from " << p->nick << " for " << w[2] << std::endl;
+      recordVote(*p, w[2]);
     } else if (w[1] == "category" && nick == roundWinner_) {
       int choice = std::atoi(w[2].c_str());
       std::cout << "zev_room_bot: category " << choice << " from " << p->nick << std::endl;
-      if (choice >= 0 && choice < 3) category_ = kCategories[(round_ + choice) % 5];
+      if (choice >= 0 && choice < static_cast<int>(offeredCategories_.size())) category_ = offeredCategories_[choice];
     }
   }
 }
@@ -222,13 +218,13 @@ void RoomBot::onLogon(BotPlayer& p, const std::vector<std::string>& w) {
     return;
   }
   if (p.channel == options_.room && !options_.refuseRoomLogons.empty()) {
-    tell(p.nick, "command leave_game_room " + quoted(options_.refuseRoomLogons));
+    tell(p.nick, "command leave_game_room " + Quoted(options_.refuseRoomLogons));
     std::cout << "zev_room_bot: turned away " << p.nick << std::endl;
     return;
   }
   p.name = w[1];
   p.loggedOn = true;
-  tell(p.nick, "logon_accepted " + quoted(options_.roomName) + " \"ok\" " + std::to_string(p.challenge % 1000) + " 1");
+  tell(p.nick, "logon_accepted " + Quoted(options_.roomName) + " \"ok\" " + std::to_string(p.challenge % 1000) + " 1");
   if (p.channel == options_.lobby) sendRoomList(p.nick);
   std::cout << "zev_room_bot: accepted " << p.nick << " in #" << p.channel << std::endl;
 }
@@ -239,8 +235,8 @@ void RoomBot::sendRoomList(const std::string& nick) {
   for (const std::string& text : options_.listedRooms) {
     ListedRoom r;
     if (!ParseListedRoom(text, &r)) continue;
-    items.push_back(quoted(r.name) + " \"\" " + r.server + " " + std::to_string(r.port) + " \"\" " + r.channel +
-                    " \"\" " + r.bot + " " + std::to_string(r.filter) + " " + quoted(r.mode) + " " +
+    items.push_back(Quoted(r.name) + " \"\" " + r.server + " " + std::to_string(r.port) + " \"\" " + r.channel +
+                    " \"\" " + r.bot + " " + std::to_string(r.filter) + " " + Quoted(r.mode) + " " +
                     std::to_string(r.players) + " " + std::to_string(r.highScore) + " 0 " + std::to_string(r.special));
   }
   for (int i = 1; i <= options_.fillerRooms; ++i) {
@@ -248,7 +244,7 @@ void RoomBot::sendRoomList(const std::string& nick) {
     std::snprintf(name, sizeof name, "Room %03d", i);
     char channel[32];
     std::snprintf(channel, sizeof channel, "filler%03d", i);
-    items.push_back(quoted(name) + " \"\" " + options_.server + " " + std::to_string(options_.port) + " \"\" " +
+    items.push_back(Quoted(name) + " \"\" " + options_.server + " " + std::to_string(options_.port) + " \"\" " +
                     channel + " \"\" " + options_.nick + " 1 \"Wait for players\" " + std::to_string(i % 13) + " " +
                     std::to_string(i % 40) + " 0 1");
   }
@@ -260,7 +256,7 @@ void RoomBot::sendRoomList(const std::string& nick) {
 std::string RoomBot::roomFields(bool choosing) const {
   int count = 0;
   for (const auto& [n, p] : players_) count += p.loggedOn && p.channel == options_.room;
-  return quoted(options_.roomName) + " \"\" " + options_.server + " " + std::to_string(options_.port) + " \"\" " +
+  return Quoted(options_.roomName) + " \"\" " + options_.server + " " + std::to_string(options_.port) + " \"\" " +
          options_.room + " \"\" " + options_.nick + " " + std::to_string(options_.roomFilter) + " " +
          (gameRunning_ ? "RUNNING" : "WAITING") + " " +
          std::to_string(count) + " 0 " + (choosing ? "1" : "0");
@@ -271,7 +267,7 @@ void RoomBot::sendPlayerList(const std::string& nick) {
   tell(nick, "start_list player " + std::to_string(list.size()));
   for (size_t i = 0; i < list.size(); ++i)
     tell(nick, "list_item player " + std::to_string(i) + " " + list[i]->nick + " " + std::to_string(list[i]->score) +
-                   " " + quoted(list[i]->name));
+                   " " + Quoted(list[i]->name));
   tell(nick, "end_list player");
 }
 
@@ -279,10 +275,11 @@ void RoomBot::onStartPlay(BotPlayer& p) {
   if (p.channel != options_.room) return;
   p.started = true;
   std::cout << "zev_room_bot: playing " << p.nick << std::endl;
-  tell(p.nick, "current_state " + stateName_ + " " + std::to_string(round_) + " 5000 " + quoted(category_) + " 0 0");
+  robotsJoin();  // a room with robots has them there when a person comes in
+  tell(p.nick, "current_state " + stateName_ + " " + std::to_string(round_) + " 5000 " + Quoted(category_) + " 0 0");
   sendPlayerList(p.nick);
   for (BotPlayer* other : players(true))
-    if (other != &p) tell(other->nick, "player add " + p.nick + " 0 " + quoted(p.name));
+    if (other != &p) tell(other->nick, "player add " + p.nick + " 0 " + Quoted(p.name));
   if (!gameRunning_) scheduleGame();
 }
 
@@ -304,9 +301,20 @@ void RoomBot::sendScores() {
   tellPlayers("end_list score");
 }
 
-std::string RoomBot::pickAcronym() {
-  static const char* const kAcronyms[] = {"BGT", "SAM", "LOP", "HID", "RW", "TEN", "CAB"};
-  return kAcronyms[acronymSeed_++ % 7];
+std::string RoomBot::pickAcronym(int length) { return DrawAcronym(random_, length); }
+
+void RoomBot::recordAnswer(BotPlayer& p, const std::string& answer) {
+  p.answer = answer;
+  p.answerOrder = ++answerCounter_;
+  std::cout << "zev_room_bot: answer from " << p.nick << " " << Quoted(answer) << std::endl;
+  int count = 0;
+  for (BotPlayer* q : players(true)) count += !q->answer.empty();
+  tellPlayers("answer_received " + std::to_string(count));
+}
+
+void RoomBot::recordVote(BotPlayer& p, const std::string& nick) {
+  p.votedFor = nick;
+  std::cout << "zev_room_bot: vote from " << p.nick << " for " << nick << std::endl;
 }
 
 void RoomBot::houseAnswers() {
@@ -315,7 +323,7 @@ void RoomBot::houseAnswers() {
     std::string answer;
     for (char letter : acronym_) {
       if (!answer.empty()) answer += ' ';
-      answer += kWords[(std::toupper(static_cast<unsigned char>(letter)) - 'A') % 26];
+      answer += DrawWord(random_, letter, false);
     }
     p.answer = answer;
     p.answerOrder = ++answerCounter_;
@@ -335,16 +343,20 @@ void RoomBot::houseVotes() {
 
 void RoomBot::scheduleGame() {
   gameRunning_ = true;
+  robotsJoin();
   buildGame();
   nextStep_ = 0;
-  deadline_ = Clock::now() + std::chrono::milliseconds(options_.startDelayMs);
+  deadline_ = Clock::now() + std::chrono::milliseconds(options_.pace.startDelayMs);
 }
 
 void RoomBot::runSteps() {
+  ++phase_;
   if (nextStep_ >= steps_.size()) {
     gameRunning_ = false;
     stateName_ = "prestart_game";
     std::cout << "zev_room_bot: game over" << std::endl;
+    // A room with robots goes on playing while a person is there.
+    if (options_.robotsMax > 0 && anyPerson()) scheduleGame();
     return;
   }
   Step& step = steps_[nextStep_++];
@@ -354,7 +366,8 @@ void RoomBot::runSteps() {
 
 void RoomBot::beginRound(int round, bool faceoff, int faceoffRound) {
   round_ = round;
-  acronym_ = pickAcronym();
+  // Regular rounds grow from three letters; the face-off's are short.
+  acronym_ = pickAcronym(faceoff ? 2 + faceoffRound : AcronymLength(round));
   if (faceoff) {
     std::cout << "zev_room_bot: face-off round " << faceoffRound << " " << acronym_ << std::endl;
   } else {
@@ -365,14 +378,15 @@ void RoomBot::beginRound(int round, bool faceoff, int faceoffRound) {
   if (faceoff) {
     stateName_ = "start_faceoff_comp_round";
     faceoffAcronyms_[faceoffRound - 1] = acronym_;
-    tellPlayers("start_faceoff_comp_round " + std::to_string(options_.faceoffCompMs) + " " +
-                std::to_string(options_.faceoffCompMs / 2) + " " + std::to_string(faceoffRound) + " " + acronym_);
+    tellPlayers("start_faceoff_comp_round " + std::to_string(options_.pace.faceoffCompMs) + " " +
+                std::to_string(options_.pace.faceoffCompMs / 2) + " " + std::to_string(faceoffRound) + " " + acronym_);
   } else {
     stateName_ = "start_comp_round";
-    tellPlayers("start_comp_round " + std::to_string(options_.compMs) + " " + std::to_string(options_.compMs / 2) +
-                " " + std::to_string(round) + " " + acronym_ + " " + quoted(category_));
+    tellPlayers("start_comp_round " + std::to_string(options_.pace.compMs) + " " + std::to_string(options_.pace.compMs / 2) +
+                " " + std::to_string(round) + " " + acronym_ + " " + Quoted(category_));
   }
   houseAnswers();
+  robotsAnswer(faceoff);
 }
 
 void RoomBot::beginVoting(int round, bool faceoff, int faceoffRound) {
@@ -382,24 +396,25 @@ void RoomBot::beginVoting(int round, bool faceoff, int faceoffRound) {
   std::sort(answered.begin(), answered.end(), [](BotPlayer* a, BotPlayer* b) { return a->answerOrder < b->answerOrder; });
   if (faceoff) {
     stateName_ = "start_faceoff_voting_round";
-    tellPlayers("start_faceoff_voting_round " + std::to_string(options_.faceoffVoteMs) + " " +
-                std::to_string(options_.faceoffVoteMs / 2) + " " + std::to_string(faceoffRound) + " " + acronym_);
+    tellPlayers("start_faceoff_voting_round " + std::to_string(options_.pace.faceoffVoteMs) + " " +
+                std::to_string(options_.pace.faceoffVoteMs / 2) + " " + std::to_string(faceoffRound) + " " + acronym_);
     tellPlayers("start_list answer 2");
     for (int i = 0; i < 2; ++i) {
       BotPlayer* p = find(faceoff_[i]);
-      tellPlayers("list_item answer " + std::to_string(i) + " " + faceoff_[i] + " " + quoted(p ? p->answer : ""));
+      tellPlayers("list_item answer " + std::to_string(i) + " " + faceoff_[i] + " " + Quoted(p ? p->answer : ""));
     }
     tellPlayers("end_list answer");
   } else {
     stateName_ = "start_voting_round";
-    tellPlayers("start_voting_round " + std::to_string(options_.voteMs) + " " + std::to_string(options_.voteMs / 2) +
+    tellPlayers("start_voting_round " + std::to_string(options_.pace.voteMs) + " " + std::to_string(options_.pace.voteMs / 2) +
                 " " + std::to_string(round));
     tellPlayers("start_list answer " + std::to_string(answered.size()));
     for (size_t i = 0; i < answered.size(); ++i)
-      tellPlayers("list_item answer " + std::to_string(i) + " " + answered[i]->nick + " " + quoted(answered[i]->answer));
+      tellPlayers("list_item answer " + std::to_string(i) + " " + answered[i]->nick + " " + Quoted(answered[i]->answer));
     tellPlayers("end_list answer");
   }
   houseVotes();
+  robotsVote(faceoff);
 }
 
 void RoomBot::finishRound(int round) {
@@ -428,10 +443,12 @@ void RoomBot::finishRound(int round) {
   int bonus = static_cast<int>(acronym_.size());
   if (winner) winner->score += bonus;
   roundWinner_ = winner ? winner->nick : (list.empty() ? "" : list[0]->nick);
-  tellPlayers("start_scores " + std::to_string(options_.scoresMs) + " " + (winner ? winner->nick : "ip0") + " " +
-              std::to_string(bonus) + " " + quoted(winner ? winner->answer : "") + " " +
+  tellPlayers("start_scores " + std::to_string(options_.pace.scoresMs) + " " + (winner ? winner->nick : "ip0") + " " +
+              std::to_string(bonus) + " " + Quoted(winner ? winner->answer : "") + " " +
               std::to_string(winner ? votes[winner->nick] : 0));
   sendScores();
+  robotsChat("scores");
+  robotsComeAndGo();
 }
 
 void RoomBot::finishFaceoffRound(int faceoffRound) {
@@ -449,7 +466,7 @@ void RoomBot::finishFaceoffRound(int faceoffRound) {
     if (!anyVoter) votes[i] = p && !p->answer.empty() ? 1 : 0;
     faceoffVotes_[i][faceoffRound - 1] = votes[i];
   }
-  tellPlayers("start_face_scores " + std::to_string(options_.scoresMs) + " \"Face-off round " +
+  tellPlayers("start_face_scores " + std::to_string(options_.pace.scoresMs) + " \"Face-off round " +
               std::to_string(faceoffRound) + "\"");
   // The round's votes, then each player's face-off score so far.
   tellPlayers("start_list vote_count 2");
@@ -469,35 +486,38 @@ void RoomBot::finishFaceoffRound(int faceoffRound) {
 void RoomBot::buildGame() {
   steps_.clear();
   for (auto& [n, p] : players_) p.score = 0;
-  acronymSeed_ = 0;
-  category_ = kCategories[0];
-  int total = options_.rounds * (options_.compMs + options_.voteMs + options_.scoresMs);
+  category_ = DrawCategories(random_, 1)[0];
+  int total = options_.pace.rounds * (options_.pace.compMs + options_.pace.voteMs + options_.pace.scoresMs);
   steps_.push_back({300, [this, total] {
                       stateName_ = "start_game";
                       round_ = 0;
-                      tellPlayers("start_game " + std::to_string(total) + " 0 " + std::to_string(options_.rounds));
+                      tellPlayers("start_game " + std::to_string(total) + " 0 " + std::to_string(options_.pace.rounds));
                     }});
-  for (int r = 1; r <= options_.rounds; ++r) {
+  for (int r = 1; r <= options_.pace.rounds; ++r) {
     if (r > 1)
-      steps_.push_back({options_.categoryMs, [this, r] {
+      steps_.push_back({options_.pace.categoryMs, [this, r] {
                           stateName_ = "start_categories";
                           std::cout << "zev_room_bot: categories for " << roundWinner_ << std::endl;
-                          tellPlayers("start_categories " + std::to_string(options_.categoryMs) + " " +
-                                      std::to_string(options_.categoryMs / 2) + " " + std::to_string(r) + " " +
+                          tellPlayers("start_categories " + std::to_string(options_.pace.categoryMs) + " " +
+                                      std::to_string(options_.pace.categoryMs / 2) + " " + std::to_string(r) + " " +
                                       roundWinner_);
+                          offeredCategories_ = DrawCategories(random_, 3);
+                          // Nobody choosing keeps the first one offered.
+                          category_ = offeredCategories_[0];
                           tellPlayers("start_list category 3");
                           for (int i = 0; i < 3; ++i)
                             tellPlayers("list_item category " + std::to_string(i) + " " +
-                                        quoted(kCategories[(r - 1 + i) % 5]));
+                                        Quoted(offeredCategories_[i]));
                           tellPlayers("end_list category");
                           round_ = r - 1;
+                          robotsChooseCategory();
                         }});
-    steps_.push_back({options_.compMs, [this, r] { beginRound(r, false, 0); }});
-    steps_.push_back({options_.voteMs, [this, r] { beginVoting(r, false, 0); }});
-    steps_.push_back({options_.scoresMs, [this, r] { finishRound(r); }});
+    steps_.push_back({options_.pace.compMs, [this, r] { beginRound(r, false, 0); }});
+    steps_.push_back({options_.pace.voteMs, [this, r] { beginVoting(r, false, 0); }});
+    steps_.push_back({options_.pace.scoresMs, [this, r] { finishRound(r); }});
   }
   // The face-off, when two players are there by then.
-  steps_.push_back({options_.scoresMs, [this] {
+  steps_.push_back({options_.pace.scoresMs, [this] {
                       std::vector<BotPlayer*> list = players(true);
                       if (list.size() < 2) {
                         faceoff_[0].clear();
@@ -509,41 +529,41 @@ void RoomBot::buildGame() {
                       faceoff_[1] = list[1]->nick;
                       std::cout << "zev_room_bot: face-off " << faceoff_[0] << " " << faceoff_[1] << std::endl;
                       stateName_ = "start_faceoff_wait";
-                      tellPlayers("start_faceoff_wait " + std::to_string(options_.scoresMs) + " " +
-                                  quoted(list[0]->name) + " " + quoted(list[1]->name) + " \"Face-off\"");
+                      tellPlayers("start_faceoff_wait " + std::to_string(options_.pace.scoresMs) + " " +
+                                  Quoted(list[0]->name) + " " + Quoted(list[1]->name) + " \"Face-off\"");
                     }});
   // The announcement, then the rules once it has had its time.
-  steps_.push_back({options_.scoresMs, [this] {
+  steps_.push_back({options_.pace.scoresMs, [this] {
                       if (faceoff_[0].empty()) return;
                       stateName_ = "start_faceoff";
                       for (BotPlayer* p : players(true)) {
                         bool playing = p->nick == faceoff_[0] || p->nick == faceoff_[1];
                         tell(p->nick, std::string("start_faceoff ") + (playing ? "faceoff_player" : "faceoff_voter") +
-                                          " " + std::to_string(options_.scoresMs) + " 100 " + faceoff_[0] + " " +
+                                          " " + std::to_string(options_.pace.scoresMs) + " 100 " + faceoff_[0] + " " +
                                           faceoff_[1]);
                       }
                     }});
-  steps_.push_back({options_.scoresMs, [this] {
+  steps_.push_back({options_.pace.scoresMs, [this] {
                       if (faceoff_[0].empty()) return;
                       stateName_ = "start_rules";
                       for (BotPlayer* p : players(true)) {
                         bool playing = p->nick == faceoff_[0] || p->nick == faceoff_[1];
                         tell(p->nick, std::string("start_rules ") + (playing ? "faceoff_player" : "faceoff_voter") +
-                                          " " + std::to_string(options_.scoresMs));
+                                          " " + std::to_string(options_.pace.scoresMs));
                       }
                     }});
   for (int fr = 1; fr <= 3; ++fr) {
-    steps_.push_back({options_.faceoffCompMs, [this, fr] {
+    steps_.push_back({options_.pace.faceoffCompMs, [this, fr] {
                         if (!faceoff_[0].empty()) beginRound(fr, true, fr);
                       }});
-    steps_.push_back({options_.faceoffVoteMs, [this, fr] {
+    steps_.push_back({options_.pace.faceoffVoteMs, [this, fr] {
                         if (!faceoff_[0].empty()) beginVoting(fr, true, fr);
                       }});
-    steps_.push_back({options_.scoresMs, [this, fr] {
+    steps_.push_back({options_.pace.scoresMs, [this, fr] {
                         if (!faceoff_[0].empty()) finishFaceoffRound(fr);
                       }});
   }
-  steps_.push_back({options_.scoresMs, [this] {
+  steps_.push_back({options_.pace.scoresMs, [this] {
                       if (faceoff_[0].empty()) return;
                       int totals[2] = {0, 0};
                       for (int fr = 1; fr <= 3; ++fr) {
@@ -553,7 +573,7 @@ void RoomBot::buildGame() {
                         for (int i = 0; i < 2; ++i) {
                           totals[i] += faceoffVotes_[i][fr - 1];
                           tellPlayers("list_item faceoff_summary " + std::to_string(i) + " " + faceoff_[i] + " " +
-                                      quoted(faceoffAnswers_[i][fr - 1]) + " " +
+                                      Quoted(faceoffAnswers_[i][fr - 1]) + " " +
                                       std::to_string(faceoffVotes_[i][fr - 1]) + " " + std::to_string(totals[i]));
                         }
                         tellPlayers("end_list faceoff_summary");
@@ -561,14 +581,14 @@ void RoomBot::buildGame() {
                       int winner = totals[1] > totals[0] ? 1 : 0;
                       if (BotPlayer* p = find(faceoff_[winner])) p->score += 10;
                     }});
-  steps_.push_back({options_.finalMs, [this] {
+  steps_.push_back({options_.pace.finalMs, [this] {
                       stateName_ = "start_final_scores";
                       std::vector<BotPlayer*> list = players(true);
                       std::string best;
                       int bestScore = -1;
                       for (BotPlayer* p : list)
                         if (p->score > bestScore) bestScore = p->score, best = p->name;
-                      tellPlayers("start_final_scores " + std::to_string(options_.finalMs) + " " + quoted(best));
+                      tellPlayers("start_final_scores " + std::to_string(options_.pace.finalMs) + " " + Quoted(best));
                       sendScores();
                     }});
 }

@@ -21,17 +21,27 @@
 //   players, or one "audience" vote per answer when there are none.
 // - The house player lives inside the bot: it answers every round with words
 //   of the acronym's letters and votes for the first other answer.
+// - With --robots MIN-MAX, robot players with names of their own sit in the
+//   room while a person plays, and the room starts its next game when one
+//   ends (RoomBotRobots.cpp).
+// - Acronyms (three letters in the first round, one more each round after,
+//   seven at most) and categories are drawn from a random source seeded by
+//   --seed (RoomWords.h); the transcript names the seed, the pace, each
+//   acronym, answer and vote, and each phase command with its times.
 // - Private "chat" texts to the bot are relayed to the room channel.
-// Every phase lasts what the command line says, so tests run fast.
+// Every phase lasts what its pace table says (RoomPace.h): tests run fast,
+// `make run` at a person's pace.
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "BotIrcConnection.h"
+#include "RoomPace.h"
 
 namespace bot {
 
@@ -42,15 +52,9 @@ struct RoomBotOptions {
   std::string lobby = "lobby";
   std::string room = "room";
   std::string roomName = "Test Room";
-  int rounds = 2;
-  int startDelayMs = 500;
-  int compMs = 3000;
-  int voteMs = 2000;
-  int scoresMs = 1000;
-  int categoryMs = 1500;
-  int faceoffCompMs = 2000;
-  int faceoffVoteMs = 1500;
-  int finalMs = 1000;
+  RoomPace pace;             // the round times (RoomPace.h); the test pace by default
+  std::string paceName = "test";
+  uint32_t seed = 0;         // the random source's seed: acronyms, categories, robots
   std::string housePlayer;  // empty: none
   bool serveLobby = true;   // false: a room bot only (--no-lobby)
   int roomFilter = 1;       // the own room's language filter: 1 clean, 0 adult
@@ -58,6 +62,9 @@ struct RoomBotOptions {
   // "name|server|port|channel|bot|filter|mode|players|high score|special".
   std::vector<std::string> listedRooms;
   int fillerRooms = 0;
+  // Robot players in the room while a person plays: at least robotsMin, at
+  // most robotsMax (0: none). See RoomBotRobots.cpp for how they play.
+  int robotsMin = 0, robotsMax = 0;
   // Non-empty: every logon to the game room is refused with this reason
   // ("command leave_game_room"), as a room that will not take the player.
   std::string refuseRoomLogons;
@@ -87,6 +94,9 @@ struct BotPlayer {
   uint32_t answerOrder = 0;
   std::string votedFor;
   bool house = false;
+  bool robot = false;
+  // Lives inside the bot: nothing is sent to it.
+  bool inside() const { return house || robot; }
 };
 
 class RoomBot {
@@ -127,9 +137,25 @@ class RoomBot {
   void beginVoting(int round, bool faceoff, int faceoffRound);
   void finishRound(int round);
   void finishFaceoffRound(int faceoffRound);
-  std::string pickAcronym();
+  std::string pickAcronym(int length);
   void houseAnswers();
   void houseVotes();
+
+  // Robot players (RoomBotRobots.cpp).
+  void robotsJoin();
+  void robotsComeAndGo();
+  void robotJoins();
+  void robotLeaves(BotPlayer& robot);
+  void robotsAnswer(bool faceoff);
+  void robotsVote(bool faceoff);
+  void robotsChooseCategory();
+  void robotsChat(const char* moment);
+  void recordAnswer(BotPlayer& p, const std::string& answer);
+  void recordVote(BotPlayer& p, const std::string& nick);
+  bool anyPerson();
+  // Runs `action` `ms` from now unless the phase has changed by then.
+  void later(int ms, std::function<void()> action);
+  void runLater();
 
   RoomBotOptions options_;
   BotIrcConnection irc_;
@@ -143,14 +169,26 @@ class RoomBot {
   std::string acronym_;
   std::string category_ = "General";
   uint32_t answerCounter_ = 0;
-  int acronymSeed_ = 0;
+  std::mt19937 random_;
+  std::vector<std::string> offeredCategories_;
   std::string roundWinner_;
   std::string faceoff_[2];
   std::string faceoffAcronyms_[3];
   std::string faceoffAnswers_[2][3];
   int faceoffVotes_[2][3] = {};
   bool registered_ = false;
+  struct Timed {
+    Clock::time_point when;
+    int phase;
+    std::function<void()> action;
+  };
+  std::vector<Timed> timed_;
+  int phase_ = 0;  // counts the steps run, so that a late action finds its phase gone
 };
+
+// A text as one word of a command: in double quotes, its own double quotes
+// made single ones.
+std::string Quoted(const std::string& text);
 
 // Splits a command text: blanks separate words, a double-quoted text is one word.
 std::vector<std::string> SplitCommand(const std::string& text);

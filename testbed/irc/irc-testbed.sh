@@ -12,6 +12,12 @@
 #       "DEAD" one, a special-interest one and 220 numbered ones;
 #   irc-testbed.sh stop
 # The folder is $ZEV_TESTBED_DIR/irc (default: $XDG_RUNTIME_DIR or /tmp, per user).
+# Every bot plays at the pace $ZEV_ROOM_PACE names (test, quick or person, with
+# overrides such as "quick,comp=15000"; test by default: see
+# testbed/bot/RoomPace.h) and, when $ZEV_ROOM_SEED is set, draws its acronyms,
+# categories and robots from that seed, so that a run repeats. With
+# $ZEV_ROOM_ROBOTS (for example 3-6) the room of `start` has that many robot
+# players in place of the house player.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 base=${ZEV_TESTBED_DIR:-${XDG_RUNTIME_DIR:-/tmp}/zev-testbed-$(id -u)}
@@ -44,7 +50,9 @@ start_server() {
 start_bot() {
   local tag=$1 bot=$2
   shift 2
-  "$bot" "$@" > "$dir/$tag.log" 2>&1 &
+  local room=(--pace "${ZEV_ROOM_PACE:-test}")
+  [[ -n ${ZEV_ROOM_SEED:-} ]] && room+=(--seed "$ZEV_ROOM_SEED")
+  "$bot" "${room[@]}" "$@" > "$dir/$tag.log" 2>&1 &
   echo $! > "$dir/$tag.pid"
 }
 
@@ -54,7 +62,11 @@ case "${1:-}" in
     port=${3:-6667}
     mkdir -p "$dir" && chmod 700 "$base" "$dir"
     start_server server irc.zev.test "$port"
-    start_bot bot "$bot" --port "$port" --house-player House
+    if [[ -n ${ZEV_ROOM_ROBOTS:-} ]]; then
+      start_bot bot "$bot" --port "$port" --robots "$ZEV_ROOM_ROBOTS"
+    else
+      start_bot bot "$bot" --port "$port" --house-player House
+    fi
     echo "irc-testbed: InspIRCd on 127.0.0.1:$port, room bot zbot in #lobby and #room (logs in $dir)"
     ;;
   start-linked)

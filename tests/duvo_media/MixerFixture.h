@@ -23,6 +23,7 @@ class MixerFixture : public ::testing::Test {
 
  protected:
   void SetUp() override {
+    plat::stepNullAudioByHand();
     plat::setNullAudioDevices({plat::defaultNullAudioDevice()});
     plat::clearNullAudioPlayed();
     ASSERT_EQ(xMixerPowerup(-1, kMixerFormatMono16, 0), 0);
@@ -30,6 +31,7 @@ class MixerFixture : public ::testing::Test {
   }
   void TearDown() override {
     xMixerPowerdown();
+    plat::stepNullAudioByHand();
     plat::setNullAudioDevices({plat::defaultNullAudioDevice()});
   }
   // Queued sounds must outlive the power-down in TearDown, which flushes them.

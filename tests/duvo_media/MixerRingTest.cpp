@@ -98,6 +98,7 @@ TEST(MixerDeviceChoice, TableOfDevices) {
       {"falls back to 8-bit", {device(true, plat::WAVE_FORMAT_2M16)}, 0, -1, 32},
   };
   for (const DeviceCase& c : cases) {
+    plat::stepNullAudioByHand();
     plat::setNullAudioDevices(c.devices);
     EXPECT_EQ(xMixerPowerup(-1, kMixerFormatMono16, 0), c.result) << c.name;
     EXPECT_EQ(xMixerOutputFormat(), c.format) << c.name;
@@ -107,11 +108,13 @@ TEST(MixerDeviceChoice, TableOfDevices) {
     }
     xMixerPowerdown();
   }
+  plat::stepNullAudioByHand();
   plat::setNullAudioDevices({plat::defaultNullAudioDevice()});
   EXPECT_EQ(xMixerPowerup(-1, 16, 0), kMixerNoDevice);
 }
 
 TEST(MixerPowerup, RunningOutOfMemoryClosesTheDevice) {
+  plat::stepNullAudioByHand();
   plat::setNullAudioDevices({plat::defaultNullAudioDevice()});
   xMemFailAfter(10);  // the tenth of 64 buffers fails
   EXPECT_EQ(xMixerPowerup(-1, kMixerFormatMono16, 0), kMixerNoMemory);
@@ -124,6 +127,7 @@ TEST(MixerPowerup, RunningOutOfMemoryClosesTheDevice) {
 
 TEST(MixerMasterVolume, LevelsOnBothSides) {
   EXPECT_EQ(xMixerGetMasterVolume(), -1);
+  plat::stepNullAudioByHand();
   plat::setNullAudioDevices({plat::defaultNullAudioDevice()});
   ASSERT_EQ(xMixerPowerup(-1, kMixerFormatMono16, 0), 0);
   xMixerSetMasterVolume(5);

@@ -39,6 +39,7 @@ std::vector<int16_t> waveSamples(const std::string& path) {
 std::vector<int16_t> playResource(SrfFileTable& table, int32_t id) {
   void* block = nullptr;
   EXPECT_EQ(xGuard([&] { block = table.LoadResource(kMn01, id, 0); }), 0);
+  plat::stepNullAudioByHand();
   plat::setNullAudioDevices({plat::defaultNullAudioDevice()});
   EXPECT_EQ(xMixerPowerup(-1, kMixerFormatMono16, 0), 0);
   xMixerRestart();
@@ -128,6 +129,7 @@ TEST_F(SrfPlayback, TsSoundPlaysToItsLength) {
 }
 
 TEST_F(SrfPlayback, LoadingKeepsTheMixerFed) {
+  plat::stepNullAudioByHand();
   plat::setNullAudioDevices({plat::defaultNullAudioDevice()});
   ASSERT_EQ(xMixerPowerup(-1, kMixerFormatMono16, 0), 0);
   xMixerRestart();

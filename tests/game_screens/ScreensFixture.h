@@ -177,6 +177,7 @@ inline void Step(EventHandler& root, int count = 1, uint32_t ms = 33, bool sound
 inline void ChooseSound(bool on) {
   SetSoundOff(on ? 0 : 1);
   ResetSoundVariant();
+  plat::stepNullAudioByHand();
   if (on) plat::setNullAudioDevices({plat::defaultNullAudioDevice()});
 }
 

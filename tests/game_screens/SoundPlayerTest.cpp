@@ -285,6 +285,7 @@ class Pool : public ::testing::Test {
  protected:
   void SetUp() override {
     StepClock::install();
+    plat::stepNullAudioByHand();
     plat::setNullAudioDevices({plat::defaultNullAudioDevice()});
     ASSERT_EQ(xMixerPowerup(-1, kMixerFormatMono16, 0), 0);
     xMixerRestart();

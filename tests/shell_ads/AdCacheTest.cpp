@@ -4,6 +4,8 @@
 #include "ads/AdCache.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -87,6 +89,31 @@ TEST_F(AdCacheTest, OldFilesGoWhateverTheSizeAndTheRestAreHeldToTheLimit) {
     EXPECT_TRUE(fs::is_directory(cache_.Folder() + "/folder.gif"));
     EXPECT_TRUE(fs::is_symlink(cache_.Folder() + "/link.gif"));
     EXPECT_TRUE(fs::exists(home_ / "outside.gif"));
+  }
+}
+
+// "Older than the limit" is strictly older: a file exactly 10 days old stays
+// with a 10-day limit, one 100 ns older goes.
+TEST_F(AdCacheTest, AFileExactlyAsOldAsTheDayLimitStays) {
+  struct Case {
+    const char* name;
+    uint64_t pastTheLimit;  // 100-nanosecond units beyond 10 days
+    bool stays;
+  };
+  const Case cases[] = {{"exactly 10 days", 0, true}, {"10 days and a tick", 1, false}};
+  // A last-write time on a whole second (1 December 2026), in 100 ns units since 1601.
+  constexpr time_t kWritten = 1796083200;
+  constexpr uint64_t kWrittenFileTime = (uint64_t(kWritten) + 11644473600ull) * 10000000ull;
+  constexpr uint64_t kTenDays = 10ull * 864000000000ull;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(cache_.Folder())) fs::remove(entry.path());
+    Put("a.gif", 1, 0);
+    const std::string path = cache_.Folder() + "/a.gif";
+    const timespec times[2] = {{kWritten, 0}, {kWritten, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    cache_.Prune(10, 5120, kWrittenFileTime + kTenDays + c.pastTheLimit);
+    EXPECT_EQ(fs::exists(path), c.stays);
   }
 }
 

@@ -19,6 +19,7 @@ class AdManagerTest : public AdTest {
   std::unique_ptr<ZEVadMgr> Start(const std::string& tags, int32_t frequency,
                                   const ZEVadMgr::Timings& timings = FastTimings()) {
     auto manager = std::make_unique<ZEVadMgr>(shell_, timings);
+    shell_.failuresNow = [watched = manager.get()] { return watched->FailureCount(); };
     manager->AddAdServer(zevauth::ServerAddress::Parse(shell_.config.adServer));
     EXPECT_EQ(manager->Init(), connmgr::E_SUCCESS);
     manager->AddAdType("gif", "image/gif");
@@ -142,18 +143,19 @@ TEST_F(AdManagerTest, StoringAnAdAgesAndSizesTheCache) {
   EXPECT_TRUE(std::find(files.begin(), files.end(), banner) != files.end());
 }
 
+// The empty ad comes at the third failure in a row; the sixth stops fetching.
 TEST_F(AdManagerTest, WithoutAServerTheEmptyAdIsOfferedOnceAndFetchingStops) {
   shell_.config.adServer = "127.0.0.1:" + std::to_string(zevtest::FreeLoopbackPort());
   auto manager = Start("/ads/banner", 30);
-  ASSERT_TRUE(shell_.PumpUntil([&] { return manager->FailureCount() >= ZEVadMgr::kStopAfter; }));
+  ASSERT_TRUE(shell_.PumpUntil([&] { return manager->FailureCount() >= 6; }));
   // Stopped: no more attempts come.
-  const uint32_t count = manager->FailureCount();
   shell_.PumpUntil([] { return false; }, 0.5);
-  EXPECT_EQ(manager->FailureCount(), count);
+  EXPECT_EQ(manager->FailureCount(), 6u);
   const auto offers = shell_.Offers();
   ASSERT_EQ(offers.size(), 1u);
   EXPECT_EQ(offers[0].file, "");
   EXPECT_EQ(offers[0].link, "");
+  EXPECT_EQ(offers[0].failures, 3u);
 }
 
 TEST_F(AdManagerTest, StopEndsAFetchThatWaitsToBeShown) {

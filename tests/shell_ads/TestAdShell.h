@@ -23,6 +23,7 @@ namespace shell_ads_test {
 struct Offer {
   std::string file, link;
   uint32_t tick = 0;
+  uint32_t failures = 0;  // the manager's failure count as it made the offer
 };
 
 // The shell as the ads see it. Its hidden window lives on the thread that
@@ -49,7 +50,7 @@ class TestAdShell : public shell::ads::AdShell {
   int OfferSponsorAd(const std::string& file, const std::string& link, const std::string& third) override {
     {
       std::lock_guard<std::mutex> hold(lock_);
-      offers_.push_back({file, link, plat::tickCount()});
+      offers_.push_back({file, link, plat::tickCount(), failuresNow ? failuresNow() : 0});
     }
     // As the application does once the sponsor is settled: banners go to the hook.
     if (hook && file.find(".swf") == std::string::npos) hook->QueueAd(file, link, third);
@@ -62,6 +63,9 @@ class TestAdShell : public shell::ads::AdShell {
     }
     shell::ads::StartAdLinkThread(*this, link, clickLimits);
   }
+
+  // Read at each offer, on the manager's thread (set before it starts).
+  std::function<uint32_t()> failuresNow;
 
   std::vector<Offer> Offers() const {
     std::lock_guard<std::mutex> hold(lock_);

@@ -93,4 +93,20 @@ TEST_F(ButtonHookTest, OnlyTheFirstButtonOfAnIdFollowsTheGame) {
   EXPECT_EQ(Posted(), (std::vector<std::pair<plat::UINT, int>>{{shell::WM_BUTTON_CLICK, 3}}));
 }
 
+// A page that registers the same element again (a layout done anew) leaves
+// its entry as it was: the first id, and the state the game gave it.
+TEST_F(ButtonHookTest, AButtonRegisteredAgainKeepsItsEntry) {
+  hook_.SetGameWindow(game_);
+  hook_.Register(&first_, nullptr, "5");
+  hook_.SetEnabled(5, false);
+  hook_.Register(&first_, nullptr, "6");
+  EXPECT_EQ(hook_.ButtonCount(), 1u);
+  (void)Posted();
+  hook_.OnClick(&first_, nullptr);
+  EXPECT_TRUE(Posted().empty()) << "the entry lost the game's disabling";
+  hook_.SetEnabled(5, true);
+  hook_.OnClick(&first_, nullptr);
+  EXPECT_EQ(Posted(), (std::vector<std::pair<plat::UINT, int>>{{shell::WM_BUTTON_CLICK, 5}}));
+}
+
 }  // namespace

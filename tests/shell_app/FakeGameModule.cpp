@@ -2,7 +2,7 @@
 // ClientDLLstart makes the game window as a child of the shell's window at
 // the rectangle it is given (FAKE_GAME_OFF_BY_ONE: one pixel wider), and
 // records what the shell handed over and the characters its window gets;
-// ClientDLLstop destroys the window.
+// ClientDLLstop destroys the window and unregisters its class.
 // FAKE_GAME_ASKS_TO_CLOSE also exports ClientDLLqueryClose.
 #include <string>
 
@@ -58,6 +58,7 @@ void Stop() {
   ++s.stops;
   if (s.window && plat::isWindow(s.window)) plat::destroyWindow(s.window);
   s.window = nullptr;
+  (void)plat::unregisterClass(FAKE_GAME_CLASS, nullptr);
 }
 
 [[maybe_unused]] int QueryClose() {

@@ -10,6 +10,7 @@
 #include "app/ShellApp.h"
 #include "core/ShellStrings.h"
 #include "FakeGameState.h"
+#include "plat/clock.h"
 #include "plat/display.h"
 #include "plat/module.h"
 #include "plat/queue.h"
@@ -99,6 +100,29 @@ TEST_F(ShellAppTest, TheFirstAdItemDecidesTheSponsor) {
   }
 }
 
+// A file that failed is told to the member, but not once the shell quits:
+// the member has gone, and a box would hold the shutdown up.
+TEST_F(ShellAppTest, AFileErrorIsToldUnlessTheShellIsQuitting) {
+  struct Case {
+    bool quitting;
+    size_t boxes;
+  };
+  const Case cases[] = {{false, 1}, {true, 0}};  // quitting cannot be undone: last
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quitting);
+    plat::resetMessageBoxAutomation();
+    if (c.quitting) {
+      App().Core().RequestQuit();
+    } else {
+      plat::queueMessageBoxAnswer(plat::IDOK);
+    }
+    App().ReportFileError("data\\a.gi_", "HTTP/1.1 404 Not Found");
+    const auto boxes = plat::recordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), c.boxes);
+    if (c.boxes) EXPECT_NE(boxes[0].text.find("a.gi_"), std::string::npos) << boxes[0].text;
+  }
+}
+
 TEST_F(ShellAppTest, WindowedModeNeverChangesTheDisplayMode) {
   Config().fullScreen = false;
   plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 8});  // not even the depth is looked at
@@ -154,6 +178,33 @@ TEST_F(ShellAppTest, AScreenOfTheTargetSizeIsLeftAsItIs) {
   EXPECT_TRUE(App().SetDisplayMode());
   EXPECT_FALSE(App().DisplayModeChanged());
   EXPECT_TRUE(plat::displayModeHistory().empty());
+}
+
+// Full screen, shown: minimizing gives the desktop its own mode back and
+// offers the way back to the game; restoring puts the shell's mode on again.
+TEST_F(ShellAppTest, MinimizingTheShownFullScreenWindowGivesTheDesktopItsModeBack) {
+  Config().fullScreen = true;
+  Config().width = 640;
+  Config().height = 480;
+  Config().movies = false;
+  ASSERT_TRUE(App().CreateMainWindow());
+  App().StartShowMainThread();
+  const plat::DWORD start = plat::tickCount();
+  while (!App().MainShown() && plat::tickCount() - start < 10000) (void)plat::waitForMessage(20);
+  ASSERT_TRUE(App().MainShown());
+  const plat::HWND main = App().MainWindow();
+  struct Step {
+    const char* name;
+    plat::WPARAM size;
+    plat::DisplayMode mode;
+  };
+  const Step steps[] = {{"minimized", plat::SIZE_MINIMIZED, {1024, 768, 32}},
+                        {"restored", plat::SIZE_RESTORED, {640, 480, 32}}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    plat::sendMessage(main, plat::WM_SIZE, step.size, 0);
+    EXPECT_EQ(plat::getDisplayMode(), step.mode);
+  }
 }
 
 TEST_F(ShellAppTest, ClosingTheMainWindowAsksTheGameFirstAndPutsTheDesktopsModeBack) {

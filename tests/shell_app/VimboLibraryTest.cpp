@@ -22,6 +22,7 @@ namespace {
 class VimboLibraryTest : public shell_test::ShellTestHome {
  protected:
   void SetUp() override {
+    plat::stepNullAudioByHand();
     plat::resetMessageBoxAutomation();
     plat::WindowClass wc;
     wc.className = "VimboLibraryMain";

@@ -10,11 +10,15 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "ShellTestHome.h"
 #include "core/BackToGame.h"
 #include "core/ShellCore.h"
+#include "core/ZEVdownloadErrDlg.h"
+#include "plat/spawn.h"
+#include "plat/trace.h"
 #include "plat/dialog_automation.h"
 #include "plat/input.h"
 #include "plat/queue.h"
@@ -142,6 +146,39 @@ TEST_F(ShellDialogs, BackToGameOnASecondThreadNamesTheGameAndBringsTheMainWindow
 TEST_F(ShellDialogs, ButtonTextStaysWithin255Bytes) {
   EXPECT_EQ(BackToGame::ButtonText("Return to", "Zantor"), "Return to Zantor ...");
   EXPECT_EQ(BackToGame::ButtonText("Return to", std::string(400, 'g')).size(), 255u);
+}
+
+// The link picture opens the home page on a click (notification 0) only: a
+// double click's notice (1) opens nothing. An opener that cannot be started
+// makes each attempt show in the trace, at once and on the dialog's thread.
+TEST_F(ShellDialogs, OnlyAClickOnTheLinkPictureOpensTheHomePage) {
+  struct Case {
+    const char* name;
+    plat::WORD notification;
+    size_t attempts;
+  };
+  const Case cases[] = {{"a click", 0, 1}, {"a double click", 1, 0}};
+  plat::setLinkOpener("/nonexistent/zev-test-opener");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mutex lock;
+    size_t attempts = 0;
+    const plat::TraceSink previous = plat::setTraceSink([&](std::string_view line) {
+      std::lock_guard guard(lock);
+      if (line.find("browser could not be asked") != std::string_view::npos) ++attempts;
+    });
+    plat::queueDialogScript(ZEVdownloadErrDlg::kDialogId, [&](plat::HWND dialog) {
+      const plat::WPARAM command = plat::makeLong(static_cast<plat::WORD>(ZEVdownloadErrDlg::kLinkPicture), c.notification);
+      plat::sendMessage(dialog, plat::WM_COMMAND, command, 0);
+      plat::endDialog(dialog, plat::IDOK);
+    });
+    ZEVdlg dialog(ZEVdownloadErrDlg::kDialogId, ZEVdownloadErrDlg::kLinkPicture, ZEVdownloadErrDlg::kHelpButton, nullptr);
+    EXPECT_EQ(dialog.DoModal(), plat::IDOK);
+    plat::setTraceSink(previous);
+    std::lock_guard guard(lock);
+    EXPECT_EQ(attempts, c.attempts);
+  }
+  plat::setLinkOpener("");
 }
 
 TEST_F(ShellDialogs, WithoutALinkControlNothingIsSubclassed) {

@@ -1,7 +1,8 @@
 #pragma once
 // Each test of the shell's base gets a settings folder (ZEV_HOME, so its own
 // registry and temporary folder) and a shell folder of its own, and runs
-// with the shared language resources looked up afresh.
+// with the shared language resources looked up afresh. A message box the
+// test did not queue an answer for fails it at once.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "../plat/paths/scratch_folder.h"
+#include "UnscriptedMessageBoxes.h"
 #include "core/LanguageResources.h"
 #include "core/ResourceSource.h"
 #include "core/ShellFolder.h"
@@ -40,6 +42,7 @@ class ShellTestHome : public ::testing::Test {
 
   ScratchFolder home_;
   EnvironmentOverride zevHome_;
+  testing_support::UnscriptedMessageBoxesFail unscriptedBoxes_;
 };
 
 // The first line of a command's output (an oracle run as a program).

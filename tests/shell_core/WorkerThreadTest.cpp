@@ -26,6 +26,7 @@ struct BodyState {
   plat::HANDLE gate = plat::createEvent(true, false);
   plat::HANDLE finished = plat::createEvent(true, false);
   std::atomic<bool> sawStop{false};
+  std::atomic<bool> runningAfterStop{true};  // IsRunning() as the body saw it once stopped
   ~BodyState() {
     plat::closeHandle(gate);
     plat::closeHandle(finished);
@@ -44,6 +45,7 @@ plat::DWORD WaitOnTheGateOrStop(void* argument) {
   while (state->worker->ShouldRun()) {
     state->worker->WaitOrStop(state->gate, plat::INFINITE);
   }
+  state->runningAfterStop = state->worker->IsRunning();
   state->sawStop = true;
   state->worker->SignalDone();
   plat::setEvent(state->finished);
@@ -122,6 +124,7 @@ TEST_F(WorkerThread, ABodyThatWaitsOnItsStopSignalStopsPromptly) {
   EXPECT_TRUE(worker.IsRunning());
   EXPECT_TRUE(worker.Stop(kBound));
   EXPECT_TRUE(state.sawStop);
+  EXPECT_FALSE(state.runningAfterStop) << "a worker told to stop no longer counts as running";
   EXPECT_EQ(plat::waitForSingleObject(state.finished, 0), plat::WAIT_OBJECT_0);
   EXPECT_EQ(LogText(), "");
 }

@@ -345,6 +345,37 @@ TEST_F(LoginManager, NewAccountNeedsTheAgreementAndCancelReturnsToLogin) {
   EXPECT_EQ(Slot(fake_.State().loginRequests[1], 4, 64), "CardShark007");
 }
 
+// A new account the service refuses says why, and the account dialog comes
+// back for another try: a taken name (-6) gives message 136, a member not
+// found at creation (-10) message 137.
+TEST_F(LoginManager, ARefusedNewAccountSaysWhyAndAsksAgain) {
+  struct Case {
+    int result;
+    int message;
+  };
+  const Case cases[] = {{-6, 136}, {-10, 137}};
+  home_.write("shell/eula.abc", std::string(200, 'a'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    plat::resetMessageBoxAutomation();
+    fake_.State().Reset();
+    fake_.State().loginResults = {c.result, 0};
+    dialogs_.Then(Press(kNewAccountButton));
+    dialogs_.Then(Press(1));  // accept the agreement
+    dialogs_.Then(TypeAndPress({{kMemberName, "CardShark"}, {kPassword, "secret1"}, {kVerifyPassword, "secret1"}}, 1));
+    dialogs_.Then(
+        TypeAndPress({{kMemberName, "CardShark007"}, {kPassword, "secret1"}, {kVerifyPassword, "secret1"}}, 1));
+    TestShell shell(FAKE_AUTH_MODULE);
+    ZEVloginMgr manager(shell, dialogs_);
+    manager.StartLoginThread();
+    ASSERT_TRUE(LoopEnded(manager));
+    const auto texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(StartsWith(texts[0], Text(c.message))) << texts[0];
+    EXPECT_EQ(shell.loggedIn, 1);
+  }
+}
+
 TEST_F(LoginManager, StoppingTheManagerEndsAnOpenDialog) {
   std::promise<void> open;
   dialogs_.Then([&open](FakeDialogView&, DialogLogic&) { open.set_value(); });

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -39,6 +40,14 @@ class XServer {
     for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import"})
       if (access(tool, X_OK) != 0) return false;
     return true;
+  }
+
+  // The display backend serves one X server a process and is not started
+  // again once it let go of one: true for the first caller only, so a later
+  // case of a program run whole skips (ctest also runs each case alone).
+  static bool firstInProcess() {
+    static std::atomic<bool> used{false};
+    return !used.exchange(true);
   }
 
   // Starts Xvfb with one screen of that size (24 bits); false when it cannot.

@@ -23,6 +23,7 @@ class VimboModule : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 32});
+    plat::stepNullAudioByHand();
     plat::setNullAudioDevices({plat::defaultNullAudioDevice()});
     plat::clearNullAudioPlayed();
     std::string error;

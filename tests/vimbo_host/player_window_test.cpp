@@ -20,6 +20,7 @@ class PlayWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::setVirtualDisplay(plat::DisplayMode{1024, 768, 32});
+    plat::stepNullAudioByHand();
     plat::setNullAudioDevices({plat::defaultNullAudioDevice()});
     VimboStartup();
     DoneCodes().clear();

@@ -28,6 +28,7 @@ class ManualTimer : public MixerTimer {
 class MixerFixture {
  public:
   MixerFixture() {
+    plat::stepNullAudioByHand();
     plat::setNullAudioDevices({plat::defaultNullAudioDevice()});
     plat::clearNullAudioPlayed();
     mixer.Init();

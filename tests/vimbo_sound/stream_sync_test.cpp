@@ -26,6 +26,7 @@ plat::LRESULT PlainProc(plat::HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM
 class StreamSync : public ::testing::Test {
  protected:
   void SetUp() override {
+    plat::stepNullAudioByHand();
     plat::WindowClass wc;
     wc.className = "StreamSyncWindow";
     wc.windowProc = PlainProc;

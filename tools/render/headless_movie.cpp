@@ -34,6 +34,8 @@ void HeadlessHost::HandleGetURL(const char* url, const char* target) {
 
 HeadlessMovie::HeadlessMovie(const std::vector<uint8_t>& movie, int32_t width, int32_t height) : movie_(movie) {
   host_.client = width > 0 && height > 0 ? FixedRect{0, width, 0, height} : MovieSize(movie);
+  // The movie's clock is Tick's: the null device plays only what Tick hands it.
+  plat::stepNullAudioByHand();
   mixer_.Init();
   player_ = std::make_unique<SoundingPlayer>(&host_, &mixer_);
   host_.player = player_.get();

@@ -8,6 +8,7 @@
 #include "tools/swf/swf_action_writer.h"
 #include "tools/swf/swf_shape_description.h"
 #include "tools/swf/swf_tag_stream.h"
+#include "tools/swf/swf_tone.h"
 
 namespace swf {
 namespace {
@@ -280,6 +281,15 @@ bool ParseMovieDescription(const std::string& text, MovieDescription& descriptio
       out.DefineText(static_cast<uint16_t>(arg(0)), arg(1), arg(2), arg(3), arg(4));
     } else if (command == "sound") {
       out.DefineSound(static_cast<uint16_t>(arg(0)), static_cast<uint8_t>(opt("format", 0x02)), 4, {0, 0, 0, 0, 0, 0, 0, 0});
+    } else if (command == "tone") {
+      // An event sound of real samples: uncompressed, 11025 Hz, 16-bit mono.
+      std::vector<Note> notes;
+      if (!line.options.count("notes") || !ParseNotes(line.options.at("notes"), notes))
+        return fail("tone needs notes=HZ:MS,...");
+      std::vector<int16_t> samples = ToneSamples(notes, 11025, static_cast<int>(opt("volume", 12000)));
+      std::vector<uint8_t> data;
+      for (int16_t v : samples) data.push_back(static_cast<uint8_t>(v & 0xFF)), data.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+      out.DefineSound(static_cast<uint16_t>(arg(0)), 0x36, static_cast<uint32_t>(samples.size()), data);
     } else if (command == "bits") {
       std::vector<uint8_t> data = line.options.count("hex") ? Hex(line.options.at("hex")) : std::vector<uint8_t>{};
       out.DefineBits(static_cast<int>(opt("code", 21)), static_cast<uint16_t>(arg(0)), data);

@@ -7,6 +7,7 @@
 //   morph ID XMIN XMAX YMIN YMAX EXMIN EXMAX EYMIN EYMAX
 //   text ID XMIN XMAX YMIN YMAX
 //   sound ID [format=N]          startsound ID
+//   tone ID notes=HZ:MS,... [volume=N]   (a tune as an event sound; see swf_tone.h)
 //   bits ID [code=6|20|21|35|36] [hex=DATA]     jpegtables HEX
 //   bitmap ID [v2] format=3|4|5 size=W,H pattern=ramp|checker|quads [alpha=ramp|half|holes]
 //          (a lossless bitmap, DefineBitsLossless2 with v2; see swf_bitmap.h)

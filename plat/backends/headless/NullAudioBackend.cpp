@@ -1,31 +1,139 @@
-// The null backend: virtual devices that play only when the test clock
-// advances, and remember what they played. Deterministic by design: nothing
-// runs on a thread of its own.
+// The null backend: virtual devices that play without a sound card and
+// remember what they played. In a running program they play on the wall
+// clock, from a ticking thread of their own, so movies, music and the host's
+// voice end when they would on a real device. Tests that need determinism
+// call stepNullAudioByHand() first; from then on the devices play only when
+// advanceNullAudio moves their clock.
 #include "headless/NullAudioBackend.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "plat/trace.h"
 #include "sound/wave_out_device.h"
 
 namespace plat::sound {
 namespace {
 
+// How often the wall-clock thread lets the devices play.
+constexpr auto kWallTick = std::chrono::milliseconds(10);
+
+struct OpenDevice {
+  std::shared_ptr<WaveOutDevice> device;
+  uint64_t carry = 0;  // sample-time remainder (ms x rate)
+  size_t order = 0;    // 1 for the first device this process opened
+  std::vector<uint8_t> heard;
+};
+
 struct NullState {
   std::mutex lock;
   std::vector<NullAudioDevice> devices{defaultNullAudioDevice()};
-  std::vector<std::shared_ptr<WaveOutDevice>> open;
-  std::vector<uint64_t> carry;  // per open device: sample-time remainder (ms x rate)
+  std::vector<OpenDevice> open;
+  size_t opened = 0;
   DWORD clock = 0;
   std::vector<uint8_t> played;
   WAVEFORMATEX lastFormat;
+  bool stepped = false;
+  bool capturing = false;  // what was played is kept (always when stepped)
+  bool tickerStarted = false;
+  std::condition_variable wake;  // a device opened while the ticker waits
+  // Held while devices pull, so a closed device is never pulled after
+  // closeStream returns; recursive, since a done notice may close a device.
+  std::recursive_mutex pulling;
 };
 
 NullState& state() {
-  static NullState* s = new NullState;  // outlives every static destructor
+  static NullState* s = [] {
+    auto* fresh = new NullState;  // outlives every static destructor
+    const char* capture = std::getenv("ZEV_AUDIO_CAPTURE");
+    fresh->capturing = capture != nullptr && *capture != 0;
+    return fresh;
+  }();
   return *s;
+}
+
+// Lets every open device play ms milliseconds of its queue.
+void playFor(DWORD ms) {
+  std::lock_guard<std::recursive_mutex> pulling(state().pulling);
+  struct Due {
+    std::shared_ptr<WaveOutDevice> device;
+    uint64_t bytes;
+  };
+  std::vector<Due> due;
+  {
+    std::lock_guard<std::mutex> guard(state().lock);
+    state().clock += ms;
+    for (OpenDevice& open : state().open) {
+      const WAVEFORMATEX& f = open.device->format();
+      // Whole samples for the elapsed time; the remainder carries over.
+      uint64_t total = open.carry + static_cast<uint64_t>(ms) * f.nSamplesPerSec;
+      open.carry = total % 1000;
+      due.push_back({open.device, total / 1000 * f.nBlockAlign});
+    }
+  }
+  // In pieces, so a long jump of the clock costs only what is queued.
+  std::vector<uint8_t> chunk(65536);
+  for (const Due& d : due) {
+    uint64_t left = d.bytes;
+    while (left > 0) {
+      auto ask = static_cast<size_t>(std::min<uint64_t>(left, chunk.size()));
+      size_t got = d.device->pull(chunk.data(), ask);
+      {
+        std::lock_guard<std::mutex> guard(state().lock);
+        if (state().capturing || state().stepped) appendCapture(chunk.data(), got, d.device->format());
+        if (state().capturing) {
+          for (OpenDevice& open : state().open) {
+            if (open.device == d.device) open.heard.insert(open.heard.end(), chunk.data(), chunk.data() + got);
+          }
+        }
+      }
+      left -= ask;
+      if (got < ask) break;
+    }
+  }
+}
+
+// The wall clock's thread: while a device is open and nobody steps the clock
+// by hand, plays the time that really passed.
+void tickWallClock() {
+  auto last = std::chrono::steady_clock::now();
+  std::chrono::microseconds owed{0};
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> wait(state().lock);
+      if (state().open.empty() || state().stepped) {
+        state().wake.wait(wait, [] { return !state().open.empty() && !state().stepped; });
+        last = std::chrono::steady_clock::now();
+        owed = {};
+      }
+    }
+    std::this_thread::sleep_for(kWallTick);
+    auto now = std::chrono::steady_clock::now();
+    owed += std::chrono::duration_cast<std::chrono::microseconds>(now - last);
+    last = now;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(owed);
+    owed -= ms;
+    if (ms.count() > 0) playFor(static_cast<DWORD>(ms.count()));
+  }
+}
+
+// A device's own playing, saved beside the capture file when it closes:
+// "heard.wav" gives "heard.1.wav" for the first device opened, and so on.
+void saveDeviceCapture(const OpenDevice& closed) {
+  std::string path = std::getenv("ZEV_AUDIO_CAPTURE");
+  size_t dot = path.rfind('.');
+  size_t slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
+  path.insert(dot, "." + std::to_string(closed.order));
+  if (!writeWaveFile(path, closed.heard, closed.device->format())) {
+    debugTracef("plat: the capture %s could not be written", path.c_str());
+  }
 }
 
 class NullBackend final : public AudioBackend {
@@ -47,20 +155,30 @@ class NullBackend final : public AudioBackend {
     const WAVEFORMATEX& f = device->format();
     DWORD bit = 0x10u << ((f.nChannels == 2 ? 1 : 0) + (f.wBitsPerSample == 16 ? 2 : 0));
     if (f.nSamplesPerSec == 22050 && (state().devices[id].refusedFormats & bit)) return WAVERR_BADFORMAT;
-    state().open.push_back(device);
-    state().carry.push_back(0);
+    OpenDevice open;
+    open.device = device;
+    open.order = ++state().opened;
+    state().open.push_back(std::move(open));
     state().lastFormat = device->format();
+    if (!state().stepped && !state().tickerStarted) {
+      state().tickerStarted = true;
+      std::thread(tickWallClock).detach();
+    }
+    state().wake.notify_all();
     return MMSYSERR_NOERROR;
   }
   void closeStream(WaveOutDevice& device) override {
-    std::lock_guard<std::mutex> guard(state().lock);
-    for (size_t i = 0; i < state().open.size(); ++i) {
-      if (state().open[i].get() == &device) {
-        state().open.erase(state().open.begin() + static_cast<long>(i));
-        state().carry.erase(state().carry.begin() + static_cast<long>(i));
-        break;
-      }
+    std::lock_guard<std::recursive_mutex> pulling(state().pulling);
+    OpenDevice closed;
+    {
+      std::lock_guard<std::mutex> guard(state().lock);
+      auto it = std::find_if(state().open.begin(), state().open.end(),
+                             [&](const OpenDevice& open) { return open.device.get() == &device; });
+      if (it == state().open.end()) return;
+      closed = std::move(*it);
+      state().open.erase(it);
     }
+    if (state().capturing && !state().stepped) saveDeviceCapture(closed);
   }
   bool volumeWorks(UINT id) override {
     std::lock_guard<std::mutex> guard(state().lock);
@@ -73,6 +191,11 @@ class NullBackend final : public AudioBackend {
 AudioBackend& nullBackend() {
   static NullBackend* backend = new NullBackend;
   return *backend;
+}
+
+bool nullAudioSteppedByHand() {
+  std::lock_guard<std::mutex> guard(state().lock);
+  return state().stepped;
 }
 
 void appendCapture(const uint8_t* data, size_t size, const WAVEFORMATEX&) {
@@ -99,37 +222,19 @@ void setNullAudioDevices(const std::vector<NullAudioDevice>& devices) {
   if (state().open.empty()) state().devices = devices;
 }
 
+void stepNullAudioByHand() {
+  std::lock_guard<std::mutex> guard(state().lock);
+  state().stepped = true;
+}
+
 void advanceNullAudio(DWORD ms) {
-  std::vector<std::shared_ptr<sound::WaveOutDevice>> open;
-  std::vector<uint64_t> wanted;
-  {
-    std::lock_guard<std::mutex> guard(state().lock);
-    state().clock += ms;
-    for (size_t i = 0; i < state().open.size(); ++i) {
-      const WAVEFORMATEX& f = state().open[i]->format();
-      // Whole samples for the elapsed time; the remainder carries over.
-      uint64_t total = state().carry[i] + static_cast<uint64_t>(ms) * f.nSamplesPerSec;
-      uint64_t samples = total / 1000;
-      state().carry[i] = total % 1000;
-      open.push_back(state().open[i]);
-      wanted.push_back(samples * f.nBlockAlign);
-    }
+  if (!sound::nullAudioSteppedByHand()) {
+    // The wall clock plays already; a second clock would play twice as fast.
+    static std::once_flag told;
+    std::call_once(told, [] { debugTracef("plat: advanceNullAudio without stepNullAudioByHand() is ignored"); });
+    return;
   }
-  // In pieces, so a long jump of the clock costs only what is queued.
-  std::vector<uint8_t> chunk(65536);
-  for (size_t i = 0; i < open.size(); ++i) {
-    uint64_t left = wanted[i];
-    while (left > 0) {
-      auto ask = static_cast<size_t>(std::min<uint64_t>(left, chunk.size()));
-      size_t got = open[i]->pull(chunk.data(), ask);
-      {
-        std::lock_guard<std::mutex> guard(state().lock);
-        sound::appendCapture(chunk.data(), got, open[i]->format());
-      }
-      left -= ask;
-      if (got < ask) break;
-    }
-  }
+  sound::playFor(ms);
 }
 
 DWORD nullAudioClock() {

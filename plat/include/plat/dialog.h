@@ -60,7 +60,12 @@
 // handles the dialog's keys: Tab / Shift-Tab go to the next / previous tab
 // stop, the arrow keys move within a group (radio buttons get checked as the
 // focus reaches them), Enter presses the default push button (or IDOK), Esc
-// presses IDCANCEL, Space presses the focused button. endDialog on a modeless
+// presses IDCANCEL (neither while that button is disabled or hidden), Space
+// presses the focused button, and a mnemonic (Alt with the letter after "&" in
+// a control's text, or the letter alone while the focus takes no characters)
+// presses that push button, focuses and clicks that check box or radio
+// button, or focuses the control after that label. Tab enters a radio group at
+// its checked button, which takes the group's tab stop. endDialog on a modeless
 // dialog only hides it and keeps the result; destroy it with destroyWindow.
 // A modeless dialog gets its keys only through the isDialogMessage step of
 // the thread that owns it.

@@ -18,7 +18,8 @@
 // Characters: WM_CHAR comes from text input (injectTextInput, or the display
 // backend's text events), so accents and other layouts type what they show;
 // translateMessage adds WM_CHAR only for Esc, Enter, Backspace and Tab, which
-// make no text.
+// make no text. Text typed while Alt is held (without Ctrl) comes as
+// WM_SYSCHAR, as its key came as WM_SYSKEYDOWN.
 
 #include <string>
 #include <string_view>
@@ -58,8 +59,9 @@ bool injectChar(BYTE character);
 bool injectText(const std::string& text);
 // Typed text as a keyboard's text input gives it (UTF-8): one WM_CHAR per
 // character that Windows-1252 can show, in order, with the lParam of the last
-// key pressed; characters it cannot show are dropped. False when no window
-// takes keys or the text is not valid UTF-8.
+// key pressed (WM_SYSCHAR while Alt is held without Ctrl); characters it
+// cannot show are dropped. False when no window takes keys or the text is not
+// valid UTF-8.
 bool injectTextInput(std::string_view utf8);
 // Whether a key is held (bit 15 of the result set) as input left it.
 short getKeyState(UINT virtualKey);

@@ -2,9 +2,9 @@
 // The multimedia clock and periodic multimedia timers.
 //
 // multimediaTime() is the clock sound code reads: milliseconds, wrapping at
-// 2^32. With the null audio backend it is the null backend's virtual clock
-// (advanced only by advanceNullAudio, so tests are deterministic); otherwise
-// it is tickCount().
+// 2^32. With the null audio backend stepped by hand it is the null backend's
+// virtual clock (advanced only by advanceNullAudio, so tests are
+// deterministic); otherwise it is tickCount().
 //
 // A periodic timer calls its function on a timer thread of its own every
 // period milliseconds (real time, whatever the backend). It may be killed

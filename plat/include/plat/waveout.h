@@ -9,10 +9,12 @@
 // so a lead of several seconds may be written at once.
 //
 // Backends, chosen by ZEV_AUDIO: "null" (default without SDL2, and in tests):
-// one virtual device whose clock advances only through advanceNullAudio(),
-// capturing everything it plays; "sdl": the machine's real output.
+// one virtual device that plays on the wall clock without a sound card (or,
+// after stepNullAudioByHand(), only when advanceNullAudio() moves its clock)
+// and can capture what it plays; "sdl": the machine's real output.
 // Thread notes: every call is thread-safe. Callback functions run on the
-// backend's thread (null: inside advanceNullAudio) and must not call back into
+// backend's thread (null: its ticking thread, or inside advanceNullAudio when
+// stepped by hand) and must not call back into
 // wave-out for the same device except to read flags.
 
 #include <cstdint>
@@ -151,7 +153,11 @@ NullAudioDevice defaultNullAudioDevice();
 // Replaces the null backend's device list (empty: no device at all).
 // Only while no device is open.
 void setNullAudioDevices(const std::vector<NullAudioDevice>& devices);
-// Advances the null clock by ms milliseconds: every open, running device
+// Tests: the null devices stop following the wall clock and play only when
+// advanceNullAudio() says so. Call it before the first device opens.
+void stepNullAudioByHand();
+// Stepped by hand only (ignored otherwise): advances the null clock by ms
+// milliseconds: every open, running device
 // plays that much of its queue (format-exact, in samples; a remainder of a
 // sample carries over), marking finished buffers done and calling notices.
 void advanceNullAudio(DWORD ms);
@@ -159,13 +165,16 @@ void advanceNullAudio(DWORD ms);
 DWORD nullAudioClock();
 // Everything the null devices played since the last clear, in the device's
 // own format (silence is not produced while a device is starved or paused).
+// On the wall clock it is kept only when ZEV_AUDIO_CAPTURE is set.
 std::vector<uint8_t> nullAudioPlayed();
 void clearNullAudioPlayed();
 // Format of the last device opened on the null backend.
 WAVEFORMATEX nullAudioLastFormat();
 // Writes what nullAudioPlayed() holds as a RIFF WAVE file in that format;
 // false when the file cannot be written. ZEV_AUDIO_CAPTURE names a file that
-// is written this way whenever a null device is closed.
+// is written this way whenever a null device is closed; on the wall clock each
+// device's own playing also goes beside it when the device closes, numbered
+// in the order the devices opened ("heard.wav": "heard.1.wav", "heard.2.wav").
 bool saveNullAudioCapture(const std::string& path);
 
 // True when the null backend is the one in use.

@@ -155,7 +155,9 @@ struct PAINTSTRUCT {
 };
 
 // Registers a class for the process. 0 when the name is taken or the record is
-// unusable (no procedure, empty name); the class lives until unregistered.
+// unusable (no procedure, empty name); a name taken with another procedure is
+// also traced. The class lives until unregistered or until the module that
+// holds its procedure is unloaded.
 ATOM registerClass(const WindowClass& windowClass);
 // Removes a class; false when unknown or a window of it still exists.
 BOOL unregisterClass(const std::string& className, HINSTANCE instance);

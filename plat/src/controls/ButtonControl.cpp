@@ -89,8 +89,10 @@ void paintButton(HWND hwnd, ButtonState& s) {
   const DWORD type = style & BS_TYPEMASK;
   const bool enabled = isWindowEnabled(hwnd) != 0;
   const bool focused = getFocus() == hwnd;
-  fillSysColor(dc, client, COLOR_BTNFACE);
   if (type == BS_GROUPBOX) {
+    // Only the frame and the label: the controls inside are its siblings,
+    // drawn on the same surface, and filling the whole box would paint over
+    // their edges. The dialog's background is beneath it already.
     const int height = lineHeightOf(dc);
     const RECT frame{client.left, client.top + height / 2, client.right, client.bottom};
     drawEdge(dc, frame, Edge::etched);
@@ -104,6 +106,7 @@ void paintButton(HWND hwnd, ButtonState& s) {
     }
     return;
   }
+  fillSysColor(dc, client, COLOR_BTNFACE);
   if (isPush(type)) {
     RECT r = client;
     const bool shownDefault = type == BS_DEFPUSHBUTTON;
@@ -155,7 +158,26 @@ void paintButton(HWND hwnd, ButtonState& s) {
   }
 }
 
+// A checked radio button is where Tab enters its group: it takes the tab
+// stop the group's radio buttons had (if any had one).
+void takeGroupTabStop(HWND hwnd) {
+  std::vector<HWND> radios;
+  bool groupStops = false;
+  for (HWND other : groupOf(hwnd)) {
+    if (!isButtonControl(other) || !isRadio(typeOf(other))) continue;
+    radios.push_back(other);
+    groupStops = groupStops || (styleOf(other) & WS_TABSTOP);
+  }
+  if (!groupStops) return;
+  for (HWND radio : radios) {
+    const DWORD style = styleOf(radio);
+    const DWORD wanted = radio == hwnd ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP);
+    if (wanted != style) setWindowLongPtr(radio, GWL_STYLE, static_cast<LONG_PTR>(wanted));
+  }
+}
+
 void setChecked(HWND hwnd, ButtonState& s, WPARAM check) {
+  if (check == BST_CHECKED && isRadio(typeOf(hwnd))) takeGroupTabStop(hwnd);
   if (s.check == check) return;
   s.check = check;
   invalidateRect(hwnd, nullptr, 1);

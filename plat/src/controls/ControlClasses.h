@@ -15,6 +15,7 @@ WNDPROC progressWindowProc();
 WNDPROC dialogWindowProc();
 bool isButtonControl(HWND hwnd);
 bool isEditControl(HWND hwnd);
+bool isStaticControl(HWND hwnd);
 // The drop-down list of a combo box (a pop-up window of its own).
 WNDPROC dropListWindowProc();
 inline constexpr const char* kDropListClass = "ComboLBox";

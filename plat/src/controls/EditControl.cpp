@@ -4,7 +4,9 @@
 // Ctrl+A selects all. Password fields show '*' for each character; read-only
 // fields take no typing. Multi-line fields wrap at blanks (unless
 // ES_AUTOHSCROLL) and scroll to keep the caret in view. The caret is a steady
-// line, not blinking, so pictures of a field are always the same.
+// line, not blinking, so pictures of a field are always the same. A
+// multi-line field with WS_VSCROLL keeps its bar on its lines; the bar and the
+// wheel scroll it, and selecting its whole text leaves the view where it is.
 // The parent hears EN_UPDATE and EN_CHANGE after each change the user made
 // (not after WM_SETTEXT), EN_MAXTEXT when typing met the limit, EN_SETFOCUS
 // and EN_KILLFOCUS.
@@ -16,6 +18,7 @@
 #include "controls/ControlBase.h"
 #include "controls/ControlClasses.h"
 #include "controls/ControlText.h"
+#include "controls/RowScrolling.h"
 #include "plat/input.h"
 #include "plat/keys.h"
 
@@ -34,6 +37,8 @@ struct EditState : ControlState {
   int scrollX = 0;        // single line: pixels scrolled off the left
   size_t firstLine = 0;   // multi-line: the top line shown
   bool dragging = false;
+  // Made with a vertical bar: kept on its lines (the bar goes while all of them are seen).
+  bool verticalBar = false;
 };
 
 DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(getWindowLongPtr(hwnd, GWL_STYLE)); }
@@ -149,6 +154,42 @@ void keepCaretVisible(HWND hwnd, EditState& s) {
   if (x < s.scrollX) s.scrollX = std::max(0, x - width / 3);
 }
 
+// Multi-line: how many lines the text makes and how many are seen at once.
+struct LineCount {
+  int lines = 1;
+  int visible = 1;
+};
+
+LineCount countLines(HWND hwnd, const EditState& s) {
+  FieldDc dc(hwnd, s);
+  const RECT area = textArea(hwnd);
+  const auto lines = linesOf(dc.get(), shownText(s), area.right - area.left, !(styleOf(hwnd) & ES_AUTOHSCROLL));
+  const int height = std::max(1, lineHeightOf(dc.get()));
+  return {static_cast<int>(lines.size()), std::max(1, static_cast<int>(area.bottom - area.top) / height)};
+}
+
+void updateScrollBar(HWND hwnd, const EditState& s) {
+  if (!s.verticalBar || !multiLine(hwnd)) return;
+  const LineCount count = countLines(hwnd, s);
+  SCROLLINFO info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = count.lines - 1;
+  info.nPage = static_cast<UINT>(count.visible);
+  info.nPos = static_cast<int>(s.firstLine);
+  setScrollInfo(hwnd, SB_VERT, &info, 1);
+}
+
+// Multi-line: shows the text from that line on (kept within the text).
+void setFirstLine(HWND hwnd, EditState& s, int line) {
+  const LineCount count = countLines(hwnd, s);
+  const auto first = static_cast<size_t>(std::clamp(line, 0, std::max(0, count.lines - count.visible)));
+  if (first == s.firstLine) return;
+  s.firstLine = first;
+  updateScrollBar(hwnd, s);
+  invalidateRect(hwnd, nullptr, 1);
+}
+
 void paintEdit(HWND hwnd, EditState& s) {
   ControlPaint paint(hwnd, s);
   HDC dc = paint.dc();
@@ -208,14 +249,18 @@ void paintEdit(HWND hwnd, EditState& s) {
 void changed(HWND hwnd, EditState& s) {
   s.modified = true;
   keepCaretVisible(hwnd, s);
+  updateScrollBar(hwnd, s);
   invalidateRect(hwnd, nullptr, 1);
   if (notifyParent(hwnd, EN_UPDATE)) notifyParent(hwnd, EN_CHANGE);
 }
 
-void select(HWND hwnd, EditState& s, size_t anchor, size_t caret) {
+void select(HWND hwnd, EditState& s, size_t anchor, size_t caret, bool scroll = true) {
   s.anchor = std::min(anchor, s.text.size());
   s.caret = std::min(caret, s.text.size());
-  keepCaretVisible(hwnd, s);
+  if (scroll) {
+    keepCaretVisible(hwnd, s);
+    updateScrollBar(hwnd, s);
+  }
   invalidateRect(hwnd, nullptr, 1);
 }
 
@@ -348,6 +393,7 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
     if (create->name) state->text = create->name;
     if (create->style & ES_PASSWORD) state->passwordChar = '*';
+    state->verticalBar = (create->style & ES_MULTILINE) && (create->style & WS_VSCROLL);
     attachControlState(hwnd, state);
     return defWindowProc(hwnd, message, wParam, lParam);
   }
@@ -364,8 +410,24 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       s->scrollX = 0;
       s->firstLine = 0;
       s->modified = false;
+      updateScrollBar(hwnd, *s);
       invalidateRect(hwnd, nullptr, 1);
       return 1;
+    case WM_SIZE:
+      updateScrollBar(hwnd, *s);
+      return 0;
+    case WM_VSCROLL:
+      if (multiLine(hwnd)) {
+        const LineCount count = countLines(hwnd, *s);
+        int line = requestedTopRow(wParam, static_cast<int>(s->firstLine), count.visible);
+        if (loWord(wParam) == SB_TOP) line = 0;
+        if (loWord(wParam) == SB_BOTTOM) line = count.lines;
+        setFirstLine(hwnd, *s, line);
+      }
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (multiLine(hwnd)) setFirstLine(hwnd, *s, wheelTopRow(wParam, static_cast<int>(s->firstLine)));
+      return 0;
     case WM_GETTEXT:
       return copyTextOut(s->text, wParam, lParam);
     case WM_GETTEXTLENGTH:
@@ -422,7 +484,10 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       const size_t a = static_cast<size_t>(start);
       const size_t b = end < 0 ? s->text.size() : static_cast<size_t>(end);
-      select(hwnd, *s, a, b);
+      // The whole text of a multi-line field selected (as the keyboard's
+      // focus does) leaves the view where it is: its reader starts at the top.
+      const bool whole = std::min(a, b) == 0 && std::max(a, b) >= s->text.size();
+      select(hwnd, *s, a, b, !(whole && multiLine(hwnd)));
       return 1;
     }
     case EM_GETSEL: {

@@ -125,5 +125,6 @@ LRESULT staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 WNDPROC staticWindowProc() { return staticProc; }
+bool isStaticControl(HWND hwnd) { return stateOf<StaticState>(hwnd) != nullptr; }
 
 }  // namespace plat::detail

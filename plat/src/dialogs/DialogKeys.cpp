@@ -1,8 +1,11 @@
 // The is-dialog-message step: the dialog's keys (Tab, the arrows in a group,
-// Enter, Esc) handled by the dialog manager, everything else for the
-// dialog's windows dispatched.
+// Enter, Esc, the mnemonics) handled by the dialog manager, everything else
+// for the dialog's windows dispatched.
+
+#include <cctype>
 
 #include "controls/ControlBase.h"
+#include "dialogs/DialogMnemonics.h"
 #include "dialogs/DialogNavigation.h"
 #include "dialogs/DialogRecord.h"
 #include "plat/dialog.h"
@@ -67,15 +70,29 @@ bool handleKeyDown(HWND dialog, MSG* msg, LRESULT code) {
   }
 }
 
+bool isLetterOrDigit(WPARAM value) { return value <= 0xFF && std::isalnum(static_cast<unsigned char>(value)); }
+
+// A letter key held with Alt (its virtual key is the letter, whatever the
+// layout types), or a letter typed alone where the focus takes no characters.
+bool handleMnemonic(HWND dialog, MSG* msg, LRESULT code) {
+  if (!isLetterOrDigit(msg->wParam)) return false;
+  if (msg->message == WM_CHAR && (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS))) return false;
+  HWND control = detail::controlOfMnemonic(dialog, static_cast<char>(msg->wParam));
+  return control && detail::goToMnemonic(dialog, control);
+}
+
 }  // namespace
 
 BOOL isDialogMessage(HWND dialog, MSG* msg) {
   if (!msg || !dialog || !isWindow(dialog) || !within(dialog, msg->hwnd)) return 0;
   // The record is held while the keys run: a press may end or destroy the dialog.
   auto record = detail::findDialog(dialog);
-  if (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) {
+  // Alt with a letter was handled at its key: the letter it also types is not typed again.
+  if (msg->message == WM_SYSCHAR && isLetterOrDigit(msg->wParam)) return 1;
+  if (msg->message == WM_KEYDOWN || msg->message == WM_CHAR || msg->message == WM_SYSKEYDOWN) {
     const LRESULT code = sendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
     if (msg->message == WM_KEYDOWN && handleKeyDown(dialog, msg, code)) return 1;
+    if ((msg->message == WM_CHAR || msg->message == WM_SYSKEYDOWN) && handleMnemonic(dialog, msg, code)) return 1;
     // The characters of the keys handled above come only from translation,
     // which the step skipped; any other character goes to the focus.
     if (msg->message == WM_CHAR && (msg->wParam == '\t' || msg->wParam == 27) && !(code & DLGC_WANTALLKEYS) &&

@@ -15,6 +15,7 @@
 #include "plat/path.h"
 #include "plat/resource.h"
 #include "plat/trace.h"
+#include "windows/window_classes_of_module.h"
 
 namespace plat {
 namespace {
@@ -205,6 +206,7 @@ bool freeModule(HMODULE module) {
     }
   }
   if (record->table && record->table->entry) callEntry(record->table->entry, module, DLL_PROCESS_DETACH);
+  detail::forgetClassesOfModule(record->map);
   {
     std::lock_guard guard(r.lock);
     r.byHandle.erase(record->handleValue);

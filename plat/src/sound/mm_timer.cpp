@@ -9,6 +9,7 @@
 #include "plat/clock.h"
 #include "plat/mmtimer.h"
 #include "plat/waveout.h"
+#include "headless/NullAudioBackend.h"
 #include "sound/audio_backend.h"
 
 namespace plat {
@@ -62,7 +63,9 @@ void stopTimer(const std::shared_ptr<MmTimer>& timer) {
 
 }  // namespace
 
-DWORD multimediaTime() { return sound::nullBackendActive() ? nullAudioClock() : tickCount(); }
+DWORD multimediaTime() {
+  return sound::nullBackendActive() && sound::nullAudioSteppedByHand() ? nullAudioClock() : tickCount();
+}
 
 UINT timeSetEvent(UINT periodMs, UINT, MmTimerCallback callback, uintptr_t user, UINT flags) {
   if (periodMs == 0 || callback == nullptr) return 0;

@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "headless/NullAudioBackend.h"
 #include "plat/fileio.h"
 #include "plat/waveout.h"
 
-namespace plat {
+namespace plat::sound {
 namespace {
 
 void putLe(std::string& out, uint32_t value, int bytes) {
@@ -15,9 +16,7 @@ void putLe(std::string& out, uint32_t value, int bytes) {
 
 }  // namespace
 
-bool saveNullAudioCapture(const std::string& path) {
-  std::vector<uint8_t> data = nullAudioPlayed();
-  WAVEFORMATEX f = nullAudioLastFormat();
+bool writeWaveFile(const std::string& path, const std::vector<uint8_t>& data, const WAVEFORMATEX& f) {
   std::string out;
   out += "RIFF";
   putLe(out, static_cast<uint32_t>(36 + data.size()), 4);
@@ -33,6 +32,14 @@ bool saveNullAudioCapture(const std::string& path) {
   putLe(out, static_cast<uint32_t>(data.size()), 4);
   out.append(reinterpret_cast<const char*>(data.data()), data.size());
   return writeWholeFileAtomically(path, out) == 0;
+}
+
+}  // namespace plat::sound
+
+namespace plat {
+
+bool saveNullAudioCapture(const std::string& path) {
+  return sound::writeWaveFile(path, nullAudioPlayed(), nullAudioLastFormat());
 }
 
 }  // namespace plat

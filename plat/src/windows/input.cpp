@@ -258,8 +258,11 @@ bool injectTextInput(std::string_view utf8) {
   if (!utf8ToWindows1252(utf8, &bytes)) return false;
   // Characters are presses: bit 31 clear whatever the last key did.
   const LPARAM lParam = lastKeyLParam & ~static_cast<LPARAM>(0x80000000u);
+  // Typed with Alt held (and not Ctrl, which with Alt picks a layout's third
+  // character), a character is a system character, as the key was.
+  const bool alt = (getKeyState(VK_MENU) & 0x8000) && !(getKeyState(VK_CONTROL) & 0x8000);
   for (char c : bytes)
-    if (!postKey(WM_CHAR, static_cast<BYTE>(c), lParam)) return false;
+    if (!postKey(alt ? WM_SYSCHAR : WM_CHAR, static_cast<BYTE>(c), lParam)) return false;
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "dialog_test_support.h"
 #include "form_dialog.h"
+#include "running_form.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -67,6 +68,35 @@ TEST_F(DialogScreen, RealKeysAndClicksFillAndEndTheFormDialog) {
     EXPECT_EQ(formLog().password, "pw 1") << "the space typed too";
     EXPECT_TRUE(formLog().sound);
   }
+}
+
+// The keys a person uses besides typing, on the real screen: Tab into a
+// radio group the program narrowed lands on its checked button, Alt with an
+// underlined letter reaches its control (a check box is checked, a label's
+// edit gets the focus), and the letter then types into that edit.
+TEST_F(DialogScreen, RealTabAndMnemonicKeysReachTheirControls) {
+  RunningForm form;
+  ASSERT_TRUE(form.ready());
+  ASSERT_TRUE(x.waitForFocusedWindow(getWindowText(form.hwnd()))) << "the dialog has the X keyboard";
+  const HWND d = form.hwnd();
+  enableWindow(getDlgItem(d, 211), 0);
+  sendMessage(getDlgItem(d, 212), BM_SETCHECK, BST_CHECKED, 0);
+  auto focused = [](const DialogControlState& s) { return s.focused; };
+  ASSERT_TRUE(x.xdotool({"key", "--delay", "30", "Tab", "Tab"}));
+  EXPECT_TRUE(controlBecomes(d, 212, focused)) << "Tab entered the group at its checked button";
+  ASSERT_TRUE(x.xdotool({"key", "alt+s"}));
+  EXPECT_TRUE(controlBecomes(d, 220, [](const DialogControlState& s) { return s.focused && s.check == BST_CHECKED; }));
+  ASSERT_TRUE(x.xdotool({"key", "alt+n"}));
+  EXPECT_TRUE(controlBecomes(d, 201, focused)) << "the label's mnemonic gave its edit the focus";
+  ASSERT_TRUE(x.xdotool({"type", "--delay", "15", "sn"}));
+  EXPECT_TRUE(controlBecomes(d, 201, [](const DialogControlState& s) { return s.text == "sn"; }))
+      << "letters typed into an edit are text, not mnemonics";
+  ASSERT_TRUE(x.xdotool({"key", "Escape"}));
+  ASSERT_TRUE(waitForDialogClosed(d, 10000));
+  form.join();
+  EXPECT_EQ(form.result(), IDCANCEL);
+  std::lock_guard guard(formLog().lock);
+  EXPECT_TRUE(formLog().sound);
 }
 
 }  // namespace

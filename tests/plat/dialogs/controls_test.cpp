@@ -10,6 +10,7 @@
 #include "plat/controls.h"
 #include "plat/dialog.h"
 #include "plat/queue.h"
+#include "plat/scroll.h"
 #include "plat/window.h"
 
 namespace {
@@ -86,6 +87,59 @@ TEST_F(PlainControls, AnEditTakesTypingWithinItsLimitAndItsStyle) {
     EXPECT_EQ(end, c.text.size()) << "select all";
     destroyWindow(edit);
   }
+}
+
+// A long text to read (a licence): it opens at its start with all of it
+// selected, and the bar and the wheel move through its lines.
+TEST_F(PlainControls, AReadOnlyMultiLineEditOpensAtItsStartAndItsBarAndWheelScrollIt) {
+  HWND edit = make(kEditClass, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL, 300);
+  ASSERT_NE(edit, nullptr);
+  std::string text;
+  for (int line = 1; line <= 40; ++line) text += "Line " + std::to_string(line) + "\r\n";
+  text += "The end.";
+  setWindowText(edit, text);
+  setFocus(edit);
+  sendMessage(edit, EM_SETSEL, 0, -1);
+  auto bar = [&] {
+    SCROLLINFO info;
+    info.fMask = SIF_ALL;
+    EXPECT_TRUE(getScrollInfo(edit, SB_VERT, &info));
+    return info;
+  };
+  const SCROLLINFO opened = bar();
+  EXPECT_EQ(opened.nMin, 0);
+  EXPECT_EQ(opened.nMax, 40) << "41 lines";
+  const int page = static_cast<int>(opened.nPage);
+  ASSERT_GT(page, 1);
+  ASSERT_LT(page, 41);
+  EXPECT_EQ(opened.nPos, 0) << "selecting all scrolled away from the start";
+  const int last = 41 - page;
+  struct Step {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    int pos;
+  };
+  const Step steps[] = {
+      {"line down", WM_VSCROLL, SB_LINEDOWN, 1},
+      {"page down", WM_VSCROLL, SB_PAGEDOWN, 1 + page},
+      {"to the end", WM_VSCROLL, SB_BOTTOM, last},
+      {"past the end", WM_VSCROLL, SB_LINEDOWN, last},
+      {"thumb dragged", WM_VSCROLL, makeLong(SB_THUMBTRACK, 5), 5},
+      {"line up", WM_VSCROLL, SB_LINEUP, 4},
+      {"to the top", WM_VSCROLL, SB_TOP, 0},
+      {"wheel towards the reader", WM_MOUSEWHEEL, makeLong(0, static_cast<WORD>(-WHEEL_DELTA)), 3},
+      {"wheel away", WM_MOUSEWHEEL, makeLong(0, WHEEL_DELTA), 0},
+  };
+  for (const Step& step : steps) {
+    sendMessage(edit, step.message, step.wParam, 0);
+    EXPECT_EQ(bar().nPos, step.pos) << step.name;
+  }
+  DWORD start = 99, end = 99;
+  sendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, text.size()) << "scrolling leaves the selection";
+  destroyWindow(edit);
 }
 
 TEST_F(PlainControls, AComboBoxKeepsItsItemsAsTheCallsSay) {

@@ -242,4 +242,37 @@ TEST(DialogDrawing, ADialogIsDrawnInTheClassicLookOnTheHeadlessDisplay) {
   destroyWindow(dialog);
 }
 
+// Controls keep their edges inside a group box: each drawn there has the
+// same pixels as its twin outside it.
+TEST(DialogDrawing, ControlsInsideAGroupBoxKeepTheirEdges) {
+  HWND dialog = createDialog(nullptr, 500u, nullptr, quietProc);
+  ASSERT_NE(dialog, nullptr);
+  showWindow(dialog, SW_SHOWNORMAL);
+  pumpPending();
+  // The box drawn again on its own, as an uncovered part of the dialog would be.
+  HWND box = getDlgItem(dialog, 501);
+  invalidateRect(box, nullptr, 1);
+  updateWindow(box);
+  pumpPending();
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  ASSERT_TRUE(readWindowPixels(dialog, &pixels, &width, &height));
+  auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y * width + x)]; };
+  const std::pair<int, int> twins[] = {{502, 504}, {503, 505}};
+  for (const auto& [inside, outside] : twins) {
+    SCOPED_TRACE(inside);
+    const RECT in = placeInDialog(dialog, getDlgItem(dialog, inside));
+    const RECT out = placeInDialog(dialog, getDlgItem(dialog, outside));
+    ASSERT_EQ(in.right - in.left, out.right - out.left);
+    ASSERT_EQ(in.bottom - in.top, out.bottom - out.top);
+    int differing = 0;
+    for (int y = 0; y < in.bottom - in.top; ++y)
+      for (int x = 0; x < in.right - in.left; ++x)
+        if (at(in.left + x, in.top + y) != at(out.left + x, out.top + y)) ++differing;
+    EXPECT_EQ(differing, 0) << "pixels of the boxed control differ from its twin's";
+    EXPECT_NE(at(in.left, in.top), 0xC0C0C0u) << "the edge's corner is the box's face";
+  }
+  destroyWindow(dialog);
+}
+
 }  // namespace

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 #include "dialog_test_support.h"
 #include "form_dialog.h"
+#include "running_form.h"
 #include "plat/input.h"
 #include "plat/keys.h"
 
@@ -183,6 +185,96 @@ TEST(DialogKeys, AModelessDialogGetsItsKeysOnlyThroughItsThreadsStep) {
     EXPECT_EQ(isWindowVisible(dialog.hwnd), throughTheStep ? 0 : 1);
     thread.quit();
     thread.join();
+  }
+}
+
+// The group the program narrowed (the first choice disabled, another checked
+// from the code) is still one tab stop, entered at the checked choice.
+TEST(DialogKeys, TabEntersARadioGroupAtItsCheckedButtonAndNeverAtADisabledOne) {
+  RunningForm form;
+  ASSERT_TRUE(form.ready());
+  enableWindow(form.item(211), 0);
+  sendMessage(form.item(212), BM_SETCHECK, BST_CHECKED, 0);
+  const Step steps[] = {{Key::tab, 202, 212}, {Key::tab, 212, 212}, {Key::tab, 220, 212}, {Key::shiftTab, 212, 212},
+                        {Key::up, 213, 213}};
+  for (const Step& step : steps) {
+    pressAndSettle(form.hwnd(), step.key);
+    EXPECT_EQ(look(form.hwnd()).focused, step.focused) << "after key " << static_cast<int>(step.key);
+    EXPECT_EQ(look(form.hwnd()).speed, step.speed) << "after key " << static_cast<int>(step.key);
+  }
+}
+
+// Enter and Esc press their buttons only while a person could press them.
+TEST(DialogKeys, EnterAndEscDoNothingWhileTheirButtonIsDisabledOrHidden) {
+  struct Case {
+    const char* name;
+    int button;
+    Key key;
+    bool hide;
+  };
+  const Case cases[] = {
+      {"disabled OK, Enter", IDOK, Key::enter, false},
+      {"hidden OK, Enter", IDOK, Key::enter, true},
+      {"disabled Cancel, Esc", IDCANCEL, Key::escape, false},
+      {"hidden Cancel, Esc", IDCANCEL, Key::escape, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningForm form;
+    ASSERT_TRUE(form.ready());
+    if (c.hide)
+      showWindow(form.item(c.button), SW_HIDE);
+    else
+      enableWindow(form.item(c.button), 0);
+    pressAndSettle(form.hwnd(), c.key);
+    EXPECT_TRUE(isWindowVisible(form.hwnd())) << "the dialog ended";
+    EXPECT_FALSE(formLog().saw(c.button, BN_CLICKED));
+    // Pressable again, the same key ends it.
+    showWindow(form.item(c.button), SW_SHOW);
+    enableWindow(form.item(c.button), 1);
+    press(c.key);
+    form.join();
+    EXPECT_EQ(form.result(), c.button);
+  }
+}
+
+void pressWithAlt(UINT letter) {
+  injectKeyDown(VK_MENU);
+  injectKeyPress(letter);
+  injectKeyUp(VK_MENU);
+}
+
+// The underlined letters: with Alt anywhere, alone where the focus takes no
+// characters. "&Name:" labels the edit after it; "&Sound" is a check box.
+TEST(DialogMnemonics, AltAndALetterOrTheLetterAloneReachTheControlThatShowsIt) {
+  struct Case {
+    const char* name;
+    int focusFirst;
+    std::function<void()> keys;
+    int focused;
+    bool sound;
+    const char* nameText;
+  };
+  const Case cases[] = {
+      {"Alt+N from the password", 202, [] { pressWithAlt('N'); }, 201, false, ""},
+      {"Alt+S in the name edit", 201, [] { pressWithAlt('S'); }, 220, true, ""},
+      {"Alt+S twice", 201, [] { pressWithAlt('S'); pressWithAlt('S'); }, 220, false, ""},
+      {"s alone on a radio button", 211, [] { injectTextInput("s"); }, 220, true, ""},
+      {"n alone on the check box", 220, [] { injectTextInput("n"); }, 201, false, ""},
+      {"s typed into the name edit", 201, [] { injectTextInput("s"); }, 201, false, "s"},
+      {"Alt+Q, a letter nothing shows", 202, [] { pressWithAlt('Q'); }, 202, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningForm form;
+    ASSERT_TRUE(form.ready());
+    sendMessage(form.hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(form.item(c.focusFirst)), 1);
+    ASSERT_TRUE(waitForDialogIdle(form.hwnd(), 10000));
+    c.keys();
+    ASSERT_TRUE(waitForDialogIdle(form.hwnd(), 10000));
+    EXPECT_EQ(look(form.hwnd()).focused, c.focused);
+    EXPECT_EQ(look(form.hwnd()).sound, c.sound);
+    EXPECT_EQ(getWindowText(form.item(201)), c.nameText);
   }
 }
 

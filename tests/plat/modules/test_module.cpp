@@ -4,6 +4,7 @@
 #include <string>
 
 #include "plat/module.h"
+#include "plat/window.h"
 
 namespace {
 
@@ -22,6 +23,19 @@ const char* ownPath() {
   return path.c_str();
 }
 
+// A window class whose windows answer WM_USER with the module's mark.
+constexpr plat::LRESULT kWindowMark = 4242;
+plat::LRESULT markWindowProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+  if (message == plat::WM_USER) return kWindowMark;
+  return plat::defWindowProc(window, message, wParam, lParam);
+}
+plat::ATOM registerMarkClass(const char* name) {
+  plat::WindowClass wc;
+  wc.className = name;
+  wc.windowProc = &markWindowProc;
+  return plat::registerClass(wc);
+}
+
 plat::BOOL entry(plat::HMODULE self, plat::DWORD reason) {
   attachedAs = reason == plat::DLL_PROCESS_ATTACH ? self : nullptr;
   return 1;
@@ -35,4 +49,5 @@ ZEV_MODULE_EXPORTS_WITH_ENTRY(entry,
     {nullptr, nullptr, 3, ordinalOnly},
     {"SelfHandle", nullptr, 0, selfHandle},
     {"HandleFromAddress", nullptr, 0, handleFromAddress},
-    {"OwnPath", nullptr, 0, ownPath});
+    {"OwnPath", nullptr, 0, ownPath},
+    {"RegisterMarkClass", nullptr, 0, registerMarkClass});

@@ -36,6 +36,7 @@ class WaveOutTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(nullAudioActive());
+    stepNullAudioByHand();
     setNullAudioDevices({defaultNullAudioDevice()});
     clearNullAudioPlayed();
   }
@@ -216,10 +217,38 @@ TEST_F(WaveOutTest, CaptureFileIsWrittenWhenTheDeviceCloses) {
 }
 
 TEST(MultimediaClock, FollowsTheNullClock) {
+  stepNullAudioByHand();
   DWORD before = multimediaTime();
   EXPECT_EQ(before, nullAudioClock());
   advanceNullAudio(250);
   EXPECT_EQ(multimediaTime() - before, 250u);
+}
+
+// A program that never steps the clock by hand hears its sound in real time:
+// a buffer is done once its length has passed, neither at once nor never.
+// Its own process (a death test re-runs the program), so that no fixture's
+// stepping by hand came first.
+TEST(NullDeviceWallClock, ABufferIsDoneAfterItsLengthOfRealTime) {
+  EXPECT_EXIT(
+      {
+        HWAVEOUT device = nullptr;
+        WAVEFORMATEX format;  // 22050 Hz, 16-bit mono
+        if (waveOutOpen(&device, WAVE_MAPPER, format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) std::_Exit(2);
+        Buffer quarterSecond(22050 / 4 * 2, 3);
+        (void)waveOutPrepareHeader(device, &quarterSecond.header);
+        const auto start = std::chrono::steady_clock::now();
+        (void)waveOutWrite(device, &quarterSecond.header);
+        const auto deadline = start + std::chrono::seconds(5);
+        while ((__atomic_load_n(&quarterSecond.header.dwFlags, __ATOMIC_ACQUIRE) & WHDR_DONE) == 0) {
+          if (std::chrono::steady_clock::now() > deadline) std::_Exit(3);
+          std::this_thread::yield();
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (took < std::chrono::milliseconds(240)) std::_Exit(4);
+        (void)waveOutClose(device);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 std::atomic<int> gTicks{0};

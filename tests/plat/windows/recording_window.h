@@ -82,7 +82,9 @@ inline plat::HWND makeChild(const std::string& cls, plat::HWND parent, int x, in
                             reinterpret_cast<plat::HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
 }
 
-// Dispatches everything queued now (not waiting); returns how many were dispatched.
+// Dispatches everything queued now (not waiting); returns how many were
+// dispatched. A wake an earlier test asked for after its last wait is taken
+// too (a wait of no time), so the next wait waits.
 inline int drainQueue() {
   int n = 0;
   plat::MSG msg;
@@ -92,6 +94,7 @@ inline int drainQueue() {
     plat::dispatchMessage(&msg);
     ++n;
   }
+  (void)plat::waitForMessage(0);
   return n;
 }
 

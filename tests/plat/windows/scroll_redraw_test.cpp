@@ -202,8 +202,13 @@ TEST(Waiting, WaitForMessageReturnsOnceAnotherThreadsSendWasServed) {
   // Nothing is posted: only the send can end the wait before its 20 s.
   EXPECT_FALSE(waitForMessage(20000));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(test::MessageLog::instance().count(window, WM_USER + 7), 1u) << "the wait ended before the send";
+  // Should the wait have ended for anything else, the send is still served
+  // (within a bound) so that a failure fails rather than hangs on the join.
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (test::MessageLog::instance().count(window, WM_USER + 7) == 0 && std::chrono::steady_clock::now() < bound)
+    (void)waitForMessage(100);
   sender.join();
-  EXPECT_EQ(test::MessageLog::instance().count(window, WM_USER + 7), 1u);
   destroyWindow(window);
 }
 

@@ -13,14 +13,6 @@ namespace {
 
 using namespace shell_program;
 
-bool Alive(const std::string& pidText) {
-  const pid_t pid = std::atoi(pidText.c_str());
-  if (pid <= 0) return false;
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
-}
-
 TEST(MakeRun, StartsTheSystemAndCtrlCStopsTheShellAndEveryServer) {
   Testbed testbed("movies = 0\n", false);
   std::map<std::string, std::string> env = testbed.Environment();

@@ -100,6 +100,15 @@ inline int WaitExit(pid_t pid, int ms) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Whether the process whose id a pid file holds still runs (a zombie does not).
+inline bool Alive(const std::string& pidText) {
+  const pid_t pid = std::atoi(pidText.c_str());
+  if (pid <= 0) return false;
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
 class Testbed {
  public:
   // extraConfig lines are added to the served shell.cfg. Without start,

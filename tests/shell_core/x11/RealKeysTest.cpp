@@ -29,6 +29,7 @@ plat::LRESULT RecordingProc(plat::HWND window, plat::UINT message, plat::WPARAM 
 
 TEST(ShellKeys, QuestionMarkAndSlashTypedOnTheKeyboardGiveCommand104) {
   if (!zevtest::XServer::toolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or import missing";
+  if (!zevtest::XServer::firstInProcess()) GTEST_SKIP() << "one X server a process: run it alone";
   zevtest::XServer x;
   ASSERT_TRUE(x.start());
   setenv("ZEV_DISPLAY", "sdl", 1);

@@ -1,0 +1,273 @@
+// A person alone in a room of robots, in a real window: Zantor.so hosted in
+// a window of its own Xvfb (SDL2 display backend) against the whole game
+// testbed, whose "Linked Room" has three robot players. The person clicks
+// into the room, skips the instructions with the space bar, types an answer
+// to the first acronym; the voting screen, read back with tesseract, shows
+// the robots' answers; a click on a robot's answer is the person's vote,
+// which the bot counts; a robot votes for the person's answer. Everything
+// is checked on screenshots and in the bot's transcript. Skipped when Xvfb,
+// xdotool, import, tesseract or the SDL2 backend is missing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameTestbed.h"
+#include "Programs.h"
+#include "XServer.h"
+#include "game/ClientDLL.h"
+#include "plat/display.h"
+#include "plat/messages.h"
+#include "plat/module.h"
+#include "plat/queue.h"
+#include "plat/window.h"
+
+namespace {
+
+const char* queryValue(const char* name) { return std::string(name) == "age" ? "30" : "77"; }
+uint32_t transformValue(uint32_t value) { return value; }
+
+// Pumps this thread's messages until `done`, on the wall clock.
+bool pump(const std::function<bool()>& done, int ms) {
+  return zevtest::waitUntil(
+      [&] {
+        plat::MSG msg;
+        while (plat::peekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) plat::dispatchMessage(&msg);
+        return done();
+      },
+      ms);
+}
+
+// xdotool on the game's window: a click at (x, y), or keys and text.
+int onWindow(const std::vector<std::string>& command) {
+  std::vector<std::string> args = {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "RobotRoom"};
+  args.insert(args.end(), command.begin(), command.end());
+  return zevtest::runProgram(args);
+}
+int click(int x, int y) {
+  return onWindow({"mousemove", "--window", "%1", std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+// A word of the transcript's line after `head`, up to the line's end.
+std::string after(const std::string& log, const std::string& head) {
+  const size_t at = log.find(head);
+  if (at == std::string::npos) return "";
+  const size_t end = log.find('\n', at);
+  return log.substr(at + head.size(), end == std::string::npos ? std::string::npos : end - at - head.size());
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+struct SeenWord {
+  std::string text;
+  int x, y;
+};
+// The words tesseract reads in the voting list's part of the screen (its
+// rows, left of the score board), grey and three times the size, read as a
+// block and as scattered words; lower case, each with its box's middle on
+// the screen.
+std::vector<SeenWord> readVotingList(const std::string& png) {
+  constexpr int kLeft = 20, kTop = 95, kScale = 3;
+  const std::string big = png + ".list.png";
+  zevtest::runProgram({"/usr/bin/convert", png, "-crop", "420x300+20+95", "+repage", "-scale", "300%", "-colorspace",
+                       "Gray", big});
+  std::vector<SeenWord> words;
+  for (const char* mode : {"6", "11"}) {
+    std::istringstream tsv(zevtest::programOutput({"/usr/bin/tesseract", big, "-", "--psm", mode, "tsv"}));
+    std::string line;
+    std::getline(tsv, line);  // the heading
+    while (std::getline(tsv, line)) {
+      std::vector<std::string> f;
+      std::istringstream fields(line);
+      for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+      if (f.size() < 12 || f[11].empty()) continue;
+      words.push_back({lower(f[11]), kLeft + (std::stoi(f[6]) + std::stoi(f[8]) / 2) / kScale,
+                       kTop + (std::stoi(f[7]) + std::stoi(f[9]) / 2) / kScale});
+    }
+  }
+  return words;
+}
+
+// A pixel of a screenshot of the 640 x 480 screen; 0xFF000000 when unreadable.
+uint32_t pixelAt(const std::string& png, int x, int y) {
+  std::vector<uint32_t> p;
+  int w = 0, h = 0;
+  if (!plat::loadPng(png, &p, &w, &h) || w != 640 || h != 480) return 0xFF000000u;
+  return p[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF;
+}
+
+
+TEST(TestbedRobotsRealWindow, APersonsAnswerCompetesWithTheRobotsOnTheVotingScreen) {
+  if (!zevtest::XServer::toolsPresent() || !std::filesystem::exists("/usr/bin/tesseract"))
+    GTEST_SKIP() << "Xvfb, xdotool, import or tesseract missing";
+  zevtest::XServer x;
+  ASSERT_TRUE(x.start());
+  setenv("ZEV_DISPLAY", "sdl", 1);
+  if (std::string(plat::activeDisplayBackend().name()) != "sdl") GTEST_SKIP() << "built without the SDL2 backend";
+
+  GameTestbed testbed("robot-room");
+  // Time to type and to vote; three robots; a seed whose robots like the
+  // person's answer.
+  testbed.SetRoomBotTimes({"--robots", "3", "--seed", "39", "--rounds", "1", "--start-delay", "1000", "--comp",
+                           "25000", "--vote", "40000", "--scores", "8000"});
+  std::string error;
+  ASSERT_TRUE(testbed.Start(false, &error)) << error;
+
+  plat::WindowClass wc;
+  wc.className = "RobotRoomHost";
+  wc.windowProc = &plat::defWindowProc;
+  ASSERT_NE(plat::registerClass(wc), 0);
+  plat::HWND host = plat::createWindow(0, "RobotRoomHost", "RobotRoom", plat::WS_POPUP | plat::WS_VISIBLE, 0, 0, 640,
+                                       480, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(host, nullptr);
+  std::string loadError;
+  plat::HMODULE module = plat::loadModule(testbed.LibraryPath(), &loadError);
+  ASSERT_NE(module, nullptr) << loadError;
+  auto start = reinterpret_cast<ClientDLLstartProc>(plat::getProcAddress(module, "ClientDLLstart"));
+  auto stop = reinterpret_cast<ClientDLLstopProc>(plat::getProcAddress(module, "ClientDLLstop"));
+  ASSERT_NE(start(module, host, 0, 0, 640, 480, "cert", 4, "Xavier", &transformValue, &queryValue), 0);
+  const std::string shots = testbed.Folder();
+  auto shot = [&](const std::string& name) {
+    const std::string path = shots + "/" + name + ".png";
+    zevtest::runProgram({"/usr/bin/import", "-display", x.display(), "-window", "root", "png:" + path});
+    return path;
+  };
+  ASSERT_TRUE(pump([&] { return testbed.LobbyBotLog().find("in #lobby") != std::string::npos; }, 30000));
+  // The options once the lobby's list is in (Continue's frame is up): "Let
+  // Me Choose a Room", Continue. The places are those the screens give them.
+  ASSERT_TRUE(pump([&] { return pixelAt(shot("options"), 481, 440) == 0xCC9999; }, 30000)) << "the options";
+  ASSERT_EQ(click(465, 196), 0);
+  ASSERT_TRUE(pump([&] { return pixelAt(shot("let-me-choose"), 335, 182) == pixelAt(shot("let-me-choose"), 45, 142); },
+                   15000));
+  ASSERT_EQ(click(540, 440), 0);
+  // The room list, its first row chosen; then "Linked Room", its second row
+  // (the options' buttons still cover its first two columns, so it is
+  // clicked in its third). A chosen row's left edge in that column is no
+  // longer the empty list's colour.
+  auto rowChosen = [&](int y) {
+    const std::string path = shot("room-list");
+    return pixelAt(path, 320, y) != pixelAt(path, 320, 330);
+  };
+  ASSERT_TRUE(pump([&] { return rowChosen(138); }, 15000)) << "the room list";
+  ASSERT_EQ(click(400, 154), 0);
+  ASSERT_TRUE(pump([&] { return rowChosen(154); }, 15000));
+  ASSERT_EQ(click(540, 440), 0);
+  ASSERT_TRUE(pump([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }, 30000))
+      << testbed.RoomBotLog();
+  // The instructions go with the space bar.
+  // The instructions' closing card "Press spacebar to continue".
+  ASSERT_TRUE(pump([&] { return pixelAt(shot("instructions"), 140, 375) == 0x666633; }, 30000));
+  // The keyboard goes to the game's window in its host's, as the shell hands it over.
+  plat::HWND gameWindow = nullptr;
+  plat::enumChildWindows(host, [&](plat::HWND child) {
+    gameWindow = child;
+    return false;
+  });
+  ASSERT_NE(gameWindow, nullptr);
+  plat::setFocus(gameWindow);
+  ASSERT_EQ(onWindow({"windowfocus", "--sync", "%1", "key", "space"}), 0);
+  ASSERT_TRUE(pump([&] { return testbed.RoomBotLog().find("playing ") != std::string::npos; }, 30000))
+      << testbed.RoomBotLog();
+  const std::string nick = after(testbed.RoomBotLog(), "zev_room_bot: playing ");
+
+  // The first acronym: the person answers with a word for each letter.
+  ASSERT_TRUE(pump([&] { return !after(testbed.RoomBotLog(), "zev_room_bot: round 1 ").empty(); }, 30000));
+  const std::string acronym = after(testbed.RoomBotLog(), "zev_room_bot: round 1 ");
+  std::string answer;
+  for (char c : acronym) answer += std::string(answer.empty() ? "" : " ") + c + "oodle";
+  // Ready for it once the round's message box (its frame at the bottom
+  // left) shows "Type your answer and press Enter": dark letters on its fill.
+  ASSERT_TRUE(pump(
+      [&] {
+        std::vector<uint32_t> p;
+        int w = 0, h = 0;
+        if (!plat::loadPng(shot("composition"), &p, &w, &h) || w != 640) return false;
+        if ((p[410 * 640 + 41] & 0xFFFFFF) != 0xCC9999) return false;
+        for (int y = 405; y < 420; ++y)
+          for (int xx = 200; xx < 440; ++xx)
+            if ((p[y * 640 + xx] & 0xFFFFFF) != 0x333333) return true;
+        return false;
+      },
+      15000))
+      << "the composition's message";
+  ASSERT_EQ(onWindow({"windowfocus", "--sync", "%1", "type", "--delay", "40", answer}), 0);
+  ASSERT_EQ(onWindow({"windowfocus", "--sync", "%1", "key", "Return"}), 0);
+  ASSERT_TRUE(pump([&] { return testbed.RoomBotLog().find("answer from " + nick) != std::string::npos; }, 15000))
+      << "the bot never had \"" << answer << "\": " << testbed.RoomBotLog();
+
+  // The voting screen shows what the robots answered.
+  ASSERT_TRUE(pump([&] { return testbed.RoomBotLog().find("sent start_voting_round") != std::string::npos; }, 40000));
+  std::vector<std::string> robotAnswers;
+  const std::string log = testbed.RoomBotLog();
+  const std::regex robotAnswer("answer from zr\\S+ \"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), robotAnswer);
+       it != std::sregex_iterator(); ++it)
+    robotAnswers.push_back((*it)[1]);
+  ASSERT_GE(robotAnswers.size(), 2u) << log;
+  // A robot's answer is seen when tesseract reads one of its longer words;
+  // the rows fill one after the other.
+  auto wordsOf = [](const std::string& phrase) {
+    std::istringstream in(phrase);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;)
+      if (w.size() >= 4) out.push_back(lower(w));
+    return out;
+  };
+  // Seen over the screenshots of the round, as the rows come. One robot
+  // answer read is enough: the list shows only its first three rows, and
+  // tesseract misses the dark letters on the lighter rows.
+  std::vector<bool> seen(robotAnswers.size(), false);
+  SeenWord robotRow{};
+  auto seenCount = [&] { return std::count(seen.begin(), seen.end(), true); };
+  ASSERT_TRUE(pump(
+      [&] {
+        std::vector<SeenWord> words = readVotingList(shot("voting"));
+        for (size_t i = 0; i < robotAnswers.size(); ++i)
+          for (const std::string& want : wordsOf(robotAnswers[i]))
+            for (const SeenWord& w : words)
+              if (!seen[i] && w.text.find(want) != std::string::npos) {
+                if (seenCount() == 0) robotRow = w;
+                seen[i] = true;
+              }
+        return seenCount() >= 1;
+      },
+      35000))
+      << "the robots' answers on the voting screen (" << seenCount() << " of " << robotAnswers.size() << " read)";
+
+  // A click on the vote button at the left end of a robot's row votes for
+  // its answer, and the bot counts the vote. A click before the rows take
+  // votes is lost, as a person's is: the person clicks again on the row
+  // where the answer is read now.
+  const std::string voted = "vote from " + nick + " for zr";
+  auto countedWithin = [&](int ms) {
+    return pump([&] { return testbed.RoomBotLog().find(voted) != std::string::npos; }, ms);
+  };
+  ASSERT_EQ(click(40, robotRow.y), 0);
+  for (int again = 0; again < 5 && !countedWithin(3000); ++again) {
+    for (const SeenWord& w : readVotingList(shot("voting-again")))
+      for (const std::string& a : robotAnswers)
+        for (const std::string& want : wordsOf(a))
+          if (w.text.find(want) != std::string::npos) robotRow = w;
+    ASSERT_EQ(click(40, robotRow.y), 0);
+  }
+  EXPECT_TRUE(countedWithin(3000)) << testbed.RoomBotLog();
+  ASSERT_TRUE(pump([&] { return testbed.RoomBotLog().find("scores of round 1") != std::string::npos; }, 40000));
+  const std::string scored = testbed.RoomBotLog();
+  EXPECT_TRUE(std::regex_search(scored, std::regex("vote from zr\\S+ for " + nick + "\n"))) << scored;
+  EXPECT_EQ(scored.find("vote from " + nick + " for " + nick + "\n"), std::string::npos);
+
+  stop();
+  // The library stays loaded, as the shell keeps it.
+  plat::destroyWindow(host);
+}
+
+}  // namespace
