@@ -23,6 +23,10 @@ IrcClient::IrcClient(EventHandler* parent) : EventHandler(parent) {}
 IrcClient::~IrcClient() {
   delete timer_;
   timer_ = nullptr;
+  // Given up while still on a server (the game rebuilding after a lost
+  // room): it quits, so the others see it leave rather than drop.
+  if (connection_ && connection_->IsConnected() && state_ >= kRegistered && state_ != kQuitting)
+    (void)xGuard([&] { connection_->SendFormatted("QUIT"); });
   connection_.reset();
 }
 

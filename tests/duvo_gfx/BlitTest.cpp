@@ -32,6 +32,9 @@ TEST(Blit, HorizontalStepsAsTheAccumulatorsGive) {
       {4, 4, kMirrorHorizontal, {4, 3, 2, 1}},
       {7, 3, 0, {1, 3, 5}},               // step 2, remainder 1, accumulator 3: 0, 2, 4
       {3, 7, kMirrorHorizontal, {3, 3, 2, 2, 1, 1, 1}},
+      // step 1, remainder 2, accumulator 4: it reaches 0 exactly at the second
+      // pixel (the source jumps by 2 there), then again at the fourth: 0, 1, 3, 4
+      {6, 4, 0, {1, 2, 4, 5}},
   };
   for (const Case& c : cases) {
     auto src = numbered(8, 1);

@@ -50,6 +50,22 @@ TEST(DirtyRectList, FarApartRectanglesStayApartOnlyUnderAStrictLimit) {
   EXPECT_EQ(tooFar.Count(), 2) << "a box of 212 x 210 would waste far more than 9000";
 }
 
+// Two 100 x 10 strips in one band, the second starting at x: their box of
+// (x + 100) x 10 wastes 10 x - 1000 pixels, so at x = 1000 exactly the
+// limit of 9000 (still merged) and at x = 1004 forty more (kept apart).
+TEST(DirtyRectList, AWasteOfExactlyTheLimitStillMerges) {
+  struct Case {
+    int16_t x;
+    int count;
+  };
+  for (const Case& c : {Case{1000, 1}, Case{1004, 2}}) {
+    DirtyRectList l;
+    l.Add(xRect(0, 0, 100, 10), 9000, 4);
+    l.Add(xRect(c.x, 0, static_cast<int16_t>(c.x + 100), 10), 9000, 4);
+    EXPECT_EQ(l.Count(), c.count) << "second strip at " << c.x;
+  }
+}
+
 TEST(DirtyRectList, OverlapsAreCutIntoBands) {
   DirtyRectList l;
   l.Add(xRect(0, 0, 20, 20), 0, 10);

@@ -283,6 +283,22 @@ TEST_F(StyledText, FontFilesFromTheSearchPath) {
   std::filesystem::remove_all(folder);
 }
 
+// Five words over two is not balanced (two is less than half of five, though
+// five halved in whole numbers is two): the text is wrapped narrower.
+TEST_F(StyledText, TwoWordsUnderFiveAreNotBalanced) {
+  const int16_t i = field(20100, 2, 14, 0, 2, 200);
+  fields.SetText(i, "marigold marigold marigold marigold marigold marigold marigold");
+  fields.Draw(canvas.get(), &canvas->Bounds(), 20100, 0, 0);  // to learn the widths
+  const int five = canvas->TextWidth("marigold marigold marigold marigold marigold");
+  const int16_t width = static_cast<int16_t>(five + 10);  // five words fit, two wrap
+  ASSERT_GE(width - 40, 200) << "wide enough to be narrowed";
+  const xRect at(0, 0, width, 60);
+  ASSERT_TRUE(fields.Layout(i, canvas.get(), &at, false));
+  const TextField* f = fields.Field(i);
+  ASSERT_GE(f->lines.size(), 2u);
+  EXPECT_LT(f->lines[0].words, 5) << "rewrapped narrower";
+}
+
 TEST_F(StyledText, GoldenAlignmentsWithWrapDotsAndBalance) {
   const char* text = "Name a famous band with these letters\r\nquick answers win";
   const char* longText = "An acronym game where the wittiest expansion of the letters wins the round and the crowd";

@@ -329,6 +329,9 @@ TEST_F(GameClientLive, GotoGameRoomGoesStraightToTheIniRoom) {
   ASSERT_TRUE(Until([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }))
       << testbed.RoomBotLog();
   EXPECT_EQ(GameTestbed::Count(testbed.LobbyBotLog(), "in #lobby"), 0);
+  // No instructions on this way in: the player is playing once logged on.
+  EXPECT_TRUE(Until([&] { return testbed.RoomBotLog().find("playing ") != std::string::npos; }))
+      << testbed.RoomBotLog();
   EXPECT_TRUE(Captions().empty());
 }
 

@@ -1,8 +1,12 @@
 // The IRC client against real servers on the loopback: InspIRCd and ngircd.
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <vector>
 #include <filesystem>
 #include <string>
 
+#include "BotIrcConnection.h"
 #include "IrcServerFixture.h"
 #include "NetTestSupport.h"
 #include "duvo/core/EventArgs.h"
@@ -90,6 +94,48 @@ TEST_P(LiveIrcTest, ConnectRegisterJoinPartMoveToAnotherServerAndQuit) {
   Post(Msg(ET_Stop));
   ASSERT_TRUE(WaitFor(ET_Stopped, seen));
   EXPECT_EQ(client->GetState(), IrcClient::kStopped);
+}
+
+// A client given up while it is in a channel (the game rebuilding its
+// objects after a lost server) says QUIT before its connection goes: the
+// others see it quit with its own words, not the server's for a dropped
+// connection.
+TEST_P(LiveIrcTest, AClientGivenUpInAChannelQuitsBeforeItsConnectionGoes) {
+  Post(Msg(ET_Start));
+  ASSERT_TRUE(WaitFor(ET_Started));
+  Post(EventArgs::MakeIrcJoin("127.0.0.1", first.Port(), "room"));
+  ASSERT_TRUE(WaitFor(ET_IrcJoined));
+  bot::BotIrcConnection watcher;
+  ASSERT_TRUE(watcher.Connect("127.0.0.1", first.Port()));
+  watcher.Send("NICK watcher");
+  watcher.Send("USER watcher * * :watcher");
+  std::string quit;
+  auto readUntil = [&](const std::function<bool(const bot::IrcLine&)>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::vector<std::string> lines;
+      if (!watcher.Poll(20, &lines)) return false;
+      for (const std::string& l : lines) {
+        const bot::IrcLine line = bot::ParseIrcLine(l);
+        if (line.command == "001") watcher.Send("JOIN #room");
+        if (done(line)) return true;
+      }
+      parent.execute();
+    }
+    return false;
+  };
+  ASSERT_TRUE(readUntil([](const bot::IrcLine& line) { return line.command == "366"; })) << "the watcher's join";
+  const std::string nick = client->GetNick();
+  delete client;
+  client = nullptr;
+  ASSERT_TRUE(readUntil([&](const bot::IrcLine& line) {
+    if (line.command != "QUIT" || line.prefixNick != nick) return false;
+    quit = line.params.empty() ? "" : line.params.back();
+    return true;
+  })) << "no QUIT of " << nick;
+  // A dropped connection is told as the server's own words about it.
+  for (const char* dropped : {"Connection closed", "Client closed connection"})
+    EXPECT_EQ(quit.find(dropped), std::string::npos) << quit;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, LiveIrcTest, ::testing::Values(IrcServer::kInspIRCd, IrcServer::kNgircd),

@@ -77,6 +77,12 @@ class LiveGameRoom : public livetest::LiveRoom {
         answer += std::string(answer.empty() ? "" : " ") + static_cast<char>(std::tolower(*letter)) + "oo";
       Say(answer);
     }
+    // A screen made on demand goes when it has been hidden: the face-off
+    // round screen of the round before is gone by the next composition.
+    if (composition && room->GetState() == GameRoomScreen::kFaceOffComposition && proxy->GetRoundNumber() >= 2) {
+      roundScreenLooked.insert(proxy->GetRoundNumber());
+      if (room->GetFaceOffRound() != nullptr) roundScreenKept.insert(proxy->GetRoundNumber());
+    }
     if (FaceOffRoundScreen* round = room->GetFaceOffRound()) {
       if (room->IsFaceOffRoundActive()) sawRoundActive = true;
       if (round->GetAnswersPresent() == 2) sawBothAnswers = true;
@@ -118,6 +124,7 @@ class LiveGameRoom : public livetest::LiveRoom {
   bool sawWait = false, sawRoundActive = false, sawBothAnswers = false;
   uint16_t typedRound = 0;
   std::set<int> roundsCounted;
+  std::set<int> roundScreenLooked, roundScreenKept;
 };
 
 TEST_F(LiveGameRoom, AWholeGameWithAFaceOffRunsThroughTheRoomsStates) {
@@ -153,6 +160,8 @@ TEST_F(LiveGameRoom, AWholeGameWithAFaceOffRunsThroughTheRoomsStates) {
       << "raised " << raised;
   EXPECT_TRUE(sawBothAnswers) << "our answer and Hal's";
   EXPECT_EQ(roundsCounted, (std::set<int>{1, 2, 3})) << "each round's votes counted and points moved";
+  EXPECT_EQ(roundScreenLooked, (std::set<int>{2, 3}));
+  EXPECT_TRUE(roundScreenKept.empty()) << "the face-off round screen outlived its hide";
   ASSERT_TRUE(Follow([&] { return summary->Layer()->GetCelFrame(1) >= 201 || summary->Layer()->GetCelFrame(2) >= 212; },
                      20000));
   EXPECT_EQ(std::string(FieldText(241)), "Face-Off Results");

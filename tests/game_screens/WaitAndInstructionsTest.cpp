@@ -95,6 +95,23 @@ TEST_F(Waiting, NoCountdownWhenTwoSecondsOrLessAreLeft) {
   EXPECT_EQ(room->wait->Countdown()->IsShown(), 0);
 }
 
+// Right at the bound: exactly two seconds left (a three-second round, one
+// second of lead) shows no countdown, a millisecond more does.
+TEST_F(Waiting, TheCountdownNeedsMoreThanTwoSecondsLeft) {
+  room->SendEventCode(room.get(), ET_ShowPhaseScreen);
+  ASSERT_TRUE(RunUntil([&] { return room->wait->GetState() == WaitScreen::kActivity; }, 600));
+  struct Case {
+    const char* roundMs;
+    int shown;
+  };
+  for (const Case& c : {Case{"3000", 0}, Case{"3001", 1}}) {
+    Bot(std::string("start_scores ") + c.roundMs + " ip0 0 ip0 0");
+    Settle(4);
+    CurrentState(15);
+    EXPECT_EQ(room->wait->Countdown()->IsShown(), c.shown) << c.roundMs << " ms round";
+  }
+}
+
 TEST_F(Waiting, TheCountdownScreenCountsToTheFirstRound) {
   Bot("start_game 8000 0 3");
   ASSERT_TRUE(RunUntil([&] { return room->current == room->countdown && room->countdown->Countdown()->IsShown(); }));

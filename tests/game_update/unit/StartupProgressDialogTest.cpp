@@ -56,19 +56,21 @@ class StartupProgress : public ::testing::Test {
     ticks.by(ms);
     pumpGame();
   }
-  void showIt() { pass(StartupProgressDialog::kShowDelayMs); }
+  // The dialog shows once the start-up has taken four seconds.
+  static constexpr uint32_t kShowAfterMs = 4000;
+  void showIt() { pass(kShowAfterMs); }
   // The show timer was set between madeAt and madeBy, real time. Brings
   // plat's tick to just before the earliest moment it can be due, counting
   // the real time that passed. Returns whether the pump ran before real time
   // reached that moment as well: only then does "not shown yet" prove
   // anything (a loaded machine may take that long).
   bool passAlmostTheShowDelay() {
-    const plat::DWORD target = madeAt + StartupProgressDialog::kShowDelayMs - 1;
+    const plat::DWORD target = madeAt + kShowAfterMs - 1;
     const plat::DWORD step = target - plat::tickCount();
     clock.step(step);
     ticks.by(step);
     pumpGame();
-    return plat::tickCount() - madeAt < StartupProgressDialog::kShowDelayMs;
+    return plat::tickCount() - madeAt < kShowAfterMs;
   }
 
   AutomationReset automation;
@@ -124,7 +126,7 @@ TEST_F(StartupProgress, ShowsAfterFourSecondsOnce) {
   ASSERT_EQ(timesShown().size(), 1u);
   EXPECT_EQ(timesShown()[0].caption, "Startup Progress");
   plat::showWindow(window, plat::SW_HIDE);
-  pass(StartupProgressDialog::kShowDelayMs);
+  pass(kShowAfterMs);
   EXPECT_FALSE(shown()) << "the show timer ran once";
 }
 
