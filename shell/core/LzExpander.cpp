@@ -10,6 +10,9 @@ constexpr size_t kInputSize = 64 * 1024;
 constexpr uint8_t kMagic[8] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
 constexpr unsigned kWindowMask = 4095;
 constexpr unsigned kWindowStart = 0xFF0;
+// One flag byte with eight matches: its input and its output at most.
+constexpr size_t kGroupInput = 1 + 8 * 2;
+constexpr size_t kGroupOutput = 8 * 18;
 
 }  // namespace
 
@@ -156,6 +159,32 @@ int LzExpander::ReadCompressed(uint8_t* out, size_t size) {
   };
 
   while (done < size) {
+    // A whole flag byte's eight items at once when the input holds them all
+    // (at most 17 bytes) and the output has room for eight longest matches:
+    // no bound needs checking inside.
+    if (matchLeft == 0 && (flags & 0x100) == 0 && inEnd - inPos >= kGroupInput && size - done >= kGroupOutput) {
+      unsigned group = in[inPos++];
+      for (int item = 0; item < 8; ++item, group >>= 1) {
+        if (group & 1) {
+          const uint8_t c = in[inPos++];
+          window[pos & kWindowMask] = c;
+          ++pos;
+          out[done++] = c;
+          continue;
+        }
+        unsigned from = in[inPos] | (in[inPos + 1] & 0xF0u) << 4;
+        const unsigned length = (in[inPos + 1] & 0x0Fu) + 3;
+        inPos += 2;
+        for (unsigned k = 0; k < length; ++k) {
+          const uint8_t c = window[from & kWindowMask];
+          ++from;
+          window[pos & kWindowMask] = c;
+          ++pos;
+          out[done++] = c;
+        }
+      }
+      continue;
+    }
     if (matchLeft > 0) {
       // Copy what remains of a match, byte by byte: it may overlap the bytes
       // it writes.
