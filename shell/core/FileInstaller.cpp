@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "core/LzExpander.h"
@@ -14,6 +16,12 @@
 #include "plat/path.h"
 
 namespace shell {
+namespace {
+
+// How many flushes of one batch may wait on the disk at the same time.
+constexpr size_t kFlushThreads = 16;
+
+}  // namespace
 
 std::string InstallTempName(std::string_view relativeName) {
   const std::string folder = DirectoryOf(relativeName);
@@ -76,10 +84,20 @@ std::vector<int> CommitPreparedInstalls(std::vector<PreparedInstall>& batch, con
   std::vector<int> results(batch.size(), 0);
   // The new bytes are on the disk before any name points at them, so a
   // crash leaves each file old or whole.
-  for (size_t i = 0; i < batch.size(); ++i) {
+  // The flushes run side by side: the file system then commits its journal
+  // for many of them at once instead of once a file.
+  auto flush = [&](size_t i) {
     const bool flushed = batch[i].temp.sync() == 0;
     if (batch[i].temp.close() != 0 || !flushed) results[i] = kInstallCannotWrite;
-  }
+  };
+  std::atomic<size_t> next{0};
+  auto flushSome = [&] {
+    for (size_t i; (i = next++) < batch.size();) flush(i);
+  };
+  std::vector<std::thread> helpers;
+  for (size_t n = std::min<size_t>(kFlushThreads, batch.size()); n > 1; --n) helpers.emplace_back(flushSome);
+  flushSome();
+  for (std::thread& helper : helpers) helper.join();
   std::vector<std::string> folders;
   for (size_t i = 0; i < batch.size(); ++i) {
     if (results[i] == 0) {

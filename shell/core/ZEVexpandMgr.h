@@ -68,7 +68,7 @@ class ZEVexpandMgr : public ZEVworkerThread {
     PreparedInstall install;
     FileListEntry entry;
   };
-  static constexpr size_t kBatchSize = 32;
+  static constexpr size_t kBatchSize = 64;
 
   static plat::DWORD ThreadMain(void* self);
   void Run();
