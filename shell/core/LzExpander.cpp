@@ -157,6 +157,17 @@ int LzExpander::ReadCompressed(uint8_t* out, size_t size) {
     byte = in[inPos++];
     return true;
   };
+  // One expanded byte: into the window and out.
+  auto put = [&](uint8_t c) {
+    window[pos & kWindowMask] = c;
+    ++pos;
+    out[done++] = c;
+  };
+  // length bytes from the window at from on, one by one: a match may overlap
+  // the bytes it writes.
+  auto copyMatch = [&](unsigned& from, unsigned length) {
+    for (; length > 0; --length) put(window[from++ & kWindowMask]);
+  };
 
   while (done < size) {
     // A whole flag byte's eight items at once when the input holds them all
@@ -166,37 +177,21 @@ int LzExpander::ReadCompressed(uint8_t* out, size_t size) {
       unsigned group = in[inPos++];
       for (int item = 0; item < 8; ++item, group >>= 1) {
         if (group & 1) {
-          const uint8_t c = in[inPos++];
-          window[pos & kWindowMask] = c;
-          ++pos;
-          out[done++] = c;
+          put(in[inPos++]);
           continue;
         }
         unsigned from = in[inPos] | (in[inPos + 1] & 0xF0u) << 4;
         const unsigned length = (in[inPos + 1] & 0x0Fu) + 3;
         inPos += 2;
-        for (unsigned k = 0; k < length; ++k) {
-          const uint8_t c = window[from & kWindowMask];
-          ++from;
-          window[pos & kWindowMask] = c;
-          ++pos;
-          out[done++] = c;
-        }
+        copyMatch(from, length);
       }
       continue;
     }
     if (matchLeft > 0) {
-      // Copy what remains of a match, byte by byte: it may overlap the bytes
-      // it writes.
-      unsigned n = std::min<unsigned>(matchLeft, static_cast<unsigned>(size - done));
+      // What remains of a match, as far as the output goes.
+      const unsigned n = std::min<unsigned>(matchLeft, static_cast<unsigned>(size - done));
       matchLeft -= n;
-      while (n-- > 0) {
-        const uint8_t c = window[matchPos & kWindowMask];
-        ++matchPos;
-        window[pos & kWindowMask] = c;
-        ++pos;
-        out[done++] = c;
-      }
+      copyMatch(matchPos, n);
       continue;
     }
     if ((flags & 0x100) == 0) {
@@ -215,9 +210,7 @@ int LzExpander::ReadCompressed(uint8_t* out, size_t size) {
         ended = true;
         break;
       }
-      window[pos & kWindowMask] = static_cast<uint8_t>(c);
-      ++pos;
-      out[done++] = static_cast<uint8_t>(c);
+      put(static_cast<uint8_t>(c));
     } else {
       unsigned b0, b1;
       if (!next(b0) || !next(b1)) {
