@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "ManifestTestKeys.h"
 #include "ShellTestHome.h"
