@@ -29,6 +29,8 @@ class Sha256 {
 
  private:
   void Transform(const uint8_t block[64]);
+  // Whole blocks, by the processor's SHA instructions where it has them.
+  void TransformBlocks(const uint8_t* blocks, size_t count);
 
   uint32_t state_[8];
   uint64_t bitCount_;
