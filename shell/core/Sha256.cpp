@@ -2,6 +2,7 @@
 #include "core/Sha256.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -41,6 +42,13 @@ bool HasShaInstructions() {
 }
 
 const bool kShaInstructions = HasShaInstructions();
+#endif
+
+// Whether the processor's instructions are taken where there are some (the
+// tests turn them off to check the portable rounds on the same machine).
+std::atomic<bool> useInstructions{true};
+
+#if defined(__x86_64__)
 
 // The same compression with the SHA instructions: the state is kept as the
 // pairs ABEF and CDGH they work on, and each group of four rounds extends
@@ -83,9 +91,19 @@ __attribute__((target("sha,sse4.1,ssse3"))) void TransformWithShaInstructions(ui
 
 void Sha256::TransformBlocks(const uint8_t* blocks, size_t count) {
 #if defined(__x86_64__)
-  if (kShaInstructions) return TransformWithShaInstructions(state_, blocks, count);
+  if (kShaInstructions && useInstructions.load(std::memory_order_relaxed))
+    return TransformWithShaInstructions(state_, blocks, count);
 #endif
   for (; count > 0; --count, blocks += 64) Transform(blocks);
+}
+
+bool Sha256::UseProcessorInstructions(bool use) {
+  useInstructions.store(use, std::memory_order_relaxed);
+#if defined(__x86_64__)
+  return kShaInstructions;
+#else
+  return false;
+#endif
 }
 
 void Sha256::Reset() {

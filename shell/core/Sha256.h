@@ -26,6 +26,9 @@ class Sha256 {
   static Digest Of(std::string_view data);
   // Lower-case hexadecimal text of a digest (64 characters).
   static std::string Hex(const Digest& digest);
+  // Takes the processor's SHA instructions (where it has them) or the portable
+  // rounds; both give the same digests. Returns whether the processor has them.
+  static bool UseProcessorInstructions(bool use);
 
  private:
   void Transform(const uint8_t block[64]);
