@@ -1,5 +1,6 @@
 #include "TBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -17,10 +18,11 @@ bool TBuffer::Init() {
 
 bool TBuffer::Write(const uint8_t* bytes, int n) {
   if (n < 0 || n > Free() || !data_) return false;
-  for (int i = 0; i < n; ++i) {
-    data_[writePos_] = bytes[i];
-    writePos_ = (writePos_ + 1) % capacity_;
-  }
+  // The ring in at most two pieces: up to its end, then from its start.
+  const int first = std::min(n, capacity_ - writePos_);
+  if (first > 0) std::memcpy(data_.get() + writePos_, bytes, size_t(first));
+  if (n > first) std::memcpy(data_.get(), bytes + first, size_t(n - first));
+  writePos_ = capacity_ > 0 ? (writePos_ + n) % capacity_ : 0;
   used_ += n;
   totalWritten_ += uint32_t(n);
   return true;
@@ -28,11 +30,10 @@ bool TBuffer::Write(const uint8_t* bytes, int n) {
 
 bool TBuffer::Peek(uint8_t* dest, int n) const {
   if (n < 0 || n > used_) return false;
-  int pos = readPos_;
-  for (int i = 0; i < n; ++i) {
-    dest[i] = data_[pos];
-    pos = (pos + 1) % capacity_;
-  }
+  if (n == 0) return true;
+  const int first = std::min(n, capacity_ - readPos_);
+  std::memcpy(dest, data_.get() + readPos_, size_t(first));
+  if (n > first) std::memcpy(dest + first, data_.get(), size_t(n - first));
   return true;
 }
 

@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/FileManifest.h"
+#include "plat/fileio.h"
 
 namespace shell {
 
@@ -38,6 +41,29 @@ int InstallExpandedFile(std::string_view source, std::string_view root, std::str
                         const std::optional<FileManifest>& manifest,
                         const std::function<void()>& beforeReplace = {},
                         const std::function<bool()>& keepGoing = {}, int64_t listedSize = -1);
+
+// A file expanded and checked but not yet in place: its temporary file is
+// written (its flush to the disk started) and still open.
+struct PreparedInstall {
+  std::string tempPath;
+  std::string destination;
+  plat::File temp;
+};
+
+// The first half of InstallExpandedFile: expands and checks source into the
+// temporary file beside the destination, leaving the old file untouched. 0
+// with prepared filled in, or the error (and no temporary file left).
+int PrepareExpandedFile(std::string_view source, std::string_view root, std::string_view relativeName,
+                        const std::optional<FileManifest>& manifest, PreparedInstall& prepared,
+                        const std::function<bool()>& keepGoing = {}, int64_t listedSize = -1);
+
+// The second half, for a whole batch at once, so the disk is waited on once
+// rather than once a file: every temporary file flushed, then each swapped
+// in (beforeReplace first, when given), then the folders that changed
+// flushed. A file whose flush fails is not swapped in. One result a file, in
+// order: 0 or kInstallCannotWrite.
+std::vector<int> CommitPreparedInstalls(std::vector<PreparedInstall>& batch,
+                                        const std::function<void()>& beforeReplace = {});
 
 // The temporary name InstallExpandedFile writes beside the destination.
 std::string InstallTempName(std::string_view relativeName);

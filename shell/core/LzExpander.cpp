@@ -8,8 +8,12 @@ namespace {
 
 constexpr size_t kInputSize = 64 * 1024;
 constexpr uint8_t kMagic[8] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
-constexpr unsigned kWindowMask = 4095;
+constexpr unsigned kWindowSize = 4096;
+constexpr unsigned kWindowMask = kWindowSize - 1;
 constexpr unsigned kWindowStart = 0xFF0;
+// One flag byte with eight matches: its input and its output at most.
+constexpr size_t kGroupInput = 1 + 8 * 2;
+constexpr size_t kGroupOutput = 8 * 18;
 
 }  // namespace
 
@@ -154,20 +158,75 @@ int LzExpander::ReadCompressed(uint8_t* out, size_t size) {
     byte = in[inPos++];
     return true;
   };
+  // One expanded byte: into the window and out.
+  auto put = [&](uint8_t c) {
+    window[pos & kWindowMask] = c;
+    ++pos;
+    out[done++] = c;
+  };
+  // length bytes from the window at from on, one by one: a match may overlap
+  // the bytes it writes.
+  auto copyMatch = [&](unsigned& from, unsigned length) {
+    for (; length > 0; --length) put(window[from++ & kWindowMask]);
+  };
+
+  // Once this call's output holds a whole window's worth, the window's bytes
+  // are read from the output instead and the window is left behind; it is
+  // brought up to date before anything else uses it.
+  bool windowBehind = false;
+  auto catchUpWindow = [&] {
+    if (!windowBehind) return;
+    const unsigned start = (pos - kWindowSize) & kWindowMask;
+    const size_t first = kWindowSize - start;
+    std::memcpy(window + start, out + done - kWindowSize, first);
+    std::memcpy(window, out + done - kWindowSize + first, kWindowSize - first);
+    windowBehind = false;
+  };
 
   while (done < size) {
-    if (matchLeft > 0) {
-      // Copy what remains of a match, byte by byte: it may overlap the bytes
-      // it writes.
-      unsigned n = std::min<unsigned>(matchLeft, static_cast<unsigned>(size - done));
-      matchLeft -= n;
-      while (n-- > 0) {
-        const uint8_t c = window[matchPos & kWindowMask];
-        ++matchPos;
-        window[pos & kWindowMask] = c;
-        ++pos;
-        out[done++] = c;
+    // A whole flag byte's eight items at once when the input holds them all
+    // (at most 17 bytes) and the output has room for eight longest matches:
+    // no bound needs checking inside.
+    if (matchLeft == 0 && (flags & 0x100) == 0 && inEnd - inPos >= kGroupInput && size - done >= kGroupOutput) {
+      unsigned group = in[inPos++];
+      if (done >= kWindowSize) {
+        windowBehind = true;
+        for (int item = 0; item < 8; ++item, group >>= 1) {
+          if (group & 1) {
+            out[done++] = in[inPos++];
+            ++pos;
+            continue;
+          }
+          const unsigned from = in[inPos] | (in[inPos + 1] & 0xF0u) << 4;
+          const unsigned length = (in[inPos + 1] & 0x0Fu) + 3;
+          inPos += 2;
+          // Window position `from` lies 1 to 4096 bytes back; the copy runs
+          // forward, so an overlapping match repeats as it does in the window.
+          const uint8_t* source = out + done - (((pos - from - 1) & kWindowMask) + 1);
+          for (unsigned k = 0; k < length; ++k) out[done + k] = source[k];
+          done += length;
+          pos += length;
+        }
+        continue;
       }
+      for (int item = 0; item < 8; ++item, group >>= 1) {
+        if (group & 1) {
+          put(in[inPos++]);
+          continue;
+        }
+        unsigned from = in[inPos] | (in[inPos + 1] & 0xF0u) << 4;
+        const unsigned length = (in[inPos + 1] & 0x0Fu) + 3;
+        inPos += 2;
+        copyMatch(from, length);
+      }
+      continue;
+    }
+    catchUpWindow();
+    if (matchLeft > 0) {
+      // What remains of a match, as far as the output goes.
+      const unsigned n = std::min<unsigned>(matchLeft, static_cast<unsigned>(size - done));
+      matchLeft -= n;
+      copyMatch(matchPos, n);
       continue;
     }
     if ((flags & 0x100) == 0) {
@@ -186,9 +245,7 @@ int LzExpander::ReadCompressed(uint8_t* out, size_t size) {
         ended = true;
         break;
       }
-      window[pos & kWindowMask] = static_cast<uint8_t>(c);
-      ++pos;
-      out[done++] = static_cast<uint8_t>(c);
+      put(static_cast<uint8_t>(c));
     } else {
       unsigned b0, b1;
       if (!next(b0) || !next(b1)) {
@@ -200,6 +257,7 @@ int LzExpander::ReadCompressed(uint8_t* out, size_t size) {
     }
   }
 
+  catchUpWindow();
   inputPos_ = inPos;
   windowPos_ = pos & kWindowMask;
   flags_ = flags;

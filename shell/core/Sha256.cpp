@@ -2,7 +2,13 @@
 #include "core/Sha256.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace shell {
 namespace {
@@ -25,7 +31,80 @@ inline uint32_t LoadBigEndian(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
+#if defined(__x86_64__)
+// The processor's SHA extensions (with SSSE3 and SSE4.1 for the shuffles).
+bool HasShaInstructions() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  const bool ssse3 = c & (1u << 9), sse41 = c & (1u << 19);
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  return ssse3 && sse41 && (b & (1u << 29));
+}
+
+const bool kShaInstructions = HasShaInstructions();
+#endif
+
+// Whether the processor's instructions are taken where there are some (the
+// tests turn them off to check the portable rounds on the same machine).
+std::atomic<bool> useInstructions{true};
+
+#if defined(__x86_64__)
+
+// The same compression with the SHA instructions: the state is kept as the
+// pairs ABEF and CDGH they work on, and each group of four rounds extends
+// the message schedule by four words.
+__attribute__((target("sha,sse4.1,ssse3"))) void TransformWithShaInstructions(uint32_t state[8],
+                                                                              const uint8_t* data, size_t count) {
+  const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  __m128i dcba = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0xB1);
+  __m128i hgfe = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);
+  __m128i abef = _mm_alignr_epi8(dcba, hgfe, 8);
+  __m128i cdgh = _mm_blend_epi16(hgfe, dcba, 0xF0);
+  for (; count > 0; --count, data += 64) {
+    const __m128i abefBefore = abef, cdghBefore = cdgh;
+    __m128i words[4];
+    for (int group = 0; group < 16; ++group) {
+      __m128i& w = words[group % 4];
+      if (group < 4) {
+        w = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * group)), byteSwap);
+      } else {
+        const __m128i& last = words[(group + 3) % 4];
+        const __m128i sevenBack = _mm_alignr_epi8(last, words[(group + 2) % 4], 4);
+        w = _mm_sha256msg2_epu32(_mm_add_epi32(_mm_sha256msg1_epu32(w, words[(group + 1) % 4]), sevenBack), last);
+      }
+      __m128i k = _mm_add_epi32(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * group)));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, k);
+      k = _mm_shuffle_epi32(k, 0x0E);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, k);
+    }
+    abef = _mm_add_epi32(abef, abefBefore);
+    cdgh = _mm_add_epi32(cdgh, cdghBefore);
+  }
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
+}
+#endif
+
 }  // namespace
+
+void Sha256::TransformBlocks(const uint8_t* blocks, size_t count) {
+#if defined(__x86_64__)
+  if (kShaInstructions && useInstructions.load(std::memory_order_relaxed))
+    return TransformWithShaInstructions(state_, blocks, count);
+#endif
+  for (; count > 0; --count, blocks += 64) Transform(blocks);
+}
+
+bool Sha256::UseProcessorInstructions(bool use) {
+  useInstructions.store(use, std::memory_order_relaxed);
+#if defined(__x86_64__)
+  return kShaInstructions;
+#else
+  return false;
+#endif
+}
 
 void Sha256::Reset() {
   // The first 32 bits of the fractional parts of the square roots of the
@@ -83,10 +162,12 @@ void Sha256::Update(const void* data, size_t length) {
     bytes += take;
     length -= take;
     if (pendingLength_ < sizeof pending_) return;
-    Transform(pending_);
+    TransformBlocks(pending_, 1);
     pendingLength_ = 0;
   }
-  for (; length >= 64; bytes += 64, length -= 64) Transform(bytes);
+  TransformBlocks(bytes, length / 64);
+  bytes += length / 64 * 64;
+  length %= 64;
   std::memcpy(pending_, bytes, length);
   pendingLength_ = length;
 }

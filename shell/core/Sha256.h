@@ -26,9 +26,14 @@ class Sha256 {
   static Digest Of(std::string_view data);
   // Lower-case hexadecimal text of a digest (64 characters).
   static std::string Hex(const Digest& digest);
+  // Takes the processor's SHA instructions (where it has them) or the portable
+  // rounds; both give the same digests. Returns whether the processor has them.
+  static bool UseProcessorInstructions(bool use);
 
  private:
   void Transform(const uint8_t block[64]);
+  // Whole blocks, by the processor's SHA instructions where it has them.
+  void TransformBlocks(const uint8_t* blocks, size_t count);
 
   uint32_t state_[8];
   uint64_t bitCount_;

@@ -68,4 +68,19 @@ bool SetFileTimestamp(std::string_view fullPath, std::string_view text) {
   return plat::writePrivateProfileString(kTimestampSection, record.key.c_str(), value.c_str(), record.file.c_str());
 }
 
+bool SetFileTimestamps(const std::vector<std::pair<std::string, std::string>>& stamps) {
+  // Grouped by dates.ini, first seen first written.
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> byFile;
+  for (const auto& [path, text] : stamps) {
+    TimestampRecord record = RecordOf(path, std::string());
+    auto group = std::find_if(byFile.begin(), byFile.end(), [&](const auto& g) { return g.first == record.file; });
+    if (group == byFile.end()) group = byFile.insert(byFile.end(), {record.file, {}});
+    group->second.emplace_back(std::move(record.key), text);
+  }
+  bool ok = true;
+  for (const auto& [file, values] : byFile)
+    ok = plat::writePrivateProfileStrings(kTimestampSection, values, file.c_str()) && ok;
+  return ok;
+}
+
 }  // namespace shell

@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace shell {
 
@@ -26,5 +28,8 @@ int ShellIniReadInt(std::string_view key, std::string_view defaultValue, std::st
 std::string GetFileTimestamp(std::string_view relativePath);
 // Writes the time stamp of a file given by its full path; false on failure.
 bool SetFileTimestamp(std::string_view fullPath, std::string_view text);
+// Writes many time stamps (full path, text), each dates.ini rewritten once;
+// false when any of them failed.
+bool SetFileTimestamps(const std::vector<std::pair<std::string, std::string>>& stamps);
 
 }  // namespace shell

@@ -77,6 +77,9 @@ void ZEVexpandMgr::Run() {
     if (item.temporaryPath.empty()) break;  // the end marker
     Install(item);
   }
+  // Also after a stop: what is pending was checked whole, as a file
+  // installed before the stop is.
+  CommitPending();
   SignalDone();
 }
 
@@ -84,9 +87,16 @@ void ZEVexpandMgr::Install(Item& item) {
   FileListEntry& entry = item.entry;
   const std::string destination = entry.LocalPath();
   entry.SetStartTick(plat::tickCount());
+  // A second copy of a pending file would write over its temporary file.
+  for (const Pending& pending : pending_)
+    if (FileManifest::NameKey(pending.entry.Name()) == FileManifest::NameKey(entry.Name())) {
+      CommitPending();
+      break;
+    }
   const std::optional<FileManifest> manifest = LoadShellManifest();
   const bool signedOnly = MustBeSigned(entry.Name(), destination);
   int result = 0;
+  PreparedInstall prepared;
   if (IsManifestName(entry.Name()) || (signedOnly && (!manifest || !manifest->Find(entry.Name())))) {
     // Refused before anything is written: the installed copy stays.
     WriteShellLog("Refusing " + entry.Name() + ": the shell runs, loads or trusts it, and " +
@@ -96,26 +106,55 @@ void ZEVexpandMgr::Install(Item& item) {
                   ".");
     result = kInstallUnsigned;
   } else {
-    result = InstallExpandedFile(item.temporaryPath, GetShellFolder(), entry.Name(), manifest, {},
+    result = PrepareExpandedFile(item.temporaryPath, GetShellFolder(), entry.Name(), manifest, prepared,
                                  [] { return ZEVworkerThread::CurrentThreadShouldRun(); }, entry.Size());
   }
   (void)plat::deleteFile(item.temporaryPath);
   if (result == 0) {
-    SetFileTimestamp(destination, entry.Timestamp());
-    // The self-updater the manifest lists is the one file installed to be run.
-    if (FileManifest::NameKey(entry.Name()) == FileManifest::NameKey(kShellUpdaterProgram))
-      (void)::chmod(plat::toNativePath(destination).c_str(), 0755);
+    pending_.push_back({std::move(prepared), entry});
   } else {
-    WriteShellLog("Installing " + entry.Name() + " failed with " + std::to_string(result) + ".");
-    plat::CriticalSectionGuard guard(lock_);
-    const bool validation = result == kInstallNotInManifest || result == kInstallUnsigned;
-    errors_.push_back({destination, result, validation ? kPhaseValidation : kPhaseExpansion});
+    RecordError(entry, result);
   }
   {
     plat::CriticalSectionGuard guard(lock_);
     expandedBytes_ += static_cast<uint32_t>(entry.Size());
   }
-  if (result == 0) host_.FileInstalled(entry);
+  if (pending_.size() >= kBatchSize) CommitPending();
+}
+
+void ZEVexpandMgr::RecordError(const FileListEntry& entry, int result) {
+  const std::string destination = entry.LocalPath();
+  WriteShellLog("Installing " + entry.Name() + " failed with " + std::to_string(result) + ".");
+  plat::CriticalSectionGuard guard(lock_);
+  const bool validation = result == kInstallNotInManifest || result == kInstallUnsigned;
+  errors_.push_back({destination, result, validation ? kPhaseValidation : kPhaseExpansion});
+}
+
+void ZEVexpandMgr::CommitPending() {
+  if (pending_.empty()) return;
+  std::vector<PreparedInstall> batch;
+  batch.reserve(pending_.size());
+  for (Pending& pending : pending_) batch.push_back(std::move(pending.install));
+  const std::vector<int> results = CommitPreparedInstalls(batch);
+  std::vector<std::pair<std::string, std::string>> stamps;
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    const FileListEntry& entry = pending_[i].entry;
+    const std::string destination = entry.LocalPath();
+    if (results[i] != 0) {
+      RecordError(entry, results[i]);
+      continue;
+    }
+    stamps.emplace_back(destination, entry.Timestamp());
+    // The self-updater the manifest lists is the one file installed to be run.
+    if (FileManifest::NameKey(entry.Name()) == FileManifest::NameKey(kShellUpdaterProgram))
+      (void)::chmod(plat::toNativePath(destination).c_str(), 0755);
+  }
+  // The stamps follow the files: a crash between the two fetches a file
+  // again, never skips one.
+  SetFileTimestamps(stamps);
+  for (size_t i = 0; i < pending_.size(); ++i)
+    if (results[i] == 0) host_.FileInstalled(pending_[i].entry);
+  pending_.clear();
 }
 
 }  // namespace shell

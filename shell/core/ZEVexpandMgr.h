@@ -5,6 +5,12 @@
 // its time stamp recorded in dates.ini, the temporary download deleted, and
 // those waiting for the file released.
 //
+// Installs are finished in batches: each file is expanded and checked at
+// once, and the batch is flushed to the disk and swapped in together (at the
+// end of a list, when the loop stops, or every kBatchSize files), so the disk
+// is waited on once a batch; dates.ini is written once a batch too, after
+// the files are in place.
+//
 // Threads: Enqueue, QueueEndMarker, Clear, ExpandedBytes and Errors on the
 // download manager's thread; the loop on the expansion thread; the queue
 // and the counters under one lock.
@@ -14,6 +20,7 @@
 #include <vector>
 
 #include "core/DownloadErrorRecord.h"
+#include "core/FileInstaller.h"
 #include "core/FileListEntry.h"
 #include "core/ZEVworkerThread.h"
 #include "plat/sync.h"
@@ -56,9 +63,20 @@ class ZEVexpandMgr : public ZEVworkerThread {
     }
   };
 
+  // A checked file waiting for its batch to be committed.
+  struct Pending {
+    PreparedInstall install;
+    FileListEntry entry;
+  };
+  static constexpr size_t kBatchSize = 64;
+
   static plat::DWORD ThreadMain(void* self);
   void Run();
   void Install(Item& item);
+  // Puts the pending files in place, records their time stamps and releases
+  // their waiters.
+  void CommitPending();
+  void RecordError(const FileListEntry& entry, int result);
 
   ExpansionHost& host_;
   mutable plat::CriticalSection lock_;
@@ -66,6 +84,7 @@ class ZEVexpandMgr : public ZEVworkerThread {
   uint64_t nextOrder_ = 0;
   uint32_t expandedBytes_ = 0;
   std::vector<DownloadErrorRecord> errors_;
+  std::vector<Pending> pending_;  // the expansion thread's own
   plat::HANDLE work_ = nullptr;  // auto-reset: something was queued
 };
 

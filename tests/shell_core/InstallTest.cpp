@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "ManifestTestKeys.h"
 #include "ShellTestHome.h"
@@ -116,6 +117,32 @@ TEST_F(Install, AProcessKilledBetweenWriteAndReplaceLosesNothing) {
   EXPECT_EQ(InstallExpandedFile(source, shellFolder(), "Game.so", std::nullopt), 0) << "the next start installs it";
   EXPECT_TRUE(readFile(inShell("Game.so")) == LargeText());
   EXPECT_FALSE(fs::exists(inShell(".Game.so.zevinst")));
+}
+
+TEST_F(Install, ABatchKilledBetweenItsRenamesLeavesEachFileOldOrWhole) {
+  home_.write("shell/a.txt", "old a");
+  home_.write("shell/b.txt", "old b");
+  const std::string text = LargeText();
+  const std::string a = Fetched(Compressed(home_, text)), b = Fetched("new b");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::vector<shell::PreparedInstall> batch(2);
+    if (shell::PrepareExpandedFile(a, shellFolder(), "a.txt", std::nullopt, batch[0]) != 0 ||
+        shell::PrepareExpandedFile(b, shellFolder(), "b.txt", std::nullopt, batch[1]) != 0)
+      _exit(1);
+    int renames = 0;
+    shell::CommitPreparedInstalls(batch, [&] {
+      if (++renames == 2) ::kill(::getpid(), SIGKILL);
+    });
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child died between the two renames";
+  EXPECT_TRUE(readFile(inShell("a.txt")) == text) << "the first file is the whole new one";
+  EXPECT_EQ(readFile(inShell("b.txt")), "old b") << "the second is still the old one";
+  EXPECT_EQ(readFile(inShell(".b.txt.zevinst")), "new b") << "its new bytes were flushed before any rename";
 }
 
 class RecordingHost : public shell::ExpansionHost {

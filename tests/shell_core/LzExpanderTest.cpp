@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "ShellTestHome.h"
 
@@ -67,6 +68,17 @@ TEST(LzExpander, ExpandsWhatMscompressMade) {
     char buffer[7];
     for (int got; (got = file.Read(buffer, 1 + pieces.size() % sizeof buffer)) > 0;) pieces.append(buffer, got);
     EXPECT_TRUE(pieces == original) << "sample " << kind << " read in pieces";
+
+    // Reads a little over one window and a little over two: each read passes
+    // the point where the window's bytes are taken from that read's output.
+    for (const size_t readSize : {4096u + 200u, 2u * 4096u + 777u}) {
+      LzExpander large;
+      ASSERT_EQ(large.Open(folder / ("sample" + std::to_string(kind) + "_")), 0);
+      std::string whole;
+      std::vector<char> chunk(readSize);
+      for (int got; (got = large.Read(chunk.data(), chunk.size())) > 0;) whole.append(chunk.data(), got);
+      EXPECT_TRUE(whole == original) << "sample " << kind << " read " << readSize << " bytes at a time";
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // SHA-256 against the examples of FIPS 180-4 (NIST's published example
 // values), against Python's hashlib as an oracle for every length around
-// the block and padding boundaries, and fed in pieces.
+// the block and padding boundaries, and fed in pieces; each with the
+// processor's SHA instructions (where this machine has them) and with the
+// portable rounds.
 
 #include "core/Sha256.h"
 
@@ -15,7 +17,22 @@ namespace {
 
 using shell::Sha256;
 
-TEST(Sha256, StandardExamples) {
+// Each case runs once with the processor's instructions and once without.
+class Sha256Paths : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (!Sha256::UseProcessorInstructions(GetParam()) && GetParam())
+      GTEST_SKIP() << "this processor has no SHA instructions";
+  }
+  void TearDown() override { Sha256::UseProcessorInstructions(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Sha256, Sha256Paths, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "ProcessorInstructions" : "PortableRounds");
+                         });
+
+TEST_P(Sha256Paths, StandardExamples) {
   struct Case {
     std::string text;
     const char* digest;
@@ -32,7 +49,7 @@ TEST(Sha256, StandardExamples) {
   for (const Case& c : cases) EXPECT_EQ(Sha256::Hex(Sha256::Of(c.text)), c.digest) << "length " << c.text.size();
 }
 
-TEST(Sha256, EveryLengthUpToThreeBlocksMatchesTheOracle) {
+TEST_P(Sha256Paths, EveryLengthUpToThreeBlocksMatchesTheOracle) {
   constexpr int kMaxLength = 200;
   const std::string script =
       "import hashlib\n"
@@ -48,7 +65,7 @@ TEST(Sha256, EveryLengthUpToThreeBlocksMatchesTheOracle) {
   }
 }
 
-TEST(Sha256, SplitAtEveryOffsetAndForkedContextsAgree) {
+TEST_P(Sha256Paths, SplitAtEveryOffsetAndForkedContextsAgree) {
   std::string text;
   for (int i = 0; i < 300; ++i) text += static_cast<char>(i * 31 + 5);
   const Sha256::Digest whole = Sha256::Of(text);

@@ -73,4 +73,25 @@ TEST_F(Ini, TimeStampsOfOneFileMeetWhateverItsSeparators) {
   EXPECT_FALSE(SetFileTimestamp(GetShellFolder() + "a=b", "x"));
 }
 
+TEST_F(Ini, ABatchOfTimeStampsLandsInEachFolderAndARefusedNameSpoilsOnlyItsOwnFile) {
+  ASSERT_TRUE(CreateFolderForFile(GetShellFolder() + "Srf\\Main.srf"));
+  ASSERT_TRUE(SetFileTimestamp(GetShellFolder() + "Old.txt", "01/01/1999 09:00"));
+  EXPECT_TRUE(SetFileTimestamps({{GetShellFolder() + "a.txt", "04/01/1999 10:00"},
+                                 {GetShellFolder() + "Srf\\Main.srf", "04/02/1999 10:00"},
+                                 {GetShellFolder() + "Srf/Music.srf", "04/03/1999 10:00"},
+                                 {GetShellFolder() + "a.txt", "04/04/1999 10:00"}}));
+  EXPECT_EQ(GetFileTimestamp("a.txt"), "04/04/1999 10:00") << "the later stamp of one file wins";
+  EXPECT_EQ(GetFileTimestamp("Srf\\Main.srf"), "04/02/1999 10:00");
+  EXPECT_EQ(GetFileTimestamp("Srf/Music.srf"), "04/03/1999 10:00");
+  EXPECT_EQ(GetFileTimestamp("Old.txt"), "01/01/1999 09:00") << "the other records stay";
+
+  // A name that would break dates.ini refuses its whole file, and nothing
+  // of that file is half written; the other folder's file is still written.
+  EXPECT_FALSE(SetFileTimestamps({{GetShellFolder() + "b.txt", "05/01/1999 10:00"},
+                                  {GetShellFolder() + "[evil", "x"},
+                                  {GetShellFolder() + "Srf/Music.srf", "05/03/1999 10:00"}}));
+  EXPECT_EQ(GetFileTimestamp("b.txt"), "");
+  EXPECT_EQ(GetFileTimestamp("Srf/Music.srf"), "05/03/1999 10:00");
+}
+
 }  // namespace

@@ -19,18 +19,39 @@ int Ticks(const std::string& text) {
   return at == std::string::npos ? 4 : std::atoi(text.c_str() + at + 8);
 }
 
-TEST(IncrementalDrawing, DirtyRectanglesMatchAFullRedraw) {
+// A full redraw paints the background over the frame as one block where the
+// rows have no padding; dirty rectangles paint it row by row.
+struct FrameLayout {
+  const char* name;
+  int format;
+  bool bottomUp;
+  int width;
+};
+
+class IncrementalDrawing : public ::testing::TestWithParam<FrameLayout> {};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, IncrementalDrawing,
+                         ::testing::Values(FrameLayout{"bits32_bottom_up", kFormat32, true, 275},
+                                           FrameLayout{"bits32_top_down", kFormat32, false, 275},
+                                           FrameLayout{"bits24_unpadded", kFormat24, true, 276},
+                                           FrameLayout{"bits24_padded_top_down", kFormat24, false, 275},
+                                           FrameLayout{"bits565", kFormat565, false, 275},
+                                           FrameLayout{"bits555", kFormat555, true, 276}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(IncrementalDrawing, DirtyRectanglesMatchAFullRedraw) {
+  const FrameLayout& layout = GetParam();
   std::vector<fs::path> movies;
   for (const char* dir : {VIMBO_SCENE_MOVIES_DIR, VIMBO_RENDER_MOVIES_DIR})
     for (const auto& entry : fs::directory_iterator(dir))
       if (entry.path().extension() == ".movie") movies.push_back(entry.path());
   std::sort(movies.begin(), movies.end());
   ASSERT_GT(movies.size(), 20u);
-  FrameBuffer::ForceFormat(kFormat32, true);
+  FrameBuffer::ForceFormat(layout.format, layout.bottomUp);
   for (const fs::path& path : movies) {
     std::string text = ReadText(path.string());
     DescribedMovie movie = Describe(text);
-    tools::HeadlessMovie incremental(movie.bytes, 275, 200), full(movie.bytes, 275, 200);
+    tools::HeadlessMovie incremental(movie.bytes, layout.width, 200), full(movie.bytes, layout.width, 200);
     std::string error;
     ASSERT_TRUE(incremental.Start(error)) << path << ": " << error;
     ASSERT_TRUE(full.Start(error)) << path << ": " << error;
@@ -48,6 +69,7 @@ TEST(IncrementalDrawing, DirtyRectanglesMatchAFullRedraw) {
       EXPECT_EQ(differing, 0u) << path.filename() << " after tick " << tick;
     }
   }
+  FrameBuffer::ForceFormat(kFormat32, true);  // the format the other tests start from
 }
 
 }  // namespace

@@ -7,16 +7,45 @@ namespace {
 
 int32_t Round16(int64_t v) { return static_cast<int32_t>((v + 0x8000) >> 16); }
 
-// FixedMul and FixedDiv with their rounding, on 64-bit operands.
+// FixedMul and FixedDiv with their rounding, on 64-bit operands. Operands of
+// a row's step fit 64-bit arithmetic, which gives the same results as the
+// 128-bit forms at a fraction of their cost (a 128-bit division is a library
+// call); only a hostile piece's huge steps take those.
 int64_t Mul16(int64_t a, int64_t b) {
+  int64_t p64;
+  if (!__builtin_mul_overflow(a, b, &p64)) return (p64 >> 16) + ((p64 >> 15) & 1);
   __int128 p = static_cast<__int128>(a) * b;
   return static_cast<int64_t>((p >> 16) + ((p >> 15) & 1));
 }
 int64_t Div16(int64_t a, int64_t b) {
   if (b == 0) return a >= 0 ? INT32_MAX : INT32_MIN;
   bool negative = (a < 0) != (b < 0);
-  __int128 n = static_cast<__int128>(a < 0 ? -a : a) << 16;
+  int64_t magnitude = a < 0 ? -a : a;
   int64_t d = b < 0 ? -b : b;
+  if (magnitude < (int64_t{1} << 37) && d < (int64_t{1} << 53)) {
+    // Both fit a double exactly, whose division is several times quicker
+    // than an integer one; its quotient is off by at most one, which the
+    // remainder corrects.
+    int64_t n = magnitude << 16;
+    int64_t q = static_cast<int64_t>(static_cast<double>(n) / static_cast<double>(d));
+    int64_t r = n - q * d;
+    if (r < 0) {
+      --q;
+      r += d;
+    } else if (r >= d) {
+      ++q;
+      r -= d;
+    }
+    if (r >= d - r) ++q;  // 2r >= d without overflow
+    return negative ? -q : q;
+  }
+  if (magnitude < (int64_t{1} << 47)) {
+    int64_t n = magnitude << 16;
+    int64_t q = n / d, r = n % d;
+    if (r >= d - r) ++q;
+    return negative ? -q : q;
+  }
+  __int128 n = static_cast<__int128>(magnitude) << 16;
   __int128 q = n / d;
   if (2 * (n % d) >= d) ++q;
   return static_cast<int64_t>(negative ? -q : q);

@@ -189,7 +189,7 @@ void Rasterizer::ResolveRun(CoverageRun& run) {
     // reach the frame buffer in order (error diffusion depends on it).
     FlushAccumulator();
     if (run.same && run.count == 4) {
-      PaintStack(run.stacks[0], run.lengths[0], p0, p1);
+      if (!ShowsBackgroundOnly(run.stacks[0], run.lengths[0])) PaintStack(run.stacks[0], run.lengths[0], p0, p1);
     } else {
       SpanPixel buffer[kSpanBufferPixels];
       bool write = run.count == 4 && !run.layered;

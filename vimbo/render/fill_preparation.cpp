@@ -48,6 +48,8 @@ void PrepareSolid(Rasterizer& r, RasterFill& fill, bool throughBuffer) {
 
 }  // namespace
 
+bool PaintsFormatSolid(const RasterFill& fill) { return fill.painter == PaintSolid; }
+
 void PaintFromSource(SpanSource source, RasterFill& fill, int32_t x0, int32_t x1, int32_t y) {
   Rasterizer& r = *fill.rasterizer;
   SpanPixel buffer[kSpanBufferPixels];

@@ -38,6 +38,12 @@ void BuildGradientRamp(const GradientPoint* points, int count, uint32_t* ramp) {
     std::fill(ramp, ramp + kRampEntries, 0u);
     return;
   }
+  // Each segment divides by its span as a multiply by the span's rounded-up
+  // reciprocal: exact while sum x span stays below 2^32 (the error is under
+  // 1 / span), so for every sum of in-order ratios (spans up to 256).
+  constexpr uint32_t kExactBelow = 1u << 24;
+  int32_t span = -1;
+  uint64_t reciprocal = 0;
   int next = 0;
   int lowerRatio = 0, upperRatio = points[0].ratio;
   PackedColor lower = points[0].color, upper = points[0].color;
@@ -54,10 +60,17 @@ void BuildGradientRamp(const GradientPoint* points, int count, uint32_t* ramp) {
       }
     }
     int32_t d = upperRatio - i, e = i - lowerRatio;
+    if (d + e != span) {
+      span = d + e;
+      reciprocal = span > 0 ? ((uint64_t{1} << 32) + static_cast<uint64_t>(span) - 1) / static_cast<uint64_t>(span) : 0;
+    }
     uint32_t c[4];
     for (int k = 0; k < 4; ++k) {
       uint32_t lo = Channel(lower, 8 * k), hi = Channel(upper, 8 * k);
-      c[k] = d + e <= 0 ? lo : (lo * d + hi * e) / static_cast<uint32_t>(d + e);
+      uint32_t sum = lo * d + hi * e;
+      if (span <= 0) c[k] = lo;
+      else if (sum < kExactBelow) c[k] = static_cast<uint32_t>((sum * reciprocal) >> 32);
+      else c[k] = sum / static_cast<uint32_t>(span);  // ratios out of order wrap the sum
     }
     uint32_t r = c[0], g = c[1], b = c[2], a = c[3];
     if (a == 0) {

@@ -89,6 +89,7 @@ void Rasterizer::BeginPaint() {
   FreeActive();
   FreeRuns();
   activeFills_ = nullptr;
+  background_ = nullptr;
   edgesAdded_ = false;
   objectCounter_ = 0;
   bucketsReady_ = false;
@@ -103,6 +104,29 @@ void Rasterizer::BeginPaint() {
   }
   std::fill(buckets_, buckets_ + rowCount_, nullptr);
   bucketsReady_ = true;
+}
+
+void Rasterizer::PaintBackground(RasterFill& fill) {
+  if (!bucketsReady_ || !fill.prepared || fill.transparent || !fill.painter) return;
+  fill.next = nullptr;
+  AddShape(nullptr, &fill, nullptr);
+  background_ = &fill;
+  // Direct-colour rows without padding that the frame spans whole are one
+  // block of memory: a solid fills it in one go, the same on every row.
+  int32_t rows = frame_.ymax - frame_.ymin, width = target_.width;
+  int bits = BitsPerPixel(target_.format);
+  if (PaintsFormatSolid(fill) && target_.format >= kFormat555 && target_.xOffset == 0 && frame_.xmin == 0 &&
+      frame_.xmax == width && int64_t{target_.stride} * 8 == int64_t{width} * bits &&
+      int64_t{width} * rows <= INT32_MAX) {
+    row_ = target_.Row(target_.bottomUp ? frame_.ymax - 1 : frame_.ymin);
+    ops_->fillSolid(context_, row_, 0, width * rows, frame_.ymin, fill);
+    return;
+  }
+  for (int32_t y = frame_.ymin; y < frame_.ymax; ++y) {
+    rowY_ = y;
+    row_ = target_.Row(y);
+    fill.painter(fill, frame_.xmin, frame_.xmax, y);
+  }
 }
 
 void Rasterizer::AddEdges(RasterEdge* edges) {
@@ -146,7 +170,21 @@ void Rasterizer::Paint() {
   activated_ = 0;
   if (!bucketsReady_) return;
   context_.mapping = paletteMapping;
-  for (int32_t y = clip_.ymin; y < clip_.ymax; ++y) {
+  // Raster rows per pixel row: a pixel row is skipped or scanned whole.
+  const int32_t rowsPerPixel = antialias_ ? 4 : 1;
+  // Without edges the painted background is all there is.
+  const int32_t end = background_ && !edgesAdded_ ? clip_.ymin : clip_.ymax;
+  for (int32_t y = clip_.ymin; y < end; ++y) {
+    if (background_ && !activeEdges_ && (y & (rowsPerPixel - 1)) == 0 && BackgroundOnly(y, rowsPerPixel)) {
+      // Only the background shows on this pixel row, and it is painted.
+      for (RasterFill* f = activeFills_; f; f = f->activeNext) f->active = 0;
+      activeFills_ = nullptr;
+      errorRows_.NextRow();
+      for (int32_t k = 0; k < rowsPerPixel; ++k)
+        if (((y + k) & 31) == 0 && refill) refill(refillContext);
+      y += rowsPerPixel - 1;
+      continue;
+    }
     Activate(y);
     SortActive();
     ScanRow(y);
@@ -156,6 +194,16 @@ void Rasterizer::Paint() {
   FreeActive();
   FreeRuns();
   errorRows_.Free();
+}
+
+bool Rasterizer::BackgroundOnly(int32_t y, int32_t rows) const {
+  for (int32_t k = 0; k < rows && y + k < clip_.ymax; ++k)
+    if (buckets_[y + k - clip_.ymin]) return false;
+  return true;
+}
+
+bool Rasterizer::ShowsBackgroundOnly(RasterFill* const* stack, int count) const {
+  return background_ && count == 1 && stack[0] == background_;
 }
 
 void Rasterizer::Activate(int32_t y) {
@@ -276,6 +324,13 @@ void Rasterizer::ScanRow(int32_t y) {
   }
   for (RasterFill* f = activeFills_; f; f = f->activeNext) f->active = 0;
   activeFills_ = nullptr;
+  if (background_) {
+    // The background is inside from the clip's left side on.
+    background_->activeNext = nullptr;
+    background_->active = 1;
+    activeFills_ = background_;
+    spanStart_ = clip_.xmin;
+  }
   ActiveEdge* e = activeEdges_;
   while (e) {
     ActiveEdge* following = e->next;
@@ -386,6 +441,7 @@ void Rasterizer::PaintSpan(int32_t x) {
     stack[count++] = f;
     if (!f->transparent) break;
   }
+  if (ShowsBackgroundOnly(stack, count)) return;
   PaintStack(stack, count, a, b);
 }
 

@@ -13,8 +13,8 @@
 // fourth sub-row every pixel is resolved to the coverage-weighted sum of the
 // colours seen in it (coverage.cpp).
 //
-// One render pass: Attach, BeginPaint, AddShape per object (bottom first),
-// Paint. Edges and fills belong to the objects and outlive the pass; buckets,
+// One render pass: Attach, BeginPaint, PaintBackground, AddShape per object
+// (bottom first), Paint. Edges and fills belong to the objects and outlive the pass; buckets,
 // active edges, runs and the ramp and colour-map blocks are the rasterizer's.
 // UI thread only.
 
@@ -29,6 +29,8 @@ namespace vimbo {
 
 // A fill's colours for `count` pixels of row y from x0 on.
 using SpanSource = void (*)(const RasterFill& fill, int32_t x0, int32_t count, int32_t y, SpanPixel* out);
+// The fill is painted with its format's solid fill, not through the span writer.
+bool PaintsFormatSolid(const RasterFill& fill);
 // A span painter over a colour source: pieces of the span buffer through the format's writer.
 void PaintFromSource(SpanSource source, RasterFill& fill, int32_t x0, int32_t x1, int32_t y);
 // A composer over a colour source: the colours replace the buffer (opaque
@@ -52,6 +54,12 @@ class Rasterizer {
   const PixelFormatOps& Ops() const { return *ops_; }
   // Empties the row buckets (made at least one per clip row) and the active lists.
   void BeginPaint();
+  // Paints an opaque solid over the whole clip now and keeps it under every
+  // other fill of this pass, on every row and between any edges: where shapes
+  // cover part of a pixel their coverage sums with it as with any fill, and
+  // what shows only the background is not painted again. Its stacking order
+  // is set as by AddShape; BeginPaint ends it.
+  void PaintBackground(RasterFill& fill);
   // Puts each edge that meets the clip rows into the bucket of its first row.
   void AddEdges(RasterEdge* edges);
   // AddEdges, then stacks the fills above everything added before and links them to `clip`.
@@ -98,6 +106,8 @@ class Rasterizer {
   void Activate(int32_t y);
   void SortActive();
   void ScanRow(int32_t y);
+  bool BackgroundOnly(int32_t y, int32_t rows) const;
+  bool ShowsBackgroundOnly(RasterFill* const* stack, int count) const;
   void Cross(ActiveEdge& e);
   void Toggle(RasterFill* fill, int32_t x);
   void Enter(RasterFill* fill, int32_t x, int32_t count);
@@ -136,6 +146,7 @@ class Rasterizer {
   bool edgesAdded_ = false;
   uint32_t objectCounter_ = 0;
   RasterFill* activeFills_ = nullptr;
+  RasterFill* background_ = nullptr;  // under every fill; already painted
   int32_t spanStart_ = 0;
   ActiveEdge* activeEdges_ = nullptr;
   ActiveEdge* lastInserted_ = nullptr;

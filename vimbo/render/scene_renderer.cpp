@@ -90,11 +90,11 @@ void SceneRenderer::RenderRect(const FixedRect& pixels, const PixelTarget& targe
   rasterizer_.painted = false;
   FixedRect area = RectIntersect(pixels, {0, target.width, 0, target.height});
   if (RectIsEmpty(area) || area.xmin >= area.xmax || area.ymin >= area.ymax) return;
-  // The background's sides in raster units.
+  // The rectangle in raster units, as object bounds are.
   int32_t unit = scene_.antiAliased ? 4 : 1;
   FixedRect sides{area.xmin * unit, area.xmax * unit, area.ymin * unit, area.ymax * unit};
 
-  // The background: one opaque solid between two vertical edges at the sides.
+  // The background: an opaque solid painted over the whole rectangle first.
   RasterFill background;
   background.rasterizer = &rasterizer_;
   background.kind = kFillSolid;
@@ -102,22 +102,8 @@ void SceneRenderer::RenderRect(const FixedRect& pixels, const PixelTarget& targe
   background.color = SplitColor{static_cast<uint16_t>((c >> 16) & 0xFF), static_cast<uint16_t>((c >> 8) & 0xFF),
                                 static_cast<uint16_t>(c & 0xFF), 255};
   rasterizer_.PrepareFill(background);
-  auto side = [&](int32_t x) {
-    RasterEdge e;
-    e.x0 = e.x1 = e.cx = static_cast<int16_t>(std::clamp<int32_t>(x, INT16_MIN, INT16_MAX));
-    e.y0 = static_cast<int16_t>(std::clamp<int32_t>(sides.ymin, INT16_MIN, INT16_MAX));
-    e.y1 = static_cast<int16_t>(std::clamp<int32_t>(sides.ymax, INT16_MIN, INT16_MAX));
-    e.cy = static_cast<int16_t>((e.y0 + e.y1) / 2);
-    e.isLine = 1;
-    e.rule = kRuleOneSided;
-    e.fill0 = &background;
-    return e;
-  };
-  RasterEdge left = side(sides.xmin), right = side(sides.xmax);
-  left.next = &right;
-  rasterizer_.AddShape(&left, &background, nullptr);
+  rasterizer_.PaintBackground(background);
 
-  // Object bounds are in raster units, like the sides.
   DrawChildren(&scene_.root, scene_.viewMatrix, scene_.viewCxform, nullptr, sides);
   rasterizer_.Paint();
   rasterizer_.ReleaseFill(background);

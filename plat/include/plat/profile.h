@@ -38,6 +38,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "plat/types.h"
 
@@ -59,6 +61,11 @@ UINT getPrivateProfileInt(const char* section, const char* key, int defaultValue
 
 // Writes key=value into section (see above). True on success.
 [[nodiscard]] BOOL writePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName);
+// Writes every key=value of values into section with one rewrite of the
+// file: all of them or, on a refused name or value, none. True on success.
+[[nodiscard]] BOOL writePrivateProfileStrings(const char* section,
+                                              const std::vector<std::pair<std::string, std::string>>& values,
+                                              const char* fileName);
 
 // The section's key=value pairs (processed values), each terminated, the list
 // ended by a second terminator; cut like a name list. Returns the length.

@@ -178,11 +178,21 @@ UINT getPrivateProfileInt(const char* section, const char* key, int defaultValue
   return negative ? 0u - number : number;
 }
 
-BOOL writePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName) {
-  if (!section) return 0;
-  if (!isWritable(section, key, value)) {
-    debugTrace("profile: refused a write whose names or value hold a line break or a structural character");
-    return 0;
+namespace {
+
+// One key's new value in a section; a null value deletes the key.
+struct ProfileEdit {
+  const char* key;
+  const char* value;
+};
+
+// Applies every edit to the file's section and writes the file once.
+BOOL applyProfileEdits(const char* section, const std::vector<ProfileEdit>& edits, const char* fileName) {
+  for (const ProfileEdit& edit : edits) {
+    if (!isWritable(section, edit.key, edit.value)) {
+      debugTrace("profile: refused a write whose names or value hold a line break or a structural character");
+      return 0;
+    }
   }
   const std::string path = profilePath(fileName);
   if (path.empty()) return 0;
@@ -199,25 +209,42 @@ BOOL writePrivateProfileString(const char* section, const char* key, const char*
   // read here goes once the new text is made, so a large file is never held
   // three times over while it is rewritten.
   ProfileCache::instance().forget(path);
-  std::string updated;
-  bool unchanged = false;
-  {
-    const ProfileDocument document(std::move(current));
-    if (!key) {
+  const std::string original = std::move(current);
+  std::string updated = original;
+  bool onlyDeletes = true;
+  for (const ProfileEdit& edit : edits) {
+    const ProfileDocument document(std::move(updated));
+    if (!edit.key) {
       updated = document.withoutSection(section);
-    } else if (!value) {
-      updated = document.withoutKey(section, key);
+    } else if (!edit.value) {
+      updated = document.withoutKey(section, edit.key);
     } else {
-      updated = document.withValue(section, key, value);
+      updated = document.withValue(section, edit.key, edit.value);
+      onlyDeletes = false;
     }
-    unchanged = updated == document.text();
   }
-  if (existed && unchanged) return 1;
-  if (!existed && (!key || !value)) return 1;  // nothing to delete in a missing file
+  if (existed && updated == original) return 1;
+  if (!existed && onlyDeletes) return 1;  // nothing to delete in a missing file
   if (writeWholeFileAtomically(path, updated) != 0) return 0;
   ProfileCache::instance().store(path, std::make_shared<const ProfileDocument>(std::move(updated)));
   rememberTranslation(fileName, path);
   return 1;
+}
+
+}  // namespace
+
+BOOL writePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName) {
+  if (!section) return 0;
+  return applyProfileEdits(section, {ProfileEdit{key, value}}, fileName);
+}
+
+BOOL writePrivateProfileStrings(const char* section, const std::vector<std::pair<std::string, std::string>>& values,
+                                const char* fileName) {
+  if (!section) return 0;
+  std::vector<ProfileEdit> edits;
+  edits.reserve(values.size());
+  for (const auto& [key, value] : values) edits.push_back({key.c_str(), value.c_str()});
+  return applyProfileEdits(section, edits, fileName);
 }
 
 DWORD getPrivateProfileSection(const char* section, char* buffer, DWORD size, const char* fileName) {
