@@ -5,7 +5,7 @@
 //
 // ZEV_EXPORT_CALLER_GO names a FIFO: the caller waits, blocked in its open,
 // until the test writes the names of the exports to call there, one a line
-// ("ChangePassword", "EditProfile"), and closes it. Each call is reported
+// ("ChangePassword", "EditProfile", "ShellShutdown"), and closes it. Each call is reported
 // to the file ZEV_EXPORT_CALLER_REPORT names as "NAME bound" or
 // "NAME missing", then "NAME returned" or "NAME returned RESULT".
 #include <cstdlib>
@@ -26,7 +26,7 @@ void CallExports(std::string goPath, std::string reportPath) {
     plat::FARPROC function = plat::getProcAddress(nullptr, name.c_str());
     Report(reportPath, name + (function ? " bound" : " missing"));
     if (!function) continue;
-    if (name == "EditProfile") {
+    if (name == "EditProfile" || name == "ShellShutdown") {
       const int result = reinterpret_cast<int (*)()>(function)();
       Report(reportPath, name + " returned " + std::to_string(result));
     } else if (name == "ChangePassword") {

@@ -4,6 +4,7 @@
 // name (ExportCaller.cpp), the dialogs they show answered by the shell's
 // automation. The testbed's servers must see the new password and the
 // edited profile, and the member must then log in with the new password.
+// ShellShutdown, called the same way, ends the running shell.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -140,6 +141,23 @@ TEST(ShellExports, ChangePasswordAndEditProfileReachTheServersAndTheNewPasswordL
                                                                           << again.Log();
   EXPECT_TRUE(again.WaitForLog("The display is enabled.")) << again.Log();
   EXPECT_EQ(again.Close(), 0) << again.Output();
+}
+
+// ShellShutdown from a caller while the shell runs: the shell shuts down
+// once and ends as when it is closed, its end page opened.
+TEST(ShellExports, ShellShutdownEndsTheRunningShellOnce) {
+  Testbed testbed("movies = 0\n");
+  ASSERT_TRUE(testbed.Started()) << testbed.Log();
+  ASSERT_EQ(::mkfifo((testbed.Folder() + "/go").c_str(), 0600), 0);
+  const std::string answers = testbed.Folder() + "/answers.txt";
+  WriteFile(answers, "dialog 133 1006=guest 1010=zevplay press 1\n");
+  ShellProcess shell(testbed, CallerEnvironment(testbed, answers));
+  ASSERT_TRUE(shell.WaitForLog("The display is enabled.")) << shell.Log() << shell.Output();
+  ASSERT_TRUE(Call(testbed, "ShellShutdown\n"));
+  EXPECT_EQ(shell.WaitForExit(), 0) << shell.Output();
+  EXPECT_EQ(ReadFile(testbed.Folder() + "/calls.txt"), "ShellShutdown bound\nShellShutdown returned 0\n");
+  EXPECT_EQ(Count(shell.Log(), "The shell shuts down."), 1u) << shell.Log();
+  EXPECT_NE(shell.BrowserPages().find("/pages/goodbye.html"), std::string::npos) << shell.BrowserPages();
 }
 
 }  // namespace
