@@ -2,6 +2,7 @@
 // shell: they work on the application object the entry point made, and do
 // nothing without one.
 #include "app/ShellApp.h"
+#include "core/ShellCore.h"
 #include "plat/module.h"
 
 namespace {
@@ -11,11 +12,14 @@ int ShellStartupExport(plat::HINSTANCE instance, const char* commandLine) {
   return app ? app->Startup(instance, commandLine ? commandLine : "") : -1;
 }
 
+// The entry point made the application object and shuts it down and frees
+// it once its main loop ends; doing either here too would pull the object
+// from under that loop (and free it twice). The export ends the shell
+// instead: the quit ends the main loop, and the entry point's shutdown runs
+// on the main thread, which owns the windows. A caller on the main thread
+// returns here before the loop ends, so waiting here is no choice.
 int ShellShutdownExport() {
-  if (shell::ShellApp* app = shell::ShellApp::Current()) {
-    app->Shutdown();
-    delete app;
-  }
+  if (shell::ShellApp::Current()) shell::RequestQuit();
   return 0;
 }
 
