@@ -256,8 +256,8 @@ TEST(TestbedRobotsRealWindow, APersonsAnswerCompetesWithTheRobotsOnTheVotingScre
     return out;
   };
   // Seen over the screenshots of the round, as the rows come. One robot
-  // answer read is enough: the list shows only its first three rows, and
-  // tesseract misses the dark letters on the lighter rows.
+  // answer read is enough: tesseract misses some of the coloured letters
+  // on the rows' dark fill.
   std::vector<bool> seen(robotAnswers.size(), false);
   SeenWord robotRow{};
   auto seenCount = [&] { return std::count(seen.begin(), seen.end(), true); };
