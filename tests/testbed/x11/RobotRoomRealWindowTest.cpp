@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -102,6 +103,18 @@ std::vector<SeenWord> readWords(const std::string& png, int left, int top, int w
 // The voting list's rows (left of the score board, above the round's
 // heading).
 std::vector<SeenWord> readVotingList(const std::string& png) { return readWords(png, 20, 36, 420, 110); }
+
+// A word read is `want` when its letters are: a robot's "Good" is not the
+// person's "Goodle", whose row takes no vote from the person.
+bool sameWord(const std::string& read, const std::string& want) {
+  auto letters = [](const std::string& word) {
+    std::string out;
+    for (char c : word)
+      if (std::isalpha(static_cast<unsigned char>(c))) out += c;
+    return out;
+  };
+  return !want.empty() && letters(read) == letters(want);
+}
 
 // Every word of `phrase` (lower case) is read in that part of the screen.
 bool reads(const std::string& png, int left, int top, int width, int height, const std::string& phrase) {
@@ -267,7 +280,7 @@ TEST(TestbedRobotsRealWindow, APersonsAnswerCompetesWithTheRobotsOnTheVotingScre
         for (size_t i = 0; i < robotAnswers.size(); ++i)
           for (const std::string& want : wordsOf(robotAnswers[i]))
             for (const SeenWord& w : words)
-              if (!seen[i] && w.text.find(want) != std::string::npos) {
+              if (!seen[i] && sameWord(w.text, want)) {
                 if (seenCount() == 0) robotRow = w;
                 seen[i] = true;
               }
@@ -289,7 +302,7 @@ TEST(TestbedRobotsRealWindow, APersonsAnswerCompetesWithTheRobotsOnTheVotingScre
     for (const SeenWord& w : readVotingList(shot("voting-again")))
       for (const std::string& a : robotAnswers)
         for (const std::string& want : wordsOf(a))
-          if (w.text.find(want) != std::string::npos) robotRow = w;
+          if (sameWord(w.text, want)) robotRow = w;
     ASSERT_EQ(click(34, robotRow.y), 0);
   }
   EXPECT_TRUE(countedWithin(3000)) << testbed.RoomBotLog();
