@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -71,15 +73,16 @@ struct SeenWord {
   std::string text;
   int x, y;
 };
-// The words tesseract reads in the voting list's part of the screen (its
-// rows, left of the score board), grey and three times the size, read as a
-// block and as scattered words; lower case, each with its box's middle on
-// the screen.
-std::vector<SeenWord> readVotingList(const std::string& png) {
-  constexpr int kLeft = 20, kTop = 95, kScale = 3;
-  const std::string big = png + ".list.png";
-  zevtest::runProgram({"/usr/bin/convert", png, "-crop", "420x300+20+95", "+repage", "-scale", "300%", "-colorspace",
-                       "Gray", big});
+// The words tesseract reads in [left, left + width) x [top, top + height) of
+// a screenshot, grey and three times the size, read as a block and as
+// scattered words; lower case, each with its box's middle on the screen.
+std::vector<SeenWord> readWords(const std::string& png, int left, int top, int width, int height) {
+  constexpr int kScale = 3;
+  const std::string big = png + "." + std::to_string(left) + "-" + std::to_string(top) + ".png";
+  zevtest::runProgram({"/usr/bin/convert", png, "-crop",
+                       std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(left) + "+" +
+                           std::to_string(top),
+                       "+repage", "-scale", "300%", "-colorspace", "Gray", big});
   std::vector<SeenWord> words;
   for (const char* mode : {"6", "11"}) {
     std::istringstream tsv(zevtest::programOutput({"/usr/bin/tesseract", big, "-", "--psm", mode, "tsv"}));
@@ -90,11 +93,37 @@ std::vector<SeenWord> readVotingList(const std::string& png) {
       std::istringstream fields(line);
       for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
       if (f.size() < 12 || f[11].empty()) continue;
-      words.push_back({lower(f[11]), kLeft + (std::stoi(f[6]) + std::stoi(f[8]) / 2) / kScale,
-                       kTop + (std::stoi(f[7]) + std::stoi(f[9]) / 2) / kScale});
+      words.push_back({lower(f[11]), left + (std::stoi(f[6]) + std::stoi(f[8]) / 2) / kScale,
+                       top + (std::stoi(f[7]) + std::stoi(f[9]) / 2) / kScale});
     }
   }
   return words;
+}
+
+// The voting list's rows (left of the score board, above the round's
+// heading).
+std::vector<SeenWord> readVotingList(const std::string& png) { return readWords(png, 20, 36, 420, 110); }
+
+// A word read is `want` when its letters are: a robot's "Good" is not the
+// person's "Goodle", whose row takes no vote from the person.
+bool sameWord(const std::string& read, const std::string& want) {
+  auto letters = [](const std::string& word) {
+    std::string out;
+    for (char c : word)
+      if (std::isalpha(static_cast<unsigned char>(c))) out += c;
+    return out;
+  };
+  return !want.empty() && letters(read) == letters(want);
+}
+
+// Every word of `phrase` (lower case) is read in that part of the screen.
+bool reads(const std::string& png, int left, int top, int width, int height, const std::string& phrase) {
+  const std::vector<SeenWord> words = readWords(png, left, top, width, height);
+  std::istringstream in(phrase);
+  for (std::string want; in >> want;)
+    if (std::none_of(words.begin(), words.end(), [&](const SeenWord& w) { return w.text.find(want) != std::string::npos; }))
+      return false;
+  return true;
 }
 
 // A pixel of a screenshot of the 640 x 480 screen; 0xFF000000 when unreadable.
@@ -142,30 +171,58 @@ TEST(TestbedRobotsRealWindow, APersonsAnswerCompetesWithTheRobotsOnTheVotingScre
     return path;
   };
   ASSERT_TRUE(pump([&] { return testbed.LobbyBotLog().find("in #lobby") != std::string::npos; }, 30000));
-  // The options once the lobby's list is in (Continue's frame is up): "Let
-  // Me Choose a Room", Continue. The places are those the screens give them.
-  ASSERT_TRUE(pump([&] { return pixelAt(shot("options"), 481, 440) == 0xCC9999; }, 30000)) << "the options";
-  ASSERT_EQ(click(465, 196), 0);
-  ASSERT_TRUE(pump([&] { return pixelAt(shot("let-me-choose"), 335, 182) == pixelAt(shot("let-me-choose"), 45, 142); },
+  // The options once the lobby's list is in: "Let Me Choose a Room" and
+  // Continue read on the screen. A person clicks the words.
+  ASSERT_TRUE(pump(
+      [&] {
+        const std::string path = shot("options");
+        return reads(path, 380, 180, 200, 34, "let choose room") && reads(path, 500, 428, 90, 26, "continue");
+      },
+      30000))
+      << "the options";
+  ASSERT_EQ(click(475, 198), 0);
+  // Its radio mark, at the left of its button, now looks as the checked
+  // "Keep It Clean"'s does.
+  ASSERT_TRUE(pump([&] { const std::string path = shot("let-me-choose");
+                         return pixelAt(path, 340, 190) == pixelAt(path, 50, 150); },
                    15000));
-  ASSERT_EQ(click(540, 440), 0);
-  // The room list, its first row chosen; then "Linked Room", its second row
-  // (the options' buttons still cover its first two columns, so it is
-  // clicked in its third). A chosen row's left edge in that column is no
-  // longer the empty list's colour.
+  ASSERT_EQ(click(540, 441), 0);
+  // The room list: its first row chosen; then "Linked Room", read in the
+  // list, is clicked in its third column (the options' buttons still cover
+  // the first two). A chosen row's left edge in that column is no longer the
+  // empty list's colour.
   auto rowChosen = [&](int y) {
     const std::string path = shot("room-list");
     return pixelAt(path, 320, y) != pixelAt(path, 320, 330);
   };
   ASSERT_TRUE(pump([&] { return rowChosen(138); }, 15000)) << "the room list";
-  ASSERT_EQ(click(400, 154), 0);
-  ASSERT_TRUE(pump([&] { return rowChosen(154); }, 15000));
-  ASSERT_EQ(click(540, 440), 0);
+  // The options' radio mark still covers the start of "Linked", so its row
+  // is the one whose name reads "... Room" with neither "Full" nor "Test"
+  // on it.
+  int linkedRow = 0;
+  ASSERT_TRUE(pump(
+      [&] {
+        const std::vector<SeenWord> names = readWords(shot("room-list"), 28, 125, 150, 60);
+        auto onRow = [&](int y, const char* word) {
+          return std::any_of(names.begin(), names.end(), [&](const SeenWord& w) {
+            return std::abs(w.y - y) <= 4 && w.text.find(word) != std::string::npos;
+          });
+        };
+        for (const SeenWord& w : names)
+          if (w.text.find("room") != std::string::npos && !onRow(w.y, "full") && !onRow(w.y, "test")) linkedRow = w.y;
+        return linkedRow != 0;
+      },
+      15000))
+      << "\"Linked Room\" in the room list";
+  ASSERT_EQ(click(400, linkedRow), 0);
+  ASSERT_TRUE(pump([&] { return rowChosen(linkedRow); }, 15000));
+  ASSERT_EQ(click(540, 441), 0);
   ASSERT_TRUE(pump([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }, 30000))
       << testbed.RoomBotLog();
   // The instructions go with the space bar.
   // The instructions' closing card "Press spacebar to continue".
-  ASSERT_TRUE(pump([&] { return pixelAt(shot("instructions"), 140, 375) == 0x666633; }, 30000));
+  ASSERT_TRUE(pump([&] { return reads(shot("instructions"), 120, 335, 400, 44, "press spacebar continue"); }, 30000))
+      << "the instructions' closing card";
   // The keyboard goes to the game's window in its host's, as the shell hands it over.
   plat::HWND gameWindow = nullptr;
   plat::enumChildWindows(host, [&](plat::HWND child) {
@@ -184,20 +241,9 @@ TEST(TestbedRobotsRealWindow, APersonsAnswerCompetesWithTheRobotsOnTheVotingScre
   const std::string acronym = after(testbed.RoomBotLog(), "zev_room_bot: round 1 ");
   std::string answer;
   for (char c : acronym) answer += std::string(answer.empty() ? "" : " ") + c + "oodle";
-  // Ready for it once the round's message box (its frame at the bottom
-  // left) shows "Type your answer and press Enter": dark letters on its fill.
-  ASSERT_TRUE(pump(
-      [&] {
-        std::vector<uint32_t> p;
-        int w = 0, h = 0;
-        if (!plat::loadPng(shot("composition"), &p, &w, &h) || w != 640) return false;
-        if ((p[410 * 640 + 41] & 0xFFFFFF) != 0xCC9999) return false;
-        for (int y = 405; y < 420; ++y)
-          for (int xx = 200; xx < 440; ++xx)
-            if ((p[y * 640 + xx] & 0xFFFFFF) != 0x333333) return true;
-        return false;
-      },
-      15000))
+  // Ready for it once the round's message box (at the bottom left) reads
+  // "Type your answer and press Enter".
+  ASSERT_TRUE(pump([&] { return reads(shot("composition"), 30, 398, 420, 44, "type answer enter"); }, 15000))
       << "the composition's message";
   ASSERT_EQ(onWindow({"windowfocus", "--sync", "%1", "type", "--delay", "40", answer}), 0);
   ASSERT_EQ(onWindow({"windowfocus", "--sync", "%1", "key", "Return"}), 0);
@@ -223,8 +269,8 @@ TEST(TestbedRobotsRealWindow, APersonsAnswerCompetesWithTheRobotsOnTheVotingScre
     return out;
   };
   // Seen over the screenshots of the round, as the rows come. One robot
-  // answer read is enough: the list shows only its first three rows, and
-  // tesseract misses the dark letters on the lighter rows.
+  // answer read is enough: tesseract misses some of the coloured letters
+  // on the rows' dark fill.
   std::vector<bool> seen(robotAnswers.size(), false);
   SeenWord robotRow{};
   auto seenCount = [&] { return std::count(seen.begin(), seen.end(), true); };
@@ -234,7 +280,7 @@ TEST(TestbedRobotsRealWindow, APersonsAnswerCompetesWithTheRobotsOnTheVotingScre
         for (size_t i = 0; i < robotAnswers.size(); ++i)
           for (const std::string& want : wordsOf(robotAnswers[i]))
             for (const SeenWord& w : words)
-              if (!seen[i] && w.text.find(want) != std::string::npos) {
+              if (!seen[i] && sameWord(w.text, want)) {
                 if (seenCount() == 0) robotRow = w;
                 seen[i] = true;
               }
@@ -251,13 +297,13 @@ TEST(TestbedRobotsRealWindow, APersonsAnswerCompetesWithTheRobotsOnTheVotingScre
   auto countedWithin = [&](int ms) {
     return pump([&] { return testbed.RoomBotLog().find(voted) != std::string::npos; }, ms);
   };
-  ASSERT_EQ(click(40, robotRow.y), 0);
+  ASSERT_EQ(click(34, robotRow.y), 0);
   for (int again = 0; again < 5 && !countedWithin(3000); ++again) {
     for (const SeenWord& w : readVotingList(shot("voting-again")))
       for (const std::string& a : robotAnswers)
         for (const std::string& want : wordsOf(a))
-          if (w.text.find(want) != std::string::npos) robotRow = w;
-    ASSERT_EQ(click(40, robotRow.y), 0);
+          if (sameWord(w.text, want)) robotRow = w;
+    ASSERT_EQ(click(34, robotRow.y), 0);
   }
   EXPECT_TRUE(countedWithin(3000)) << testbed.RoomBotLog();
   ASSERT_TRUE(pump([&] { return testbed.RoomBotLog().find("scores of round 1") != std::string::npos; }, 40000));
