@@ -280,11 +280,12 @@ class ThreePlayersRealClock : public ::testing::Test {
   std::string screens;
 };
 
-// Disabled for now: not yet seen passing twice in a row. In the last full
-// run, after the category choice the second round's answer prompts came up
-// 12.1, 14.3 and 14.5 seconds after the bot started the round (2.4 seconds
-// apart), and the face-off's third round brought no prompt to one of its
-// players. Run it with --gtest_also_run_disabled_tests.
+// Disabled for now. The chat, the votes, the face-off and the results pass;
+// two things do not. The answer prompts come up 8.7 to 14.5 seconds after
+// the bot starts a round, 1.9 to 2.4 seconds apart from one player to the
+// next (two runs, both rounds). And tesseract reads "Pick a Category" but
+// not the yellow names on its purple buttons, so the winner's click on a
+// name is never made. Run it with --gtest_also_run_disabled_tests.
 TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
   ASSERT_TRUE(x.start(1280, 1024));
   testbed = std::make_unique<GameTestbed>("three-players");
