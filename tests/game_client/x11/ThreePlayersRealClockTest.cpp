@@ -38,30 +38,42 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Where the placeholder art puts the controls clicked by position: the vote
-// button of voting row J is at (40, 50 + 32 J); the face-off's left vote
-// button at (100, 405). Category buttons are clicked on their labels.
-constexpr int kRowButtonX = 40;
-constexpr int kFaceOffVoteX = 100, kFaceOffVoteY = 405;
-// The composition's message box: its frame's left edge at (41, 410), its
-// fill, and the strip its text is written in. Its prompt is dark grey on
-// darker grey, which tesseract cannot read: the strip is looked at instead.
-constexpr uint32_t kMessageBoxFrame = 0xCC9999, kMessageBoxFill = 0x333333;
-constexpr int kFrameX = 41, kFrameY = 410;
-constexpr int kStripLeft = 200, kStripTop = 405, kStripRight = 440, kStripBottom = 420;
+// Where the game data table draws the controls clicked by position: voting
+// row J spans y 40 + 30 J to 70 + 30 J, its vote button x 15 to 51 and
+// y 42 + 30 J to 68 + 30 J; the face-off's left vote button spans
+// (27, 384) to (109, 424). Category buttons are clicked on their labels.
+constexpr int kRowTop = 40, kRowHeight = 30, kRowRight = 408;
+constexpr int kRowButtonX = 33, kRowButtonRight = 51, kRowButtonMiddle = 15;
+constexpr int kFaceOffVoteX = 68, kFaceOffVoteY = 404;
+// Message lines, where the game writes what a player is to do: the
+// composition's, below its answer box, and the face-off's, below its answers.
+struct Strip {
+  int left, top, right, bottom;
+};
+constexpr Strip kCompositionMessage = {27, 400, 408, 440}, kFaceOffMessage = {82, 340, 354, 380};
 
-// The composition's message box is up with a message in it.
-bool MessageShown(const std::string& path) {
+// The message line `strip` of a screenshot reads `wanted` (lower case). Only
+// that line is read: a look takes little time, and busy art around it does
+// not hide it from tesseract.
+bool LineShows(const std::string& path, const Strip& strip, const std::string& wanted) {
+  const int kMessageLeft = strip.left, kMessageTop = strip.top, kMessageRight = strip.right,
+            kMessageBottom = strip.bottom;
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
   if (path.empty() || !plat::loadPng(path, &pixels, &w, &h) || w != 640 || h != 480) return false;
-  auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF; };
-  if (at(kFrameX, kFrameY) != kMessageBoxFrame) return false;
-  for (int y = kStripTop; y < kStripBottom; ++y)
-    for (int x = kStripLeft; x < kStripRight; ++x)
-      if (at(x, y) != kMessageBoxFill) return true;
-  return false;
+  const int cw = kMessageRight - kMessageLeft, ch = kMessageBottom - kMessageTop;
+  std::vector<uint32_t> cut(static_cast<size_t>(cw) * ch);
+  for (int y = 0; y < ch; ++y)
+    for (int x = 0; x < cw; ++x)
+      cut[static_cast<size_t>(y) * cw + x] = pixels[static_cast<size_t>(y + kMessageTop) * 640 + x + kMessageLeft];
+  const std::string line = path + ".message.png";
+  if (!plat::savePng(line, cut.data(), cw, ch, cw * 4)) return false;
+  std::string text = zevtest::programOutput({"/usr/bin/tesseract", line, "stdout", "--psm", "7"});
+  std::filesystem::remove(line);
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text.find(wanted) != std::string::npos;
 }
+bool MessageShown(const std::string& path) { return LineShows(path, kCompositionMessage, "type your answer"); }
 
 // Sentences whose words start with the acronym's letters, one word list per
 // player so that the three answers differ.
@@ -191,6 +203,16 @@ class ThreePlayersRealClock : public ::testing::Test {
     return WaitForScreen(
         p, label, [&](const std::vector<Word>& w) { return Text(w).find(wanted) != std::string::npos; }, ms);
   }
+  bool WaitForLine(Player& p, const std::string& label, const Strip& strip, const std::string& wanted, int ms) {
+    std::string last;
+    return zevtest::waitUntil(
+        [&] {
+          if (!last.empty()) std::filesystem::remove(last);
+          last = Shot(p, label);
+          return LineShows(last, strip, wanted);
+        },
+        ms);
+  }
   int Click(Player& p, int cx, int cy) {
     return zevtest::runProgram({"/usr/bin/xdotool", "mousemove", "--window", p.window, std::to_string(cx),
                                 std::to_string(cy), "click", "1"});
@@ -248,7 +270,7 @@ class ThreePlayersRealClock : public ::testing::Test {
   static int RowOf(const std::vector<Word>& words, const std::string& answer) {
     const std::string first = folded(answer.substr(0, answer.find(' ')));
     for (const Word& w : words)
-      if (w.text == first && w.x > kRowButtonX) return w.y;
+      if (w.text == first && w.x > kRowButtonRight && w.x < kRowRight && w.y >= kRowTop) return w.y;
     return -1;
   }
 
@@ -258,12 +280,12 @@ class ThreePlayersRealClock : public ::testing::Test {
   std::string screens;
 };
 
-// Disabled for now: over the placeholder art tesseract cannot read most
-// voting rows (the room's name panel and the round's title lie over them)
-// nor the face-off's "Choose your favorite", and the three answer prompts of
-// a round come up 1.7 to 1.9 seconds apart (one player ahead of the other
-// two, a different one from round to round). Run it with
-// --gtest_also_run_disabled_tests.
+// Disabled for now. The chat, the votes, the face-off and the results pass;
+// two things do not. The answer prompts come up 8.7 to 14.5 seconds after
+// the bot starts a round, 1.9 to 2.4 seconds apart from one player to the
+// next (two runs, both rounds). And tesseract reads "Pick a Category" but
+// not the yellow names on its purple buttons, so the winner's click on a
+// name is never made. Run it with --gtest_also_run_disabled_tests.
 TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
   ASSERT_TRUE(x.start(1280, 1024));
   testbed = std::make_unique<GameTestbed>("three-players");
@@ -313,10 +335,11 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
   for (Player& p : players) {
     std::vector<Word> seen;
     EXPECT_TRUE(WaitForScreen(
-        p, "hello", [](const std::vector<Word>& w) { return Text(w).find("ann>: hello everyone") != std::string::npos; },
+        p, "hello", [](const std::vector<Word>& w) { return Text(w).find("hello everyone") != std::string::npos; },
         15000, &seen))
         << p.name << " never saw Ann's line";
-    EXPECT_EQ(occurrences(Text(seen), "ann>: hello everyone"), 1) << p.name << ": " << Text(seen);
+    // The speaker's "<Ann>:" is read now as "ann>:", now as "ann +": the line's words are counted.
+    EXPECT_EQ(occurrences(Text(seen), "hello everyone"), 1) << p.name << ": " << Text(seen);
   }
 
   for (int round = 1; round <= 2; ++round) {
@@ -327,20 +350,23 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
       const std::string chooser = BotLineAfter("categories for ");
       for (Player& p : players) {
         if (p.nick != chooser) continue;
-        const Word* choice = nullptr;
+        // The offered names are the words read under "Pick a Category".
+        auto offered = [](const std::vector<Word>& w) -> const Word* {
+          const Word* heading = nullptr;
+          for (const Word& word : w)
+            if (word.text == "category") heading = &word;
+          if (!heading) return nullptr;
+          for (const Word& word : w)
+            if (word.y > heading->y + 20 && word.y < heading->y + 260 && word.x > heading->x - 200 &&
+                word.x < heading->x + 200 && word.text.size() > 2 && word.text != "time")
+              return &word;
+          return nullptr;
+        };
         std::vector<Word> seen;
         EXPECT_TRUE(WaitForScreen(
-            p, "categories",
-            [&](const std::vector<Word>& w) {
-              choice = nullptr;
-              for (const Word& word : w)
-                if (word.text == "food" || word.text == "movies" || word.text == "animals") choice = &word;
-              return choice != nullptr;
-            },
-            10000, &seen))
+            p, "categories", [&](const std::vector<Word>& w) { return offered(w) != nullptr; }, 10000, &seen))
             << p.name << " sees no category: " << Text(seen);
-        for (const Word& word : seen)
-          if (word.text == "food" || word.text == "movies" || word.text == "animals") choice = &word;
+        const Word* choice = offered(seen);
         if (!choice) break;
         ASSERT_EQ(Click(p, choice->x, choice->y), 0);
         EXPECT_TRUE(zevtest::waitUntil([&] { return BotCount("category ") == 1; }, 5000))
@@ -352,6 +378,7 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
     const auto start = Clock::now();
     const std::string acronym = BotLineAfter(head);
     const std::array<long, 3> prompt = PromptTimes({0, 1, 2}, "composition-" + std::to_string(round), start);
+    std::printf("round %d: answer prompts %ld %ld %ld ms after the bot's start\n", round, prompt[0], prompt[1], prompt[2]);
     for (int i = 0; i < 3; ++i) EXPECT_GE(prompt[i], 0) << players[i].name << "'s entry never came, round " << round;
     const auto [earliest, latest] = std::minmax_element(prompt.begin(), prompt.end());
     EXPECT_LE(*latest - *earliest, 1500) << "round " << round << ": " << prompt[0] << " " << prompt[1] << " "
@@ -379,12 +406,12 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
           40000, &seen);
       EXPECT_TRUE(rows) << players[i].name << " can read no other player's answer: " << Text(seen);
       if (!rows) continue;
-      const int row = (y - 50 + 16) / 32;
+      const int row = (y - kRowTop) / kRowHeight;
       const std::string vote = "vote from " + players[i].nick + " for " + players[target].nick;
       const int before = BotCount(vote);
       // The rows may be up before the voting opens: a player clicks again
       // when nothing happened.
-      EXPECT_TRUE(ClickUntil(players[i], kRowButtonX, 50 + 32 * row, [&] { return BotCount(vote) > before; }))
+      EXPECT_TRUE(ClickUntil(players[i], kRowButtonX, kRowTop + kRowHeight * row + kRowButtonMiddle, [&] { return BotCount(vote) > before; }))
           << players[i].name << "'s clicks on row " << row << " for " << players[target].name;
       EXPECT_EQ(BotCount(vote), before + 1) << players[i].name << "'s vote, clicked once it could be";
     }
@@ -410,7 +437,8 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
     }
     for (int i : voting) {
       std::vector<Word> seen;
-      EXPECT_TRUE(WaitForText(players[i], "faceoff-vote-" + std::to_string(round), "Choose your favorite", 30000))
+      EXPECT_TRUE(WaitForLine(players[i], "faceoff-vote-" + std::to_string(round), kFaceOffMessage, "choose your favorite",
+                              30000))
           << players[i].name << " never had the face-off's vote, round " << round;
       const std::string vote = "vote from " + players[i].nick + " for ";
       const int before = BotCount(vote);
