@@ -102,16 +102,29 @@ class PersonPlaysInShell : public ::testing::Test {
   // screen pixels. The picture is read three times as large, once grey and
   // inverted (the game's light texts on dark panels) and once as the mask of
   // its red pixels (its red button texts on grey, too dim for grey).
-  std::vector<Word> Read(const std::string& name) {
+  // With a box (left, top, width, height), only that part of the screen is
+  // read, and only grey: quick enough to follow a running clock.
+  std::vector<Word> Read(const std::string& name, const std::vector<int>& box = {}) {
     const std::string png = shots_ + "/" + name + ".png", big = shots_ + "/" + name + ".ocr.png";
     std::vector<Word> words;
     if (zevtest::runProgram({"/usr/bin/import", "-display", x_.display(), "-window", "root", png}) != 0) return words;
+    const int dx = box.size() == 4 ? box[0] : 0, dy = box.size() == 4 ? box[1] : 0;
     for (bool red : {false, true}) {
+      if (red && box.size() == 4) break;
       std::vector<std::string> convert = {"/usr/bin/convert", png};
+      if (box.size() == 4)
+        convert.insert(convert.end(), {"-crop", std::to_string(box[2]) + "x" + std::to_string(box[3]) + "+" +
+                                                    std::to_string(box[0]) + "+" + std::to_string(box[1]),
+                                       "+repage"});
       if (red) {
         convert.insert(convert.end(), {"-fx", "(r>0.4&&g<0.25&&b<0.25)?0:1", "-resize", "300%"});
       } else {
-        convert.insert(convert.end(), {"-colorspace", "gray", "-resize", "300%", "-negate"});
+        // A box's light text alone, as black on white: a small piece of the
+        // screen has too few shades for tesseract to tell text from panel.
+        if (box.size() == 4)
+          convert.insert(convert.end(), {"-colorspace", "gray", "-threshold", "75%", "-resize", "300%", "-negate"});
+        else
+          convert.insert(convert.end(), {"-colorspace", "gray", "-resize", "300%", "-negate"});
       }
       convert.push_back(big);
       if (zevtest::runProgram(convert) != 0) continue;
@@ -126,7 +139,7 @@ class PersonPlaysInShell : public ::testing::Test {
         std::string field;
         while (std::getline(fields, field, '\t')) f.push_back(field);
         if (f.size() < 12 || f[0] != "5" || f[11].empty()) continue;
-        words.push_back({f[11], std::atoi(f[6].c_str()) / 3, std::atoi(f[7].c_str()) / 3,
+        words.push_back({f[11], dx + std::atoi(f[6].c_str()) / 3, dy + std::atoi(f[7].c_str()) / 3,
                          std::atoi(f[8].c_str()) / 3, std::atoi(f[9].c_str()) / 3});
       }
     }
@@ -375,14 +388,16 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
   int gameLeft = 0, gameTop = 0;
   ASSERT_TRUE(FindGameFrame(&gameLeft, &gameTop));
   std::vector<Word> composition;
+  std::string seen;  // what each look read
   ASSERT_TRUE(WaitFor(
       [&] {
-        composition = Read("6-composition");
+        composition = Read("6-composition", {gameLeft, gameTop + 240, 440, 240});
+        seen += "[" + Text(composition) + "] ";
         return FindLine(composition, {"Type", "your", "answer", "and", "press", "Enter"}, gameLeft, gameTop + 240,
                         gameLeft + 440, gameTop + 480) != nullptr;
       },
       30000))
-      << "no answer prompt: " << Text(composition) << "\n" << bot();
+      << "no answer prompt: " << seen << "\n" << bot();
   static const char* const kWords[26] = {"apples", "bold",  "cats",  "dance", "every", "fine",  "great",
                                          "happy",  "ideas", "jump",  "kites", "lovely", "moons", "never",
                                          "over",   "purple", "quiet", "red",   "songs", "today", "under",
