@@ -102,16 +102,29 @@ class PersonPlaysInShell : public ::testing::Test {
   // screen pixels. The picture is read three times as large, once grey and
   // inverted (the game's light texts on dark panels) and once as the mask of
   // its red pixels (its red button texts on grey, too dim for grey).
-  std::vector<Word> Read(const std::string& name) {
+  // With a box (left, top, width, height), only that part of the screen is
+  // read, and only grey: quick enough to follow a running clock.
+  std::vector<Word> Read(const std::string& name, const std::vector<int>& box = {}) {
     const std::string png = shots_ + "/" + name + ".png", big = shots_ + "/" + name + ".ocr.png";
     std::vector<Word> words;
     if (zevtest::runProgram({"/usr/bin/import", "-display", x_.display(), "-window", "root", png}) != 0) return words;
+    const int dx = box.size() == 4 ? box[0] : 0, dy = box.size() == 4 ? box[1] : 0;
     for (bool red : {false, true}) {
+      if (red && box.size() == 4) break;
       std::vector<std::string> convert = {"/usr/bin/convert", png};
+      if (box.size() == 4)
+        convert.insert(convert.end(), {"-crop", std::to_string(box[2]) + "x" + std::to_string(box[3]) + "+" +
+                                                    std::to_string(box[0]) + "+" + std::to_string(box[1]),
+                                       "+repage"});
       if (red) {
         convert.insert(convert.end(), {"-fx", "(r>0.4&&g<0.25&&b<0.25)?0:1", "-resize", "300%"});
       } else {
-        convert.insert(convert.end(), {"-colorspace", "gray", "-resize", "300%", "-negate"});
+        // A box's light text alone, as black on white: a small piece of the
+        // screen has too few shades for tesseract to tell text from panel.
+        if (box.size() == 4)
+          convert.insert(convert.end(), {"-colorspace", "gray", "-threshold", "75%", "-resize", "300%", "-negate"});
+        else
+          convert.insert(convert.end(), {"-colorspace", "gray", "-resize", "300%", "-negate"});
       }
       convert.push_back(big);
       if (zevtest::runProgram(convert) != 0) continue;
@@ -126,7 +139,7 @@ class PersonPlaysInShell : public ::testing::Test {
         std::string field;
         while (std::getline(fields, field, '\t')) f.push_back(field);
         if (f.size() < 12 || f[0] != "5" || f[11].empty()) continue;
-        words.push_back({f[11], std::atoi(f[6].c_str()) / 3, std::atoi(f[7].c_str()) / 3,
+        words.push_back({f[11], dx + std::atoi(f[6].c_str()) / 3, dy + std::atoi(f[7].c_str()) / 3,
                          std::atoi(f[8].c_str()) / 3, std::atoi(f[9].c_str()) / 3});
       }
     }
@@ -194,25 +207,64 @@ class PersonPlaysInShell : public ::testing::Test {
     return x_.xdotool({"mousemove", "--sync", std::to_string(w.left + 790), std::to_string(w.y + (w.top - w.y) / 2),
                        "click", "1"});
   }
-  // The composition's message box is up in the game frame (640 x 480 at the
-  // client's bottom left) with its prompt in it: the frame's left edge at
-  // (41, 410) and a written strip (the prompt is dark grey on darker grey,
-  // which tesseract cannot read).
-  bool AnswerPromptShown() const {
+  // The game frame (640 x 480 at the client's bottom left) on the screen.
+  static bool FindGameFrame(int* left, int* top) {
     MainWindow w;
-    std::vector<uint32_t> pixels;
-    int width = 0, height = 0;
-    if (!FindMainWindow(&w) || !x_.screenshot(&pixels, &width, &height)) return false;
-    const int gameLeft = w.left, gameTop = w.top + 120;
-    auto at = [&](int x, int y) {
-      x += gameLeft, y += gameTop;
-      return x < 0 || y < 0 || x >= width || y >= height ? 0u : pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
-    };
-    if (at(41, 410) != 0xCC9999) return false;
-    for (int y = 405; y < 420; ++y)
-      for (int x = 200; x < 440; ++x)
-        if (at(x, y) != 0x333333) return true;
-    return false;
+    if (!FindMainWindow(&w)) return false;
+    *left = w.left, *top = w.top + 120;
+    return true;
+  }
+  static std::string Folded(const std::string& word) {
+    std::string out;
+    for (char c : word)
+      if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  }
+  // The words of a line of text, read left to right on one line of the
+  // screen inside the box (screen pixels); the first word's box, or null.
+  static const Word* FindLine(const std::vector<Word>& words, const std::vector<std::string>& line, int left, int top,
+                              int right, int bottom) {
+    auto inside = [&](const Word& w) { return w.x >= left && w.x + w.width <= right && w.y >= top && w.y + w.height <= bottom; };
+    for (const Word& first : words) {
+      if (!inside(first) || Folded(first.text) != Folded(line[0])) continue;
+      const Word* last = &first;
+      size_t matched = 1;
+      for (; matched < line.size(); ++matched) {
+        const Word* next = nullptr;
+        for (const Word& w : words)
+          if (inside(w) && Folded(w.text) == Folded(line[matched]) && w.x > last->x && w.x < last->x + last->width + 40 &&
+              std::abs(w.y - first.y) < 8)
+            next = &w;
+        if (!next) break;
+        last = next;
+      }
+      if (matched == line.size()) return &first;
+    }
+    return nullptr;
+  }
+  // The vote buttons of the voting rows as the game data draws them: the
+  // rectangle (in the game frame) of each, by its number from 1.
+  struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+  };
+  static std::vector<Box> VoteButtons() {
+    std::vector<Box> buttons;
+    std::istringstream lines(ReadFile(std::string(ZEV_TEST_SOURCE_DIR) + "/resources/gamedata/GameData.table"));
+    bool voting = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("srf ", 0) == 0) voting = line.find("VoteRnd.srf") != std::string::npos;
+      const size_t note = line.find("# vote button ");
+      if (!voting || line.rfind("run ", 0) != 0 || note == std::string::npos) continue;
+      int frame = 0, count = 0, number = 0;
+      Box box;
+      if (std::sscanf(line.c_str(), "run %d %d %d %d %d %d", &frame, &count, &box.left, &box.top, &box.right,
+                      &box.bottom) != 6 ||
+          std::sscanf(line.c_str() + note, "# vote button %d", &number) != 1 || number < 1)
+        continue;
+      if (buttons.size() < static_cast<size_t>(number)) buttons.resize(number);
+      buttons[number - 1] = box;
+    }
+    return buttons;
   }
   bool Keys(const std::vector<std::string>& keys) {
     std::vector<std::string> args = {"key", "--delay", "150"};
@@ -331,8 +383,21 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
   const std::string nick = after("zev_room_bot: playing ");
   ASSERT_TRUE(WaitFor([&] { return !after("zev_room_bot: round 1 ").empty(); }, 60000)) << bot();
   const std::string acronym = after("zev_room_bot: round 1 ");
-  ASSERT_TRUE(WaitFor([&] { return AnswerPromptShown(); }, 30000)) << "no answer prompt\n" << bot();
-  Read("6-composition");
+  // The composition's message box asks for the answer, in the game frame's
+  // lower part, under the acronym's tiles.
+  int gameLeft = 0, gameTop = 0;
+  ASSERT_TRUE(FindGameFrame(&gameLeft, &gameTop));
+  std::vector<Word> composition;
+  std::string seen;  // what each look read
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        composition = Read("6-composition", {gameLeft, gameTop + 240, 440, 240});
+        seen += "[" + Text(composition) + "] ";
+        return FindLine(composition, {"Type", "your", "answer", "and", "press", "Enter"}, gameLeft, gameTop + 240,
+                        gameLeft + 440, gameTop + 480) != nullptr;
+      },
+      30000))
+      << "no answer prompt: " << seen << "\n" << bot();
   static const char* const kWords[26] = {"apples", "bold",  "cats",  "dance", "every", "fine",  "great",
                                          "happy",  "ideas", "jump",  "kites", "lovely", "moons", "never",
                                          "over",   "purple", "quiet", "red",   "songs", "today", "under",
@@ -347,16 +412,11 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
       << "\"" << phrase << "\" for " << acronym << " never reached the bot\n" << bot();
   Read("7-answered");
 
-  // The vote: everyone's phrases in rows, each with its vote button at
-  // (40, 50 + 32 J) of the game frame; a click on the row of a robot's phrase,
-  // read on the screen, and the bot counts it.
+  // The vote: everyone's phrases in rows, each with its vote button at its
+  // left where the game data draws it; a click on the button of the row of a
+  // robot's phrase, read on the screen, and the bot counts it.
   ASSERT_TRUE(WaitFor([&] { return bot().find("sent start_voting_round") != std::string::npos; }, 60000)) << bot();
-  auto folded = [](std::string word) {
-    std::string out;
-    for (char c : word)
-      if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-  };
+  auto folded = [](const std::string& word) { return Folded(word); };
   // The robots' phrases of the round: who, and the first two words.
   struct Phrase {
     std::string who, first, second;
@@ -377,9 +437,8 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
     }
   }
   ASSERT_FALSE(phrases.empty()) << "no robot answered\n" << bot();
-  MainWindow window;
-  ASSERT_TRUE(FindMainWindow(&window));
-  const int gameLeft = window.left, gameTop = window.top + 120;
+  const std::vector<Box> buttons = VoteButtons();
+  ASSERT_GE(buttons.size(), 3u) << "the game data's vote buttons";
   std::string votedFor;
   int rowY = -1;
   // A row is a robot's phrase when its first two words stand side by side
@@ -388,7 +447,7 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
       [&] {
         const std::vector<Word> words = Read("8-voting");
         for (const Word& w : words) {
-          if (w.x < gameLeft + 60 || w.x > gameLeft + 640) continue;
+          if (w.x < gameLeft + buttons[0].right || w.x > gameLeft + 640) continue;  // right of the buttons
           for (const Phrase& p : phrases) {
             if (folded(w.text) != p.first) continue;
             for (const Word& next : words)
@@ -403,9 +462,15 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
       },
       25000))
       << "no robot's phrase in the rows\n" << bot();
-  const int row = (rowY - 50 + 16) / 32;
-  ASSERT_TRUE(x_.xdotool({"mousemove", "--sync", std::to_string(gameLeft + 40), std::to_string(gameTop + 50 + 32 * row),
-                          "click", "1"}));
+  // The button beside the row: the one whose middle is nearest the phrase's line.
+  size_t row = 0;
+  auto middle = [](const Box& b) { return (b.top + b.bottom) / 2; };
+  for (size_t b = 1; b < buttons.size(); ++b)
+    if (std::abs(middle(buttons[b]) - rowY) < std::abs(middle(buttons[row]) - rowY)) row = b;
+  ASSERT_LT(std::abs(middle(buttons[row]) - rowY), 20) << "no vote button beside the phrase's line at " << rowY;
+  const Box& button = buttons[row];
+  ASSERT_TRUE(x_.xdotool({"mousemove", "--sync", std::to_string(gameLeft + (button.left + button.right) / 2),
+                          std::to_string(gameTop + middle(button)), "click", "1"}));
   EXPECT_TRUE(WaitFor([&] { return bot().find("vote from " + nick + " for " + votedFor) != std::string::npos; }, 10000))
       << "the click on row " << row << " for " << votedFor << "\n" << bot();
   Read("9-voted");
