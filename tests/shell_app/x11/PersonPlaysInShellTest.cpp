@@ -287,9 +287,11 @@ class PersonPlaysInShell : public ::testing::Test {
     unsetenv("ZEV_AUDIO");
     env["ZEV_SHELL_AUTOMATION"] = "";
     env["ZEV_AUDIO_CAPTURE"] = testbed.Folder() + "/heard.wav";
-    // A pace a person follows, shortened so that a round takes half a minute;
-    // the same draw of acronyms every run.
-    env["ZEV_ROOM_PACE"] = "quick,start-delay=15000,comp=20000,vote=25000";
+    // A pace a person follows, shortened so that a round takes about a minute;
+    // the same draw of acronyms every run. 40 s to compose: on a full machine
+    // the answer entry has come up as late as ten seconds into the round, and
+    // the person still needs the time to read the acronym and type.
+    env["ZEV_ROOM_PACE"] = "quick,start-delay=15000,comp=40000,vote=25000";
     env["ZEV_ROOM_SEED"] = "41";
     fs::create_directories(testbed.Folder() + "/runtime");
     fs::permissions(testbed.Folder() + "/runtime", fs::perms::owner_all);
