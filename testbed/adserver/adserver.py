@@ -20,6 +20,7 @@ Paths (any query is ignored unless said):
   /ads/relative      an ad page whose link and image are paths on this server
   /ads/fixed         always banner 1 (a later page finds it in the cache)
   /ads/sponsor       a movie ad page (the link after "<a  href=")
+  /ads/endless       a movie ad page whose movie never ends (/movie/endless.swf)
   /ads/direct        a banner image sent directly, no ad page
   /ads/typed         a banner image at a path without an extension
   /pages/ads.html    a page of the service with two ad images and an ad text
@@ -30,6 +31,7 @@ Paths (any query is ignored unless said):
   /img/typed         banner 2 as image/gif at a path without an extension
   /movie/sponsor.swf the sponsor movie: an empty one, or with --art the
                      drawn four-second movie with its chime
+  /movie/endless.swf a movie of four hours (a frame a second): one that never ends
   /redirect/banner   302 to /ads/banner;  /redirect/absolute: 302 to the
                      absolute address of /ads/banner; /redirect/loop: 302 to itself
   /click?ad=N        records the click (with its cookie), 302 to the advertiser
@@ -97,6 +99,33 @@ def solid_gif(width, height, rgb):
 def tiny_swf():
     """An uncompressed version-3 movie: an empty stage, one frame, the end tag."""
     body = b"\x00" + struct.pack("<HH", 12 << 8, 1) + b"\x00\x00"  # RECT with 0 bits, 12 fps, 1 frame, End
+    return b"FWS" + bytes([3]) + struct.pack("<I", 8 + len(body)) + body
+
+
+def endless_swf():
+    """A version-3 movie of 400 x 300 on dark red that plays for four hours
+    at a frame a second: as long as any run lasts, as a sponsor's movie that
+    never ends (for the player a go-to or a stop ends a movie as its end does)."""
+    bits, count = 0, 0
+
+    def put(value, width):
+        nonlocal bits, count
+        bits = bits << width | (value & ((1 << width) - 1))
+        count += width
+
+    put(15, 5)  # the stage's RECT: four fields of 15 bits, in twips
+    for value in (0, 400 * 20, 0, 300 * 20):
+        put(value, 15)
+    put(0, (8 - count % 8) % 8)
+    stage = bits.to_bytes(count // 8, "big")
+
+    def tag(code, data=b""):
+        return struct.pack("<H", code << 6 | len(data)) + data
+
+    frames = 4 * 3600
+    body = (stage + struct.pack("<HH", 1 << 8, frames) +
+            tag(9, bytes([0x60, 0x10, 0x10])) +  # SetBackgroundColor
+            tag(1) * frames + tag(0))            # the frames, End
     return b"FWS" + bytes([3]) + struct.pack("<I", 8 + len(body)) + body
 
 
@@ -223,10 +252,11 @@ class AdHandler(BaseHTTPRequestHandler):
             self.page("/click?ad=1", "/img/banner1.gif", self.member_cookie())
         elif path == "/ads/fixed":
             self.banner_page(1)
-        elif path == "/ads/sponsor":
-            body = ('<html><body><a href="%s/click?ad=sponsor">see</a>'
-                    '<a  href=%s/click?ad=sponsor><embed src="%s/movie/sponsor.swf"></a></body></html>'
-                    % (base, base, base))
+        elif path in ("/ads/sponsor", "/ads/endless"):
+            movie = path[5:]
+            body = ('<html><body><a href="%s/click?ad=%s">see</a>'
+                    '<a  href=%s/click?ad=%s><embed src="%s/movie/%s.swf"></a></body></html>'
+                    % (base, movie, base, movie, base, movie))
             self.reply(200, "text/html", body.encode("latin-1"), self.member_cookie())
         elif path in ("/ads/direct", "/ads/typed"):
             self.reply(200, "image/gif", solid_gif(BANNER_WIDTH, BANNER_HEIGHT, BANNER_COLOURS[2]))
@@ -247,6 +277,8 @@ class AdHandler(BaseHTTPRequestHandler):
             self.reply(200, "image/gif", solid_gif(BANNER_WIDTH, BANNER_HEIGHT, BANNER_COLOURS[2]))
         elif path == "/movie/sponsor.swf":
             self.reply(200, "application/x-vimbo-movie", self.server.art("sponsor.swf") or tiny_swf())
+        elif path == "/movie/endless.swf":
+            self.reply(200, "application/x-vimbo-movie", endless_swf())
         elif path == "/redirect/banner":
             self.redirect("/ads/banner")
         elif path == "/redirect/absolute":

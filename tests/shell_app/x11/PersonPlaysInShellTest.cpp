@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
+#include <complex>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +78,140 @@ Heard ReadCapture(const std::string& path) {
     ++heard.samples;
   }
   heard.rms = heard.samples ? std::sqrt(sum / static_cast<double>(heard.samples)) : 0;
+  return heard;
+}
+
+// The notes the game data's tunes play (its "music ID SECONDS TEMPO NOTE..."
+// lines), in Hz, each with its octave above (the tune's overtone) and below
+// (its bass line).
+std::vector<double> TuneFrequencies() {
+  std::vector<double> notes;
+  std::istringstream lines(ReadFile(std::string(ZEV_TEST_SOURCE_DIR) + "/resources/gamedata/GameData.table"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("music ", 0) != 0) continue;
+    std::istringstream words(line);
+    std::string word;
+    words >> word >> word >> word >> word;  // music ID SECONDS TEMPO
+    static const int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    while (words >> word) {
+      if (word.size() < 2 || word[0] < 'A' || word[0] > 'G') continue;
+      int semitone = kSemitone[word[0] - 'A'];
+      size_t at = 1;
+      if (word[at] == '#') ++semitone, ++at;
+      const int midi = 12 * (std::atoi(word.c_str() + at) + 1) + semitone;
+      const double hz = 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+      for (double octave : {1.0, 2.0, 0.5}) notes.push_back(hz * octave);
+    }
+  }
+  return notes;
+}
+
+// A capture's 16-bit mono samples, full scale 1.
+std::vector<double> CaptureSamples(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  std::vector<double> samples;
+  for (size_t at = 44; at + 1 < bytes.size(); at += 2)
+    samples.push_back(static_cast<int16_t>(static_cast<unsigned char>(bytes[at]) |
+                                           static_cast<unsigned char>(bytes[at + 1]) << 8) /
+                      32768.0);
+  return samples;
+}
+
+void Transform(std::vector<std::complex<double>>& a) {
+  const size_t n = a.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (size_t length = 2; length <= n; length <<= 1) {
+    const double angle = -2 * M_PI / static_cast<double>(length);
+    const std::complex<double> step(std::cos(angle), std::sin(angle));
+    for (size_t i = 0; i < n; i += length) {
+      std::complex<double> w(1);
+      for (size_t k = 0; k < length / 2; ++k, w *= step) {
+        const std::complex<double> x = a[i + k], y = a[i + k + length / 2] * w;
+        a[i + k] = x + y, a[i + k + length / 2] = x - y;
+      }
+    }
+  }
+}
+
+// What a capture of the game holds, told apart by its spectrum in windows of
+// 93 ms: the game's tunes are plucked notes (a note, its octave and a bass
+// note: three sharp peaks at the tunes' pitches hold nearly all the sound);
+// the host's voice is speech through an 8 kHz voice codec (many harmonics of
+// a moving pitch, nothing above 4 kHz). Effects (a ding, a chirp, noise) are
+// neither. A synthesised tune alone reads as music in every window and
+// never as voice; a spoken clip alone as voice, and as music in no run of
+// more than two windows.
+struct Listened {
+  int longestMusic = 0;  // the longest run of music windows
+  int voiceWindows = 0;
+};
+
+Listened Listen(const std::vector<double>& samples, int rate, const std::vector<double>& tunes) {
+  constexpr int kWindow = 2048;
+  const double binHz = static_cast<double>(rate) / kWindow;
+  Listened heard;
+  int run = 0;
+  for (size_t at = 0; at + kWindow <= samples.size(); at += kWindow / 2) {
+    std::vector<std::complex<double>> a(kWindow);
+    double square = 0;
+    for (int i = 0; i < kWindow; ++i) {
+      square += samples[at + i] * samples[at + i];
+      a[i] = samples[at + i] * (0.5 - 0.5 * std::cos(2 * M_PI * i / (kWindow - 1)));
+    }
+    if (std::sqrt(square / kWindow) < 0.005) {  // quiet: neither
+      run = 0;
+      continue;
+    }
+    Transform(a);
+    std::vector<double> power(kWindow / 2);
+    double total = 0, high = 0, top = 0;
+    for (int k = 2; k < kWindow / 2; ++k) {
+      power[k] = std::norm(a[k]);
+      total += power[k];
+      if (k * binHz > 4300) high += power[k];
+      top = std::max(top, power[k]);
+    }
+    std::vector<int> peaks;
+    for (int k = 3; k < kWindow / 2 - 1; ++k)
+      if (power[k] > power[k - 1] && power[k] >= power[k + 1] && power[k] > 0.02 * top) peaks.push_back(k);
+    std::sort(peaks.begin(), peaks.end(), [&](int x, int y) { return power[x] > power[y]; });
+    // The three largest peaks apart from each other; what they hold, and
+    // whether each that matters stands on a pitch of the tunes.
+    std::vector<int> largest;
+    for (int k : peaks) {
+      bool near = false;
+      for (int q : largest) near |= std::abs(q - k) < 4;
+      if (!near) largest.push_back(k);
+      if (largest.size() == 3) break;
+    }
+    double held = 0;
+    bool onTunes = true;
+    int counted = 0;
+    for (int k : largest) {
+      double h = 0;
+      for (int d = -2; d <= 2; ++d) h += power[k + d];
+      held += h;
+      if (h < 0.05 * total) continue;
+      ++counted;
+      const double rise = power[k + 1] - power[k - 1], bend = 2 * (2 * power[k] - power[k - 1] - power[k + 1]);
+      const double hz = (k + (bend > 0 ? rise / bend : 0)) * binHz;
+      bool on = false;
+      for (double note : tunes) on |= std::fabs(hz - note) < std::max(0.012 * note, 0.6 * binHz);
+      onTunes &= on;
+    }
+    const bool music = counted > 0 && onTunes && held > 0.8 * total;
+    int harmonics = 0;
+    for (int k : peaks) harmonics += k * binHz > 80 && k * binHz < 3800;
+    const bool voice = !music && harmonics >= 6 && high < 0.03 * total;
+    run = music ? run + 1 : 0;
+    heard.longestMusic = std::max(heard.longestMusic, run);
+    heard.voiceWindows += voice;
+  }
   return heard;
 }
 
@@ -144,6 +279,21 @@ class PersonPlaysInShell : public ::testing::Test {
       }
     }
     return words;
+  }
+  // A screenshot kept under that name, and the text tesseract reads in a
+  // box of the game frame (left, top, width, height) once the pixels `fx`
+  // picks are made black on white: lines of words.
+  std::string ReadPicked(const std::string& name, const std::vector<int>& box, const std::string& fx) {
+    const std::string png = shots_ + "/" + name + ".png", big = shots_ + "/" + name + ".ocr.png";
+    if (zevtest::runProgram({"/usr/bin/import", "-display", x_.display(), "-window", "root", png}) != 0 ||
+        zevtest::runProgram({"/usr/bin/convert", png, "-crop",
+                             std::to_string(box[2]) + "x" + std::to_string(box[3]) + "+" +
+                                 std::to_string(gameLeft_ + box[0]) + "+" + std::to_string(gameTop_ + box[1]),
+                             "+repage", "-fx", fx, "-resize", "400%", big}) != 0)
+      return "";
+    const std::string text = zevtest::programOutput({"/usr/bin/tesseract", big, "-", "--psm", "6"});
+    fs::remove(big);
+    return text;
   }
   static const Word* Find(const std::vector<Word>& words, const std::string& text) {
     for (const Word& w : words)
@@ -266,6 +416,190 @@ class PersonPlaysInShell : public ::testing::Test {
     }
     return buttons;
   }
+  // The grid cells of the category screen as the game data draws them:
+  // the framed cells that carry a category's label, top to bottom.
+  static std::vector<Box> CategoryCells() {
+    std::vector<Box> cells;
+    std::istringstream lines(ReadFile(std::string(ZEV_TEST_SOURCE_DIR) + "/resources/gamedata/GameData.table"));
+    bool categories = false;
+    Box framed;
+    bool pending = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("srf ", 0) == 0) categories = line.find("CatScrn.srf") != std::string::npos;
+      if (!categories) continue;
+      if (pending && line.rfind("label ", 0) == 0) cells.push_back(framed);
+      int frame = 0, count = 0;
+      pending = line.rfind("run ", 0) == 0 && line.find("pattern frame") != std::string::npos &&
+                std::sscanf(line.c_str(), "run %d %d %d %d %d %d", &frame, &count, &framed.left, &framed.top,
+                            &framed.right, &framed.bottom) == 6;
+    }
+    return cells;
+  }
+  // The room bot's transcript; what it logged after `head` on the first line
+  // that has it ("round 1 " gives the acronym); how often it logged `text`.
+  std::string Bot() const { return ReadFile(tb_ + "/irc/bot.log"); }
+  std::string BotAfter(const std::string& head) const {
+    const std::string text = Bot(), key = "zev_room_bot: " + head;
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + key.size();
+    return text.substr(from, text.find('\n', from) - from);
+  }
+  int BotCount(const std::string& what) const {
+    const std::string text = Bot();
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+  }
+  // The phase's screen (its heading on it) saying "Time is up!" while the
+  // bot's phase has more than a few seconds to run has closed too soon: the
+  // person could not act in time. (The composition before it says so at its
+  // own end, rightly, until the next screen comes.)
+  static bool ClosedEarly(const std::vector<Word>& words, const std::vector<std::string>& heading,
+                          std::chrono::steady_clock::time_point phaseStart, int phaseMs, std::string* why) {
+    const int all = 1 << 20;
+    if (!FindLine(words, heading, 0, 0, all, all) || !FindLine(words, {"Time", "is", "up"}, 0, 0, all, all)) return false;
+    const auto into = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - phaseStart);
+    if (into.count() > phaseMs - 3000) return false;
+    *why = "the screen says \"Time is up!\" " + std::to_string(into.count()) + " ms into the bot's " +
+           std::to_string(phaseMs) + " ms phase";
+    return true;
+  }
+
+  // A round's acronym (`head` names it in the bot's transcript: "round 1 ",
+  // "face-off round 2 "): once the answer entry asks for it, a phrase of
+  // those letters typed and Enter; the bot hears exactly that phrase.
+  void ComposeAndAnswer(const std::string& head, const std::string& shot) {
+    ASSERT_TRUE(WaitFor([&] { return !BotAfter(head).empty(); }, 90000)) << "no " << head << "\n" << Bot();
+    const std::string acronym = BotAfter(head);
+    // The composition's message box asks for the answer, in the game frame's
+    // lower part, under the acronym's tiles.
+    std::vector<Word> composition;
+    std::string seen;  // what each look read
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          composition = Read(shot, {gameLeft_, gameTop_ + 240, 440, 240});
+          seen += "[" + Text(composition) + "] ";
+          return FindLine(composition, {"Type", "your", "answer", "and", "press", "Enter"}, gameLeft_, gameTop_ + 240,
+                          gameLeft_ + 440, gameTop_ + 480) != nullptr;
+        },
+        30000))
+        << head << acronym << ": no answer prompt: " << seen << "\n" << Bot();
+    static const char* const kWords[26] = {"apples", "bold",  "cats",  "dance", "every", "fine",  "great",
+                                           "happy",  "ideas", "jump",  "kites", "lovely", "moons", "never",
+                                           "over",   "purple", "quiet", "red",   "songs", "today", "under",
+                                           "very",   "wild",  "xrays", "young", "zebras"};
+    std::string phrase;
+    for (char c : acronym)
+      if (c >= 'A' && c <= 'Z') phrase += (phrase.empty() ? "" : " ") + std::string(kWords[c - 'A']);
+    ASSERT_FALSE(phrase.empty()) << acronym;
+    phrase_.clear();
+    std::istringstream words(phrase);
+    for (std::string word; words >> word;) phrase_.push_back(word);
+    ASSERT_TRUE(x_.xdotool({"type", "--delay", "100", phrase}));
+    ASSERT_TRUE(Keys({"Return"}));
+    const std::string heard = "answer from " + nick_ + " " + "\"" + phrase + "\"";
+    EXPECT_TRUE(WaitFor([&] { return Bot().find(heard) != std::string::npos; }, 15000))
+        << "\"" << phrase << "\" for " << acronym << " never reached the bot as typed\n" << Bot();
+  }
+
+  // The vote: everyone's phrases in rows, each with its vote button at its
+  // left where the game data draws it; a click on the button of the row of
+  // a robot's phrase of the round `head` names, read on the screen, and the
+  // bot counts it.
+  void VoteForARobot(const std::string& head, const std::string& shot) {
+    ASSERT_TRUE(WaitFor([&] { return BotCount("sent start_voting_round") > votes_; }, 90000)) << Bot();
+    const auto opened = std::chrono::steady_clock::now();
+    ++votes_;
+    // The robots' phrases of the round: who, and the first two words.
+    struct Phrase {
+      std::string who, first, second;
+    };
+    std::vector<Phrase> phrases;
+    {
+      const std::string text = Bot();
+      std::istringstream lines(text.substr(text.find("zev_room_bot: " + head)));
+      std::string line;
+      std::getline(lines, line);  // the round's own line
+      while (std::getline(lines, line)) {
+        if (line.find("sent start_voting_round") != std::string::npos) break;
+        const std::string from = "zev_room_bot: answer from zr";
+        if (line.rfind(from, 0) != 0) continue;
+        const size_t quote = line.find('"');
+        if (quote == std::string::npos) continue;
+        const std::string who = line.substr(from.size() - 2, quote - 1 - (from.size() - 2));
+        std::istringstream words(line.substr(quote + 1));
+        std::string first, second;
+        words >> first >> second;
+        phrases.push_back({who, Folded(first), Folded(second)});
+      }
+    }
+    ASSERT_FALSE(phrases.empty()) << "no robot answered\n" << Bot();
+    const std::vector<Box> buttons = VoteButtons();
+    ASSERT_GE(buttons.size(), 3u) << "the game data's vote buttons";
+    std::string votedFor, early;
+    int rowY = -1;
+    // A row is a robot's phrase when its first two words stand side by side
+    // on one line (the chat passing over the rows has words of its own).
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const std::vector<Word> words = Read(shot);
+          if (ClosedEarly(words, {"Voting", "Round"}, opened, voteMs_, &early)) return true;
+          for (const Word& w : words) {
+            if (w.x < gameLeft_ + buttons[0].right || w.x > gameLeft_ + 640) continue;  // right of the buttons
+            for (const Phrase& p : phrases) {
+              if (Folded(w.text) != p.first) continue;
+              for (const Word& next : words)
+                if (Folded(next.text) == p.second && next.x > w.x && next.x < w.x + w.width + 40 &&
+                    std::abs(next.y - w.y) < 8) {
+                  votedFor = p.who, rowY = w.y + w.height / 2 - gameTop_;
+                  return true;
+                }
+            }
+          }
+          return false;
+        },
+        25000))
+        << "no robot's phrase in the rows\n" << Bot();
+    EXPECT_TRUE(early.empty()) << "voting closed before the person could vote: " << early;
+    // The button beside the row: the one whose middle is nearest the phrase's line.
+    size_t row = 0;
+    auto middle = [](const Box& b) { return (b.top + b.bottom) / 2; };
+    for (size_t b = 1; b < buttons.size(); ++b)
+      if (std::abs(middle(buttons[b]) - rowY) < std::abs(middle(buttons[row]) - rowY)) row = b;
+    ASSERT_LT(std::abs(middle(buttons[row]) - rowY), 20) << "no vote button beside the phrase's line at " << rowY;
+    const Box& button = buttons[row];
+    ASSERT_TRUE(x_.xdotool({"mousemove", "--sync", std::to_string(gameLeft_ + (button.left + button.right) / 2),
+                            std::to_string(gameTop_ + middle(button)), "click", "1"}));
+    EXPECT_TRUE(WaitFor([&] { return Bot().find("vote from " + nick_ + " for " + votedFor) != std::string::npos; }, 10000))
+        << "the click on row " << row << " for " << votedFor << "\n" << Bot();
+    Read(shot + "_voted");
+  }
+
+  // The category screen asks the chooser: a click on the first offered
+  // category's cell, and the bot takes the choice from the person.
+  void ChooseACategory() {
+    const auto opened = std::chrono::steady_clock::now();
+    const std::vector<Box> cells = CategoryCells();
+    ASSERT_GE(cells.size(), 3u) << "the game data's category cells";
+    std::vector<Word> words;
+    std::string early;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          words = Read("categories");
+          return ClosedEarly(words, {"Category"}, opened, categoryMs_, &early) || Find(words, "Category") != nullptr;
+        },
+        15000))
+        << "no category screen: " << Text(words);
+    EXPECT_TRUE(early.empty()) << "the category choice closed before the person could choose: " << early;
+    const Box& cell = cells[0];
+    ASSERT_TRUE(x_.xdotool({"mousemove", "--sync", std::to_string(gameLeft_ + (cell.left + cell.right) / 2),
+                            std::to_string(gameTop_ + (cell.top + cell.bottom) / 2), "click", "1"}));
+    EXPECT_TRUE(WaitFor([&] { return !BotAfter("category ").empty(); }, 10000)) << "the click was lost\n" << Bot();
+    const std::string choice = BotAfter("category ");
+    EXPECT_NE(choice.find(" from " + nick_), std::string::npos) << choice;
+    Read("categories_chosen");
+  }
   bool Keys(const std::vector<std::string>& keys) {
     std::vector<std::string> args = {"key", "--delay", "150"};
     args.insert(args.end(), keys.begin(), keys.end());
@@ -291,7 +625,9 @@ class PersonPlaysInShell : public ::testing::Test {
     // the same draw of acronyms every run. 40 s to compose: on a full machine
     // the answer entry has come up as late as ten seconds into the round, and
     // the person still needs the time to read the acronym and type.
-    env["ZEV_ROOM_PACE"] = "quick,start-delay=15000,comp=40000,vote=25000";
+    env["ZEV_ROOM_PACE"] = "quick,start-delay=15000,comp=40000,vote=" + std::to_string(voteMs_) +
+                           ",scores=8000,category=" + std::to_string(categoryMs_) +
+                           ",faceoff-comp=30000,faceoff-vote=10000,final=10000";
     env["ZEV_ROOM_SEED"] = "41";
     fs::create_directories(testbed.Folder() + "/runtime");
     fs::permissions(testbed.Folder() + "/runtime", fs::perms::owner_all);
@@ -328,158 +664,134 @@ class PersonPlaysInShell : public ::testing::Test {
   zevtest::XServer x_;
   std::string shots_, out_, tb_;
   pid_t run_ = -1;
+  // The person's nickname, the game frame's place on the screen, the
+  // voting rounds met so far, and the room's times (as StartMakeRun sets them).
+  std::string nick_;
+  std::vector<std::string> phrase_;  // the words of the last answer typed
+  int gameLeft_ = 0, gameTop_ = 0, votes_ = 0;
+  int voteMs_ = 25000, categoryMs_ = 15000;
 };
 
-TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLeavesThroughTheControlPanel) {
+TEST_F(PersonPlaysInShell, PlaysAWholeGameFromTheLoginToTheFinalResultsAndLeavesThroughTheControlPanel) {
   Testbed testbed("", false);
   const std::string tb = StartMakeRun(testbed);
   ASSERT_GT(run_, 0);
   const std::string& out = out_;
-  auto bot = [&] { return ReadFile(tb + "/irc/bot.log"); };
 
   // The Login dialog is a window with the keyboard: the member types into it.
   ASSERT_TRUE(Logged("Dialog 133 is open in a window.")) << ReadFile(out) << Log();
   ASSERT_FALSE(x_.waitForVisibleWindow("Login to start game", 30000).empty()) << Log();
   ASSERT_TRUE(x_.waitForFocusedWindow("Login to start game", 30000)) << Log();
-  Read("0-login");
+  Read("login");
   ASSERT_TRUE(x_.xdotool({"type", "--delay", "120", "guest\tzevplay"}));
   ASSERT_TRUE(Keys({"Return"}));
   ASSERT_TRUE(Logged("The main window is shown.")) << Log() << ReadFile(out);
 
   // The splash and the sponsor's movie play to their ends on the wall clock,
   // without a key: a sound device that never plays would hold them for good.
-  Read("1-splash");
+  Read("splash");
   EXPECT_TRUE(Logged("splash.swf has ended.", 30000)) << Log();
   ASSERT_TRUE(Logged("The display is enabled.", 30000)) << Log();
   EXPECT_EQ(Log().find("Esc ends the splash movie."), std::string::npos);
 
   // The room chooser offers both kinds of game: the member (born 1980) is an adult.
-  std::vector<Word> chooser = ShotShowing("2-room-chooser", "Clean");
+  std::vector<Word> chooser = ShotShowing("room_chooser", "Clean");
   ASSERT_NE(Find(chooser, "Clean"), nullptr) << Text(chooser) << Log();
   EXPECT_NE(Find(chooser, "Language"), nullptr) << "only the clean kind offered: " << Text(chooser);
 
   // The chooser's keys, pressed at a person's pace: K the clean kind, L the
   // room list, Enter on to it.
   ASSERT_TRUE(Keys({"k", "l", "Return"}));
-  std::vector<Word> rooms = ShotShowing("3-room-list", "Players");
+  std::vector<Word> rooms = ShotShowing("room_list", "Players");
   ASSERT_NE(Find(rooms, "Players"), nullptr) << "no room list: " << Text(rooms);
   // Enter takes the room the list shows chosen.
   ASSERT_TRUE(Keys({"Return"}));
-  std::vector<Word> instructions = ShotShowing("4-instructions", "spacebar");
+  std::vector<Word> instructions = ShotShowing("instructions", "spacebar");
   ASSERT_NE(Find(instructions, "spacebar"), nullptr) << Text(instructions);
-  EXPECT_TRUE(WaitFor([&] { return bot().find(" in #room") != std::string::npos; }, 20000)) << bot();
+  EXPECT_TRUE(WaitFor([&] { return Bot().find(" in #room") != std::string::npos; }, 20000)) << Bot();
   // Space skips the instructions: their card goes.
   ASSERT_TRUE(Keys({"space"}));
-  EXPECT_TRUE(WaitFor([&] { return Find(Read("5-after-space"), "spacebar") == nullptr; }, 20000));
+  EXPECT_TRUE(WaitFor([&] { return Find(Read("after_space"), "spacebar") == nullptr; }, 20000));
 
-  // The first round: its acronym (in the bot's transcript), a phrase typed
-  // into the answer entry once its prompt is up, and the bot hears it.
-  auto after = [&](const std::string& head) {
-    const std::string text = bot();
-    const size_t at = text.find(head);
-    if (at == std::string::npos) return std::string();
-    const size_t from = at + head.size();
-    return text.substr(from, text.find_first_of(" \n", from) - from);
-  };
-  ASSERT_TRUE(WaitFor([&] { return !after("zev_room_bot: playing ").empty(); }, 60000)) << bot();
-  const std::string nick = after("zev_room_bot: playing ");
-  ASSERT_TRUE(WaitFor([&] { return !after("zev_room_bot: round 1 ").empty(); }, 60000)) << bot();
-  const std::string acronym = after("zev_room_bot: round 1 ");
-  // The composition's message box asks for the answer, in the game frame's
-  // lower part, under the acronym's tiles.
-  int gameLeft = 0, gameTop = 0;
-  ASSERT_TRUE(FindGameFrame(&gameLeft, &gameTop));
-  std::vector<Word> composition;
-  std::string seen;  // what each look read
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(WaitFor([&] { return !BotAfter("playing ").empty(); }, 60000)) << Bot();
+  nick_ = BotAfter("playing ");
+  ASSERT_TRUE(FindGameFrame(&gameLeft_, &gameTop_));
+
+  // Round 1: the acronym's phrase typed and heard, a robot's phrase voted for.
+  ASSERT_NO_FATAL_FAILURE(ComposeAndAnswer("round 1 ", "composition"));
+  ASSERT_NO_FATAL_FAILURE(VoteForARobot("round 1 ", "voting"));
+
+  // The round's results: who voted for whom, then the score board.
+  ASSERT_TRUE(WaitFor([&] { return Bot().find("scores of round 1") != std::string::npos; }, 60000)) << Bot();
+  // The results are the voting rows with each answer's votes; the score
+  // board beside them, the room's players and scores, shows the person's
+  // own row in green: the round's votes and the winner's bonus of one point
+  // a letter (three), as the bot counted them.
+  const int votes = BotCount(" for " + nick_);
+  std::vector<Word> results;
+  EXPECT_TRUE(WaitFor(
       [&] {
-        composition = Read("6-composition", {gameLeft, gameTop + 240, 440, 240});
-        seen += "[" + Text(composition) + "] ";
-        return FindLine(composition, {"Type", "your", "answer", "and", "press", "Enter"}, gameLeft, gameTop + 240,
-                        gameLeft + 440, gameTop + 480) != nullptr;
+        results = Read("results");
+        const Word* own = FindLine(results, phrase_, 0, 0, 1 << 20, 1 << 20);
+        return own && FindLine(results, {"guest"}, own->x, own->y - 8, gameLeft_ + 440, own->y + own->height + 8);
       },
-      30000))
-      << "no answer prompt: " << seen << "\n" << bot();
-  static const char* const kWords[26] = {"apples", "bold",  "cats",  "dance", "every", "fine",  "great",
-                                         "happy",  "ideas", "jump",  "kites", "lovely", "moons", "never",
-                                         "over",   "purple", "quiet", "red",   "songs", "today", "under",
-                                         "very",   "wild",  "xrays", "young", "zebras"};
-  std::string phrase;
-  for (char c : acronym)
-    if (c >= 'A' && c <= 'Z') phrase += (phrase.empty() ? "" : " ") + std::string(kWords[c - 'A']);
-  ASSERT_FALSE(phrase.empty()) << acronym;
-  ASSERT_TRUE(x_.xdotool({"type", "--delay", "100", phrase}));
-  ASSERT_TRUE(Keys({"Return"}));
-  EXPECT_TRUE(WaitFor([&] { return bot().find("answer from " + nick) != std::string::npos; }, 15000))
-      << "\"" << phrase << "\" for " << acronym << " never reached the bot\n" << bot();
-  Read("7-answered");
+      12000))
+      << "the results do not show the person's answer and name: " << Text(results);
+  const std::string score = std::to_string(votes + 3);
+  std::string board;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        board = ReadPicked("scoreboard", {443, 84, 190, 176}, "(g>0.5&&r<0.3&&b<0.4)?0:1");
+        const size_t own = board.find("uest");
+        return own != std::string::npos && board.substr(own, board.find('\n', own) - own).find(" " + score) != std::string::npos;
+      },
+      12000))
+      << "the score board's own row does not read " << score << ": " << board;
 
-  // The vote: everyone's phrases in rows, each with its vote button at its
-  // left where the game data draws it; a click on the button of the row of a
-  // robot's phrase, read on the screen, and the bot counts it.
-  ASSERT_TRUE(WaitFor([&] { return bot().find("sent start_voting_round") != std::string::npos; }, 60000)) << bot();
-  auto folded = [](const std::string& word) { return Folded(word); };
-  // The robots' phrases of the round: who, and the first two words.
-  struct Phrase {
-    std::string who, first, second;
-  };
-  std::vector<Phrase> phrases;
-  {
-    std::istringstream lines(bot());
-    for (std::string line; std::getline(lines, line);) {
-      const std::string head = "zev_room_bot: answer from zr";
-      if (line.rfind(head, 0) != 0) continue;
-      const size_t quote = line.find('"');
-      if (quote == std::string::npos) continue;
-      const std::string who = line.substr(head.size() - 2, quote - 1 - (head.size() - 2));
-      std::istringstream words(line.substr(quote + 1));
-      Phrase phrase{who, "", ""};
-      words >> phrase.first >> phrase.second;
-      phrases.push_back({who, folded(phrase.first), folded(phrase.second)});
-    }
+  // The seed makes the person round 1's winner, so the bot asks the person
+  // for the next round's category: a click on the first offered one.
+  ASSERT_TRUE(WaitFor([&] { return !BotAfter("categories for ").empty(); }, 60000)) << Bot();
+  ASSERT_EQ(BotAfter("categories for "), nick_) << "the seed no longer makes the person the category chooser\n"
+                                                << Bot();
+  ASSERT_NO_FATAL_FAILURE(ChooseACategory());
+
+  // Round 2, with the chosen category.
+  ASSERT_NO_FATAL_FAILURE(ComposeAndAnswer("round 2 ", "composition_2"));
+  ASSERT_NO_FATAL_FAILURE(VoteForARobot("round 2 ", "voting_2"));
+  ASSERT_TRUE(WaitFor([&] { return Bot().find("scores of round 2") != std::string::npos; }, 60000)) << Bot();
+  Read("results_2");
+
+  // The face-off: the seed makes the person one of its two players. Three
+  // rounds, an answer typed in each, and each round's votes shown.
+  ASSERT_TRUE(WaitFor([&] { return !BotAfter("face-off ").empty(); }, 60000)) << Bot();
+  const std::string pair = BotAfter("face-off ");
+  ASSERT_NE((" " + pair + " ").find(" " + nick_ + " "), std::string::npos)
+      << "the seed no longer makes the person a face-off player: " << pair << "\n" << Bot();
+  for (int round = 1; round <= 3; ++round) {
+    const std::string n = std::to_string(round);
+    ASSERT_NO_FATAL_FAILURE(ComposeAndAnswer("face-off round " + n + " ", round == 1 ? "faceoff" : "faceoff_" + n));
+    if (round > 1) continue;
+    // The round's result: its title, the two players' answers, the person's among them.
+    ASSERT_TRUE(WaitFor([&] { return BotCount("sent start_face_scores") >= 1; }, 60000)) << Bot();
+    std::vector<Word> scores;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          scores = Read("faceoff_results");
+          return FindLine(scores, {"Face-Off", "Round", "1"}, 0, 0, 1 << 20, 1 << 20) &&
+                 FindLine(scores, phrase_, 0, 0, 1 << 20, 1 << 20);
+        },
+        10000))
+        << "face-off round 1's result not shown: " << Text(scores);
   }
-  ASSERT_FALSE(phrases.empty()) << "no robot answered\n" << bot();
-  const std::vector<Box> buttons = VoteButtons();
-  ASSERT_GE(buttons.size(), 3u) << "the game data's vote buttons";
-  std::string votedFor;
-  int rowY = -1;
-  // A row is a robot's phrase when its first two words stand side by side
-  // on one line (the chat passing over the rows has words of its own).
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        const std::vector<Word> words = Read("8-voting");
-        for (const Word& w : words) {
-          if (w.x < gameLeft + buttons[0].right || w.x > gameLeft + 640) continue;  // right of the buttons
-          for (const Phrase& p : phrases) {
-            if (folded(w.text) != p.first) continue;
-            for (const Word& next : words)
-              if (folded(next.text) == p.second && next.x > w.x && next.x < w.x + w.width + 40 &&
-                  std::abs(next.y - w.y) < 8) {
-                votedFor = p.who, rowY = w.y + w.height / 2 - gameTop;
-                return true;
-              }
-          }
-        }
-        return false;
-      },
-      25000))
-      << "no robot's phrase in the rows\n" << bot();
-  // The button beside the row: the one whose middle is nearest the phrase's line.
-  size_t row = 0;
-  auto middle = [](const Box& b) { return (b.top + b.bottom) / 2; };
-  for (size_t b = 1; b < buttons.size(); ++b)
-    if (std::abs(middle(buttons[b]) - rowY) < std::abs(middle(buttons[row]) - rowY)) row = b;
-  ASSERT_LT(std::abs(middle(buttons[row]) - rowY), 20) << "no vote button beside the phrase's line at " << rowY;
-  const Box& button = buttons[row];
-  ASSERT_TRUE(x_.xdotool({"mousemove", "--sync", std::to_string(gameLeft + (button.left + button.right) / 2),
-                          std::to_string(gameTop + middle(button)), "click", "1"}));
-  EXPECT_TRUE(WaitFor([&] { return bot().find("vote from " + nick + " for " + votedFor) != std::string::npos; }, 10000))
-      << "the click on row " << row << " for " << votedFor << "\n" << bot();
-  Read("9-voted");
+
+  // The final results, once the bot has sent them.
+  ASSERT_TRUE(WaitFor([&] { return Bot().find("sent start_final_scores") != std::string::npos; }, 90000)) << Bot();
+  std::vector<Word> final = ShotShowing("final_results", "Results", 20000);
+  EXPECT_NE(Find(final, "Results"), nullptr) << "no final results: " << Text(final);
 
   // Esc opens the control panel; its Exit leaves the game and the shell.
   ASSERT_TRUE(Keys({"Escape"}));
-  std::vector<Word> panel = ShotShowing("10-control-panel", "Exit");
+  std::vector<Word> panel = ShotShowing("control_panel", "Exit");
   const Word* exit = Find(panel, "Exit");
   ASSERT_NE(exit, nullptr) << Text(panel);
   EXPECT_NE(Find(panel, "Problem"), nullptr) << Text(panel);
@@ -502,6 +814,57 @@ TEST_F(PersonPlaysInShell, LogsInChoosesARoomByItsKeysSkipsTheInstructionsAndLea
   EXPECT_GT(devices[1].rms, 0.01) << "the sponsor's sound";
   EXPECT_GT(devices.back().samples, static_cast<size_t>(devices.back().rate)) << "the game plays for seconds";
   EXPECT_GT(devices.back().rms, 0.01) << "the game's music and voices";
+  // The game's music and its host's voice, each: half a second of a tune
+  // unbroken, and a second of speech.
+  ASSERT_EQ(devices.back().bits, 16);
+  ASSERT_EQ(devices.back().channels, 1);
+  const Listened game = Listen(CaptureSamples(testbed.Folder() + "/heard." + std::to_string(devices.size()) + ".wav"),
+                               devices.back().rate, TuneFrequencies());
+  const int halfSecond = devices.back().rate / 2 / 1024, second = devices.back().rate / 1024;
+  EXPECT_GE(game.longestMusic, halfSecond) << "the game's music";
+  EXPECT_GE(game.voiceWindows, second) << "the host's voice";
+}
+
+// The ear the whole game's test listens with, on sounds made as the game
+// data's are: a tune of plucked notes is music throughout and never voice;
+// a spoken line through the voice codec (espeak-ng and ffmpeg, when there)
+// is voice, and music in no run of more than two windows.
+TEST(ListeningToTheGame, TellsATuneFromTheHostsVoice) {
+  const int rate = 22050;
+  // The table's first tune, C4 E4 G4 C5 G4 E4 at 180 notes a minute, as the
+  // game data's maker plucks it: the note, its octave, and a bass note.
+  const int tune[6] = {60, 64, 67, 72, 67, 64};
+  const size_t note = rate / 3;
+  std::vector<double> plucked(6 * rate);
+  for (size_t i = 0; i < plucked.size(); ++i) {
+    const size_t n = i / note, at = i % note;
+    const double hz = 440.0 * std::pow(2.0, (tune[n % 6] - 69) / 12.0);
+    const double bass = 440.0 * std::pow(2.0, (tune[n / 4 * 4 % 6] - 12 - 69) / 12.0), t = double(i) / rate;
+    const double envelope = std::min(1.0, at / 220.0) * std::exp(-3.0 * at / double(note));
+    plucked[i] = 0.2 * envelope * (std::sin(2 * M_PI * hz * t) + 0.3 * std::sin(4 * M_PI * hz * t)) +
+                 0.1 * std::sin(2 * M_PI * bass * t);
+  }
+  const Listened music = Listen(plucked, rate, TuneFrequencies());
+  EXPECT_GE(music.longestMusic, 6 * rate / 1024 - 2);
+  EXPECT_EQ(music.voiceWindows, 0);
+
+  if (access("/usr/bin/espeak-ng", X_OK) != 0 || access("/usr/bin/ffmpeg", X_OK) != 0) GTEST_SKIP() << "no espeak-ng or ffmpeg";
+  char folder[] = "/tmp/zev-listen-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  ASSERT_EQ(zevtest::runProgram({"/usr/bin/espeak-ng", "-v", "en-us", "-s", "165", "-w", dir + "/said.wav",
+                                 "Get ready. Here comes the next round. And the letters are"}),
+            0);
+  ASSERT_EQ(zevtest::runProgram({"/usr/bin/ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", dir + "/said.wav", "-ar",
+                                 "8000", "-ac", "1", "-c:a", "g723_1", "-b:a", "6300", "-f", "g723_1", dir + "/said.g723"}),
+            0);
+  ASSERT_EQ(zevtest::runProgram({"/usr/bin/ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "g723_1", "-i",
+                                 dir + "/said.g723", "-ar", "22050", "-ac", "1", "-c:a", "pcm_s16le", dir + "/heard.wav"}),
+            0);
+  const Listened voice = Listen(CaptureSamples(dir + "/heard.wav"), rate, TuneFrequencies());
+  fs::remove_all(dir);
+  EXPECT_GE(voice.voiceWindows, 30);
+  EXPECT_LE(voice.longestMusic, 2);
 }
 
 // Esc on the Login dialog, as a member who changed his mind: the shell ends
@@ -552,6 +915,35 @@ TEST_F(PersonPlaysInShell, ClosingTheWindowDuringTheSplashEndsTheShellAtOnce) {
   EXPECT_LT(closes, ended) << "the close came too late\n" << Log();
   EXPECT_LT(took.count(), 10000) << Log();
   EXPECT_EQ(ReadFile(out_).find("still running"), std::string::npos) << ReadFile(out_);
+}
+
+// A sponsor whose movie never ends (four hours long): the
+// display waits on it for good, and the window's close box still ends the
+// shell and make run at once, the testbed's servers with them.
+TEST_F(PersonPlaysInShell, ClosingTheWindowDuringAnEndlessSponsorMovieEndsTheShellAtOnce) {
+  Testbed testbed("sponsortags = /ads/endless\n", false);
+  ASSERT_TRUE(StartAtLogin(testbed)) << ReadFile(out_);
+  ASSERT_TRUE(LogIn()) << Log();
+  auto count = [&](const std::string& what) {
+    const std::string log = Log();
+    int n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+  };
+  // The splash, then the sponsor's movie.
+  ASSERT_TRUE(WaitFor([&] { return count("Playing ") >= 2; }, 60000)) << Log();
+  EXPECT_FALSE(WaitFor([&] { return count(" has ended.") >= 2 || count("cannot be read") > 0; }, 5000))
+      << "the endless movie ended\n" << Log();
+  EXPECT_EQ(Log().find("The display is enabled."), std::string::npos) << Log();
+  Read("endless_sponsor");
+  const std::vector<std::string> servers = Servers(tb_);
+  ASSERT_TRUE(ClickClose()) << Log();
+  const auto closed = std::chrono::steady_clock::now();
+  EXPECT_EQ(WaitForMakeRun(), 0) << ReadFile(out_) << Log();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
+  EXPECT_NE(Log().find("The main window closes."), std::string::npos) << Log();
+  EXPECT_LT(took.count(), 10000) << Log();
+  for (const std::string& pid : servers) EXPECT_FALSE(Alive(pid)) << "server " << pid << " still runs";
 }
 
 }  // namespace
