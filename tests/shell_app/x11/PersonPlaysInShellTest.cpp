@@ -917,33 +917,57 @@ TEST_F(PersonPlaysInShell, ClosingTheWindowDuringTheSplashEndsTheShellAtOnce) {
   EXPECT_EQ(ReadFile(out_).find("still running"), std::string::npos) << ReadFile(out_);
 }
 
-// A sponsor whose movie never ends (four hours long): the
-// display waits on it for good, and the window's close box still ends the
-// shell and make run at once, the testbed's servers with them.
-TEST_F(PersonPlaysInShell, ClosingTheWindowDuringAnEndlessSponsorMovieEndsTheShellAtOnce) {
+// A sponsor whose movie never ends (four hours long): the display waits on
+// it for good, and the window's close box, or SIGTERM to the shell, still
+// ends the shell and make run at once, the testbed's servers with them.
+class EndlessSponsor : public PersonPlaysInShell {
+ protected:
+  // Logged in, the splash over and the endless movie playing; the servers.
+  void PlayTheEndlessMovie(const Testbed& testbed) {
+    ASSERT_TRUE(StartAtLogin(testbed)) << ReadFile(out_);
+    ASSERT_TRUE(LogIn()) << Log();
+    auto count = [&](const std::string& what) {
+      const std::string log = Log();
+      int n = 0;
+      for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+      return n;
+    };
+    // The splash, then the sponsor's movie.
+    ASSERT_TRUE(WaitFor([&] { return count("Playing ") >= 2; }, 60000)) << Log();
+    EXPECT_FALSE(WaitFor([&] { return count(" has ended.") >= 2 || count("cannot be read") > 0; }, 5000))
+        << "the endless movie ended\n" << Log();
+    EXPECT_EQ(Log().find("The display is enabled."), std::string::npos) << Log();
+    Read("endless_sponsor");
+    servers_ = Servers(tb_);
+  }
+  // make run ends within ten seconds with every server.
+  void ExpectTheEndAtOnce() {
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitForMakeRun(), 0) << ReadFile(out_) << Log();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    EXPECT_NE(Log().find("The shell shuts down."), std::string::npos) << Log();
+    EXPECT_LT(took.count(), 10000) << Log();
+    for (const std::string& pid : servers_) EXPECT_FALSE(Alive(pid)) << "server " << pid << " still runs";
+  }
+  std::vector<std::string> servers_;
+};
+
+TEST_F(EndlessSponsor, ClosingTheWindowEndsTheShellAtOnce) {
   Testbed testbed("sponsortags = /ads/endless\n", false);
-  ASSERT_TRUE(StartAtLogin(testbed)) << ReadFile(out_);
-  ASSERT_TRUE(LogIn()) << Log();
-  auto count = [&](const std::string& what) {
-    const std::string log = Log();
-    int n = 0;
-    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
-    return n;
-  };
-  // The splash, then the sponsor's movie.
-  ASSERT_TRUE(WaitFor([&] { return count("Playing ") >= 2; }, 60000)) << Log();
-  EXPECT_FALSE(WaitFor([&] { return count(" has ended.") >= 2 || count("cannot be read") > 0; }, 5000))
-      << "the endless movie ended\n" << Log();
-  EXPECT_EQ(Log().find("The display is enabled."), std::string::npos) << Log();
-  Read("endless_sponsor");
-  const std::vector<std::string> servers = Servers(tb_);
+  ASSERT_NO_FATAL_FAILURE(PlayTheEndlessMovie(testbed));
   ASSERT_TRUE(ClickClose()) << Log();
-  const auto closed = std::chrono::steady_clock::now();
-  EXPECT_EQ(WaitForMakeRun(), 0) << ReadFile(out_) << Log();
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
+  ExpectTheEndAtOnce();
   EXPECT_NE(Log().find("The main window closes."), std::string::npos) << Log();
-  EXPECT_LT(took.count(), 10000) << Log();
-  for (const std::string& pid : servers) EXPECT_FALSE(Alive(pid)) << "server " << pid << " still runs";
+}
+
+TEST_F(EndlessSponsor, SigtermEndsTheShellAtOnce) {
+  Testbed testbed("sponsortags = /ads/endless\n", false);
+  ASSERT_NO_FATAL_FAILURE(PlayTheEndlessMovie(testbed));
+  const std::string pid = zevtest::programOutput(
+      {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^(ZEVShell|Zantor)$", "getwindowpid"});
+  ASSERT_GT(std::atoi(pid.c_str()), 0) << pid;
+  ASSERT_EQ(::kill(std::atoi(pid.c_str()), SIGTERM), 0);
+  ExpectTheEndAtOnce();
 }
 
 }  // namespace
