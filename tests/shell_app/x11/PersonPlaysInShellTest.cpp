@@ -472,6 +472,7 @@ class PersonPlaysInShell : public ::testing::Test {
   void ComposeAndAnswer(const std::string& head, const std::string& shot) {
     ASSERT_TRUE(WaitFor([&] { return !BotAfter(head).empty(); }, 90000)) << "no " << head << "\n" << Bot();
     const std::string acronym = BotAfter(head);
+    const int votings = BotCount("_voting_round ");  // the votes begun before this round's
     // The composition's message box asks for the answer, in the game frame's
     // lower part, under the acronym's tiles.
     std::vector<Word> composition;
@@ -480,11 +481,13 @@ class PersonPlaysInShell : public ::testing::Test {
         [&] {
           composition = Read(shot, {gameLeft_, gameTop_ + 240, 440, 240});
           seen += "[" + Text(composition) + "] ";
-          return FindLine(composition, {"Type", "your", "answer", "and", "press", "Enter"}, gameLeft_, gameTop_ + 240,
-                          gameLeft_ + 440, gameTop_ + 480) != nullptr;
+          return FindLine(composition, {"Type", "your", "answer"}, gameLeft_, gameTop_ + 240, gameLeft_ + 440,
+                          gameTop_ + 480) != nullptr;
         },
         30000))
         << head << acronym << ": no answer prompt: " << seen << "\n" << Bot();
+    ASSERT_EQ(BotCount("_voting_round "), votings) << head << acronym << ": the answer prompt came after the round\n"
+                                                    << Bot();
     static const char* const kWords[26] = {"apples", "bold",  "cats",  "dance", "every", "fine",  "great",
                                            "happy",  "ideas", "jump",  "kites", "lovely", "moons", "never",
                                            "over",   "purple", "quiet", "red",   "songs", "today", "under",
@@ -771,16 +774,12 @@ TEST_F(PersonPlaysInShell, PlaysAWholeGameFromTheLoginToTheFinalResultsAndLeaves
     const std::string n = std::to_string(round);
     ASSERT_NO_FATAL_FAILURE(ComposeAndAnswer("face-off round " + n + " ", round == 1 ? "faceoff" : "faceoff_" + n));
     if (round > 1) continue;
-    // The round's result: its title, the two players' answers, the person's among them.
+    // The round's result as the bot's scores come: its title and the two
+    // players' answers, the person's among them.
     ASSERT_TRUE(WaitFor([&] { return BotCount("sent start_face_scores") >= 1; }, 60000)) << Bot();
-    std::vector<Word> scores;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-          scores = Read("faceoff_results");
-          return FindLine(scores, {"Face-Off", "Round", "1"}, 0, 0, 1 << 20, 1 << 20) &&
-                 FindLine(scores, phrase_, 0, 0, 1 << 20, 1 << 20);
-        },
-        10000))
+    const std::vector<Word> scores = Read("faceoff_results");
+    EXPECT_TRUE(FindLine(scores, {"Face-Off", "Round", "1"}, 0, 0, 1 << 20, 1 << 20) &&
+                FindLine(scores, phrase_, 0, 0, 1 << 20, 1 << 20))
         << "face-off round 1's result not shown: " << Text(scores);
   }
 
