@@ -12,7 +12,9 @@
 // player shows once, and every composition round brings up its answer
 // prompt on every screen, the three within a second and a half of each
 // other. And one player alone with the room's robots, whose voting
-// countdown must run to the bot's end of the voting. The screenshots stay in
+// countdown must run to the bot's end of the voting; and one who enters a
+// room through the chooser and leaves the instructions to close by
+// themselves. The screenshots stay in
 // build/test/game_realclock_screens/.
 // Skipped when Xvfb, xdotool, import, tesseract or the SDL2 backend is
 // missing.
@@ -274,8 +276,9 @@ class ThreePlayersRealClock : public ::testing::Test {
            std::to_string(testbed->Second().Port()) +
            "\r\nChannelName=room2\r\nZoroZizNickname=zbot2\r\nGameRoomName=Linked Room\r\n";
   }
-  // Player i's game program in its window, at its place on the screen.
-  void StartPlayer(int i) {
+  // Player i's game program in its window, at its place on the screen; it
+  // goes straight to the room unless `chooses` (then the room chooser is up).
+  void StartPlayer(int i, bool chooses = false) {
     static const char* const names[3] = {"Ann", "Bea", "Cal"};
     static const int places[3][2] = {{0, 0}, {640, 0}, {0, 512}};
     Player& p = players[i];
@@ -284,7 +287,7 @@ class ThreePlayersRealClock : public ::testing::Test {
     p.nick = nickOf(10, 20, 30, p.address);
     p.left = places[i][0];
     p.top = places[i][1];
-    const std::string folder = testbed->MakePlayerFolder(p.name, RoomIni());
+    const std::string folder = testbed->MakePlayerFolder(p.name, chooses ? "" : RoomIni());
     // A sound device that plays on the wall clock, as a sound card does.
     ASSERT_TRUE(p.host.Start({"/usr/bin/env", "ZEV_LOCAL_IPV4=10.20.30." + std::to_string(p.address), "ZEV_AUDIO=sdl",
                               "SDL_AUDIODRIVER=dummy", ZEV_GAME_HOST, "--library", folder + "/Zantor.so",
@@ -532,6 +535,60 @@ TEST_F(ThreePlayersRealClock, TheVotingCountdownRunsToTheEndOfTheBotsVoting) {
   ASSERT_EQ(Click(p, kRowButtonX, kRowTop + kRowButtonMiddle), 0);
   EXPECT_TRUE(zevtest::waitUntil([&] { return BotCount(vote) == 1; }, 3000))
       << "the vote clicked " << since() << " ms into the voting\n" << testbed->RoomBotLog();
+  p.host.Stop();
+}
+
+// A player who enters a room for the first time and does not press the space
+// bar: the host speaks the instructions to their end and they close by
+// themselves, on the wall clock, and the player joins the game.
+TEST_F(ThreePlayersRealClock, TheInstructionsCloseByThemselves) {
+  ASSERT_TRUE(x.start(1280, 1024));
+  testbed = std::make_unique<GameTestbed>("instructions");
+  std::string error;
+  ASSERT_TRUE(testbed->Start(false, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(StartPlayer(0, true));
+  Player& p = players[0];
+  // The chooser, as a person clicks it: Let Me Choose a Room, Continue, the
+  // row of "Linked Room", Continue.
+  // A person clicks again when nothing happened: the chooser may take its
+  // first clicks while its buttons still come in.
+  ASSERT_TRUE(WaitForText(p, "chooser", "Let Me Choose", 30000));
+  bool listed = false;
+  for (int attempt = 0; attempt < 4 && !listed; ++attempt) {
+    ASSERT_EQ(Click(p, 465, 196), 0);
+    ASSERT_EQ(Click(p, 540, 440), 0);
+    listed = WaitForText(p, "rooms", "Number of Players", 5000);
+  }
+  ASSERT_TRUE(listed) << "no room list";
+  bool entered = false;
+  for (int attempt = 0; attempt < 4 && !entered; ++attempt) {
+    ASSERT_EQ(Click(p, 400, 154), 0);
+    ASSERT_EQ(Click(p, 540, 440), 0);
+    entered = BotSays(" in #room2", 5000);
+  }
+  ASSERT_TRUE(entered) << testbed->RoomBotLog();
+  // The instructions' heading and their card, each read on its own line.
+  const Strip heading = {48, 20, 592, 70}, card = {120, 338, 520, 390};
+  ASSERT_TRUE(WaitForLine(p, "instructions", card, "spacebar", 30000)) << testbed->RoomBotLog();
+  ASSERT_TRUE(LineShows(Shot(p, "instructions"), heading, "instructions"));
+  const auto shown = Clock::now();
+  // Some fifteen spoken lines of about two seconds each; no key is pressed.
+  // Closed: two looks in a row read neither the heading nor the card.
+  int gone = 0;
+  std::string last;
+  EXPECT_TRUE(zevtest::waitUntil(
+      [&] {
+        if (!last.empty()) std::filesystem::remove(last);
+        last = Shot(p, "closed");
+        const bool up = LineShows(last, heading, "instructions") || LineShows(last, card, "spacebar");
+        gone = up ? 0 : gone + 1;
+        return gone == 2;
+      },
+      90000))
+      << "the instructions are still up";
+  std::printf("the instructions closed after %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - shown).count()));
+  EXPECT_TRUE(BotSays("playing " + p.nick, 30000)) << testbed->RoomBotLog();
   p.host.Stop();
 }
 
