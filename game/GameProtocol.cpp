@@ -162,15 +162,16 @@ uint32_t GameProtocol::GetRoundTimeLeft(bool lead) const {
 }
 
 uint32_t GameProtocol::GetPhaseTimeLeft(bool lead) const {
+  // The phase is the last part of the round, so it ends with the round (less
+  // the lead). Before it begins the time left reaches past its own length: a
+  // countdown started then must still run out when the bot ends the phase,
+  // not a phase-length after it was started (which cut a 30 s vote to 15 s).
   // Signed arithmetic: a phase as long as the round (or longer) would make
   // the start of the phase part negative and the unsigned result wrap.
   int64_t begin = static_cast<int64_t>(gShared.roundTime) - gShared.phaseTime - (lead ? 3000 : 2000);
   if (begin < 0) begin = 0;
-  int64_t elapsed = GetRoundElapsed();
-  if (elapsed <= begin) return gShared.phaseTime;
-  int64_t into = elapsed - begin;
-  if (into + 1000 < static_cast<int64_t>(gShared.phaseTime)) return static_cast<uint32_t>(gShared.phaseTime - into);
-  return 1000;
+  const int64_t left = begin + gShared.phaseTime - static_cast<int64_t>(GetRoundElapsed());
+  return left > 1000 ? static_cast<uint32_t>(left) : 1000;
 }
 
 void GameProtocol::EscapeQuotes(const char* text, char* buffer, int size) {

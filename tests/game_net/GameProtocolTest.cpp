@@ -344,8 +344,7 @@ TEST_F(ProtocolFixture, TimeLeftNeverWrapsBelowASecond) {
   static uint32_t now = 5000;
   xSetTickSource([] { return now; });
   master->SetRoundTime(10000);
-  master->SetPhaseTime(4000);  // the phase part begins at 4000 ms
-  EXPECT_EQ(master->GetPhaseTimeLeft(false), 4000u);
+  master->SetPhaseTime(4000);  // the phase part is 4000 to 8000 ms
   now += 5000;
   EXPECT_EQ(master->GetPhaseTimeLeft(false), 3000u);
   EXPECT_EQ(master->GetRoundTimeLeft(false), 5000u);
@@ -356,6 +355,39 @@ TEST_F(ProtocolFixture, TimeLeftNeverWrapsBelowASecond) {
   master->SetPhaseTime(5000);  // longer than the round
   now += 500;
   EXPECT_EQ(master->GetPhaseTimeLeft(true), 4500u);
+  xSetTickSource(nullptr);
+}
+
+// The phase is the last part of the round: a countdown started with the
+// phase's time left at any moment runs out when the phase ends, 2 s (3 s with
+// the lead) before the round's end, and not a phase-length after its start.
+TEST_F(ProtocolFixture, ThePhasesTimeLeftRunsToTheEndOfTheRound) {
+  static uint32_t now = 0;
+  xSetTickSource([] { return now; });
+  struct Case {
+    uint32_t round, phase, elapsed;
+    bool lead;
+    uint32_t left;
+  };
+  const Case cases[] = {
+      {30000, 15000, 0, true, 27000},     // a vote of 30 s: 27 s to its end, not 15
+      {30000, 15000, 6000, true, 21000},  // the rows up after 6 s
+      {30000, 15000, 6000, false, 22000},
+      {15000, 7500, 3000, true, 9000},    // the chooser's categories
+      {30000, 15000, 20000, true, 7000},  // inside the phase part
+      {30000, 15000, 26500, true, 1000},  // never below a second
+      {60000, 0, 10000, true, 47000},     // joined late: current_state gives no phase time
+      {3000, 1500, 500, true, 1000},      // a phase longer than round less lead starts at once
+      {4000, 2000, 0, false, 2000},
+  };
+  for (const Case& c : cases) {
+    now = 1000;
+    master->SetRoundTime(c.round);
+    master->SetPhaseTime(c.phase);
+    now += c.elapsed;
+    EXPECT_EQ(master->GetPhaseTimeLeft(c.lead), c.left)
+        << c.round << "/" << c.phase << " after " << c.elapsed << (c.lead ? " with" : " without") << " lead";
+  }
   xSetTickSource(nullptr);
 }
 

@@ -11,7 +11,11 @@
 // transcript. Each action arrives exactly once, each chat line from another
 // player shows once, and every composition round brings up its answer
 // prompt on every screen, the three within a second and a half of each
-// other. The screenshots stay in build/test/game_realclock_screens/.
+// other. And one player alone with the room's robots, whose voting
+// countdown must run to the bot's end of the voting; and one who enters a
+// room through the chooser and leaves the instructions to close by
+// themselves. The screenshots stay in
+// build/test/game_realclock_screens/.
 // Skipped when Xvfb, xdotool, import, tesseract or the SDL2 backend is
 // missing.
 #include <gtest/gtest.h>
@@ -266,6 +270,56 @@ class ThreePlayersRealClock : public ::testing::Test {
     for (std::thread& t : waiting) t.join();
     return ms;
   }
+  // The room every player goes to at once: "Linked Room" on the second server.
+  std::string RoomIni() {
+    return "[Client]\r\nGotoGameRoom=1\r\n[GameRoom]\r\nServerName=127.0.0.1\r\nServerPort=" +
+           std::to_string(testbed->Second().Port()) +
+           "\r\nChannelName=room2\r\nZoroZizNickname=zbot2\r\nGameRoomName=Linked Room\r\n";
+  }
+  // Player i's game program in its window, at its place on the screen; it
+  // goes straight to the room unless `chooses` (then the room chooser is up).
+  void StartPlayer(int i, bool chooses = false) {
+    static const char* const names[3] = {"Ann", "Bea", "Cal"};
+    static const int places[3][2] = {{0, 0}, {640, 0}, {0, 512}};
+    Player& p = players[i];
+    p.name = names[i];
+    p.address = 41 + i;
+    p.nick = nickOf(10, 20, 30, p.address);
+    p.left = places[i][0];
+    p.top = places[i][1];
+    const std::string folder = testbed->MakePlayerFolder(p.name, chooses ? "" : RoomIni());
+    // A sound device that plays on the wall clock, as a sound card does.
+    ASSERT_TRUE(p.host.Start({"/usr/bin/env", "ZEV_LOCAL_IPV4=10.20.30." + std::to_string(p.address), "ZEV_AUDIO=sdl",
+                              "SDL_AUDIODRIVER=dummy", ZEV_GAME_HOST, "--library", folder + "/Zantor.so",
+                              "--nickname", p.name, "--window"},
+                             testbed->Folder() + "/" + p.name + ".log"));
+    ASSERT_TRUE(zevtest::waitUntil(
+        [&] {
+          p.window = zevtest::programOutput(
+              {"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(p.host.Pid())});
+          return !p.window.empty() && p.window.find('\n') == std::string::npos;
+        },
+        20000))
+        << p.name << "'s window";
+    ASSERT_EQ(zevtest::runProgram({"/usr/bin/xdotool", "windowmove", "--sync", p.window, std::to_string(p.left),
+                                   std::to_string(p.top)}),
+              0);
+  }
+  // The number the countdown's digits show on a screenshot, or -1. The
+  // digits are coloured on a grey body: their saturation alone is read.
+  static int CountdownShows(const std::string& path) {
+    if (path.empty()) return -1;
+    const std::string digits = path + ".digits.png";
+    if (zevtest::runProgram({"/usr/bin/convert", path, "-crop", "90x48+530+16", "+repage", "-colorspace", "HSL",
+                             "-channel", "G", "-separate", "+channel", "-threshold", "35%", "-negate", "-resize",
+                             "300%", digits}) != 0)
+      return -1;
+    const std::string text = zevtest::programOutput(
+        {"/usr/bin/tesseract", digits, "stdout", "--psm", "7", "-c", "tessedit_char_whitelist=0123456789"});
+    std::filesystem::remove(digits);
+    int n = -1;
+    return std::sscanf(text.c_str(), "%d", &n) == 1 && n >= 0 && n <= 99 ? n : -1;
+  }
   // The vote button of the row showing `answer` (its first word), or -1.
   static int RowOf(const std::vector<Word>& words, const std::string& answer) {
     const std::string first = folded(answer.substr(0, answer.find(' ')));
@@ -297,36 +351,7 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
                             "30000", "--final", "6000"});
   std::string error;
   ASSERT_TRUE(testbed->Start(false, &error)) << error;
-  const std::string room = "[Client]\r\nGotoGameRoom=1\r\n[GameRoom]\r\nServerName=127.0.0.1\r\nServerPort=" +
-                           std::to_string(testbed->Second().Port()) +
-                           "\r\nChannelName=room2\r\nZoroZizNickname=zbot2\r\nGameRoomName=Linked Room\r\n";
-  const char* const names[3] = {"Ann", "Bea", "Cal"};
-  const int places[3][2] = {{0, 0}, {640, 0}, {0, 512}};
-  for (int i = 0; i < 3; ++i) {
-    Player& p = players[i];
-    p.name = names[i];
-    p.address = 41 + i;
-    p.nick = nickOf(10, 20, 30, p.address);
-    p.left = places[i][0];
-    p.top = places[i][1];
-    const std::string folder = testbed->MakePlayerFolder(p.name, room);
-    // A sound device that plays on the wall clock, as a sound card does.
-    ASSERT_TRUE(p.host.Start({"/usr/bin/env", "ZEV_LOCAL_IPV4=10.20.30." + std::to_string(p.address), "ZEV_AUDIO=sdl",
-                              "SDL_AUDIODRIVER=dummy", ZEV_GAME_HOST, "--library", folder + "/Zantor.so",
-                              "--nickname", p.name, "--window"},
-                             testbed->Folder() + "/" + p.name + ".log"));
-    ASSERT_TRUE(zevtest::waitUntil(
-        [&] {
-          p.window = zevtest::programOutput(
-              {"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(p.host.Pid())});
-          return !p.window.empty() && p.window.find('\n') == std::string::npos;
-        },
-        20000))
-        << p.name << "'s window";
-    ASSERT_EQ(zevtest::runProgram({"/usr/bin/xdotool", "windowmove", "--sync", p.window, std::to_string(p.left),
-                                   std::to_string(p.top)}),
-              0);
-  }
+  for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(StartPlayer(i));
   for (Player& p : players) ASSERT_TRUE(BotSays("playing " + p.nick, 60000)) << testbed->RoomBotLog();
 
   // While the room waits, Ann says hello: the others see it once, she too.
@@ -456,6 +481,115 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
   for (int i : facing) EXPECT_EQ(BotCount("answer from " + players[i].nick), 2 + 3) << players[i].name;
   EXPECT_LE(BotCount("category "), 1) << "one click, one choice";
   for (Player& p : players) p.host.Stop();
+}
+
+// One player and the room's robots, a vote of 30 s of which the bot gives 15
+// as its phase: the phase is the last part of the round and ends with it, so
+// the countdown on the screen counts down to the bot's end of the voting, and
+// a vote clicked when it shows a few seconds left still counts. (It used to
+// count the phase's 15 s from the moment the rows were up, and said "Time is
+// up!" with a third of the bot's voting still to go.)
+TEST_F(ThreePlayersRealClock, TheVotingCountdownRunsToTheEndOfTheBotsVoting) {
+  ASSERT_TRUE(x.start(1280, 1024));
+  testbed = std::make_unique<GameTestbed>("round-clock");
+  constexpr int kVoteMs = 30000;
+  testbed->SetRoomBotTimes({"--rounds", "1", "--start-delay", "3000", "--comp", "12000", "--vote",
+                            std::to_string(kVoteMs), "--scores", "3000", "--robots", "3"});
+  std::string error;
+  ASSERT_TRUE(testbed->Start(false, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(StartPlayer(0));
+  Player& p = players[0];
+  ASSERT_TRUE(BotSays("playing " + p.nick, 60000)) << testbed->RoomBotLog();
+  ASSERT_TRUE(BotSays("sent start_voting_round", 60000)) << testbed->RoomBotLog();
+  const auto start = Clock::now();
+  auto since = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(); };
+  // The countdown, looked at until it has counted down from ten seconds or
+  // more (its lead-in counts up, and the last round's may still show 00) to
+  // six or less.
+  int shown = -1;
+  long at = -1;
+  bool running = false;
+  std::string readings;
+  std::string last;
+  ASSERT_TRUE(zevtest::waitUntil(
+      [&] {
+        if (!last.empty()) std::filesystem::remove(last);
+        last = Shot(p, "voting");
+        const long when = since();
+        shown = CountdownShows(last);
+        readings += std::to_string(when) + ":" + std::to_string(shown) + " ";
+        if (shown >= 10) running = true;
+        if (!running || shown < 1 || shown > 6) return false;
+        at = when;
+        return true;
+      },
+      kVoteMs))
+      << "the countdown never showed a few seconds left: " << readings;
+  std::printf("the countdown after the bot's start of the voting (ms:seconds shown): %s\n", readings.c_str());
+  // The voting ends 3 s before the bot's (the lead) and the last second
+  // shows 1; a look takes up to a second more.
+  EXPECT_GE(at + shown * 1000, kVoteMs - 3000 - 2500) << "the countdown runs out before the bot's voting: " << readings;
+  EXPECT_LE(at + shown * 1000, kVoteMs + 1000) << readings;
+  // A click on the first row's button now still reaches the bot.
+  const std::string vote = "vote from " + p.nick + " for ";
+  ASSERT_EQ(Click(p, kRowButtonX, kRowTop + kRowButtonMiddle), 0);
+  EXPECT_TRUE(zevtest::waitUntil([&] { return BotCount(vote) == 1; }, 3000))
+      << "the vote clicked " << since() << " ms into the voting\n" << testbed->RoomBotLog();
+  p.host.Stop();
+}
+
+// A player who enters a room for the first time and does not press the space
+// bar: the host speaks the instructions to their end and they close by
+// themselves, on the wall clock, and the player joins the game.
+TEST_F(ThreePlayersRealClock, TheInstructionsCloseByThemselves) {
+  ASSERT_TRUE(x.start(1280, 1024));
+  testbed = std::make_unique<GameTestbed>("instructions");
+  std::string error;
+  ASSERT_TRUE(testbed->Start(false, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(StartPlayer(0, true));
+  Player& p = players[0];
+  // The chooser, as a person clicks it: Let Me Choose a Room, Continue, the
+  // row of "Linked Room", Continue.
+  // A person clicks again when nothing happened: the chooser may take its
+  // first clicks while its buttons still come in.
+  ASSERT_TRUE(WaitForText(p, "chooser", "Let Me Choose", 30000));
+  bool listed = false;
+  for (int attempt = 0; attempt < 4 && !listed; ++attempt) {
+    ASSERT_EQ(Click(p, 465, 196), 0);
+    ASSERT_EQ(Click(p, 540, 440), 0);
+    listed = WaitForText(p, "rooms", "Number of Players", 5000);
+  }
+  ASSERT_TRUE(listed) << "no room list";
+  bool entered = false;
+  for (int attempt = 0; attempt < 4 && !entered; ++attempt) {
+    ASSERT_EQ(Click(p, 400, 154), 0);
+    ASSERT_EQ(Click(p, 540, 440), 0);
+    entered = BotSays(" in #room2", 5000);
+  }
+  ASSERT_TRUE(entered) << testbed->RoomBotLog();
+  // The instructions' heading and their card, each read on its own line.
+  const Strip heading = {48, 20, 592, 70}, card = {120, 338, 520, 390};
+  ASSERT_TRUE(WaitForLine(p, "instructions", card, "spacebar", 30000)) << testbed->RoomBotLog();
+  ASSERT_TRUE(LineShows(Shot(p, "instructions"), heading, "instructions"));
+  const auto shown = Clock::now();
+  // Some fifteen spoken lines of about two seconds each; no key is pressed.
+  // Closed: two looks in a row read neither the heading nor the card.
+  int gone = 0;
+  std::string last;
+  EXPECT_TRUE(zevtest::waitUntil(
+      [&] {
+        if (!last.empty()) std::filesystem::remove(last);
+        last = Shot(p, "closed");
+        const bool up = LineShows(last, heading, "instructions") || LineShows(last, card, "spacebar");
+        gone = up ? 0 : gone + 1;
+        return gone == 2;
+      },
+      90000))
+      << "the instructions are still up";
+  std::printf("the instructions closed after %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - shown).count()));
+  EXPECT_TRUE(BotSays("playing " + p.nick, 30000)) << testbed->RoomBotLog();
+  p.host.Stop();
 }
 
 }  // namespace
