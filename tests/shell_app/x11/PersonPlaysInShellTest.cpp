@@ -755,14 +755,24 @@ TEST_F(PersonPlaysInShell, PlaysAWholeGameFromTheLoginToTheFinalResultsAndLeaves
   const std::vector<Box> buttons = VoteButtons();
   ASSERT_FALSE(buttons.empty());
   int rowY = 0;
-  EXPECT_TRUE(WaitFor(
+  bool shown = false;
+  WaitFor(
       [&] {
         const bool scored = Bot().find("scores of round 1") != std::string::npos;
+        if (Bot().find("sent start_categories") != std::string::npos) return true;  // the next screen comes
         results = Read("results");
-        return scored && RowShown(results, answers, buttons[0].right, &rowY) != nullptr;
+        return shown = scored && RowShown(results, answers, buttons[0].right, &rowY) != nullptr;
       },
-      45000))
-      << "the results do not show the round's answers: " << Text(results);
+      45000);
+  EXPECT_TRUE(shown) << "the results do not show the round's answers: " << Text(results);
+
+  // The seed makes the person round 1's winner, so the bot asks the person
+  // for the next round's category: a click on the first offered one.
+  ASSERT_TRUE(WaitFor([&] { return !BotAfter("categories for ").empty(); }, 60000)) << Bot();
+  ASSERT_EQ(BotAfter("categories for "), nick_) << "the seed no longer makes the person the category chooser\n"
+                                                << Bot();
+  ASSERT_NO_FATAL_FAILURE(ChooseACategory());
+  // The score board after round 1, beside the category choice.
   ASSERT_TRUE(WaitFor([&] { return Bot().find("scores of round 1") != std::string::npos; }, 60000)) << Bot();
   int votes = 0;  // round 1's votes for the person
   {
@@ -781,13 +791,6 @@ TEST_F(PersonPlaysInShell, PlaysAWholeGameFromTheLoginToTheFinalResultsAndLeaves
       },
       12000))
       << "the score board's own row does not read " << score << ": " << board;
-
-  // The seed makes the person round 1's winner, so the bot asks the person
-  // for the next round's category: a click on the first offered one.
-  ASSERT_TRUE(WaitFor([&] { return !BotAfter("categories for ").empty(); }, 60000)) << Bot();
-  ASSERT_EQ(BotAfter("categories for "), nick_) << "the seed no longer makes the person the category chooser\n"
-                                                << Bot();
-  ASSERT_NO_FATAL_FAILURE(ChooseACategory());
 
   // Round 2, with the chosen category.
   ASSERT_NO_FATAL_FAILURE(ComposeAndAnswer("round 2 ", "composition_2"));
