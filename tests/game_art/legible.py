@@ -166,6 +166,23 @@ def low_contrast_texts(state):
     return faults
 
 
+def texts_under_tiles(state):
+    """(b) No drawn text lies under the acronym's letter tiles: a text whose
+    box is a fifth or more the tiles' ivory is hidden behind them."""
+    faults = []
+    for t in state.texts:
+        if not state.visible(t):
+            continue
+        l, t_, r, b = t.box
+        area = state.image.crop((max(0, l), max(0, t_), min(state.image.width, r), min(state.image.height, b)))
+        size = max(1, area.width * area.height)
+        face = sum(n for n, c in area.getcolors(size) if c[:3] == TILE_FACE)
+        share = 2 if t.colour == TILE_FACE else 5  # ivory text is not its own cover
+        if face * share >= size:
+            faults.append("%s: %r lies under the letter tiles (%d%% of its box)" % (state.name, t, 100 * face // size))
+    return faults
+
+
 def blanked(state):
     """The state with every drawn text painted over in its ground."""
     image = state.image.copy()
