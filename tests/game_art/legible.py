@@ -14,7 +14,7 @@ import re
 import subprocess
 import tempfile
 
-from PIL import Image, ImageOps
+from PIL import Image, ImageFont, ImageOps
 
 MIN_CONTRAST = 4.5  # WCAG 2, normal text
 TESSERACT = "/usr/bin/tesseract"
@@ -62,6 +62,11 @@ def ink_count(image, box, ink, near=40):
     l, t, r, b = box
     area = image.crop((max(0, l), max(0, t), min(image.width, r), min(image.height, b)))
     return sum(n for n, c in area.getcolors(max(1, area.width * area.height)) if distance(c, ink) < near)
+
+
+def text_width(font_path, size, text):
+    """How many pixels wide `text` is in the face at `size`."""
+    return int(round(ImageFont.truetype(font_path, size).getlength(text)))
 
 
 # OCR ------------------------------------------------------------------------

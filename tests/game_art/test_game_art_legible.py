@@ -47,6 +47,21 @@ class DrawnArt(unittest.TestCase):
                 self.assertEqual(faults, [], faults_text(faults))
 
 
+    def test_the_longest_answer_time_fits_the_countdowns_caption(self):
+        # The caption shows " " + seconds + " secs" (Answer accepted after up
+        # to 99.9 seconds); a caption too narrow for it ends in "...". Measured
+        # in the display face, the wider of the two.
+        font_path = os.path.join(FONTS, "Zantsb__.ttf")
+        picture = next(p for p in self.art.pictures() if p["id"] == 24200)
+        for run in (r for r in picture["runs"] if r["first"] in (251, 253)):
+            for field in run["fields"]:
+                with self.subTest(frame=run["first"], style=field["style"]):
+                    width = legible.text_width(font_path, field["size"], " 99.9 secs")
+                    l, _, r, _ = field["rect"]
+                    self.assertLessEqual(width, r - l, "frame %d: %d pixels of text in a field %d wide"
+                                         % (run["first"], width, r - l))
+
+
 # One fault of each kind, each in a picture of its own.
 BROKEN_TABLE = r"""
 srf Srf\Broken.srf
