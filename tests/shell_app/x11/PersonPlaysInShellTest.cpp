@@ -594,10 +594,17 @@ class PersonPlaysInShell : public ::testing::Test {
       if (std::abs(middle(buttons[b]) - rowY) < std::abs(middle(buttons[row]) - rowY)) row = b;
     ASSERT_LT(std::abs(middle(buttons[row]) - rowY), 20) << "no vote button beside the phrase's line at " << rowY;
     const Box& button = buttons[row];
-    ASSERT_TRUE(x_.xdotool({"mousemove", "--sync", std::to_string(gameLeft_ + (button.left + button.right) / 2),
-                            std::to_string(gameTop_ + middle(button)), "click", "1"}));
-    EXPECT_TRUE(WaitFor([&] { return Bot().find("vote from " + nick_ + " for " + votedFor) != std::string::npos; }, 10000))
-        << "the click on row " << row << " for " << votedFor << "\n" << Bot();
+    // The rows can be up a moment before the screen takes votes: as a person
+    // would, the click comes again when nothing happened in two seconds.
+    const std::string vote = "vote from " + nick_ + " for " + votedFor;
+    bool counted = false;
+    for (int attempt = 0; attempt < 4 && !counted; ++attempt) {
+      ASSERT_TRUE(x_.xdotool({"mousemove", "--sync", std::to_string(gameLeft_ + (button.left + button.right) / 2),
+                              std::to_string(gameTop_ + middle(button)), "click", "1"}));
+      counted = WaitFor([&] { return Bot().find(vote) != std::string::npos; }, 2000);
+    }
+    EXPECT_TRUE(counted) << "the clicks on row " << row << " for " << votedFor << "\n" << Bot();
+    EXPECT_EQ(BotCount(vote + "\n"), 1) << "one vote for the clicks";
     Read(shot + "_voted");
   }
 
