@@ -596,15 +596,16 @@ class PersonPlaysInShell : public ::testing::Test {
     const Box& button = buttons[row];
     // The rows can be up a moment before the screen takes votes: as a person
     // would, the click comes again when nothing happened in two seconds.
-    const std::string vote = "vote from " + nick_ + " for " + votedFor;
+    const std::string vote = "vote from " + nick_ + " for " + votedFor + "\n";
+    const int before = BotCount(vote);  // the same choice in an earlier round
     bool counted = false;
     for (int attempt = 0; attempt < 4 && !counted; ++attempt) {
       ASSERT_TRUE(x_.xdotool({"mousemove", "--sync", std::to_string(gameLeft_ + (button.left + button.right) / 2),
                               std::to_string(gameTop_ + middle(button)), "click", "1"}));
-      counted = WaitFor([&] { return Bot().find(vote) != std::string::npos; }, 2000);
+      counted = WaitFor([&] { return BotCount(vote) > before; }, 2000);
     }
     EXPECT_TRUE(counted) << "the clicks on row " << row << " for " << votedFor << "\n" << Bot();
-    EXPECT_EQ(BotCount(vote + "\n"), 1) << "one vote for the clicks";
+    EXPECT_EQ(BotCount(vote), before + 1) << "one vote for the clicks";
     Read(shot + "_voted");
   }
 
