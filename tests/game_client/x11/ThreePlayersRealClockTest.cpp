@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -54,6 +55,11 @@ constexpr int kFaceOffVoteX = 68, kFaceOffVoteY = 404;
 struct Strip {
   int left, top, right, bottom;
 };
+// The category buttons, as Srf\\CatScrn.srf of the game data places them.
+struct Box {
+  int left, top, right, bottom;
+};
+constexpr Box kCategoryButtons[] = {{95, 120, 340, 170}, {95, 180, 340, 230}, {95, 240, 340, 290}};
 constexpr Strip kCompositionMessage = {27, 400, 408, 440}, kFaceOffMessage = {82, 340, 354, 380};
 
 // The message line `strip` of a screenshot reads `wanted` (lower case). Only
@@ -76,6 +82,24 @@ bool LineShows(const std::string& path, const Strip& strip, const std::string& w
   std::filesystem::remove(line);
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text.find(wanted) != std::string::npos;
+}
+// The name on category button `n` of a screenshot, lower case ("" when
+// none): its yellow letters alone, black on white and three times as large.
+std::string CategoryShown(const std::string& path, int n) {
+  const Box& b = kCategoryButtons[n];
+  const std::string crop = path + ".category.png";
+  if (path.empty() ||
+      zevtest::runProgram({"/usr/bin/convert", path, "-crop",
+                           std::to_string(b.right - b.left) + "x" + std::to_string(b.bottom - b.top) + "+" +
+                               std::to_string(b.left) + "+" + std::to_string(b.top),
+                           "+repage", "-fx", "(r>0.6&&g>0.6&&b<0.4)?0:1", "-resize", "300%", crop}) != 0)
+    return "";
+  std::string text = zevtest::programOutput({"/usr/bin/tesseract", crop, "stdout", "--psm", "7"});
+  std::filesystem::remove(crop);
+  std::string name;
+  for (char c : text)
+    if (std::isalpha(static_cast<unsigned char>(c))) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
 }
 bool MessageShown(const std::string& path) { return LineShows(path, kCompositionMessage, "type your answer"); }
 
@@ -217,7 +241,10 @@ class ThreePlayersRealClock : public ::testing::Test {
         },
         ms);
   }
+  // One pointer for the three windows: a click is a move and a press that
+  // no other player's click may come between.
   int Click(Player& p, int cx, int cy) {
+    std::lock_guard<std::mutex> hold(pointer);
     return zevtest::runProgram({"/usr/bin/xdotool", "mousemove", "--window", p.window, std::to_string(cx),
                                 std::to_string(cy), "click", "1"});
   }
@@ -329,17 +356,20 @@ class ThreePlayersRealClock : public ::testing::Test {
   }
 
   zevtest::XServer x;
+  std::mutex pointer;
   std::unique_ptr<GameTestbed> testbed;
   std::array<Player, 3> players;
   std::string screens;
 };
 
-// Disabled for now. The chat, the votes, the face-off and the results pass;
-// two things do not. The answer prompts come up 8.7 to 14.5 seconds after
-// the bot starts a round, 1.9 to 2.4 seconds apart from one player to the
-// next (two runs, both rounds). And tesseract reads "Pick a Category" but
-// not the yellow names on its purple buttons, so the winner's click on a
-// name is never made. Run it with --gtest_also_run_disabled_tests.
+// Disabled for now. The chat, the category click (its name read on its
+// button), the votes and the first two face-off rounds pass. The answer
+// prompts come up 9 to 11 seconds after the bot starts a round (once 15 to
+// 19), 1.6 to 4.3 seconds apart from one player to the next: the show waits
+// for each of its sounds to be heard, about a quarter of a second each on a
+// playing device, while a window that is not active has its sound suspended
+// and goes on at once. And the third face-off round once never brought up an
+// entry. Run it with --gtest_also_run_disabled_tests.
 TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
   ASSERT_TRUE(x.start(1280, 1024));
   testbed = std::make_unique<GameTestbed>("three-players");
@@ -375,27 +405,24 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
       const std::string chooser = BotLineAfter("categories for ");
       for (Player& p : players) {
         if (p.nick != chooser) continue;
-        // The offered names are the words read under "Pick a Category".
-        auto offered = [](const std::vector<Word>& w) -> const Word* {
-          const Word* heading = nullptr;
-          for (const Word& word : w)
-            if (word.text == "category") heading = &word;
-          if (!heading) return nullptr;
-          for (const Word& word : w)
-            if (word.y > heading->y + 20 && word.y < heading->y + 260 && word.x > heading->x - 200 &&
-                word.x < heading->x + 200 && word.text.size() > 2 && word.text != "time")
-              return &word;
-          return nullptr;
-        };
-        std::vector<Word> seen;
-        EXPECT_TRUE(WaitForScreen(
-            p, "categories", [&](const std::vector<Word>& w) { return offered(w) != nullptr; }, 10000, &seen))
-            << p.name << " sees no category: " << Text(seen);
-        const Word* choice = offered(seen);
-        if (!choice) break;
-        ASSERT_EQ(Click(p, choice->x, choice->y), 0);
+        // The first offered name, read on its button where the game data
+        // draws it (yellow on purple: the yellow alone is read).
+        std::string name, last;
+        EXPECT_TRUE(zevtest::waitUntil(
+            [&] {
+              if (!last.empty()) std::filesystem::remove(last);
+              last = Shot(p, "categories");
+              name = CategoryShown(last, 0);
+              return name.size() > 2;
+            },
+            10000))
+            << p.name << " sees no category on the first button";
+        if (name.size() <= 2) break;
+        const Box& button = kCategoryButtons[0];
+        ASSERT_EQ(Click(p, (button.left + button.right) / 2, (button.top + button.bottom) / 2), 0);
         EXPECT_TRUE(zevtest::waitUntil([&] { return BotCount("category ") == 1; }, 5000))
-            << "the click on \"" << choice->text << "\" was lost";
+            << "the click on \"" << name << "\" was lost";
+        EXPECT_EQ(BotCount("category 0 from " + p.nick), 1) << "the first button chose the first name";
       }
     }
     const std::string head = "round " + std::to_string(round) + " ";
@@ -416,30 +443,35 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
           << players[i].name << "'s answer \"" << answer[i] << "\" in round " << round;
     }
     // Each votes with a click on the row of another player's answer that
-    // it can read (rows the room's other panels cover cannot be chosen).
-    for (int i = 0; i < 3; ++i) {
-      int target = -1, y = -1;
-      std::vector<Word> seen;
-      const bool rows = WaitForScreen(
-          players[i], "voting-" + std::to_string(round),
-          [&](const std::vector<Word>& w) {
-            for (int j = 0; j < 3 && target < 0; ++j)
-              if (j != i && (y = RowOf(w, answer[j])) >= 0) target = j;
-            return target >= 0;
-          },
-          // The rest of the composition's time, then the voting screen's build-up.
-          40000, &seen);
-      EXPECT_TRUE(rows) << players[i].name << " can read no other player's answer: " << Text(seen);
-      if (!rows) continue;
-      const int row = (y - kRowTop) / kRowHeight;
-      const std::string vote = "vote from " + players[i].nick + " for " + players[target].nick;
-      const int before = BotCount(vote);
-      // The rows may be up before the voting opens: a player clicks again
-      // when nothing happened.
-      EXPECT_TRUE(ClickUntil(players[i], kRowButtonX, kRowTop + kRowHeight * row + kRowButtonMiddle, [&] { return BotCount(vote) > before; }))
-          << players[i].name << "'s clicks on row " << row << " for " << players[target].name;
-      EXPECT_EQ(BotCount(vote), before + 1) << players[i].name << "'s vote, clicked once it could be";
-    }
+    // it can read (rows the room's other panels cover cannot be chosen); the
+    // three at once, as people at their own screens do.
+    std::vector<std::thread> voters;
+    for (int i = 0; i < 3; ++i)
+      voters.emplace_back([&, i] {
+        int target = -1, y = -1;
+        std::vector<Word> seen;
+        const bool rows = WaitForScreen(
+            players[i], "voting-" + std::to_string(round),
+            [&](const std::vector<Word>& w) {
+              for (int j = 0; j < 3 && target < 0; ++j)
+                if (j != i && (y = RowOf(w, answer[j])) >= 0) target = j;
+              return target >= 0;
+            },
+            // The rest of the composition's time, then the voting screen's build-up.
+            40000, &seen);
+        EXPECT_TRUE(rows) << players[i].name << " can read no other player's answer: " << Text(seen);
+        if (!rows) return;
+        const int row = (y - kRowTop) / kRowHeight;
+        const std::string vote = "vote from " + players[i].nick + " for " + players[target].nick;
+        const int before = BotCount(vote);
+        // The rows may be up before the voting opens: a player clicks again
+        // when nothing happened.
+        EXPECT_TRUE(ClickUntil(players[i], kRowButtonX, kRowTop + kRowHeight * row + kRowButtonMiddle,
+                               [&] { return BotCount(vote) > before; }))
+            << players[i].name << "'s clicks on row " << row << " for " << players[target].name;
+        EXPECT_EQ(BotCount(vote), before + 1) << players[i].name << "'s vote, clicked once it could be";
+      });
+    for (std::thread& t : voters) t.join();
   }
 
   // The face-off between the two best; every other real player votes.
