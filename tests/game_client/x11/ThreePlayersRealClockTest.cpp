@@ -15,7 +15,7 @@
 // countdown must run to the bot's end of the voting; and one who enters a
 // room through the chooser and leaves the instructions to close by
 // themselves. The screenshots stay in
-// build/test/game_realclock_screens/.
+// build/test/game_realclock_screens/<case>/.
 // Skipped when Xvfb, xdotool, import, tesseract or the SDL2 backend is
 // missing.
 #include <gtest/gtest.h>
@@ -170,7 +170,9 @@ class ThreePlayersRealClock : public ::testing::Test {
   void SetUp() override {
     if (!zevtest::XServer::toolsPresent() || access("/usr/bin/tesseract", X_OK) != 0)
       GTEST_SKIP() << "Xvfb, xdotool, import or tesseract missing";
-    screens = std::string(ZEV_TEST_BINARY_DIR) + "/game_realclock_screens";
+    // A folder of its own for each case: ctest runs them side by side.
+    screens = std::string(ZEV_TEST_BINARY_DIR) + "/game_realclock_screens/" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(screens);
     std::filesystem::create_directories(screens);
   }
