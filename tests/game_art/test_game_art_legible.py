@@ -141,8 +141,6 @@ KNOWN = [
     ("composition", "' 0.8 secs' at", "the answer count's cel is placed beyond the window's right edge by the "
      "composition screen, whatever its frame's place"),
     ("room-list", "'Keep It Clean' at", "the chooser leaves the clean-room choice shown over the room list"),
-    ("voting", "'09' at", "the countdown draws its digits in the given style's first colour (dark red) in one round "
-     "and its second (gold) in the other: no one ground serves both at 4.5:1"),
 ]
 
 
