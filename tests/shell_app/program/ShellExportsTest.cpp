@@ -4,7 +4,8 @@
 // name (ExportCaller.cpp), the dialogs they show answered by the shell's
 // automation. The testbed's servers must see the new password and the
 // edited profile, and the member must then log in with the new password.
-// ShellShutdown, called the same way, ends the running shell.
+// ShellShutdown, called the same way, ends the running shell; ShellStartup
+// on a running shell changes nothing.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -158,6 +159,24 @@ TEST(ShellExports, ShellShutdownEndsTheRunningShellOnce) {
   EXPECT_EQ(ReadFile(testbed.Folder() + "/calls.txt"), "ShellShutdown bound\nShellShutdown returned 0\n");
   EXPECT_EQ(Count(shell.Log(), "The shell shuts down."), 1u) << shell.Log();
   EXPECT_NE(shell.BrowserPages().find("/pages/goodbye.html"), std::string::npos) << shell.BrowserPages();
+}
+
+// A second start-up would make the core, the updater and the main window
+// again under the running ones; the call gets the first one's result instead.
+TEST(ShellExports, ShellStartupOnARunningShellChangesNothing) {
+  Testbed testbed("movies = 0\n");
+  ASSERT_TRUE(testbed.Started()) << testbed.Log();
+  ASSERT_EQ(::mkfifo((testbed.Folder() + "/go").c_str(), 0600), 0);
+  const std::string answers = testbed.Folder() + "/answers.txt";
+  WriteFile(answers, "dialog 133 1006=guest 1010=zevplay press 1\n");
+  ShellProcess shell(testbed, CallerEnvironment(testbed, answers));
+  ASSERT_TRUE(shell.WaitForLog("The display is enabled.")) << shell.Log() << shell.Output();
+  ASSERT_TRUE(Call(testbed, "ShellStartup\nShellShutdown\n"));
+  EXPECT_EQ(shell.WaitForExit(), 0) << shell.Output();
+  EXPECT_EQ(ReadFile(testbed.Folder() + "/calls.txt"),
+            "ShellStartup bound\nShellStartup returned 0\nShellShutdown bound\nShellShutdown returned 0\n");
+  EXPECT_EQ(Count(shell.Log(), "The shell starts."), 1u) << shell.Log();
+  EXPECT_EQ(Count(shell.Log(), "The shell shuts down."), 1u) << shell.Log();
 }
 
 }  // namespace
