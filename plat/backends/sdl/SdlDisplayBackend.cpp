@@ -278,10 +278,7 @@ class SdlDisplayBackend : public DisplayBackend {
       }
       for (auto& request : requests) request();
       if (stopRequested()) return;
-      for (HWND hwnd : changed) {
-        moves_.erase(hwnd);
-        sync(hwnd);
-      }
+      for (HWND hwnd : changed) sync(hwnd);
       followSettledMoves();
       showLostWindowsAgain();
       // The window active now, not the one of the request: a later
@@ -396,7 +393,9 @@ class SdlDisplayBackend : public DisplayBackend {
       if (getActiveWindow() != hwnd) shownInactive_[SDL_GetWindowID(w.window)] = Clock::now() + kShowSettle;
       keyboardToActive();
     } else {
-      SDL_SetWindowPosition(it->second.window, r.left, r.top);
+      // A move of the window system's not yet taken over stands (a retitle
+      // meanwhile must not put the window back).
+      if (!moves_.count(hwnd)) SDL_SetWindowPosition(it->second.window, r.left, r.top);
       SDL_SetWindowSize(it->second.window, std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
       SDL_SetWindowTitle(it->second.window, title.c_str());
     }
