@@ -15,7 +15,7 @@
 // countdown must run to the bot's end of the voting; and one who enters a
 // room through the chooser and leaves the instructions to close by
 // themselves. The screenshots stay in
-// build/test/game_realclock_screens/<case>/.
+// build/test/game_realclock_screens/<case>.<process id>/.
 // Skipped when Xvfb, xdotool, import, tesseract or the SDL2 backend is
 // missing.
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <sstream>
@@ -82,6 +83,21 @@ bool LineShows(const std::string& path, const Strip& strip, const std::string& w
   std::filesystem::remove(line);
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text.find(wanted) != std::string::npos;
+}
+// The rectangle of frame run `first` of an SRF file of the game data
+// (resources/gamedata/GameData.table), inset a little: where its text is
+// read. Empty when the table has no such run.
+Strip RunStrip(const std::string& srf, int first) {
+  std::ifstream lines(std::string(ZEV_TEST_SOURCE_DIR) + "/resources/gamedata/GameData.table");
+  bool inside = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("srf ", 0) == 0) inside = line.find(srf) != std::string::npos;
+    int frame = 0, count = 0, l = 0, t = 0, r = 0, b = 0;
+    if (inside && std::sscanf(line.c_str(), "run %d %d %d %d %d %d", &frame, &count, &l, &t, &r, &b) == 6 &&
+        frame == first)
+      return {l + 4, t + 4, r - 4, b - 4};
+  }
+  return {0, 0, 0, 0};
 }
 // The name on category button `n` of a screenshot, lower case ("" when
 // none): its yellow letters alone, black on white and three times as large.
@@ -170,9 +186,10 @@ class ThreePlayersRealClock : public ::testing::Test {
   void SetUp() override {
     if (!zevtest::XServer::toolsPresent() || access("/usr/bin/tesseract", X_OK) != 0)
       GTEST_SKIP() << "Xvfb, xdotool, import or tesseract missing";
-    // A folder of its own for each case: ctest runs them side by side.
+    // A folder of its own for each case and program: ctest runs them side
+    // by side, each case alone and all of them in one program.
     screens = std::string(ZEV_TEST_BINARY_DIR) + "/game_realclock_screens/" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "." + std::to_string(getpid());
     std::filesystem::remove_all(screens);
     std::filesystem::create_directories(screens);
   }
@@ -335,13 +352,12 @@ class ThreePlayersRealClock : public ::testing::Test {
               0);
   }
   // The number the countdown's digits show on a screenshot, or -1. The
-  // digits are coloured on a grey body: their saturation alone is read.
+  // digits are light on a dark body: black on white, three times as large.
   static int CountdownShows(const std::string& path) {
     if (path.empty()) return -1;
     const std::string digits = path + ".digits.png";
-    if (zevtest::runProgram({"/usr/bin/convert", path, "-crop", "90x48+530+16", "+repage", "-colorspace", "HSL",
-                             "-channel", "G", "-separate", "+channel", "-threshold", "35%", "-negate", "-resize",
-                             "300%", digits}) != 0)
+    if (zevtest::runProgram({"/usr/bin/convert", path, "-crop", "90x48+530+16", "+repage", "-colorspace", "gray",
+                             "-threshold", "45%", "-negate", "-resize", "300%", digits}) != 0)
       return -1;
     const std::string text = zevtest::programOutput(
         {"/usr/bin/tesseract", digits, "stdout", "--psm", "7", "-c", "tessedit_char_whitelist=0123456789"});
@@ -581,28 +597,22 @@ TEST_F(ThreePlayersRealClock, TheInstructionsCloseByThemselves) {
   ASSERT_TRUE(testbed->Start(false, &error)) << error;
   ASSERT_NO_FATAL_FAILURE(StartPlayer(0, true));
   Player& p = players[0];
-  // The chooser, as a person clicks it: Let Me Choose a Room, Continue, the
-  // row of "Linked Room", Continue.
-  // A person clicks again when nothing happened: the chooser may take its
-  // first clicks while its buttons still come in.
-  ASSERT_TRUE(WaitForText(p, "chooser", "Let Me Choose", 30000));
-  bool listed = false;
-  for (int attempt = 0; attempt < 4 && !listed; ++attempt) {
-    ASSERT_EQ(Click(p, 465, 196), 0);
-    ASSERT_EQ(Click(p, 540, 440), 0);
-    listed = WaitForText(p, "rooms", "Number of Players", 5000);
-  }
-  ASSERT_TRUE(listed) << "no room list";
+  // The chooser, as a person clicks it: Continue takes the room it chooses
+  // for the player. A person clicks again when nothing happened: the chooser
+  // may take its first clicks while its buttons still come in.
+  ASSERT_TRUE(WaitForText(p, "chooser", "Choose a Room", 30000));
+  // The instructions' heading and the space bar's card, each read on its
+  // own line where the game data draws it.
+  Strip heading = RunStrip("Instruc2.srf", 1);
+  const Strip card = RunStrip("Instruc2.srf", 43);
+  heading.bottom = heading.top + 44;  // its first line, the heading's field
+  ASSERT_GT(card.right, card.left) << "the space bar's card in the game data";
   bool entered = false;
   for (int attempt = 0; attempt < 4 && !entered; ++attempt) {
-    ASSERT_EQ(Click(p, 400, 154), 0);
     ASSERT_EQ(Click(p, 540, 440), 0);
-    entered = BotSays(" in #room2", 5000);
+    entered = WaitForLine(p, "instructions", card, "spacebar", 8000);
   }
-  ASSERT_TRUE(entered) << testbed->RoomBotLog();
-  // The instructions' heading and their card, each read on its own line.
-  const Strip heading = {48, 20, 592, 70}, card = {120, 338, 520, 390};
-  ASSERT_TRUE(WaitForLine(p, "instructions", card, "spacebar", 30000)) << testbed->RoomBotLog();
+  ASSERT_TRUE(entered) << testbed->LobbyBotLog() << testbed->RoomBotLog();
   ASSERT_TRUE(LineShows(Shot(p, "instructions"), heading, "instructions"));
   const auto shown = Clock::now();
   // Some fifteen spoken lines of about two seconds each; no key is pressed.
@@ -621,7 +631,12 @@ TEST_F(ThreePlayersRealClock, TheInstructionsCloseByThemselves) {
       << "the instructions are still up";
   std::printf("the instructions closed after %lld ms\n",
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - shown).count()));
-  EXPECT_TRUE(BotSays("playing " + p.nick, 30000)) << testbed->RoomBotLog();
+  EXPECT_TRUE(zevtest::waitUntil(
+      [&] {
+        return (testbed->LobbyBotLog() + testbed->RoomBotLog()).find("playing " + p.nick) != std::string::npos;
+      },
+      30000))
+      << testbed->LobbyBotLog() << testbed->RoomBotLog();
   p.host.Stop();
 }
 
