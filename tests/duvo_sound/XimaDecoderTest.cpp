@@ -2,6 +2,7 @@
 // the running sum only, and the packer's encoding read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -93,6 +94,61 @@ TEST(XimaSound, BlockCountIsCutToTheBlocksPresent) {
   int16_t out[kXimaBlockSamples];
   EXPECT_EQ(xDecodeXimaBlock(*steps, xima.data(), 5, out), 6);
   EXPECT_EQ(xDecodeXimaBlock(*steps, xima.data(), 1, out), 0);
+}
+
+// The decoding rule sample by sample, with the step table's own numbers:
+// delta = step/8 + step (code bit 4) + step/2 (bit 2) + step/4 (bit 1),
+// negated by bit 8; the sum clipped to -32767..32767 at every sample.
+std::vector<int16_t> decodeByTheRule(const Bytes& b, size_t bytes) {
+  static const int kSteps[89] = {
+      7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
+      31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
+      130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
+      544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
+      2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
+      9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+  static const int kChange[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+  int predictor = int16_t((b[0] << 8) | b[1]);
+  int index = std::min((b[0] << 8 | b[1]) & 0x7F, 88);
+  std::vector<int16_t> out;
+  for (size_t i = 2; i < bytes; ++i) {
+    for (int code : {b[i] & 15, b[i] >> 4}) {
+      const int step = kSteps[index];
+      int delta = step >> 3;
+      if (code & 4) delta += step;
+      if (code & 2) delta += step >> 1;
+      if (code & 1) delta += step >> 2;
+      if (code & 8) delta = -delta;
+      predictor = std::clamp(predictor + delta, -32767, 32767);
+      index = std::clamp(index + kChange[code & 7], 0, 88);
+      out.push_back(int16_t(predictor));
+    }
+  }
+  return out;
+}
+
+// Random blocks of every kind: quiet ones whose step index sits at 0, loud
+// ones that clip at either end, headers anywhere, and cut blocks.
+TEST(XimaSound, EveryBlockDecodesAsTheRuleSampleBySample) {
+  const auto steps = table();
+  uint32_t seed = 2024;
+  auto random = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int trial = 0; trial < 4000; ++trial) {
+    Bytes b(kXimaBlockBytes);
+    for (auto& byte : b) byte = uint8_t(random());
+    const int kind = trial % 4;
+    for (size_t i = 2; i < b.size(); ++i) {
+      if (kind == 0) b[i] &= 0x33;        // small codes: the index falls to 0 and stays
+      else if (kind == 1) b[i] |= 0x44;   // big codes: the index climbs to 88, the sum clips
+      else if (kind == 2) b[i] &= 0x77;   // only rising: clips at the top
+    }
+    const size_t bytes = trial % 16 == 15 ? 2 + random() % 32 : kXimaBlockBytes;
+    int16_t out[kXimaBlockSamples];
+    const int n = xDecodeXimaBlock(*steps, b.data(), uint32_t(bytes), out);
+    const std::vector<int16_t> expected = decodeByTheRule(b, bytes);
+    ASSERT_EQ(n, int(expected.size()));
+    ASSERT_EQ(std::vector<int16_t>(out, out + n), expected) << "trial " << trial;
+  }
 }
 
 }  // namespace

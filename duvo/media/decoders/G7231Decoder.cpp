@@ -112,7 +112,10 @@ void synthesise(G7231State& state, const LpcFilter filters[kSubframes], const in
       const int64_t feedback = older + int64_t(int32_t(a[0]) * last);
       // x / 2 - feedback in Q13 over 2: half scale, as the filter memory keeps it.
       const int64_t acc = (int64_t(input[i]) << 13) - 2 * feedback;
-      const int16_t out = saturate16((acc + 0x2000) >> 14);
+      // Clipping is rare: a predicted branch keeps it off the chain, where
+      // two conditional moves would sit on it.
+      const int64_t rounded = (acc + 0x2000) >> 14;
+      const int16_t out = __builtin_expect(rounded == int16_t(rounded), 1) ? int16_t(rounded) : saturate16(rounded);
       y[i] = out;
       last = out;
     }
