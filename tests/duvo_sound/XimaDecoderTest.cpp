@@ -9,6 +9,7 @@
 #include "SoundPeers.h"
 #include "duvo/media/decoders/SoundFormat.h"
 #include "duvo/media/decoders/XimaSound.h"
+#include "vimbo/sound/adpcm_tables.h"
 
 namespace {
 
@@ -96,31 +97,24 @@ TEST(XimaSound, BlockCountIsCutToTheBlocksPresent) {
   EXPECT_EQ(xDecodeXimaBlock(*steps, xima.data(), 1, out), 0);
 }
 
-// The decoding rule sample by sample, with the step table's own numbers:
+// The decoding rule sample by sample, with the published step and index
+// tables (the movie player's copy, not the one under test):
 // delta = step/8 + step (code bit 4) + step/2 (bit 2) + step/4 (bit 1),
 // negated by bit 8; the sum clipped to -32767..32767 at every sample.
 std::vector<int16_t> decodeByTheRule(const Bytes& b, size_t bytes) {
-  static const int kSteps[89] = {
-      7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-      31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-      130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-      544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-      2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-      9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-  static const int kChange[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
   int predictor = int16_t((b[0] << 8) | b[1]);
   int index = std::min((b[0] << 8 | b[1]) & 0x7F, 88);
   std::vector<int16_t> out;
   for (size_t i = 2; i < bytes; ++i) {
     for (int code : {b[i] & 15, b[i] >> 4}) {
-      const int step = kSteps[index];
+      const int step = vimbo::kAdpcmStepTable[index];
       int delta = step >> 3;
       if (code & 4) delta += step;
       if (code & 2) delta += step >> 1;
       if (code & 1) delta += step >> 2;
       if (code & 8) delta = -delta;
       predictor = std::clamp(predictor + delta, -32767, 32767);
-      index = std::clamp(index + kChange[code & 7], 0, 88);
+      index = std::clamp(index + vimbo::kAdpcmIndex4[code & 7], 0, 88);
       out.push_back(int16_t(predictor));
     }
   }
