@@ -59,25 +59,26 @@ void DirtyRectList::MergeAdd(xRect r, int32_t limit, int16_t depth) {
   const int64_t areaR = areaOf(r);
   int best = -1;
   int64_t bestSaving = -2000000000;
-  int64_t waste = 2000000000;
   for (int i = 0; i < count_; ++i) {
     DirtyRect& e = entries_[i];
     const xRect box = bbox(e.rect, r);
-    const int64_t areaBox = areaOf(box);
-    const int64_t saving = e.area + areaR - areaBox;
+    const int64_t saving = e.area + areaR - areaOf(box);
     if (saving >= areaR || saving >= e.area) {
       e.rect = box;
       e.area = storedArea(box);
       return;
     }
-    if (saving > bestSaving) {
-      best = i;
-      bestSaving = saving;
-      xRect inter(std::max(e.rect.left, r.left), std::max(e.rect.top, r.top), std::min(e.rect.right, r.right),
-                  std::min(e.rect.bottom, r.bottom));
-      const int64_t overlap = (RectW(inter) >= 0 && RectH(inter) >= 0) ? areaOf(inter) : 0;
-      waste = areaBox - (e.area + areaR - overlap);
-    }
+    // The first of the best savings; its waste is worked out once, after the scan.
+    best = saving > bestSaving ? i : best;
+    bestSaving = std::max(saving, bestSaving);
+  }
+  int64_t waste = 2000000000;
+  if (best >= 0) {
+    const xRect& e = entries_[best].rect;
+    const xRect inter(std::max(e.left, r.left), std::max(e.top, r.top), std::min(e.right, r.right),
+                      std::min(e.bottom, r.bottom));
+    const int64_t overlap = (RectW(inter) >= 0 && RectH(inter) >= 0) ? areaOf(inter) : 0;
+    waste = areaOf(bbox(e, r)) - (entries_[best].area + areaR - overlap);
   }
   if (limit < 0) waste += limit;
   const bool forced = count_ >= capacity_ || (depth < 1 && count_ > 0);

@@ -168,6 +168,37 @@ void mapKeyedRow32(const uint8_t* s, uint32_t* d, int width, const uint32_t* tab
   for (; i < width; ++i) d[i] = keyed[s[i]] ? d[i] : table[s[i]];
 }
 
+// Keyed rows whose key is one source value: a pixel of the key is skipped,
+// every other one written, so the destination is never read. Eight source
+// pixels are tested in one word first: runs wholly of the key (the clear
+// parts of a sprite) are passed over, runs with none of it written straight.
+inline uint64_t keyBytes(uint64_t word, uint8_t key) {
+  // High bit set in each byte equal to the key.
+  const uint64_t x = word ^ (0x0101010101010101ull * key);
+  return ~(((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x) & 0x8080808080808080ull;
+}
+
+// A branch per pixel of a mixed word, yet quicker than merging with the old
+// pixels, which costs a read of the destination and a select per pixel.
+template <typename Pixel>
+void mapSingleKeyRow(const uint8_t* s, Pixel* d, int width, const Pixel* table, uint8_t key) {
+  int i = 0;
+  for (; i + 8 <= width; i += 8) {
+    uint64_t in;
+    std::memcpy(&in, s + i, 8);
+    const uint64_t keys = keyBytes(in, key);
+    if (keys == 0x8080808080808080ull) continue;
+    if (keys == 0) {
+      for (int b = 0; b < 8; ++b) d[i + b] = table[s[i + b]];
+      continue;
+    }
+    for (int b = 0; b < 8; ++b)
+      if (s[i + b] != key) d[i + b] = table[s[i + b]];
+  }
+  for (; i < width; ++i)
+    if (s[i] != key) d[i] = table[s[i]];
+}
+
 bool runBlit(const BlitRequest& q) {
   Op op;
   if (!opOf(q.rop, op)) return false;
@@ -331,6 +362,8 @@ bool runBlit(const BlitRequest& q) {
             d[3] = e;
           }
           for (; from < end; ++from, ++d) *d = table[*from];
+        } else if (plain && singleKey >= 0) {
+          mapSingleKeyRow(s + firstColumn, d, width, table, static_cast<uint8_t>(singleKey));
         } else if (plain) {
           mapKeyedRow32(s + firstColumn, d, width, table, lutKeyed.data());
         } else {
@@ -342,7 +375,9 @@ bool runBlit(const BlitRequest& q) {
       } else {
         uint8_t* d = dest->row(y) + area.left;
         if (plain) {
-          if (q.keyed) mapKeyedRow8(s + firstColumn, d, width, lut8.data(), keep8.data());
+          if (q.keyed && singleKey >= 0)
+            mapSingleKeyRow(s + firstColumn, d, width, lut8.data(), static_cast<uint8_t>(singleKey));
+          else if (q.keyed) mapKeyedRow8(s + firstColumn, d, width, lut8.data(), keep8.data());
           else mapRow8(s + firstColumn, d, width, lut8.data());
         } else {
           for (int i = 0; i < width; ++i) {

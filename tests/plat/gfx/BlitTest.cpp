@@ -2,6 +2,7 @@
 // mirroring and clipping of blits and DIB transfers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -308,6 +309,52 @@ INSTANTIATE_TEST_SUITE_P(Blit, KeyedCopy, ::testing::Values(
     KeyedCase{"OtherTableWidth17", false, 8, true, true, 17, 17},
     KeyedCase{"OtherTableStretched", false, 8, true, true, 9, 20}),
     [](const ::testing::TestParamInfo<KeyedCase>& info) { return std::string(info.param.name); });
+
+// Keyed copies where only one table entry holds the key's colour, so the key
+// is one source value: runs of eight key pixels, of none and of a mix, placed
+// off the word boundary by the source and destination offsets, with the right
+// edge clipped by the destination surface, in both row orders, onto 8 bits of
+// the same and of another table and onto 32 bits.
+TEST(Blit, KeyedCopyOfOneKeyValueSkipsItsPixelsAcrossRunsOffsetsAndClips) {
+  struct Target {
+    int bpp;
+    bool otherTable;
+  };
+  const std::vector<RGBQUAD> table = test::gameTable();
+  const std::vector<RGBQUAD> reversed(table.rbegin(), table.rend());
+  const COLORREF black = rgb(0, 0, 0);
+  const COLORREF background = rgb(table[90].rgbRed, table[90].rgbGreen, table[90].rgbBlue);
+  constexpr int kRows = 3;
+  for (const Target target : {Target{8, false}, Target{8, true}, Target{32, false}})
+    for (const bool bottomUp : {false, true})
+      for (const int width : {1, 7, 8, 9, 16, 17, 33, 64})
+        for (const int srcX : {0, 3})
+          for (const int destX : {0, 5}) {
+            const int srcWidth = srcX + width, destWidth = std::max(1, destX + width - 2);
+            Dib src(srcWidth, kRows, 8, bottomUp, table);
+            Dib dst(destWidth, kRows, target.bpp, bottomUp, target.otherTable ? reversed : table);
+            for (int y = 0; y < kRows; ++y)
+              for (int x = 0; x < srcWidth; ++x) {
+                const int run = (x / 8 + y) % 3;  // all key, none, mixed
+                const bool key = run == 0 || (run == 2 && (x + y) % 3 == 0);
+                src.row(y)[x] = key ? 0 : static_cast<uint8_t>(20 + (x * 11 + y * 7) % 200);
+              }
+            for (int y = 0; y < kRows; ++y)
+              for (int x = 0; x < destWidth; ++x) setPixel(dst.dc, x, y, background);
+            ASSERT_TRUE(transparentBlt(dst.dc, destX, 0, width, kRows, src.dc, srcX, 0, width, kRows, black));
+            for (int y = 0; y < kRows; ++y)
+              for (int x = 0; x < destWidth; ++x) {
+                COLORREF expected = background;
+                if (x >= destX && x < destX + width) {
+                  const COLORREF from = getPixel(src.dc, x - destX + srcX, y);
+                  if (from != black) expected = from;
+                }
+                ASSERT_EQ(getPixel(dst.dc, x, y), expected)
+                    << "pixel " << x << "," << y << " onto " << target.bpp << " bits" << (target.otherTable ? " of another table" : "")
+                    << (bottomUp ? " bottom-up" : " top-down") << ", width " << width << " from " << srcX << " to " << destX;
+              }
+          }
+}
 
 // Whole rows of one format, the rows of both surfaces back to back (a copy of
 // every row at once), top-down and bottom-up, shifted up or down: every row
