@@ -15,7 +15,10 @@ constexpr xColor C(uint32_t rgb) {
 
 const FieldStyle kFieldStyles[kFieldStyleCount] = {
     {0, 2, {12, 11, 10, 9}, 0, 80, 1, 100, 0, {C(0xFFFF00), C(0x00FF00), C(0xFF0000), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},  // given
-    {300, 5, {38, 35, 32, 29}, 0, 80, 1, 200, 0, {C(0xAA0000), C(0xFFCC33), C(0xAA0000), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},  // given
+    // The countdown's digits: given but for the first colour, light red in
+    // place of dark red so that it and the last seconds' gold read on one
+    // (dark) ground.
+    {300, 5, {38, 35, 32, 29}, 0, 80, 1, 200, 0, {C(0xFF6666), C(0xFFCC33), C(0xAA0000), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {310, 5, {36, 33, 30, 27}, 2, 80, 2, 100, 0, {C(0xFFFFFF), C(0xFFCC33), C(0xCCCCCC), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {320, 5, {28, 26, 24, 22}, 3, 80, 1, 200, 0, {C(0xFFFFFF), C(0x003366), C(0x336699), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {500, 5, {22, 20, 18, 16}, 4, 80, 3, 300, 0, {C(0xFFCC33), C(0xFFCC33), C(0xAA0000), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},

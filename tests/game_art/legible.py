@@ -14,7 +14,7 @@ import re
 import subprocess
 import tempfile
 
-from PIL import Image, ImageOps
+from PIL import Image, ImageFont, ImageOps
 
 MIN_CONTRAST = 4.5  # WCAG 2, normal text
 TESSERACT = "/usr/bin/tesseract"
@@ -62,6 +62,11 @@ def ink_count(image, box, ink, near=40):
     l, t, r, b = box
     area = image.crop((max(0, l), max(0, t), min(image.width, r), min(image.height, b)))
     return sum(n for n, c in area.getcolors(max(1, area.width * area.height)) if distance(c, ink) < near)
+
+
+def text_width(font_path, size, text):
+    """How many pixels wide `text` is in the face at `size`."""
+    return int(round(ImageFont.truetype(font_path, size).getlength(text)))
 
 
 # OCR ------------------------------------------------------------------------
@@ -163,6 +168,23 @@ def low_contrast_texts(state):
         ratio = contrast(ground, t.colour)
         if ratio < MIN_CONTRAST:
             faults.append("%s: %r stands %.2f:1 from its ground %02X%02X%02X" % ((state.name, t, ratio) + ground))
+    return faults
+
+
+def texts_under_tiles(state):
+    """(b) No drawn text lies under the acronym's letter tiles: a text whose
+    box is a fifth or more the tiles' ivory is hidden behind them."""
+    faults = []
+    for t in state.texts:
+        if not state.visible(t):
+            continue
+        l, t_, r, b = t.box
+        area = state.image.crop((max(0, l), max(0, t_), min(state.image.width, r), min(state.image.height, b)))
+        size = max(1, area.width * area.height)
+        face = sum(n for n, c in area.getcolors(size) if c[:3] == TILE_FACE)
+        share = 2 if t.colour == TILE_FACE else 5  # ivory text is not its own cover
+        if face * share >= size:
+            faults.append("%s: %r lies under the letter tiles (%d%% of its box)" % (state.name, t, 100 * face // size))
     return faults
 
 

@@ -47,6 +47,21 @@ class DrawnArt(unittest.TestCase):
                 self.assertEqual(faults, [], faults_text(faults))
 
 
+    def test_the_longest_answer_time_fits_the_countdowns_caption(self):
+        # The caption shows " " + seconds + " secs" (Answer accepted after up
+        # to 99.9 seconds); a caption too narrow for it ends in "...". Measured
+        # in the display face, the wider of the two.
+        font_path = os.path.join(FONTS, "Zantsb__.ttf")
+        picture = next(p for p in self.art.pictures() if p["id"] == 24200)
+        for run in (r for r in picture["runs"] if r["first"] in (251, 253)):
+            for field in run["fields"]:
+                with self.subTest(frame=run["first"], style=field["style"]):
+                    width = legible.text_width(font_path, field["size"], " 99.9 secs")
+                    l, _, r, _ = field["rect"]
+                    self.assertLessEqual(width, r - l, "frame %d: %d pixels of text in a field %d wide"
+                                         % (run["first"], width, r - l))
+
+
 # One fault of each kind, each in a picture of its own.
 BROKEN_TABLE = r"""
 srf Srf\Broken.srf
@@ -137,17 +152,19 @@ READINGS = [
 
 # Faults the checks find that the art cannot mend, each with its cause; a
 # known fault that no longer shows fails too, so the list stays true.
-KNOWN = [
-    ("composition", "' 0.8 secs' at", "the answer count's cel is placed beyond the window's right edge by the "
-     "composition screen, whatever its frame's place"),
-    ("room-list", "'Keep It Clean' at", "the chooser leaves the clean-room choice shown over the room list"),
-    ("voting", "'09' at", "the countdown draws its digits in the given style's first colour (dark red) in one round "
-     "and its second (gold) in the other: no one ground serves both at 4.5:1"),
-]
+KNOWN = []
+
+
+# The golden files' prefixes of one state in each layout.
+LAYOUTS = ("game-", "game-800-", "game-1024-")
+
+
+def is_state(name, state):
+    return name in tuple(prefix + state for prefix in LAYOUTS)
 
 
 def known(fault):
-    return any(fault.split(":")[0] in ("game-" + s, "game-800-" + s) and text in fault for s, text, _ in KNOWN)
+    return any(is_state(fault.split(":")[0], s) and text in fault for s, text, _ in KNOWN)
 
 
 class GoldenStates(unittest.TestCase):
@@ -155,10 +172,11 @@ class GoldenStates(unittest.TestCase):
     def setUpClass(cls):
         cls.states = golden_states()
 
-    def test_there_are_states_in_both_layouts(self):
+    def test_there_are_states_in_every_layout(self):
         names = [s.name for s in self.states]
         self.assertIn("game-composition", names)
         self.assertIn("game-800-composition", names)
+        self.assertIn("game-1024-composition", names)
 
     def each(self, check):
         faults = []
@@ -173,11 +191,14 @@ class GoldenStates(unittest.TestCase):
             faults += legible.overlapping_texts(state) + legible.low_contrast_texts(state)
         for where, text, why in KNOWN:
             with self.subTest(state=where):
-                self.assertTrue(any(f.split(":")[0] in ("game-" + where, "game-800-" + where) and text in f
+                self.assertTrue(any(is_state(f.split(":")[0], where) and text in f
                                     for f in faults), "no longer seen, take it off the list: " + why)
 
     def test_no_two_drawn_texts_overlap(self):
         self.each(legible.overlapping_texts)
+
+    def test_no_drawn_text_lies_under_the_letter_tiles(self):
+        self.each(legible.texts_under_tiles)
 
     def test_every_drawn_text_stands_out_from_its_ground(self):
         self.each(legible.low_contrast_texts)
@@ -189,7 +210,7 @@ class GoldenStates(unittest.TestCase):
         faults = []
         for state in self.states:
             for where, wanted, what in READINGS:
-                if state.name not in ("game-" + where, "game-800-" + where):
+                if not is_state(state.name, where):
                     continue
                 if what == "acronym":
                     faults += legible.acronym_reads_as(state, wanted)

@@ -168,16 +168,16 @@ class GameClientLive : public ::testing::Test {
         << testbed.RoomBotLog();
   }
 
-  // What the placeholder art shows (game window coordinates): the radio
+  // What the game's art shows (game window coordinates): the radio
   // markers of the chooser's room options at their centres (frame 31 on:
   // the red dot, 33 off: ivory), the off look of its Continue button, the room list's third column at its first row
   // (selected rows are navy, the empty list black), the instructions' card
   // "Press spacebar to continue" and the control panel's checked boxes.
-  static constexpr int kChooseForMe[2] = {340, 150};
-  static constexpr int kLetMeChoose[2] = {340, 190};
+  static constexpr int kChooseForMe[2] = {195, 150};
+  static constexpr int kLetMeChoose[2] = {195, 190};
   static constexpr int kContinueFrame[2] = {481, 440};
   static constexpr int kListRow[2] = {320, 138};
-  static constexpr int kSpacebarCard[2] = {140, 375};
+  static constexpr int kSpacebarCard[2] = {140, 439};
   static constexpr uint32_t kMarkerOn = 0x993333, kMarkerOff = 0xFFFFCC, kButtonFrame = 0xDDDDDD;
   static constexpr uint32_t kSelectedRow = 0x000080, kEmptyList = 0x000000, kCardColour = 0x333333;
   static constexpr uint32_t kPanelCheck = 0x339933;

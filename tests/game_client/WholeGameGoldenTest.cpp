@@ -109,7 +109,10 @@ TEST_P(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
   game.Type("Big red wagon");
   game.Step(20);
   game.Key(plat::VK_RETURN);
-  ExpectState("game-composition", [&] { return Sent("response answer"); }, 30);
+  ASSERT_TRUE(game.StepUntil([&] { return Sent("response answer"); }));
+  // The bot counts the answers in: the count comes up below the tiles.
+  game.Bot("answer_received 2");
+  ExpectState("game-composition", [] { return true; }, 60);
 
   game.Bot("start_voting_round 20000 10000 1");
   game.Bot("start_list answer 3");
@@ -278,7 +281,8 @@ TEST_P(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, WholeGame,
-                         ::testing::Values(Layout{640, 480, "game-"}, Layout{800, 600, "game-800-"}),
+                         ::testing::Values(Layout{640, 480, "game-"}, Layout{800, 600, "game-800-"},
+                                           Layout{1024, 768, "game-1024-"}),
                          [](const ::testing::TestParamInfo<Layout>& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

@@ -183,22 +183,22 @@ TEST(RealWindow, APlayerClicksIntoARoomAnswersARoundAndSeesItsResults) {
                             [](const std::vector<uint32_t>& p) { return at(p, 481, 440) == kButtonFrame; }, &before))
       << "the chooser's Continue";
   // The radio markers (frames 31 on, 33 off) sit at the left of their
-  // buttons, read at their centres: Keep It Clean (40, 140) is checked, so
-  // is Choose a Room for Me (330, 140); Let Me Choose a Room (330, 180) is not.
-  EXPECT_EQ(at(before, 340, 150), at(before, 50, 150));
-  EXPECT_NE(at(before, 340, 190), at(before, 340, 150));
+  // buttons, read at their centres: Keep It Clean (296, 36, in the title
+  // panel) is checked, so is Choose a Room for Me (185, 140); Let Me Choose
+  // a Room (185, 180) is not.
+  EXPECT_EQ(at(before, 195, 150), at(before, 306, 46));
+  EXPECT_NE(at(before, 195, 190), at(before, 195, 150));
 
-  ASSERT_EQ(click(465, 196), 0);  // Let Me Choose a Room
-  const uint32_t checked = at(before, 50, 150);
+  ASSERT_EQ(click(330, 196), 0);  // Let Me Choose a Room
+  const uint32_t checked = at(before, 306, 46);
   ASSERT_TRUE(waitForScreen(x.display(), testbed.Folder() + "/let-me-choose.png",
-                            [&](const std::vector<uint32_t>& p) { return at(p, 340, 190) == checked; }, &after));
-  EXPECT_EQ(at(after, 340, 190), at(before, 50, 150));  // now checked
-  EXPECT_EQ(at(after, 340, 150), at(before, 340, 190));  // and the other one not
+                            [&](const std::vector<uint32_t>& p) { return at(p, 195, 190) == checked; }, &after));
+  EXPECT_EQ(at(after, 195, 190), at(before, 306, 46));  // now checked
+  EXPECT_EQ(at(after, 195, 150), at(before, 195, 190));  // and the other one not
 
   ASSERT_EQ(click(540, 440), 0);  // Continue: the room list
   ASSERT_TRUE(waitForSelectedRow(x.display(), testbed.Folder() + "/room-list.png", 138));
-  // The second row, "Linked Room" (after "Full Room"), in its third column:
-  // the placeholder art puts the kind buttons over the first two.
+  // The second row, "Linked Room" (after "Full Room"), in its third column.
   ASSERT_EQ(click(400, 154), 0);
   ASSERT_TRUE(waitForSelectedRow(x.display(), testbed.Folder() + "/room-list.png", 154));
   ASSERT_EQ(click(540, 440), 0);  // Continue: take it
@@ -208,7 +208,7 @@ TEST(RealWindow, APlayerClicksIntoARoomAnswersARoundAndSeesItsResults) {
   // "Press spacebar to continue" goes at once; the bot has the player once
   // the host's last words are spoken.
   ASSERT_TRUE(waitForScreen(x.display(), testbed.Folder() + "/room.png",
-                            [](const std::vector<uint32_t>& p) { return at(p, 140, 375) == kSpacebarCard; }))
+                            [](const std::vector<uint32_t>& p) { return at(p, 140, 439) == kSpacebarCard; }))
       << "the instructions' closing card";
   // The keyboard goes to the game's window in the shell's, as the shell
   // hands it over.
@@ -221,7 +221,7 @@ TEST(RealWindow, APlayerClicksIntoARoomAnswersARoundAndSeesItsResults) {
   plat::setFocus(gameWindow);
   ASSERT_EQ(xdotool({"key", "space"}), 0);
   ASSERT_TRUE(waitForScreen(x.display(), testbed.Folder() + "/skipped.png",
-                            [](const std::vector<uint32_t>& p) { return at(p, 140, 375) != kSpacebarCard; }))
+                            [](const std::vector<uint32_t>& p) { return at(p, 140, 439) != kSpacebarCard; }))
       << "the card goes with the first press";
   EXPECT_TRUE(pumpUntil([&] { return testbed.RoomBotLog().find("playing ") != std::string::npos; }, 30000))
       << testbed.RoomBotLog();

@@ -71,7 +71,7 @@ TEST(RealWidgets, APlayerClicksIntoAnEntryTypesAndPressesAButton) {
     style->SetPictureId(1000);
     style->SetStateFrames(33, 35, 0, 0, 0, 0);
     ButtonControl button(&owner);
-    button.Setup(17, 540, "", "RealPush", ButtonControl::kPush, 200);
+    button.Setup(21, 540, "", "RealPush", ButtonControl::kPush, 200);
     TextEntryField entry(&owner);
     entry.Create(24, 24100, 51, 62, 75, 40, 300, 0);
     owner.SendEventCode(&button, ET_Start);
@@ -94,8 +94,8 @@ TEST(RealWidgets, APlayerClicksIntoAnEntryTypesAndPressesAButton) {
         },
         5000));
     plat::setFocus(GetMainWindowHandle());
-    // Into the entry (60..580 x 340..380): the click takes the keyboard focus.
-    ASSERT_TRUE(x.xdotool({"search", "--onlyvisible", "--name", "shell", "mousemove", "--window", "%1", "300", "360", "click", "1"}));
+    // Into the entry (41..395 x 300..340): the click takes the keyboard focus.
+    ASSERT_TRUE(x.xdotool({"search", "--onlyvisible", "--name", "shell", "mousemove", "--window", "%1", "300", "320", "click", "1"}));
     ASSERT_TRUE(zevtest::waitUntil(
         [&] {
           pass();
@@ -111,8 +111,8 @@ TEST(RealWidgets, APlayerClicksIntoAnEntryTypesAndPressesAButton) {
         },
         5000);
     EXPECT_STREQ(entry.GetText(text, sizeof text), "hello");
-    // The push button (140..320 x 300..340).
-    ASSERT_TRUE(x.xdotool({"search", "--onlyvisible", "--name", "shell", "mousemove", "--window", "%1", "200", "320", "click", "1"}));
+    // The push button (140..320 x 350..390), below the entry.
+    ASSERT_TRUE(x.xdotool({"search", "--onlyvisible", "--name", "shell", "mousemove", "--window", "%1", "200", "370", "click", "1"}));
     zevtest::waitUntil(
         [&] {
           pass();

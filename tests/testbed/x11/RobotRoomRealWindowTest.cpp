@@ -176,29 +176,27 @@ TEST(TestbedRobotsRealWindow, APersonsAnswerCompetesWithTheRobotsOnTheVotingScre
   ASSERT_TRUE(pump(
       [&] {
         const std::string path = shot("options");
-        return reads(path, 380, 180, 200, 34, "let choose room") && reads(path, 500, 428, 90, 26, "continue");
+        return reads(path, 205, 180, 250, 34, "let choose room") && reads(path, 500, 428, 90, 26, "continue");
       },
       30000))
       << "the options";
-  ASSERT_EQ(click(475, 198), 0);
+  ASSERT_EQ(click(330, 198), 0);
   // Its radio mark, at the left of its button, now looks as the checked
-  // "Keep It Clean"'s does.
+  // "Keep It Clean"'s (in the title panel) does.
   ASSERT_TRUE(pump([&] { const std::string path = shot("let-me-choose");
-                         return pixelAt(path, 340, 190) == pixelAt(path, 50, 150); },
+                         return pixelAt(path, 195, 190) == pixelAt(path, 306, 46); },
                    15000));
   ASSERT_EQ(click(540, 441), 0);
   // The room list: its first row chosen; then "Linked Room", read in the
-  // list, is clicked in its third column (the options' buttons still cover
-  // the first two). A chosen row's left edge in that column is no longer the
-  // empty list's colour.
+  // list, is clicked in its third column. A chosen row's left edge in that
+  // column is no longer the empty list's colour.
   auto rowChosen = [&](int y) {
     const std::string path = shot("room-list");
     return pixelAt(path, 320, y) != pixelAt(path, 320, 330);
   };
   ASSERT_TRUE(pump([&] { return rowChosen(138); }, 15000)) << "the room list";
-  // The options' radio mark still covers the start of "Linked", so its row
-  // is the one whose name reads "... Room" with neither "Full" nor "Test"
-  // on it.
+  // Its row is the one whose name reads "... Room" with neither "Full" nor
+  // "Test" on it.
   int linkedRow = 0;
   ASSERT_TRUE(pump(
       [&] {
@@ -221,7 +219,7 @@ TEST(TestbedRobotsRealWindow, APersonsAnswerCompetesWithTheRobotsOnTheVotingScre
       << testbed.RoomBotLog();
   // The instructions go with the space bar.
   // The instructions' closing card "Press spacebar to continue".
-  ASSERT_TRUE(pump([&] { return reads(shot("instructions"), 120, 335, 400, 44, "press spacebar continue"); }, 30000))
+  ASSERT_TRUE(pump([&] { return reads(shot("instructions"), 120, 402, 400, 54, "press spacebar continue"); }, 30000))
       << "the instructions' closing card";
   // The keyboard goes to the game's window in its host's, as the shell hands it over.
   plat::HWND gameWindow = nullptr;
