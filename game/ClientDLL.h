@@ -6,13 +6,8 @@
 
 #include <cstdint>
 
+#include "game/ShellCallbacks.h"
 #include "plat/types.h"
-
-// The shell's callbacks. ShellQueryValue answers a named member value as text
-// (never null from a sound shell; a null answer refuses the start).
-// ShellTransformValue is stored and never called by the game.
-using ShellQueryValueProc = const char* (*)(const char* name);
-using ShellTransformValueProc = uint32_t (*)(uint32_t value);
 
 extern "C" {
 int ClientDLLstart(plat::HINSTANCE instance, plat::HWND parent, int32_t left, int32_t top, int32_t right,

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/ClientDLL.h"
+#include "game/ShellCallbacks.h"
 #include "plat/types.h"
 
 struct ClientDLLstartRecord {

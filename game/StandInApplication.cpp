@@ -3,7 +3,7 @@
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "game/Desktop.h"
-#include "game/xKeyQueue.h"
+#include "game/xPump.h"
 
 StandInApplication::StandInApplication() { xSuspendDesktop(); }
 

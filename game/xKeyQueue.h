@@ -1,6 +1,7 @@
 #pragma once
 // The game thread's key queue: up to 16 key codes in arrival order, filled by
-// the dispatcher from key-down and character messages. Game thread only.
+// the dispatcher from key-down and character messages; xKeyQueueGet (with
+// the pump, xPump.h) waits for them. Game thread only.
 
 #include <cstdint>
 
@@ -14,8 +15,8 @@ constexpr uint16_t KEYQ_NO_PUMP = 4;    // do not pump before the first look
 // Appends a code; returns 1, or 0 when 16 are queued already (the code is lost).
 int xKeyQueuePush(int16_t code);
 void xKeyQueueClear();
-// The oldest code, or 0 (see the flags); may pump messages, and so may raise.
-int16_t xKeyQueueGet(uint16_t flags);
+// The oldest code, left queued when peeking; 0 when none is queued.
+int16_t xKeyQueueTake(bool peek);
 int xKeyQueueCount();
 // Hooks of the master keyboard focus; nothing to do.
 void xKeyQueueStartup();

@@ -13,6 +13,8 @@
 #include "plat/queue.h"
 
 namespace {
+constexpr plat::DWORD kKeyWaitSliceMs = 33;
+
 int16_t navigationCode(plat::WPARAM virtualKey) {
   switch (virtualKey) {
     case plat::VK_UP: return KEY_UP;
@@ -112,4 +114,16 @@ void xSetHookWindow(plat::HWND window) {
 
 void xClearHookWindow(plat::HWND window) {
   if (xGameThread().hookWindow == window) xGameThread().hookWindow = nullptr;
+}
+
+int16_t xKeyQueueGet(uint16_t flags) {
+  if (xKeyQueueCount() == 0 && !(flags & KEYQ_NO_PUMP)) xPumpMessage();
+  while (xKeyQueueCount() == 0) {
+    if (flags & KEYQ_NO_WAIT) return 0;
+    // Yield until something arrives (the 33 ms thread timer bounds the wait)
+    // instead of spinning on an empty queue.
+    plat::waitForMessage(kKeyWaitSliceMs);
+    xPumpMessage();
+  }
+  return xKeyQueueTake((flags & KEYQ_PEEK) != 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The game thread's message pump and dispatcher. Game thread only.
 
+#include "game/xKeyQueue.h"
 #include "plat/types.h"
 
 // Message the hook window receives for every game-thread message (lParam: the MSG).
@@ -23,3 +24,6 @@ void xClearModelessDialog(plat::HWND dialog);
 void xSetHookWindow(plat::HWND window);
 void xClearHookWindow(plat::HWND window);
 
+// The oldest code of the key queue, or 0 (see the KEYQ_ flags); pumps
+// messages while it waits, and so may raise.
+int16_t xKeyQueueGet(uint16_t flags);

@@ -28,6 +28,21 @@ bool TBuffer::Write(const uint8_t* bytes, int n) {
   return true;
 }
 
+uint8_t* TBuffer::FreeSpan(int* n) {
+  *n = data_ ? std::min(Free(), capacity_ - writePos_) : 0;
+  return data_ ? data_.get() + writePos_ : nullptr;
+}
+
+bool TBuffer::Commit(int n) {
+  int span = 0;
+  FreeSpan(&span);
+  if (n < 0 || n > span) return false;
+  writePos_ = capacity_ > 0 ? (writePos_ + n) % capacity_ : 0;
+  used_ += n;
+  totalWritten_ += uint32_t(n);
+  return true;
+}
+
 bool TBuffer::Peek(uint8_t* dest, int n) const {
   if (n < 0 || n > used_) return false;
   if (n == 0) return true;

@@ -18,6 +18,11 @@ class TBuffer {
   uint32_t TotalWritten() const { return totalWritten_; }
   // False when n > Free; else appends n bytes.
   bool Write(const uint8_t* bytes, int n);
+  // The free bytes that follow the data in one piece (up to the ring's end),
+  // for a receive straight into the buffer; Commit then appends the n bytes
+  // written there (false when n exceeds that piece).
+  uint8_t* FreeSpan(int* n);
+  bool Commit(int n);
   // False when n > Used; else copies n bytes without removing them.
   bool Peek(uint8_t* dest, int n) const;
   // False when n <= 0 or n > Used; else copies and removes n bytes.

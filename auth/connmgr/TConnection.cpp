@@ -56,15 +56,17 @@ bool TConnection::IsConnected() const { return state == CS_CONNECTED && TSocket:
 
 int TConnection::FillReceiveBuffer() {
   if (!receive_) return -1;
-  const int size = std::min(kMaxIoChunk, receive_->Free());
+  // Straight into the ring, as much as its free piece holds: a download
+  // read a kilobyte a call spent its time in the calls.
+  int size = 0;
+  uint8_t* span = receive_->FreeSpan(&size);
   if (size == 0) {
     lastError_ = plat::WSAEWOULDBLOCK;
     return -1;
   }
-  uint8_t chunk[kMaxIoChunk];
-  const int n = Receive(chunk, size);
+  const int n = Receive(span, size);
   if (n <= 0) return n;
-  receive_->Write(chunk, n);
+  receive_->Commit(n);
   return n;
 }
 

@@ -56,16 +56,21 @@ class StepMessageLease {
 }  // namespace
 
 void EventHandler::execute() {
-  const uint32_t start = xGetMilliseconds();
-  {
+  // An empty queue reads no clock: most objects have nothing queued in a
+  // step, and the clock read was their whole cost.
+  if (count_ > 0) {
     StepMessageLease lease;
     Msg& event = lease.message();
     // Elapsed time, not a deadline, so the budget holds across the clock's
-    // wrap; the start reading is the first event's check.
-    for (uint32_t now = start; now - start < kBatchBudgetMs; now = xGetMilliseconds()) {
+    // wrap. The coarse clock, read before each event but the first and only
+    // while events are left: a few ms of resolution is plenty for 200 ms,
+    // and the precise clock cost more than handling a line.
+    const uint32_t start = xGetMillisecondsCoarse();
+    for (;;) {
       int32_t code = RemoveHeadEventQueue(&event);
       if (code == 0 || code == ET_EndOfBatch) break;
       HandleEvent(event);
+      if (count_ == 0 || xGetMillisecondsCoarse() - start >= kBatchBudgetMs) break;
     }
   }
   if (GetActive()) {

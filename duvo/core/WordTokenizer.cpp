@@ -41,9 +41,14 @@ WordTokenizer::WordTokenizer() {
 
 int16_t WordTokenizer::Tokenize(const char* text, size_t length, int maxWords) {
   size_t n = text ? strnlen(text, std::min(length, kMaxLine)) : 0;
-  if (n) std::memcpy(working_, text, n);
+  // Both copies from the caller's text: copying the first copy would read
+  // bytes still in flight to it.
+  if (n) {
+    std::memcpy(working_, text, n);
+    std::memcpy(untouched_, text, n);
+  }
   working_[n] = '\0';
-  std::memcpy(untouched_, working_, n + 1);
+  untouched_[n] = '\0';
   copiedLength_ = static_cast<int16_t>(n + 1);
   wordCount_ = 0;
 

@@ -13,6 +13,8 @@ void xSetTickSource(xTickSource source) { tickSource = source; }
 
 uint32_t xGetMilliseconds() { return ticks() - theTimeZero; }
 
+uint32_t xGetMillisecondsCoarse() { return (tickSource ? tickSource() : plat::coarseTickCount()) - theTimeZero; }
+
 void xResetMilliseconds() { theTimeZero = ticks(); }
 
 int xTimeIsLaterThan(uint32_t time) { return static_cast<int32_t>(xGetMilliseconds() - time) > 0 ? 1 : 0; }

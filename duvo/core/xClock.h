@@ -6,6 +6,9 @@
 
 // Milliseconds since the zero point, as an unsigned 32-bit number that wraps.
 uint32_t xGetMilliseconds();
+// The same clock at the system timer's resolution (a few ms; the tick source
+// when a test installed one): cheap enough to read once per event.
+uint32_t xGetMillisecondsCoarse();
 // Makes now the zero point, so xGetMilliseconds restarts near 0.
 void xResetMilliseconds();
 // 1 when `time` lies strictly in the past (wrap-safe for spans below 2^31 ms).

@@ -5,7 +5,6 @@
 #include "duvo/core/xError.h"
 #include "duvo/io/xFile.h"
 #include "game/ReadFileVersion.h"
-#include "game/screens/GameDialogWindows.h"
 #include "game/xPump.h"
 
 namespace {

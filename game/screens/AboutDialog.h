@@ -6,7 +6,7 @@
 // remove it again. At most one exists. Game thread only.
 //
 // The dialog's window is a view: by default the dialog toolkit's window of
-// template 102 (GameDialogWindows.h), whose dialog procedure forwards here
+// template 102 (MakeAboutDialogWindow, AboutDialogWindow.cpp), whose dialog procedure forwards here
 // (WM_INITDIALOG to OnInitDialog, WM_CHAR to OnChar, WM_COMMAND to
 // OnCommand, WM_CLOSE to OnClose, WM_DESTROY to OnDestroy). While open it is
 // the game thread's modeless dialog when no other one is.
@@ -43,6 +43,8 @@ class AboutDialogView {
 // toolkit's window again.
 using AboutDialogViewFactory = std::unique_ptr<AboutDialogView> (*)(plat::HWND parent);
 void SetAboutDialogViewFactory(AboutDialogViewFactory factory);
+// The factory installed by default: the toolkit's window of template 102.
+std::unique_ptr<AboutDialogView> MakeAboutDialogWindow(plat::HWND parent);
 
 class AboutDialog {
  public:

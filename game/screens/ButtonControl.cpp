@@ -9,7 +9,6 @@
 #include "duvo/gfx/MouseInput.h"
 #include "duvo/gfx/StyledTextFields.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/screens/ButtonGrid.h"
 #include "game/screens/ButtonStyle.h"
 #include "game/screens/MouseAreas.h"
 #include "game/screens/PictureLayer.h"
@@ -23,7 +22,7 @@ constexpr int32_t kBaseDepthStep = 10;
 }  // namespace
 
 ButtonControl::ButtonControl(EventHandler* parent)
-    : EventHandler(parent), grid_(dynamic_cast<ButtonGrid*>(parent)) {}
+    : EventHandler(parent), grid_(dynamic_cast<ButtonCells*>(parent)) {}
 
 ButtonControl::~ButtonControl() {
   ReleaseMouse();

@@ -3,8 +3,9 @@
 // radio button drawn from the cels of its own picture layer (cel n shows
 // draw state n), with an optional label in a text field, and a mouse region
 // over its hit rectangle. How it looks comes from its named ButtonStyle.
-// The same code serves the cells of a ButtonGrid, which then supplies the
-// cell's rectangle, label drawing and visibility.
+// The same code serves the cells of a container such as ButtonGrid: a
+// parent that is ButtonCells supplies the cell's rectangle, label drawing
+// and visibility, so the button needs to know nothing more of it.
 //
 // Draw states: 0 base (label art, at depth + 10), 1 appear, 2 disappear,
 // 3 off, 4 turning on, 5 on, 6 turning off. The look is 0 off, 1 turning on,
@@ -20,10 +21,24 @@
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xAllocator.h"
 
-class ButtonGrid;
 class ButtonStyle;
 class MouseInput;
 class PictureLayer;
+
+// What a parent whose buttons are its cells does for them; the button of row
+// r and column c has id r and value c.
+class ButtonCells {
+ public:
+  virtual xRect CellRect(int32_t row, int32_t column) const = 0;
+  virtual int32_t CellTextField(int32_t row, int32_t column) const = 0;
+  virtual bool IsRowVisible(int32_t row) const = 0;
+  virtual void DrawCellLabel(int32_t row, int32_t column, const char* label, const ButtonStyle* style) = 0;
+  virtual void HideCellLabel(int32_t row, int32_t column) = 0;
+  virtual void PlaceCellLabel(int32_t row, int32_t column, xPoint offset) = 0;
+
+ protected:
+  ~ButtonCells() = default;
+};
 
 class ButtonControl : public EventHandler {
  public:
@@ -94,7 +109,7 @@ class ButtonControl : public EventHandler {
 
   PictureLayer* layer_ = nullptr;
   MouseInput* mouse_ = nullptr;
-  ButtonGrid* grid_ = nullptr;
+  ButtonCells* grid_ = nullptr;
   ButtonStyle* style_ = nullptr;
   int32_t depth_ = 0;
   int32_t id_ = -1;

@@ -16,12 +16,12 @@
 
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xAllocator.h"
+#include "game/screens/ButtonControl.h"
 
-class ButtonControl;
 class ButtonStyle;
 class PictureLayer;
 
-class ButtonGrid : public EventHandler {
+class ButtonGrid : public EventHandler, public ButtonCells {
  public:
   static constexpr int kMaxRowTexts = 5;
 
@@ -52,12 +52,12 @@ class ButtonGrid : public EventHandler {
   const char* GetButtonStyleName() const { return styleName_.c_str(); }
 
   // Services of the cell buttons.
-  xRect CellRect(int32_t row, int32_t column) const;
-  int32_t CellTextField(int32_t row, int32_t column) const;
-  bool IsRowVisible(int32_t row) const { return row >= top_ && row < top_ + visibleRows_; }
-  void DrawCellLabel(int32_t row, int32_t column, const char* label, const ButtonStyle* style);
-  void HideCellLabel(int32_t row, int32_t column);
-  void PlaceCellLabel(int32_t row, int32_t column, xPoint offset);
+  xRect CellRect(int32_t row, int32_t column) const override;
+  int32_t CellTextField(int32_t row, int32_t column) const override;
+  bool IsRowVisible(int32_t row) const override { return row >= top_ && row < top_ + visibleRows_; }
+  void DrawCellLabel(int32_t row, int32_t column, const char* label, const ButtonStyle* style) override;
+  void HideCellLabel(int32_t row, int32_t column) override;
+  void PlaceCellLabel(int32_t row, int32_t column, xPoint offset) override;
 
   int32_t GetTop() const { return top_; }
   int32_t GetTopMaximum() const { return topMax_; }

@@ -68,7 +68,7 @@ void ResetChooserWelcome() { gWelcomePlayed = false; }
 ChooseGameScreen::ChooseGameScreen(EventHandler* parent) : EventHandler(parent) {}
 
 ChooseGameScreen::~ChooseGameScreen() {
-  rooms_.clear();
+  rooms_.Clear();
   for (ButtonControl*& radio : radios_) delete radio;
   for (ButtonControl* button : {back_, continue_, find_, findFriends_, goTo_, chooseRoom_}) delete button;
   delete entry_;
@@ -157,8 +157,7 @@ void ChooseGameScreen::Start(const Msg& event) {
   continueShown_ = selectionUnusable_ = listStarted_ = listComplete_ = lobbyLoggedOn_ = leftLobby_ = 0;
   closingDone_ = closing_ = roomTaken_ = userAction_ = returningByBack_ = goToShown_ = 0;
   listHidden_ = 1;
-  rooms_.clear();
-  rowRooms_.clear();
+  rooms_.Clear();
   clipsPlayed_.clear();
   idleMs_ = kIdleMs;
   PostEventCode(proxy_, ET_Start);
@@ -264,8 +263,7 @@ void ChooseGameScreen::OnStop() {
 }
 
 void ChooseGameScreen::OnStopped() {
-  rooms_.clear();
-  rowRooms_.clear();
+  rooms_.Clear();
   for (int32_t r = 0; r < kRadios; ++r) HideButton(radios_[r], radioShown_[r]);
   HideButton(back_, backShown_);
   HideContinue();

@@ -16,6 +16,7 @@
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xAllocator.h"
 #include "game/GameRoomRecord.h"
+#include "game/screens/ChooserRooms.h"
 
 struct DispatchInfo;
 class ButtonControl;
@@ -33,9 +34,7 @@ class ChooseGameScreen : public EventHandler {
   static constexpr uint32_t kIdleMs = 60000;
   static constexpr uint32_t kLongIdleMs = 120000;
   static constexpr uint32_t kClosingMs = 3000;
-  // Room entries kept from the lobby bot; a bot that announces or sends more
-  // is not followed further.
-  static constexpr int32_t kMaxRoomEntries = 1000;
+  static constexpr int32_t kMaxRoomEntries = ChooserRooms::kMaxEntries;
   static constexpr int32_t kPageRows = 14;
   enum Page : int32_t { kOptions = 0, kRoomList = 1, kFindFriend = 2, kNoPage = 3 };
   enum Kind : int32_t { kClean = 0, kAdult = 1 };
@@ -48,8 +47,8 @@ class ChooseGameScreen : public EventHandler {
   void Setup(int32_t depthBase);
   int HandleEvent(Msg& event) override;
 
-  // Rating of a room for the player (see the .cpp); lenient lets rows with a
-  // chance below 100 count.
+  // Rating of a room for the player (see ChooserRooms); lenient lets rows
+  // with a chance below 100 count.
   static int32_t RateRoom(int32_t players, int32_t highScore, bool lenient);
   // A room of the kind for the player, or null; strict refuses ratings below 1000.
   RoomListEntry* PickRoom(bool strict);
@@ -67,11 +66,11 @@ class ChooseGameScreen : public EventHandler {
   bool IsLobbyLoggedOn() const { return lobbyLoggedOn_ != 0; }
   bool IsRoomTaken() const { return roomTaken_ != 0; }
   bool IsClosing() const { return closing_ != 0; }
-  int32_t RoomCount() const { return static_cast<int32_t>(rooms_.size()); }
-  const RoomListEntry& Room(int32_t i) const { return rooms_[static_cast<size_t>(i)]; }
+  int32_t RoomCount() const { return rooms_.Count(); }
+  const RoomListEntry& Room(int32_t i) const { return rooms_.At(i); }
   // The room of a list row, or null.
-  const RoomListEntry* RoomOfRow(int32_t row) const;
-  int32_t RowCount() const { return static_cast<int32_t>(rowRooms_.size()); }
+  const RoomListEntry* RoomOfRow(int32_t row) const { return rooms_.RoomOfRow(row); }
+  int32_t RowCount() const { return rooms_.RowCount(); }
   ScrollingListBox* List() const { return list_; }
   ButtonControl* RadioButton(int32_t which) const { return radios_[which]; }
   ButtonControl* BackButton() const { return back_; }
@@ -120,7 +119,6 @@ class ChooseGameScreen : public EventHandler {
   void ClearRoomInfo();
   void SelectRow(int32_t row);
   bool SelectionUsable() const;
-  bool RoomFitsKind(const RoomListEntry& room) const;
   void ApplySoundSettings();
 
   int32_t depth_ = 0;
@@ -140,8 +138,7 @@ class ChooseGameScreen : public EventHandler {
   TextEntryField* entry_ = nullptr;
   ScrollingListBox* list_ = nullptr;
   const DispatchInfo* dispatch_ = nullptr;
-  xVector<RoomListEntry> rooms_;
-  xVector<int32_t> rowRooms_;
+  ChooserRooms rooms_;
   int32_t page_ = kNoPage;
   int32_t previousPage_ = kNoPage;
   int32_t kind_ = kClean;

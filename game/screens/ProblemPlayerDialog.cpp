@@ -13,7 +13,6 @@
 #include "game/xPump.h"
 #include "game/screens/ChatBox.h"
 #include "game/screens/ChatInputLine.h"
-#include "game/screens/GameDialogWindows.h"
 #include "game/screens/RoomPlayers.h"
 #include "game/screens/ScreenHost.h"
 

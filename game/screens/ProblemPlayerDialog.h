@@ -9,7 +9,8 @@
 // One dialog at a time. Game thread only.
 //
 // The dialog's window is a view (ProblemPlayerView): by default the dialog
-// toolkit's window of template 2002 or 2003 (GameDialogWindows.h), whose
+// toolkit's window of template 2002 or 2003 (MakeProblemPlayerWindow,
+// ProblemPlayerWindow.cpp), whose
 // dialog procedure forwards its messages here.
 
 #include <cstdint>
@@ -73,6 +74,8 @@ class ProblemPlayerView {
 // the toolkit's window again.
 using ProblemPlayerViewFactory = std::unique_ptr<ProblemPlayerView> (*)(plat::HWND parent, int32_t resource);
 void SetProblemPlayerViewFactory(ProblemPlayerViewFactory factory);
+// The factory installed by default: the toolkit's window of the template.
+std::unique_ptr<ProblemPlayerView> MakeProblemPlayerWindow(plat::HWND parent, int32_t resource);
 
 class ProblemPlayerDialog {
  public:

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/screens/GameDialogWindow.h"
-#include "game/screens/GameDialogWindows.h"
+#include "game/screens/ProblemPlayerDialog.h"
 #include "plat/controls.h"
 #include "plat/messages.h"
 #include "plat/msgbox.h"

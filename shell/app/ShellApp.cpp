@@ -140,6 +140,17 @@ void ShellApp::StartThread(plat::HANDLE& slot, void (ShellApp::*body)()) {
 }
 
 int ShellApp::Startup(plat::HINSTANCE instance, const std::string& commandLine) {
+  // The start-up runs once in a process: a second call (a host calling the
+  // export on a running shell) would make the core, the updater and the main
+  // window again under the running ones. It gets the first call's result,
+  // -2 while that call is still under way.
+  if (startupEntered_.exchange(true)) return startupResult_;
+  const int result = RunStartup(instance, commandLine);
+  startupResult_ = result;
+  return result;
+}
+
+int ShellApp::RunStartup(plat::HINSTANCE instance, const std::string& commandLine) {
   StartMilestoneClock();
   // 1. The program's names.
   const std::string programPath = plat::programPath();

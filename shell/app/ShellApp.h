@@ -70,7 +70,8 @@ class ShellApp : public ShellApplicationSeam {
   static ShellApp* Current();
 
   // 0: the main window was shown; -1: no configuration URL; -2: quitting, or
-  // a step failed after the URL was known.
+  // a step failed after the URL was known. Runs once; a later call changes
+  // nothing and returns the first call's result.
   int Startup(plat::HINSTANCE instance, const std::string& commandLine);
   int Run();
   void Shutdown();
@@ -122,6 +123,7 @@ class ShellApp : public ShellApplicationSeam {
   std::string SponsorMovie() const;
 
  private:
+  int RunStartup(plat::HINSTANCE instance, const std::string& commandLine);
   friend class ShellAppTestAccess;
   class LoginSeam;
   class AdShellSeam;
@@ -175,6 +177,8 @@ class ShellApp : public ShellApplicationSeam {
   std::atomic<bool> mainShown_{false};
   std::atomic<bool> active_{true};
   std::atomic<bool> startupDone_{false};
+  std::atomic<bool> startupEntered_{false};
+  std::atomic<int> startupResult_{-2};
   std::atomic<bool> displayEnabled_{false};
   std::atomic<bool> mainClosing_{false};  // the main window's close was accepted
   std::atomic<bool> sponsorPending_{true};

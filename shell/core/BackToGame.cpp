@@ -4,6 +4,7 @@
 #include "plat/keys.h"
 #include "plat/messages.h"
 #include "plat/queue.h"
+#include "plat/window.h"
 
 namespace shell {
 namespace {
@@ -48,10 +49,16 @@ plat::INT_PTR BackToGame::OnInitDialog(plat::WPARAM wParam, plat::LPARAM lParam)
 plat::LRESULT BackToGame::ButtonProc(plat::HWND button, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
   auto* self = reinterpret_cast<BackToGame*>(plat::getWindowLongPtr(button, plat::GWLP_USERDATA));
   if (!self || !self->buttonPrevProc_) return plat::defWindowProc(button, message, wParam, lParam);
+  const plat::WNDPROC previous = self->buttonPrevProc_;
   if (message == plat::WM_KEYDOWN && wParam == plat::VK_RETURN) {
+    // The shell's main loop hands keys to the focused control, not to the
+    // dialog, so Enter is the button's to turn into the command. The
+    // command brings the main window back, which ends this window and frees
+    // this object: nothing of either is touched after it.
     plat::sendMessage(plat::getParent(button), plat::WM_COMMAND, plat::IDOK, 0);
+    if (!plat::isWindow(button)) return 0;
   }
-  return plat::callWindowProc(self->buttonPrevProc_, button, message, wParam, lParam);
+  return plat::callWindowProc(previous, button, message, wParam, lParam);
 }
 
 }  // namespace shell

@@ -129,6 +129,32 @@ TEST(TBufferTest, WrapsAndFindsBlockEnds) {
   }
 }
 
+// A receive goes straight into the free piece after the data: up to the
+// ring's end while the data sits at its start, then the wrapped rest.
+TEST(TBufferTest, FreeSpanIsTheFreePieceUpToTheRingsEnd) {
+  TBuffer buffer(8);
+  ASSERT_TRUE(buffer.Init());
+  int span = 0;
+  uint8_t* at = buffer.FreeSpan(&span);
+  ASSERT_EQ(span, 8);
+  for (int i = 0; i < 5; ++i) at[i] = uint8_t(i + 1);
+  ASSERT_TRUE(buffer.Commit(5));
+  ASSERT_TRUE(buffer.Skip(3));  // data 4 5 at slots 3..4
+  at = buffer.FreeSpan(&span);
+  EXPECT_EQ(span, 3);  // slots 5..7; slots 0..2 are free too, but after the wrap
+  EXPECT_FALSE(buffer.Commit(4));
+  at[0] = 6, at[1] = 7, at[2] = 8;
+  ASSERT_TRUE(buffer.Commit(3));
+  at = buffer.FreeSpan(&span);
+  EXPECT_EQ(span, 3);  // the wrapped slots 0..2
+  at[0] = 9;
+  ASSERT_TRUE(buffer.Commit(1));
+  EXPECT_EQ(buffer.TotalWritten(), 9u);
+  uint8_t out[6] = {};
+  ASSERT_TRUE(buffer.Read(out, 6));
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 6), (std::vector<uint8_t>{4, 5, 6, 7, 8, 9}));
+}
+
 struct FramingCase {
   int mode;
   std::string wire;

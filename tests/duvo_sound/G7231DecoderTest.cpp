@@ -28,6 +28,7 @@
 #include "SoundPeers.h"
 #include "duvo/media/decoders/G7231ComfortNoise.h"
 #include "duvo/media/decoders/G7231Decoder.h"
+#include "duvo/media/decoders/G7231GainTables.h"
 
 namespace {
 
@@ -301,6 +302,19 @@ TEST(G7231SilenceWithoutDescriptor, EstimatedGainIsTheNearestLevel) {
       for (int code : best) found = found || gain == g7231::sidGainOfCode(code);
       EXPECT_TRUE(found) << "energy " << energy << " at shift " << shift << " gave " << gain;
     }
+}
+
+// The pitch prediction sums its five products in 32 bits: exact only while
+// no gain row's taps add up, in magnitude, to 65536 (times 32768 at most).
+TEST(G7231Tables, EveryRowsPitchTapsSumBelowTwoToThe31) {
+  struct Table { const int16_t* rows; int count; };
+  for (const Table& t : {Table{g7231::kAdaptiveGain85, 85}, Table{g7231::kAdaptiveGain170, 170}}) {
+    for (int row = 0; row < t.count; ++row) {
+      int64_t magnitude = 0;
+      for (int j = 0; j < g7231::kPitchTaps; ++j) magnitude += std::abs(t.rows[row * g7231::kAdaptiveGainRow + j]);
+      EXPECT_LT(magnitude * 32768, int64_t{1} << 31) << "row " << row << " of " << t.count;
+    }
+  }
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // the running sum only, and the packer's encoding read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "SoundPeers.h"
 #include "duvo/media/decoders/SoundFormat.h"
 #include "duvo/media/decoders/XimaSound.h"
+#include "vimbo/sound/adpcm_tables.h"
 
 namespace {
 
@@ -93,6 +95,54 @@ TEST(XimaSound, BlockCountIsCutToTheBlocksPresent) {
   int16_t out[kXimaBlockSamples];
   EXPECT_EQ(xDecodeXimaBlock(*steps, xima.data(), 5, out), 6);
   EXPECT_EQ(xDecodeXimaBlock(*steps, xima.data(), 1, out), 0);
+}
+
+// The decoding rule sample by sample, with the published step and index
+// tables (the movie player's copy, not the one under test):
+// delta = step/8 + step (code bit 4) + step/2 (bit 2) + step/4 (bit 1),
+// negated by bit 8; the sum clipped to -32767..32767 at every sample.
+std::vector<int16_t> decodeByTheRule(const Bytes& b, size_t bytes) {
+  int predictor = int16_t((b[0] << 8) | b[1]);
+  int index = std::min((b[0] << 8 | b[1]) & 0x7F, 88);
+  std::vector<int16_t> out;
+  for (size_t i = 2; i < bytes; ++i) {
+    for (int code : {b[i] & 15, b[i] >> 4}) {
+      const int step = vimbo::kAdpcmStepTable[index];
+      int delta = step >> 3;
+      if (code & 4) delta += step;
+      if (code & 2) delta += step >> 1;
+      if (code & 1) delta += step >> 2;
+      if (code & 8) delta = -delta;
+      predictor = std::clamp(predictor + delta, -32767, 32767);
+      index = std::clamp(index + vimbo::kAdpcmIndex4[code & 7], 0, 88);
+      out.push_back(int16_t(predictor));
+    }
+  }
+  return out;
+}
+
+// Random blocks of every kind: quiet ones whose step index sits at 0, loud
+// ones that clip at either end, headers anywhere, and cut blocks.
+TEST(XimaSound, EveryBlockDecodesAsTheRuleSampleBySample) {
+  const auto steps = table();
+  uint32_t seed = 2024;
+  auto random = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int trial = 0; trial < 4000; ++trial) {
+    Bytes b(kXimaBlockBytes);
+    for (auto& byte : b) byte = uint8_t(random());
+    const int kind = trial % 4;
+    for (size_t i = 2; i < b.size(); ++i) {
+      if (kind == 0) b[i] &= 0x33;        // small codes: the index falls to 0 and stays
+      else if (kind == 1) b[i] |= 0x44;   // big codes: the index climbs to 88, the sum clips
+      else if (kind == 2) b[i] &= 0x77;   // only rising: clips at the top
+    }
+    const size_t bytes = trial % 16 == 15 ? 2 + random() % 32 : kXimaBlockBytes;
+    int16_t out[kXimaBlockSamples];
+    const int n = xDecodeXimaBlock(*steps, b.data(), uint32_t(bytes), out);
+    const std::vector<int16_t> expected = decodeByTheRule(b, bytes);
+    ASSERT_EQ(n, int(expected.size()));
+    ASSERT_EQ(std::vector<int16_t>(out, out + n), expected) << "trial " << trial;
+  }
 }
 
 }  // namespace

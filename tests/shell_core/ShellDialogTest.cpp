@@ -125,11 +125,13 @@ TEST_F(ShellDialogs, BackToGameOnASecondThreadNamesTheGameAndBringsTheMainWindow
   // A click brings the main window back and leaves the window open.
   ASSERT_TRUE(plat::pressDialogButton(info.hwnd, plat::IDOK));
   ASSERT_TRUE(WaitUntil([&] { return application.count == 1; }));
-  // Enter on the focused button does the same, through the thread's own pump.
+  // Enter on the focused button does the same, once, through the thread's own pump.
   ASSERT_TRUE(plat::runOnDialogThread(info.hwnd, [&] { plat::setFocus(plat::getDlgItem(info.hwnd, plat::IDOK)); }));
   ASSERT_TRUE(plat::waitForDialogIdle(info.hwnd, kWait));
   ASSERT_TRUE(plat::injectKeyPress(plat::VK_RETURN));
   ASSERT_TRUE(WaitUntil([&] { return application.count >= 2; }));
+  ASSERT_TRUE(plat::waitForDialogIdle(info.hwnd, kWait));
+  EXPECT_EQ(application.count, 2) << "one Enter, one return to the game";
   EXPECT_TRUE(plat::isWindow(info.hwnd));
 
   // The main window, restored, ends it; the pump then ends at once.

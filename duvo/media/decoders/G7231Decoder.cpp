@@ -101,19 +101,26 @@ void synthesise(G7231State& state, const LpcFilter filters[kSubframes], const in
   std::memcpy(history, state.synthesisMemory, sizeof state.synthesisMemory);
   int16_t* y = history + kLpcOrder;
   // Each output waits on the one before it; only that newest term is left on
-  // the chain (held in a register), the older nine summed beside it. Integer
-  // sums in any order are the same sums.
-  int32_t last = y[-1];
+  // the chain, the older nine summed beside it. The two newest outputs stay
+  // in registers: read back from memory, the one before last would wait on
+  // its own store and become the longer chain. Integer sums in any order are
+  // the same sums.
+  int32_t last = y[-1], beforeLast = y[-2];
   for (int k = 0; k < kSubframes; ++k) {
     const int16_t* a = filters[k];
     for (int i = k * kSubframeLength; i < (k + 1) * kSubframeLength; ++i) {
-      int64_t older = 0;
-      for (int j = 1; j < kLpcOrder; ++j) older += int32_t(a[j]) * y[i - 1 - j];
-      const int64_t feedback = older + int64_t(int32_t(a[0]) * last);
-      // x / 2 - feedback in Q13 over 2: half scale, as the filter memory keeps it.
-      const int64_t acc = (int64_t(input[i]) << 13) - 2 * feedback;
-      const int16_t out = saturate16((acc + 0x2000) >> 14);
+      int64_t older = int64_t(int32_t(a[1]) * beforeLast);
+      for (int j = 2; j < kLpcOrder; ++j) older += int32_t(a[j]) * y[i - 1 - j];
+      // x / 2 - feedback in Q13 over 2: half scale, as the filter memory
+      // keeps it. All but the newest term's product is summed before it
+      // arrives, so the chain is a multiply, a subtract and a shift.
+      const int64_t beside = (int64_t(input[i]) << 13) - 2 * older + 0x2000;
+      const int64_t rounded = (beside - int64_t(2 * int32_t(a[0])) * last) >> 14;
+      // Clipping is rare: a predicted branch keeps it off the chain, where
+      // two conditional moves would sit on it.
+      const int16_t out = __builtin_expect(rounded == int16_t(rounded), 1) ? int16_t(rounded) : saturate16(rounded);
       y[i] = out;
+      beforeLast = last;
       last = out;
     }
   }

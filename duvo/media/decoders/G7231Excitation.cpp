@@ -26,10 +26,12 @@ void adaptiveContribution(const int16_t* past, int lag, const int16_t taps[kPitc
     if (++from == lag) from = 0;
   }
   for (int i = 0; i < kSubframeLength; ++i) {
-    int64_t sum = 0;
+    // 32 bits hold the sum exactly: no row of the gain tables has taps whose
+    // magnitudes add up to 65536, so the sum stays below 2^31.
+    int32_t sum = 0;
     for (int j = 0; j < kPitchTaps; ++j) sum += int32_t(periodic[i + j]) * taps[j];
     // Q14 taps: the sum doubled twice is the Q31 sample.
-    out[i] = roundHigh(saturate32(sum * 4));
+    out[i] = roundHigh(saturate32(int64_t(sum) * 4));
   }
 }
 

@@ -18,6 +18,11 @@
 // a real focus change (a click the window manager turned into focus, a tool)
 // activates the window that got it, unless a newer activation came first.
 //
+// Moves and destruction from outside: a window the window system or a tool
+// moved is moved in plat too (dialogs and boxes are placed over where it
+// is); a screen window another program destroyed closes its window as the
+// close button does, and an X error never ends the program.
+//
 // Not done here: several screens, input methods beyond SDL's text input.
 #include <SDL2/SDL.h>
 
@@ -45,6 +50,7 @@
 #include "plat/window.h"
 #include "sdl/SdlCursors.h"
 #include "sdl/SdlKeyMap.h"
+#include "sdl/SdlX11.h"
 #include "windows/window_system.h"
 
 namespace plat {
@@ -58,6 +64,10 @@ constexpr auto kRetireDelay = std::chrono::milliseconds(500);
 // How long after showing a window that is not active a focus event for it is
 // still the window system's answer to the showing.
 constexpr auto kShowSettle = std::chrono::milliseconds(1000);
+// A move seen on the screen is taken as the window system's own once no
+// other has followed it for this long (our own moves reach the screen in
+// steps, each reported).
+constexpr auto kMoveSettle = std::chrono::milliseconds(150);
 
 struct ScreenWindow {
   SDL_Window* window = nullptr;
@@ -66,6 +76,7 @@ struct ScreenWindow {
   int textureWidth = 0;
   int textureHeight = 0;
   HICON icon = nullptr;
+  uint64_t xWindow = 0;  // 0 when not on X
 };
 
 class SdlDisplayBackend : public DisplayBackend {
@@ -133,6 +144,10 @@ class SdlDisplayBackend : public DisplayBackend {
   }
 
   void cursorChanged() override { wake(); }
+
+  bool foreignForeground(DWORD* process, uint64_t* window) override {
+    return started_ && sdl::foreignKeyboardFocus(process, window);
+  }
 
   void shutdown(DWORD timeoutMs) override {
     if (!started_ || stopped_.exchange(true)) return;
@@ -210,6 +225,8 @@ class SdlDisplayBackend : public DisplayBackend {
                     : RECT{0, 0, desktop_.width, desktop_.height};
       detail::setDesktopMode(desktop_);
       SDL_StartTextInput();
+      sdl::keepXErrorsFromEndingTheProgram();
+      sdl::watchXEvents();
     }
     {
       std::lock_guard guard(lock_);
@@ -238,6 +255,8 @@ class SdlDisplayBackend : public DisplayBackend {
       };
       if (!pending_.empty()) until(nextPresent);
       if (!retired_.empty()) until(retired_.front().first);
+      if (!lost_.empty()) until(lost_.front().first);
+      for (const auto& [hwnd, move] : moves_) until(move.due);
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, timeout)) {
         handle(e);
@@ -260,6 +279,8 @@ class SdlDisplayBackend : public DisplayBackend {
       for (auto& request : requests) request();
       if (stopRequested()) return;
       for (HWND hwnd : changed) sync(hwnd);
+      followSettledMoves();
+      showLostWindowsAgain();
       // The window active now, not the one of the request: a later
       // activation may have come meanwhile.
       if (raiseWanted) raiseWindow(getActiveWindow());
@@ -322,6 +343,7 @@ class SdlDisplayBackend : public DisplayBackend {
       destroyScreenWindow(w);
       return false;
     }
+    w.xWindow = sdl::xWindowOf(w.window);
     return true;
   }
 
@@ -371,7 +393,9 @@ class SdlDisplayBackend : public DisplayBackend {
       if (getActiveWindow() != hwnd) shownInactive_[SDL_GetWindowID(w.window)] = Clock::now() + kShowSettle;
       keyboardToActive();
     } else {
-      SDL_SetWindowPosition(it->second.window, r.left, r.top);
+      // A move of the window system's not yet taken over stands (a retitle
+      // meanwhile must not put the window back).
+      if (!moves_.count(hwnd)) SDL_SetWindowPosition(it->second.window, r.left, r.top);
       SDL_SetWindowSize(it->second.window, std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
       SDL_SetWindowTitle(it->second.window, title.c_str());
     }
@@ -568,6 +592,9 @@ class SdlDisplayBackend : public DisplayBackend {
       return;
     }
     switch (e.type) {
+      case SDL_SYSWMEVENT:
+        if (const uint64_t gone = sdl::destroyedXWindow(e)) destroyedOutside(gone);
+        break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         const sdl::MappedKey key = sdl::mapKey(e.key.keysym);
@@ -625,6 +652,9 @@ class SdlDisplayBackend : public DisplayBackend {
       case SDL_WINDOWEVENT_EXPOSED:
         if (screen || hwnd) pending_.insert(hwnd);
         break;
+      case SDL_WINDOWEVENT_MOVED:
+        if (!screen && hwnd) movedOnScreen(hwnd, e.data1, e.data2);
+        break;
       // Focus events come late and in bursts: only where the keyboard is now counts.
       case SDL_WINDOWEVENT_FOCUS_GAINED:
         if (keyboardGivenOnShow(e.windowID, hwnd)) {
@@ -666,6 +696,88 @@ class SdlDisplayBackend : public DisplayBackend {
       if (gained && getActiveWindow() != hwnd) setActiveWindow(hwnd);
       if (!gained && getActiveWindow() == hwnd) setActiveWindow(nullptr);
     });
+  }
+
+  // ---- moves and destruction from outside -------------------------------------------
+
+  struct SeenMove {
+    POINT to;
+    Clock::time_point due;
+  };
+
+  // A place the screen reports for a window: ours (plat has the window
+  // there, or is moving it and a newer report follows) or the window
+  // system's, taken once it has settled.
+  void movedOnScreen(HWND hwnd, int x, int y) {
+    RECT r;
+    if (!getWindowRect(hwnd, &r)) return;
+    if (r.left == x && r.top == y) {
+      moves_.erase(hwnd);
+      return;
+    }
+    moves_[hwnd] = SeenMove{POINT{x, y}, Clock::now() + kMoveSettle};
+  }
+
+  // The window goes where the screen has it, moved by its owner (so its
+  // messages come on its thread); this thread never waits for that.
+  void followSettledMoves() {
+    const auto now = Clock::now();
+    for (auto it = moves_.begin(); it != moves_.end();) {
+      if (it->second.due > now) {
+        ++it;
+        continue;
+      }
+      const HWND hwnd = it->first;
+      const POINT to = it->second.to;
+      it = moves_.erase(it);
+      const ThreadId owner = getWindowThreadId(hwnd);
+      if (!owner || composed_) continue;
+      detail::postTaskToThread(owner, [hwnd, to] {
+        RECT r;
+        if (isWindow(hwnd) && getWindowRect(hwnd, &r) && (r.left != to.x || r.top != to.y))
+          setWindowPos(hwnd, nullptr, to.x, to.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      });
+    }
+  }
+
+  // Another program destroyed a screen window (xdotool windowclose, a
+  // window manager's kill): its window is asked to close, as by the close
+  // button. A window that stays (its procedure refused) is shown again a
+  // little later in a new screen window.
+  void destroyedOutside(uint64_t xWindow) {
+    HWND hwnd = nullptr;
+    if (composed_ && screen_.xWindow == xWindow) {
+      hwnd = isWindow(lastActive_) ? lastActive_ : getActiveWindow();
+      retire(screen_);
+      screenId_ = 0;
+    } else {
+      for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+        if (it->second.xWindow != xWindow) continue;
+        hwnd = it->first;
+        const Uint32 id = SDL_GetWindowID(it->second.window);
+        ids_.erase(id);
+        shownInactive_.erase(id);
+        retire(it->second);
+        windows_.erase(it);
+        break;
+      }
+    }
+    if (!hwnd) return;
+    debugTracef("plat: the screen window of %p was destroyed from outside", static_cast<void*>(hwnd));
+    (void)postMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    lost_.emplace_back(Clock::now() + kRetireDelay, hwnd);
+  }
+
+  void showLostWindowsAgain() {
+    while (!lost_.empty() && lost_.front().first <= Clock::now()) {
+      const HWND hwnd = lost_.front().second;
+      lost_.pop_front();
+      if (composed_ && !screen_.window) {
+        enterComposed(composedMode_);
+      } else if (!composed_) {
+        sync(hwnd);
+      }
+    }
   }
 
   // ---- the pointer ------------------------------------------------------------------
@@ -715,6 +827,11 @@ class SdlDisplayBackend : public DisplayBackend {
   // first focus event is taken as the showing's (keyboardGivenOnShow).
   std::map<Uint32, Clock::time_point> shownInactive_;
   std::set<HWND> pending_;
+  // Places the screen reported that are not plat's, until they settle.
+  std::map<HWND, SeenMove> moves_;
+  // Windows whose screen window was destroyed from outside, and when to show
+  // them again should they still stand.
+  std::deque<std::pair<Clock::time_point, HWND>> lost_;
   ScreenWindow screen_;
   Uint32 screenId_ = 0;
   SDL_Rect box_{0, 0, 1, 1};

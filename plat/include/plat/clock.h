@@ -10,6 +10,9 @@ namespace plat {
 // Milliseconds from a monotonic clock as a wrapping 32-bit count, plus the
 // test offset. Code that compares ticks must do so wrap-safe.
 DWORD tickCount();
+// The same count at the system timer's resolution (a few milliseconds),
+// for checks made so often that reading the precise clock would dominate.
+DWORD coarseTickCount();
 
 // Shifts every later tickCount() by `offset` (so a test can start the clock
 // just below 2^32, e.g. setTickOffset(0xFFFFFFFF - tickCount() - 500)).

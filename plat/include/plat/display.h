@@ -161,6 +161,9 @@ class DisplayBackend {
   virtual bool applyDisplayMode(const DisplayMode& mode) { return true; }
   // The cursor shape or the show-cursor counter changed.
   virtual void cursorChanged() {}
+  // When the keyboard is in another program's window: true, with that
+  // window's id on the screen and its process (0 when unknown).
+  virtual bool foreignForeground(DWORD* process, uint64_t* window) { return false; }
   // The process ends: put the screen back as it was, within timeoutMs.
   virtual void shutdown(DWORD timeoutMs) {}
   // Turns outside events into input (see input.h); called by each pump pass

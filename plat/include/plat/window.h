@@ -289,7 +289,10 @@ HWND getFocus();
 // minimised; lParam the other window). Returns the previous active window.
 HWND setActiveWindow(HWND hwnd);
 HWND getActiveWindow();
-// The foreground window is the active window of this window system.
+// The foreground window is the active window of this window system; when
+// none of its windows is active and the keyboard is in another program's
+// window on the screen, getForegroundWindow gives a handle of that window
+// (getWindowProcessId tells its program; 0 when the window names none).
 BOOL setForegroundWindow(HWND hwnd);
 HWND getForegroundWindow();
 // Mouse capture: every mouse message goes to the capturing window. Released

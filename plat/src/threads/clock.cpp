@@ -17,9 +17,9 @@ std::atomic<DWORD>& offsetCell() {
   return offset;
 }
 
-int64_t monotonicNanoseconds() {
+int64_t monotonicNanoseconds(clockid_t clock = CLOCK_MONOTONIC) {
   timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  clock_gettime(clock, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
@@ -30,6 +30,11 @@ constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
 
 DWORD tickCount() {
   const auto ms = static_cast<uint64_t>(monotonicNanoseconds() / 1000000);
+  return static_cast<DWORD>(ms) + offsetCell().load(std::memory_order_relaxed);
+}
+
+DWORD coarseTickCount() {
+  const auto ms = static_cast<uint64_t>(monotonicNanoseconds(CLOCK_MONOTONIC_COARSE) / 1000000);
   return static_cast<DWORD>(ms) + offsetCell().load(std::memory_order_relaxed);
 }
 

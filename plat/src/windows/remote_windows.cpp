@@ -155,6 +155,7 @@ struct Remote {
   uint64_t handle = 0;  // the window's handle in its process
   std::string className;
   std::string title;
+  bool foreign = false;  // not a window a peer published (see foreignWindow)
 };
 
 struct Proxies {
@@ -172,7 +173,7 @@ HWND proxyFor(const Remote& remote) {
   auto& all = proxies();
   std::lock_guard guard(all.lock);
   for (auto& [value, known] : all.byProxy)
-    if (known.pid == remote.pid && known.handle == remote.handle) {
+    if (known.pid == remote.pid && known.handle == remote.handle && known.foreign == remote.foreign) {
       known.title = remote.title;
       return reinterpret_cast<HWND>(value);
     }
@@ -190,6 +191,9 @@ bool remoteOf(HWND hwnd, Remote* out) {
   *out = it->second;
   return true;
 }
+
+// A window a peer published, which can be asked to do things.
+bool peerOf(HWND hwnd, Remote* out) { return remoteOf(hwnd, out) && !out->foreign; }
 
 std::string handleRequest(Op op, const Remote& remote) {
   std::string request(1, static_cast<char>(op));
@@ -371,6 +375,14 @@ HWND findRemoteWindow(const std::string& className, const std::string& title) {
   return nullptr;
 }
 
+HWND foreignWindow(DWORD process, uint64_t screenId) {
+  Remote remote;
+  remote.pid = static_cast<pid_t>(process);
+  remote.handle = screenId;
+  remote.foreign = true;
+  return proxyFor(remote);
+}
+
 bool isRemoteHandle(HWND hwnd) {
   const auto value = reinterpret_cast<uintptr_t>(hwnd);
   return (value & 1) && value >= 0x7F000001;
@@ -379,7 +391,9 @@ bool isRemoteHandle(HWND hwnd) {
 bool remoteIsWindow(HWND hwnd) {
   Remote remote;
   std::string reply;
-  return remoteOf(hwnd, &remote) && processAlive(remote.pid) &&
+  if (!remoteOf(hwnd, &remote)) return false;
+  if (remote.foreign) return remote.pid > 0 && processAlive(remote.pid);
+  return processAlive(remote.pid) &&
          ask(remote.pid, handleRequest(Op::alive, remote), &reply, kAnswerMs) && reply == "Y";
 }
 
@@ -400,7 +414,7 @@ std::string remoteTitle(HWND hwnd) {
 
 bool remoteShow(HWND hwnd, int command) {
   Remote remote;
-  if (!remoteOf(hwnd, &remote)) return false;
+  if (!peerOf(hwnd, &remote)) return false;
   std::string request = handleRequest(Op::show, remote), reply;
   put(request, static_cast<uint64_t>(command), 1);
   return ask(remote.pid, request, &reply, kAnswerMs) && reply == "Y";
@@ -409,7 +423,7 @@ bool remoteShow(HWND hwnd, int command) {
 bool remoteBringToFront(HWND hwnd) {
   Remote remote;
   std::string reply;
-  return remoteOf(hwnd, &remote) && ask(remote.pid, handleRequest(Op::front, remote), &reply, kAnswerMs) && reply == "Y";
+  return peerOf(hwnd, &remote) && ask(remote.pid, handleRequest(Op::front, remote), &reply, kAnswerMs) && reply == "Y";
 }
 
 namespace {
@@ -428,13 +442,13 @@ std::string messageRequest(Op op, const Remote& remote, UINT message, WPARAM wPa
 bool remotePost(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Remote remote;
   std::string reply;
-  return remoteOf(hwnd, &remote) &&
+  return peerOf(hwnd, &remote) &&
          ask(remote.pid, messageRequest(Op::post, remote, message, wParam, lParam, 0), &reply, kAnswerMs) && reply == "Y";
 }
 
 bool remoteSend(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result) {
   Remote remote;
-  if (!remoteOf(hwnd, &remote)) return false;
+  if (!peerOf(hwnd, &remote)) return false;
   const DWORD limit = std::min(timeoutMs, kLongestSendMs);
   std::string reply;
   if (!ask(remote.pid, messageRequest(Op::send, remote, message, wParam, lParam, limit), &reply,

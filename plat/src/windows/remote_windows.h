@@ -25,6 +25,10 @@ void publishWindows();
 // A window of another process by class and title (empty: any), or null.
 HWND findRemoteWindow(const std::string& className, const std::string& title);
 bool isRemoteHandle(HWND hwnd);
+// A window of another program known only by its id on the screen and its
+// process (0: unknown), such as the one with the keyboard; the calls that
+// need the program's answer fail on it.
+HWND foreignWindow(DWORD process, uint64_t screenId);
 
 // The calls on a proxy handle. Each gives up after a short time when the
 // other process does not answer.

@@ -107,7 +107,15 @@ BOOL setForegroundWindow(HWND hwnd) {
   return 1;
 }
 
-HWND getForegroundWindow() { return getActiveWindow(); }
+// None of ours is active: the keyboard may be in another program's window,
+// which the screen can tell.
+HWND getForegroundWindow() {
+  if (HWND active = getActiveWindow()) return active;
+  DWORD process = 0;
+  uint64_t screenId = 0;
+  if (activeDisplayBackend().foreignForeground(&process, &screenId)) return detail::foreignWindow(process, screenId);
+  return nullptr;
+}
 
 HWND setCapture(HWND hwnd) {
   auto& system = WindowSystem::instance();

@@ -15,7 +15,7 @@
 // countdown must run to the bot's end of the voting; and one who enters a
 // room through the chooser and leaves the instructions to close by
 // themselves. The screenshots stay in
-// build/test/game_realclock_screens/.
+// build/test/game_realclock_screens/<case>.<process id>/.
 // Skipped when Xvfb, xdotool, import, tesseract or the SDL2 backend is
 // missing.
 #include <gtest/gtest.h>
@@ -26,7 +26,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -54,6 +56,11 @@ constexpr int kFaceOffVoteX = 68, kFaceOffVoteY = 404;
 struct Strip {
   int left, top, right, bottom;
 };
+// The category buttons, as Srf\\CatScrn.srf of the game data places them.
+struct Box {
+  int left, top, right, bottom;
+};
+constexpr Box kCategoryButtons[] = {{95, 120, 340, 170}, {95, 180, 340, 230}, {95, 240, 340, 290}};
 constexpr Strip kCompositionMessage = {27, 400, 408, 440}, kFaceOffMessage = {82, 340, 354, 380};
 
 // The message line `strip` of a screenshot reads `wanted` (lower case). Only
@@ -76,6 +83,39 @@ bool LineShows(const std::string& path, const Strip& strip, const std::string& w
   std::filesystem::remove(line);
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text.find(wanted) != std::string::npos;
+}
+// The rectangle of frame run `first` of an SRF file of the game data
+// (resources/gamedata/GameData.table), inset a little: where its text is
+// read. Empty when the table has no such run.
+Strip RunStrip(const std::string& srf, int first) {
+  std::ifstream lines(std::string(ZEV_TEST_SOURCE_DIR) + "/resources/gamedata/GameData.table");
+  bool inside = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("srf ", 0) == 0) inside = line.find(srf) != std::string::npos;
+    int frame = 0, count = 0, l = 0, t = 0, r = 0, b = 0;
+    if (inside && std::sscanf(line.c_str(), "run %d %d %d %d %d %d", &frame, &count, &l, &t, &r, &b) == 6 &&
+        frame == first)
+      return {l + 4, t + 4, r - 4, b - 4};
+  }
+  return {0, 0, 0, 0};
+}
+// The name on category button `n` of a screenshot, lower case ("" when
+// none): its yellow letters alone, black on white and three times as large.
+std::string CategoryShown(const std::string& path, int n) {
+  const Box& b = kCategoryButtons[n];
+  const std::string crop = path + ".category.png";
+  if (path.empty() ||
+      zevtest::runProgram({"/usr/bin/convert", path, "-crop",
+                           std::to_string(b.right - b.left) + "x" + std::to_string(b.bottom - b.top) + "+" +
+                               std::to_string(b.left) + "+" + std::to_string(b.top),
+                           "+repage", "-fx", "(r>0.6&&g>0.6&&b<0.4)?0:1", "-resize", "300%", crop}) != 0)
+    return "";
+  std::string text = zevtest::programOutput({"/usr/bin/tesseract", crop, "stdout", "--psm", "7"});
+  std::filesystem::remove(crop);
+  std::string name;
+  for (char c : text)
+    if (std::isalpha(static_cast<unsigned char>(c))) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
 }
 bool MessageShown(const std::string& path) { return LineShows(path, kCompositionMessage, "type your answer"); }
 
@@ -146,7 +186,10 @@ class ThreePlayersRealClock : public ::testing::Test {
   void SetUp() override {
     if (!zevtest::XServer::toolsPresent() || access("/usr/bin/tesseract", X_OK) != 0)
       GTEST_SKIP() << "Xvfb, xdotool, import or tesseract missing";
-    screens = std::string(ZEV_TEST_BINARY_DIR) + "/game_realclock_screens";
+    // A folder of its own for each case and program: ctest runs them side
+    // by side, each case alone and all of them in one program.
+    screens = std::string(ZEV_TEST_BINARY_DIR) + "/game_realclock_screens/" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "." + std::to_string(getpid());
     std::filesystem::remove_all(screens);
     std::filesystem::create_directories(screens);
   }
@@ -217,7 +260,10 @@ class ThreePlayersRealClock : public ::testing::Test {
         },
         ms);
   }
+  // One pointer for the three windows: a click is a move and a press that
+  // no other player's click may come between.
   int Click(Player& p, int cx, int cy) {
+    std::lock_guard<std::mutex> hold(pointer);
     return zevtest::runProgram({"/usr/bin/xdotool", "mousemove", "--window", p.window, std::to_string(cx),
                                 std::to_string(cy), "click", "1"});
   }
@@ -306,13 +352,12 @@ class ThreePlayersRealClock : public ::testing::Test {
               0);
   }
   // The number the countdown's digits show on a screenshot, or -1. The
-  // digits are coloured on a grey body: their saturation alone is read.
+  // digits are light on a dark body: black on white, three times as large.
   static int CountdownShows(const std::string& path) {
     if (path.empty()) return -1;
     const std::string digits = path + ".digits.png";
-    if (zevtest::runProgram({"/usr/bin/convert", path, "-crop", "90x48+530+16", "+repage", "-colorspace", "HSL",
-                             "-channel", "G", "-separate", "+channel", "-threshold", "35%", "-negate", "-resize",
-                             "300%", digits}) != 0)
+    if (zevtest::runProgram({"/usr/bin/convert", path, "-crop", "90x48+530+16", "+repage", "-colorspace", "gray",
+                             "-threshold", "45%", "-negate", "-resize", "300%", digits}) != 0)
       return -1;
     const std::string text = zevtest::programOutput(
         {"/usr/bin/tesseract", digits, "stdout", "--psm", "7", "-c", "tessedit_char_whitelist=0123456789"});
@@ -329,17 +374,23 @@ class ThreePlayersRealClock : public ::testing::Test {
   }
 
   zevtest::XServer x;
+  std::mutex pointer;
   std::unique_ptr<GameTestbed> testbed;
   std::array<Player, 3> players;
   std::string screens;
 };
 
-// Disabled for now. The chat, the votes, the face-off and the results pass;
-// two things do not. The answer prompts come up 8.7 to 14.5 seconds after
-// the bot starts a round, 1.9 to 2.4 seconds apart from one player to the
-// next (two runs, both rounds). And tesseract reads "Pick a Category" but
-// not the yellow names on its purple buttons, so the winner's click on a
-// name is never made. Run it with --gtest_also_run_disabled_tests.
+// Disabled for now. The chat, the category click (its name read on its
+// button), the votes and the first two face-off rounds pass. The answer
+// prompts come up 9 to 11 seconds after the bot starts a round (once 15 to
+// 19), 1.6 to 4.3 seconds apart from one player to the next: the show waits
+// for each of its sounds to be heard, about a quarter of a second each on a
+// playing device, while a window that is not active has its sound suspended
+// and goes on at once. And the third face-off round once never brought up an
+// entry; a voter's screen then still showed the second round's scores with
+// its countdown at 00. And the votes of a round were lost in some runs, all
+// three clicks or the later voters' (not yet looked into). Run it with
+// --gtest_also_run_disabled_tests.
 TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
   ASSERT_TRUE(x.start(1280, 1024));
   testbed = std::make_unique<GameTestbed>("three-players");
@@ -375,27 +426,24 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
       const std::string chooser = BotLineAfter("categories for ");
       for (Player& p : players) {
         if (p.nick != chooser) continue;
-        // The offered names are the words read under "Pick a Category".
-        auto offered = [](const std::vector<Word>& w) -> const Word* {
-          const Word* heading = nullptr;
-          for (const Word& word : w)
-            if (word.text == "category") heading = &word;
-          if (!heading) return nullptr;
-          for (const Word& word : w)
-            if (word.y > heading->y + 20 && word.y < heading->y + 260 && word.x > heading->x - 200 &&
-                word.x < heading->x + 200 && word.text.size() > 2 && word.text != "time")
-              return &word;
-          return nullptr;
-        };
-        std::vector<Word> seen;
-        EXPECT_TRUE(WaitForScreen(
-            p, "categories", [&](const std::vector<Word>& w) { return offered(w) != nullptr; }, 10000, &seen))
-            << p.name << " sees no category: " << Text(seen);
-        const Word* choice = offered(seen);
-        if (!choice) break;
-        ASSERT_EQ(Click(p, choice->x, choice->y), 0);
+        // The first offered name, read on its button where the game data
+        // draws it (yellow on purple: the yellow alone is read).
+        std::string name, last;
+        EXPECT_TRUE(zevtest::waitUntil(
+            [&] {
+              if (!last.empty()) std::filesystem::remove(last);
+              last = Shot(p, "categories");
+              name = CategoryShown(last, 0);
+              return name.size() > 2;
+            },
+            10000))
+            << p.name << " sees no category on the first button";
+        if (name.size() <= 2) break;
+        const Box& button = kCategoryButtons[0];
+        ASSERT_EQ(Click(p, (button.left + button.right) / 2, (button.top + button.bottom) / 2), 0);
         EXPECT_TRUE(zevtest::waitUntil([&] { return BotCount("category ") == 1; }, 5000))
-            << "the click on \"" << choice->text << "\" was lost";
+            << "the click on \"" << name << "\" was lost";
+        EXPECT_EQ(BotCount("category 0 from " + p.nick), 1) << "the first button chose the first name";
       }
     }
     const std::string head = "round " + std::to_string(round) + " ";
@@ -436,7 +484,8 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
       const int before = BotCount(vote);
       // The rows may be up before the voting opens: a player clicks again
       // when nothing happened.
-      EXPECT_TRUE(ClickUntil(players[i], kRowButtonX, kRowTop + kRowHeight * row + kRowButtonMiddle, [&] { return BotCount(vote) > before; }))
+      EXPECT_TRUE(ClickUntil(players[i], kRowButtonX, kRowTop + kRowHeight * row + kRowButtonMiddle,
+                             [&] { return BotCount(vote) > before; }))
           << players[i].name << "'s clicks on row " << row << " for " << players[target].name;
       EXPECT_EQ(BotCount(vote), before + 1) << players[i].name << "'s vote, clicked once it could be";
     }
@@ -548,28 +597,22 @@ TEST_F(ThreePlayersRealClock, TheInstructionsCloseByThemselves) {
   ASSERT_TRUE(testbed->Start(false, &error)) << error;
   ASSERT_NO_FATAL_FAILURE(StartPlayer(0, true));
   Player& p = players[0];
-  // The chooser, as a person clicks it: Let Me Choose a Room, Continue, the
-  // row of "Linked Room", Continue.
-  // A person clicks again when nothing happened: the chooser may take its
-  // first clicks while its buttons still come in.
-  ASSERT_TRUE(WaitForText(p, "chooser", "Let Me Choose", 30000));
-  bool listed = false;
-  for (int attempt = 0; attempt < 4 && !listed; ++attempt) {
-    ASSERT_EQ(Click(p, 465, 196), 0);
-    ASSERT_EQ(Click(p, 540, 440), 0);
-    listed = WaitForText(p, "rooms", "Number of Players", 5000);
-  }
-  ASSERT_TRUE(listed) << "no room list";
+  // The chooser, as a person clicks it: Continue takes the room it chooses
+  // for the player. A person clicks again when nothing happened: the chooser
+  // may take its first clicks while its buttons still come in.
+  ASSERT_TRUE(WaitForText(p, "chooser", "Choose a Room", 30000));
+  // The instructions' heading and the space bar's card, each read on its
+  // own line where the game data draws it.
+  Strip heading = RunStrip("Instruc2.srf", 1);
+  const Strip card = RunStrip("Instruc2.srf", 43);
+  heading.bottom = heading.top + 44;  // its first line, the heading's field
+  ASSERT_GT(card.right, card.left) << "the space bar's card in the game data";
   bool entered = false;
   for (int attempt = 0; attempt < 4 && !entered; ++attempt) {
-    ASSERT_EQ(Click(p, 400, 154), 0);
     ASSERT_EQ(Click(p, 540, 440), 0);
-    entered = BotSays(" in #room2", 5000);
+    entered = WaitForLine(p, "instructions", card, "spacebar", 8000);
   }
-  ASSERT_TRUE(entered) << testbed->RoomBotLog();
-  // The instructions' heading and their card, each read on its own line.
-  const Strip heading = {48, 20, 592, 70}, card = {120, 338, 520, 390};
-  ASSERT_TRUE(WaitForLine(p, "instructions", card, "spacebar", 30000)) << testbed->RoomBotLog();
+  ASSERT_TRUE(entered) << testbed->LobbyBotLog() << testbed->RoomBotLog();
   ASSERT_TRUE(LineShows(Shot(p, "instructions"), heading, "instructions"));
   const auto shown = Clock::now();
   // Some fifteen spoken lines of about two seconds each; no key is pressed.
@@ -588,7 +631,12 @@ TEST_F(ThreePlayersRealClock, TheInstructionsCloseByThemselves) {
       << "the instructions are still up";
   std::printf("the instructions closed after %lld ms\n",
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - shown).count()));
-  EXPECT_TRUE(BotSays("playing " + p.nick, 30000)) << testbed->RoomBotLog();
+  EXPECT_TRUE(zevtest::waitUntil(
+      [&] {
+        return (testbed->LobbyBotLog() + testbed->RoomBotLog()).find("playing " + p.nick) != std::string::npos;
+      },
+      30000))
+      << testbed->LobbyBotLog() << testbed->RoomBotLog();
   p.host.Stop();
 }
 

@@ -22,6 +22,22 @@ TEST(Clock, TickWrapsAt32BitsWithTheTestOffset) {
   EXPECT_LT(static_cast<plat::DWORD>(after - before), 1000u) << "wrap-safe difference stays small";
 }
 
+// The coarse count is the same clock a timer interrupt behind at most: never
+// ahead of the precise count, never more than a few ms behind, offset alike.
+TEST(Clock, CoarseTickFollowsTheTickWithinTheTimerResolution) {
+  TickOffsetGuard guard;
+  for (plat::DWORD offset : {0u, 0xFFFFFFFFu - plat::tickCount()}) {
+    plat::setTickOffset(offset);
+    for (int i = 0; i < 1000; ++i) {
+      const plat::DWORD before = plat::tickCount();
+      const plat::DWORD coarse = plat::coarseTickCount();
+      const plat::DWORD after = plat::tickCount();
+      ASSERT_GE(static_cast<int32_t>(after - coarse), 0) << "offset " << offset;
+      ASSERT_LE(static_cast<int32_t>(before - coarse), 20) << "offset " << offset;
+    }
+  }
+}
+
 TEST(Clock, FileTimeCountsHundredNanosecondsSince1601) {
   struct Case { int64_t unixSeconds; uint64_t fileTime; };
   const Case cases[] = {

@@ -83,4 +83,42 @@ TEST(MessageBoxLook, KeysAnswerTheDrawnBox) {
   }
 }
 
+// A box stands centred over the window that owns it, wherever that is on
+// the screen, a child window included (a game's window inside its host).
+TEST(MessageBoxLook, ABoxStandsCentredOverItsOwner) {
+  WindowClass wc;
+  wc.className = "BoxOwner";
+  wc.windowProc = defWindowProc;
+  registerClass(wc);
+  struct Case {
+    bool child;
+    POINT centre;  // of the owner on the screen
+  };
+  // A 640 x 480 frame at 120,80, and a 300 x 200 child at 200,150 in it.
+  const Case cases[] = {{false, {120 + 320, 80 + 240}}, {true, {120 + 200 + 150, 80 + 150 + 100}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.child ? "child" : "frame");
+    AutomationReset reset;
+    // The owner's thread runs the box, as the game's thread does.
+    UiThread thread([&] {
+      HWND frame = createWindow(0, "BoxOwner", "frame", WS_POPUP | WS_VISIBLE, 120, 80, 640, 480, nullptr, nullptr,
+                                nullptr, nullptr);
+      HWND inner = createWindow(0, "BoxOwner", "", WS_CHILD | WS_VISIBLE, 200, 150, 300, 200, frame, nullptr,
+                                nullptr, nullptr);
+      (void)messageBox(c.child ? inner : frame, "Over its owner.", "Owned", MB_OKCANCEL);
+      destroyWindow(frame);
+    });
+    MessageBoxRecord record;
+    ASSERT_TRUE(waitForMessageBox(1, 10000, &record));
+    HWND box = shownBox("Owned");
+    ASSERT_NE(box, nullptr);
+    RECT r{};
+    ASSERT_TRUE(getWindowRect(box, &r));
+    EXPECT_NEAR((r.left + r.right) / 2, c.centre.x, 1);
+    EXPECT_NEAR((r.top + r.bottom) / 2, c.centre.y, 1);
+    ASSERT_TRUE(answerMessageBox(record.serial, IDOK));
+    thread.join();
+  }
+}
+
 }  // namespace

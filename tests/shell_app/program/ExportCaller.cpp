@@ -5,7 +5,8 @@
 //
 // ZEV_EXPORT_CALLER_GO names a FIFO: the caller waits, blocked in its open,
 // until the test writes the names of the exports to call there, one a line
-// ("ChangePassword", "EditProfile", "ShellShutdown"), and closes it. Each call is reported
+// ("ChangePassword", "EditProfile", "ShellShutdown", "ShellStartup", the last
+// with no instance and an empty command line), and closes it. Each call is reported
 // to the file ZEV_EXPORT_CALLER_REPORT names as "NAME bound" or
 // "NAME missing", then "NAME returned" or "NAME returned RESULT".
 #include <cstdlib>
@@ -28,6 +29,9 @@ void CallExports(std::string goPath, std::string reportPath) {
     if (!function) continue;
     if (name == "EditProfile" || name == "ShellShutdown") {
       const int result = reinterpret_cast<int (*)()>(function)();
+      Report(reportPath, name + " returned " + std::to_string(result));
+    } else if (name == "ShellStartup") {
+      const int result = reinterpret_cast<int (*)(plat::HINSTANCE, const char*)>(function)(nullptr, "");
       Report(reportPath, name + " returned " + std::to_string(result));
     } else if (name == "ChangePassword") {
       reinterpret_cast<void (*)()>(function)();

@@ -4,7 +4,8 @@
 // name (ExportCaller.cpp), the dialogs they show answered by the shell's
 // automation. The testbed's servers must see the new password and the
 // edited profile, and the member must then log in with the new password.
-// ShellShutdown, called the same way, ends the running shell.
+// ShellShutdown, called the same way, ends the running shell; ShellStartup
+// on a running shell changes nothing.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -144,20 +145,36 @@ TEST(ShellExports, ChangePasswordAndEditProfileReachTheServersAndTheNewPasswordL
 }
 
 // ShellShutdown from a caller while the shell runs: the shell shuts down
-// once and ends as when it is closed, its end page opened.
-TEST(ShellExports, ShellShutdownEndsTheRunningShellOnce) {
-  Testbed testbed("movies = 0\n");
-  ASSERT_TRUE(testbed.Started()) << testbed.Log();
-  ASSERT_EQ(::mkfifo((testbed.Folder() + "/go").c_str(), 0600), 0);
-  const std::string answers = testbed.Folder() + "/answers.txt";
-  WriteFile(answers, "dialog 133 1006=guest 1010=zevplay press 1\n");
-  ShellProcess shell(testbed, CallerEnvironment(testbed, answers));
-  ASSERT_TRUE(shell.WaitForLog("The display is enabled.")) << shell.Log() << shell.Output();
-  ASSERT_TRUE(Call(testbed, "ShellShutdown\n"));
-  EXPECT_EQ(shell.WaitForExit(), 0) << shell.Output();
-  EXPECT_EQ(ReadFile(testbed.Folder() + "/calls.txt"), "ShellShutdown bound\nShellShutdown returned 0\n");
-  EXPECT_EQ(Count(shell.Log(), "The shell shuts down."), 1u) << shell.Log();
-  EXPECT_NE(shell.BrowserPages().find("/pages/goodbye.html"), std::string::npos) << shell.BrowserPages();
+// once and ends as when it is closed, its end page opened. ShellStartup
+// before it changes nothing: a second start-up would make the core, the
+// updater and the main window again under the running ones; the call gets
+// the first one's result instead.
+TEST(ShellExports, ShellShutdownEndsTheRunningShellOnceAndShellStartupChangesNothing) {
+  struct Case {
+    const char* calls;
+    const char* reported;
+  };
+  const Case cases[] = {
+      {"ShellShutdown\n", "ShellShutdown bound\nShellShutdown returned 0\n"},
+      {"ShellStartup\nShellShutdown\n",
+       "ShellStartup bound\nShellStartup returned 0\nShellShutdown bound\nShellShutdown returned 0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.calls);
+    Testbed testbed("movies = 0\n");
+    ASSERT_TRUE(testbed.Started()) << testbed.Log();
+    ASSERT_EQ(::mkfifo((testbed.Folder() + "/go").c_str(), 0600), 0);
+    const std::string answers = testbed.Folder() + "/answers.txt";
+    WriteFile(answers, "dialog 133 1006=guest 1010=zevplay press 1\n");
+    ShellProcess shell(testbed, CallerEnvironment(testbed, answers));
+    ASSERT_TRUE(shell.WaitForLog("The display is enabled.")) << shell.Log() << shell.Output();
+    ASSERT_TRUE(Call(testbed, c.calls));
+    EXPECT_EQ(shell.WaitForExit(), 0) << shell.Output();
+    EXPECT_EQ(ReadFile(testbed.Folder() + "/calls.txt"), c.reported);
+    EXPECT_EQ(Count(shell.Log(), "The shell starts."), 1u) << shell.Log();
+    EXPECT_EQ(Count(shell.Log(), "The shell shuts down."), 1u) << shell.Log();
+    EXPECT_NE(shell.BrowserPages().find("/pages/goodbye.html"), std::string::npos) << shell.BrowserPages();
+  }
 }
 
 }  // namespace

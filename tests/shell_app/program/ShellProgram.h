@@ -113,8 +113,10 @@ class Testbed {
  public:
   // extraConfig lines are added to the served shell.cfg. Without start,
   // only the private folder and the view of the build are made (for a test
-  // that starts the testbed its own way).
-  explicit Testbed(const std::string& extraConfig = "", bool start = true) {
+  // that starts the testbed its own way). drawnSponsor: the ad server
+  // serves the build's drawn sponsor movie (about 4 s) in place of its
+  // empty one; the banners stay the plain ones.
+  explicit Testbed(const std::string& extraConfig = "", bool start = true, bool drawnSponsor = false) {
     char pattern[] = "/tmp/zev-shell-program-XXXXXX";
     dir_ = mkdtemp(pattern) ? pattern : "";
     // nginx's workers (another user under root) read the copied pages.
@@ -125,6 +127,10 @@ class Testbed {
     fs::create_directories(view_ + "/testbed");
     fs::create_directory_symlink(build + "/bin", view_ + "/bin");
     fs::create_directory_symlink(build + "/testbed/content", view_ + "/testbed/content");
+    if (drawnSponsor) {
+      fs::create_directories(view_ + "/testbed/ads");
+      fs::create_symlink(build + "/testbed/ads/sponsor.swf", view_ + "/testbed/ads/sponsor.swf");
+    }
     fs::copy(build + "/shellcontent", view_ + "/shellcontent",
              fs::copy_options::recursive | fs::copy_options::skip_symlinks);
     fs::remove_all(view_ + "/shellcontent/run");

@@ -9,7 +9,10 @@
 // <build>/shell_app_screens/. Skipped when Xvfb, xdotool or import is missing.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -241,6 +244,135 @@ TEST_F(RealShell, FullScreenShowsTheShellOverTheWholeScreenAndTheCloseKeepsTheDe
   EXPECT_EQ(Output({"/usr/bin/xdotool", "getdisplaygeometry"}), "1024 768\n");
   EXPECT_EQ(shell.Close(), 0) << shell.Log() << shell.Output();
   EXPECT_EQ(Output({"/usr/bin/xdotool", "getdisplaygeometry"}), "1024 768\n");
+}
+
+// The milliseconds a log line of the shell carries ("... 1234 ms: text"); -1 when absent.
+long LoggedAt(const std::string& log, const std::string& text) {
+  const size_t at = log.find(" ms: " + text);
+  if (at == std::string::npos) return -1;
+  size_t digits = at;
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(log[digits - 1]))) --digits;
+  return std::atol(log.c_str() + digits);
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The sponsor's movie may not be ended with Esc: only the splash is. Esc
+// during the splash ends it; Esc during the sponsor's movie does nothing,
+// and the sponsor's page opens at the close, as the sponsor played.
+TEST_F(RealShell, EscEndsTheSplashButNeverTheSponsorsMovie) {
+  Testbed testbed("", true, true);
+  ASSERT_TRUE(testbed.Started()) << testbed.Log();
+  ShellProcess shell(testbed, {{"DISPLAY", x_.Display()}, {"ZEV_DISPLAY", "sdl"}});
+  ASSERT_TRUE(shell.WaitForLog("Playing ")) << shell.Log() << shell.Output();
+  ASSERT_TRUE(XInput({"search", "--onlyvisible", "--name", "^(ZEVShell|Zantor)$", "windowfocus", "--sync", "key",
+                      "Escape"}));
+  ASSERT_TRUE(shell.WaitForLog("Esc ends the splash movie.")) << shell.Log();
+  ASSERT_TRUE(WaitFor([&] { return Count(shell.Log(), "Playing ") == 2; }, 60000)) << shell.Log();
+  const std::string log = shell.Log();
+  const size_t named = log.find("The sponsor movie is ");
+  ASSERT_NE(named, std::string::npos) << log;
+  const std::string sponsor = log.substr(named + 21, log.find(".swf", named) + 4 - named - 21);
+  // A person presses Esc through the sponsor's movie.
+  for (int i = 0; i < 3 && shell.Log().find("The movie " + sponsor + " has ended.") == std::string::npos; ++i)
+    ASSERT_TRUE(XInput({"key", "--delay", "300", "Escape"}));
+  ASSERT_TRUE(shell.WaitForLog("The movie " + sponsor + " has ended.")) << shell.Log();
+  const std::string played = shell.Log();
+  EXPECT_EQ(Count(played, "Esc ends the splash movie."), 1u) << played;
+  // The testbed's sponsor movie lasts about 4 s.
+  EXPECT_GE(LoggedAt(played, "The movie " + sponsor + " has ended.") - LoggedAt(played, "Playing " + sponsor + "."), 3000)
+      << played;
+  ASSERT_TRUE(shell.WaitForLog("The display is enabled.")) << shell.Log();
+  EXPECT_EQ(shell.Close(), 0) << shell.Log() << shell.Output();
+  EXPECT_NE(shell.BrowserPages().find("/click?ad=sponsor"), std::string::npos) << shell.BrowserPages();
+}
+
+// The sponsor's end page is the sponsor's due for a movie the member saw:
+// closed during the splash, with the sponsor known but not yet played, the
+// shell opens its own end page.
+TEST_F(RealShell, TheSponsorsEndPageOpensOnlyOnceTheSponsorPlayed) {
+  Testbed testbed("", true, true);
+  ASSERT_TRUE(testbed.Started()) << testbed.Log();
+  ShellProcess shell(testbed, {{"DISPLAY", x_.Display()}, {"ZEV_DISPLAY", "sdl"}});
+  ASSERT_TRUE(shell.WaitForLog("Playing ")) << shell.Log() << shell.Output();
+  ASSERT_TRUE(shell.WaitForLog("The sponsor movie is ")) << shell.Log();
+  ASSERT_EQ(Count(shell.Log(), "Playing "), 1u) << "still in the splash: " << shell.Log();
+  EXPECT_EQ(shell.Close(), 0) << shell.Log() << shell.Output();
+  EXPECT_EQ(Count(shell.Log(), "Playing "), 1u) << "the sponsor never played: " << shell.Log();
+  const std::string pages = shell.BrowserPages();
+  EXPECT_EQ(pages.find("/click?ad=sponsor"), std::string::npos) << pages;
+  EXPECT_NE(pages.find("/pages/goodbye.html"), std::string::npos) << pages;
+}
+
+// In full screen the shell follows the foreground: another program's window
+// given the keyboard minimises it (Back to Game comes up), but only after
+// the inactive limit, 20 ticks of 150 ms at first and 5 once the window has
+// been shown 15 s. Back to Game's Enter brings the shell back.
+TEST_F(RealShell, FullScreenMinimisesOnlyAfterAnotherProgramKeptTheKeyboardPastTheLimit) {
+  Testbed testbed("fullscreen = 1\nmovies = 0\n");
+  ASSERT_TRUE(testbed.Started()) << testbed.Log();
+  // No script of answers: Back to Game is a window, as the Login dialog is.
+  ShellProcess shell(testbed, {{"DISPLAY", x_.Display()}, {"ZEV_DISPLAY", "sdl"}, {"ZEV_SHELL_AUTOMATION", ""}});
+  ASSERT_TRUE(shell.WaitForLog("Dialog 133 is open in a window.")) << shell.Log() << shell.Output();
+  ASSERT_TRUE(XInput({"mousemove", "--sync", "512", "384"}));
+  ASSERT_TRUE(XInput({"type", "--delay", "120", "guest\tzevplay"}));
+  ASSERT_TRUE(XInput({"key", "Return"}));
+  ASSERT_TRUE(shell.WaitForLog("The display is enabled.")) << shell.Log() << shell.Output();
+  const auto enabled = std::chrono::steady_clock::now();
+  const pid_t other = Spawn({ZEV_WINDOW_APP, "other", "close", "300"}, {{"DISPLAY", x_.Display()}, {"ZEV_DISPLAY", "sdl"}},
+                            shots_ + "/other.out");
+  ASSERT_GT(other, 0);
+  struct StopOther {
+    pid_t pid;
+    ~StopOther() {
+      ::kill(pid, SIGTERM);
+      WaitExit(pid, 10000);
+    }
+  } stopOther{other};
+  ASSERT_TRUE(WaitFor([&] { return XInput({"search", "--onlyvisible", "--name", "^other$"}); }, 10000));
+
+  // The side page's background, scaled by 768 / 600 across the screen's right part.
+  const auto fullScreenShell = [](const Screen& s) { return s.Count(0, 0, 1024, 768, 0x102060) > 150 * 450 * 768 / 600; };
+  ASSERT_TRUE(ShotShowing("7-full-screen-shell", fullScreenShell)) << shell.Log();
+
+  // The keyboard to the other program; the time until the shell gives way.
+  auto minimisedAfter = [&](size_t shownBefore) -> long {
+    const auto start = std::chrono::steady_clock::now();
+    if (!XInput({"search", "--name", "^other$", "windowfocus", "--sync"})) return -2;
+    if (!WaitFor([&] { return Count(shell.Log(), "Back to Game shown") > shownBefore; }, 15000)) return -1;
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  };
+  // Enter on Back to Game: the shell is back in full screen.
+  auto backToGame = [&](size_t hiddenBefore) {
+    return WaitFor([&] {
+      (void)XInput({"search", "--onlyvisible", "--name", "^ZEVshell$", "windowfocus", "--sync", "key", "Return"});
+      return Count(shell.Log(), "Back to Game hidden.") > hiddenBefore;
+    }, 10000);
+  };
+
+  const long first = minimisedAfter(0);
+  ASSERT_GE(first, 0) << shell.Log();
+  EXPECT_GE(first, 2500) << "21 ticks of 150 ms";
+  EXPECT_LE(first, 8000);
+  EXPECT_TRUE(ShotShowing("8-minimised", [&](const Screen& s) { return !fullScreenShell(s); }, 10000))
+      << "the shell's window is gone from the screen";
+  ASSERT_TRUE(backToGame(0)) << shell.Log();
+  EXPECT_TRUE(ShotShowing("9-back-to-game", fullScreenShell, 10000)) << "the shell fills the screen again";
+
+  // The quicker limit comes 15 s after the window was shown: the person
+  // goes on playing until then.
+  ASSERT_TRUE(WaitFor([&] { return std::chrono::steady_clock::now() - enabled > std::chrono::seconds(16); }, 30000));
+  const long second = minimisedAfter(1);
+  ASSERT_GE(second, 0) << shell.Log();
+  EXPECT_GE(second, 600) << "7 ticks of 150 ms";
+  EXPECT_LE(second, 2500);
+  ASSERT_TRUE(backToGame(1)) << shell.Log();
+  EXPECT_EQ(shell.Close(), 0) << shell.Log() << shell.Output();
 }
 
 }  // namespace

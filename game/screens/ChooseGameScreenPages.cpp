@@ -73,7 +73,7 @@ void ChooseGameScreen::ShowPage(int32_t page) {
       ApplyKind(kind_, false);
       for (int32_t r = kRadioChooseForMe; r <= kRadioFindFriends; ++r) ShowButton(radios_[r], radioShown_[r]);
       ApplyMode(mode_, false);
-      if (!rooms_.empty()) ShowContinue();
+      if (!rooms_.Empty()) ShowContinue();
       break;
     case kRoomList:
       mode_ = kLetMeChoose;
@@ -134,7 +134,7 @@ void ChooseGameScreen::ApplyKind(int32_t kind, bool byUser) {
   if (canPick && !continueShown_) {
     ShowContinue();
     RestartIdle();
-  } else if (!canPick && !(mode_ == kLetMeChoose && !rooms_.empty())) {
+  } else if (!canPick && !(mode_ == kLetMeChoose && !rooms_.Empty())) {
     HideContinue();
   }
   if (mode_ == kChooseForMe && listComplete_ && !canPick) NoRoomMessage();
@@ -158,7 +158,7 @@ void ChooseGameScreen::ApplyMode(int32_t mode, bool byUser) {
     }
     case kLetMeChoose:
       if (byUser) PlayClipOnce(1217);
-      if (!rooms_.empty()) {
+      if (!rooms_.Empty()) {
         ShowContinue();
       } else {
         HideContinue();
@@ -288,7 +288,7 @@ void ChooseGameScreen::OnIdle() {
     }
     return;
   }
-  if (RoomOfRow(list_->GetSelection()) && page_ == kRoomList) {
+  if (rooms_.RoomOfRow(list_->GetSelection()) && page_ == kRoomList) {
     mode_ = kLetMeChoose;
   } else {
     mode_ = kChooseForMe;
