@@ -2,7 +2,7 @@
 // name; the screen window's procedure is exported too.
 
 #include "duvo/gfx/WinScreenCanvas.h"
-#include "game/ClientDLL.h"
+#include "game/core/ClientDLL.h"
 #include "plat/module.h"
 
 ZEV_MODULE_EXPORTS({"ClientDLLstart", nullptr, 0, ClientDLLstart}, {"ClientDLLstop", nullptr, 0, ClientDLLstop},

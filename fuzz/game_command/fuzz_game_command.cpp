@@ -6,10 +6,10 @@
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/Msg.h"
 #include "duvo/core/xError.h"
-#include "game/GameProtocol.h"
-#include "game/GameProtocolShared.h"
-#include "game/GameRoomRecord.h"
-#include "game/PlayerDBService.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/GameProtocolShared.h"
+#include "game/net/GameRoomRecord.h"
+#include "game/net/PlayerDBService.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "duvo/core/xError.h"
-#include "game/ClientIniSettings.h"
-#include "game/DispatchFileReader.h"
+#include "game/startup/ClientIniSettings.h"
+#include "game/startup/DispatchFileReader.h"
 #include "plat/profile.h"
 #include "plat/tempdir.h"
 

@@ -4,8 +4,8 @@
 
 #include "duvo/core/Msg.h"
 #include "duvo/core/xError.h"
-#include "game/IrcEventToMsg.h"
-#include "game/IrcLineConnection.h"
+#include "game/net/IrcEventToMsg.h"
+#include "game/net/IrcLineConnection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IrcLineConnection connection;

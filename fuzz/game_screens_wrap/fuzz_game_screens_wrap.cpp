@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/screens/TextWrap.h"
+#include "game/screens/presentation/TextWrap.h"
 
 namespace {
 // Character widths from the input's first bytes: 0 to 15 pixels each.

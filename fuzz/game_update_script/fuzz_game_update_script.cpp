@@ -14,7 +14,7 @@
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xError.h"
 #include "duvo/io/xFile.h"
-#include "game/UpdateScript.h"
+#include "game/startup/UpdateScript.h"
 #include "plat/profile.h"
 #include "plat/tempdir.h"
 

@@ -17,12 +17,12 @@
 #include <cstdint>
 
 #include "duvo/core/EventHandler.h"
-#include "game/ClientIniSettings.h"
-#include "game/DispatchInfo.h"
-#include "game/GameClientServices.h"
-#include "game/GameRoomRecord.h"
-#include "game/XApplication.h"
-#include "game/screens/ScreenHost.h"
+#include "game/core/GameClientServices.h"
+#include "game/core/XApplication.h"
+#include "game/net/GameRoomRecord.h"
+#include "game/screens/presentation/ScreenHost.h"
+#include "game/startup/ClientIniSettings.h"
+#include "game/startup/DispatchInfo.h"
 #include "plat/socket.h"
 #include "plat/types.h"
 

@@ -3,11 +3,11 @@
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/core/xMessageBox.h"
-#include "game/GameStrings.h"
-#include "game/LineConnection.h"
 #include "game/client/ClientStrings.h"
 #include "game/client/GameClient.h"
-#include "game/screens/PictureLayer.h"
+#include "game/core/GameStrings.h"
+#include "game/net/LineConnection.h"
+#include "game/screens/presentation/PictureLayer.h"
 #include "plat/msgbox.h"
 
 void GameClient::RunStep() {

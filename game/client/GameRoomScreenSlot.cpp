@@ -1,9 +1,9 @@
 // The seam of GameRoomSlot.h: the game room with all its screens.
 #include <new>
 
-#include "game/screens/ScreenAlloc.h"
 #include "game/client/GameRoomSlot.h"
-#include "game/screens/GameRoomScreen.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/room/GameRoomScreen.h"
 
 EventHandler* MakeGameRoom(EventHandler* parent, xRect bounds) {
   auto* room = xMadeOrRaise(new (std::nothrow) GameRoomScreen(parent));

@@ -1,14 +1,14 @@
-#include "game/ClientDLL.h"
+#include "game/core/ClientDLL.h"
 
 #include <cctype>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
-#include "game/ClientDLLstartRecord.h"
-#include "game/EntryPoints.h"
-#include "game/GameThread.h"
-#include "game/GameThreadState.h"
+#include "game/core/ClientDLLstartRecord.h"
+#include "game/core/EntryPoints.h"
+#include "game/core/GameThread.h"
+#include "game/core/GameThreadState.h"
 #include "plat/clock.h"
 #include "plat/messages.h"
 #include "plat/queue.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/ShellCallbacks.h"
+#include "game/core/ShellCallbacks.h"
 #include "plat/types.h"
 
 extern "C" {

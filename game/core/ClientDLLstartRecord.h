@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/ShellCallbacks.h"
+#include "game/core/ShellCallbacks.h"
 #include "plat/types.h"
 
 struct ClientDLLstartRecord {

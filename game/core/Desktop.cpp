@@ -1,4 +1,4 @@
-#include "game/Desktop.h"
+#include "game/core/Desktop.h"
 
 #include <cstddef>
 

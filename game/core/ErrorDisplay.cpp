@@ -1,4 +1,4 @@
-#include "game/ErrorDisplay.h"
+#include "game/core/ErrorDisplay.h"
 
 #include <cstdio>
 #include <cstring>

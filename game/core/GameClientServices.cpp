@@ -1,4 +1,4 @@
-#include "game/GameClientServices.h"
+#include "game/core/GameClientServices.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "game/GameStrings.h"
+#include "game/core/GameStrings.h"
 
-#include "game/GameThreadState.h"
+#include "game/core/GameThreadState.h"
 #include "plat/resource.h"
 
 xString GameString(uint32_t id) {

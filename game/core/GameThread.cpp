@@ -1,4 +1,4 @@
-#include "game/GameThread.h"
+#include "game/core/GameThread.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -10,14 +10,14 @@
 #include "duvo/core/xMemory.h"
 #include "duvo/core/xMessageBox.h"
 #include "duvo/gfx/xCanvasHost.h"
-#include "game/ClientDLLstartRecord.h"
-#include "game/Desktop.h"
-#include "game/EntryPoints.h"
-#include "game/ErrorDisplay.h"
-#include "game/GameThreadState.h"
-#include "game/XApplication.h"
-#include "game/xKeyQueue.h"
-#include "game/xPump.h"
+#include "game/core/ClientDLLstartRecord.h"
+#include "game/core/Desktop.h"
+#include "game/core/EntryPoints.h"
+#include "game/core/ErrorDisplay.h"
+#include "game/core/GameThreadState.h"
+#include "game/core/XApplication.h"
+#include "game/core/xKeyQueue.h"
+#include "game/core/xPump.h"
 #include "plat/display.h"
 #include "plat/instance_lock.h"
 #include "plat/messages.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "game/XApplication.h"
+#include "game/core/XApplication.h"
 #include "plat/types.h"
 
 struct GameThreadState {

@@ -1,9 +1,9 @@
-#include "game/StandInApplication.h"
+#include "game/core/StandInApplication.h"
 
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
-#include "game/Desktop.h"
-#include "game/xPump.h"
+#include "game/core/Desktop.h"
+#include "game/core/xPump.h"
 
 StandInApplication::StandInApplication() { xSuspendDesktop(); }
 

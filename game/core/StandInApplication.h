@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "duvo/core/EventHandler.h"
-#include "game/XApplication.h"
+#include "game/core/XApplication.h"
 
 class StandInApplication : public XApplication {
  public:

@@ -2,6 +2,6 @@
 // and test builds of the library): the stand-in. Zantor.so links the game
 // client's objects, whose CreateGameClient is found first, so this file is
 // never taken from the archive there.
-#include "game/StandInApplication.h"
+#include "game/core/StandInApplication.h"
 
 XApplication* CreateGameClient() { return new StandInApplication; }

@@ -1,4 +1,4 @@
-#include "game/xKeyQueue.h"
+#include "game/core/xKeyQueue.h"
 
 namespace {
 int16_t keys[kKeyQueueSize];

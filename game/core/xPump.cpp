@@ -1,12 +1,12 @@
-#include "game/xPump.h"
+#include "game/core/xPump.h"
 
 #include <cstddef>
 
 #include "duvo/core/EventCodes.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
-#include "game/GameThreadState.h"
-#include "game/xKeyQueue.h"
+#include "game/core/GameThreadState.h"
+#include "game/core/xKeyQueue.h"
 #include "plat/dialog.h"
 #include "plat/input.h"
 #include "plat/messages.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The game thread's message pump and dispatcher. Game thread only.
 
-#include "game/xKeyQueue.h"
+#include "game/core/xKeyQueue.h"
 #include "plat/types.h"
 
 // Message the hook window receives for every game-thread message (lParam: the MSG).

@@ -1,4 +1,4 @@
-#include "game/ChatPacer.h"
+#include "game/net/ChatPacer.h"
 
 #include <utility>
 

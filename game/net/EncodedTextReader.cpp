@@ -1,4 +1,4 @@
-#include "game/EncodedTextReader.h"
+#include "game/net/EncodedTextReader.h"
 
 namespace EncodedText {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/FaceOffResults.h"
+#include "game/net/FaceOffResults.h"
 
 const char* FaceOffResults::GetPlayerName(int i) const { return validPlayer(i) ? players[i].name.c_str() : ""; }
 

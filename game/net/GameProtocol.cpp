@@ -1,5 +1,5 @@
-#include "game/GameProtocol.h"
-#include "game/ProxyStartStop.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/ProxyStartStop.h"
 
 #include <strings.h>
 
@@ -14,11 +14,11 @@
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/core/xText.h"
 #include "duvo/core/xTimerService.h"
-#include "game/GameClientServices.h"
-#include "game/GameProtocolShared.h"
-#include "game/IrcClient.h"
-#include "game/PlayerDBService.h"
-#include "game/WordFilter.h"
+#include "game/core/GameClientServices.h"
+#include "game/net/GameProtocolShared.h"
+#include "game/net/IrcClient.h"
+#include "game/net/PlayerDBService.h"
+#include "game/net/WordFilter.h"
 
 namespace {
 GameProtocolShared gShared;

@@ -12,7 +12,7 @@
 
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xAllocator.h"
-#include "game/GameRoomRecord.h"
+#include "game/net/GameRoomRecord.h"
 
 class IrcClient;
 class PlayerDBService;

@@ -12,12 +12,12 @@
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/core/xText.h"
-#include "game/GameClientServices.h"
-#include "game/GameProtocol.h"
-#include "game/GameProtocolShared.h"
-#include "game/IrcClient.h"
-#include "game/LogonChallengeResponse.h"
-#include "game/PlayerDBService.h"
+#include "game/core/GameClientServices.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/GameProtocolShared.h"
+#include "game/net/IrcClient.h"
+#include "game/net/LogonChallengeResponse.h"
+#include "game/net/PlayerDBService.h"
 
 namespace {
 

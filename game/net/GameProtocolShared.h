@@ -6,7 +6,7 @@
 #include <string>
 
 #include "duvo/core/xAllocator.h"
-#include "game/GameRoomRecord.h"
+#include "game/net/GameRoomRecord.h"
 
 class GameProtocol;
 class IrcClient;

@@ -1,4 +1,4 @@
-#include "game/GameRoomRecord.h"
+#include "game/net/GameRoomRecord.h"
 
 #include <cstring>
 

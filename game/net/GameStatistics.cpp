@@ -1,4 +1,4 @@
-#include "game/GameStatistics.h"
+#include "game/net/GameStatistics.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/xAllocator.h"
 #include "duvo/core/xText.h"
-#include "game/GameProtocol.h"
-#include "game/PlayerDBService.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/PlayerDBService.h"
 
 namespace {
 struct Parts {

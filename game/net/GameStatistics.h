@@ -13,7 +13,7 @@
 
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xAllocator.h"
-#include "game/FaceOffResults.h"
+#include "game/net/FaceOffResults.h"
 
 class GameProtocol;
 

@@ -1,4 +1,4 @@
-#include "game/IrcClient.h"
+#include "game/net/IrcClient.h"
 
 #include <arpa/inet.h>
 #include <strings.h>
@@ -10,7 +10,7 @@
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/core/xTimerService.h"
-#include "game/IrcEventToMsg.h"
+#include "game/net/IrcEventToMsg.h"
 #include "plat/socket.h"
 #include "plat/trace.h"
 

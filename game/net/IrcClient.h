@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "duvo/core/EventHandler.h"
-#include "game/ChatPacer.h"
-#include "game/IrcLineConnection.h"
-#include "game/IrcLoginRecord.h"
+#include "game/net/ChatPacer.h"
+#include "game/net/IrcLineConnection.h"
+#include "game/net/IrcLoginRecord.h"
 
 class xTimerService;
 

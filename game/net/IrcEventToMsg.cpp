@@ -1,4 +1,4 @@
-#include "game/IrcEventToMsg.h"
+#include "game/net/IrcEventToMsg.h"
 
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "game/IrcLineConnection.h"
+#include "game/net/IrcLineConnection.h"
 
 #include <cstdio>
 #include <cstdlib>

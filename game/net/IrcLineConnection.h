@@ -3,7 +3,7 @@
 // text: a kind word ("IRC_REPLY", "IRC_PRIVATE_MSG", ...), the sender, then
 // the rest of the line. Lines the game has no use for give an empty text.
 
-#include "game/LineConnection.h"
+#include "game/net/LineConnection.h"
 
 class WordTokenizer;
 

@@ -1,4 +1,4 @@
-#include "game/LineConnection.h"
+#include "game/net/LineConnection.h"
 
 #include <arpa/inet.h>
 
@@ -9,7 +9,7 @@
 #include "duvo/core/WordTokenizer.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
-#include "game/XSockLineTransport.h"
+#include "game/net/XSockLineTransport.h"
 
 int16_t PendingSocketError = 0;
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "duvo/core/xAllocator.h"
-#include "game/LineTransport.h"
+#include "game/net/LineTransport.h"
 
 // Socket errors found inside a notice wait here for the next poll, which
 // raises them (a notice callback must not raise).

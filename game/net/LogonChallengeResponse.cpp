@@ -1,4 +1,4 @@
-#include "game/LogonChallengeResponse.h"
+#include "game/net/LogonChallengeResponse.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/PlayerDBService.h"
+#include "game/net/PlayerDBService.h"
 
 #include <strings.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "duvo/core/EventArgs.h"
-#include "game/GameProtocol.h"
-#include "game/ProxyStartStop.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/ProxyStartStop.h"
 
 namespace {
 struct Shared {

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "duvo/core/EventHandler.h"
-#include "game/PlayerRecord.h"
+#include "game/net/PlayerRecord.h"
 
 class GameProtocol;
 

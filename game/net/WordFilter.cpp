@@ -1,4 +1,4 @@
-#include "game/WordFilter.h"
+#include "game/net/WordFilter.h"
 
 #include <cctype>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "duvo/core/xAllocator.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
-#include "game/EncodedTextReader.h"
+#include "game/net/EncodedTextReader.h"
 
 namespace {
 std::unique_ptr<xVector<xString>> gList;

@@ -1,4 +1,4 @@
-#include "game/WordFilterSrfSource.h"
+#include "game/net/WordFilterSrfSource.h"
 
 #include <cstring>
 
@@ -7,7 +7,7 @@
 #include "duvo/media/SrfFileTable.h"
 #include "duvo/media/SrfManager.h"
 #include "duvo/media/xResource.h"
-#include "game/WordFilter.h"
+#include "game/net/WordFilter.h"
 
 void UseResourceManagerForWordFilter(EventHandler* user) {
   WordFilter::SetResourceSource([user](int32_t id, xVector<uint8_t>* data) {

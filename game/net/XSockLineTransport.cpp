@@ -1,4 +1,4 @@
-#include "game/XSockLineTransport.h"
+#include "game/net/XSockLineTransport.h"
 
 #include <netdb.h>
 #include <netinet/in.h>

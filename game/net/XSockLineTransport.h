@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "game/LineTransport.h"
+#include "game/net/LineTransport.h"
 
 class XSockLineTransport : public LineTransport {
  public:

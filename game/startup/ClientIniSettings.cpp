@@ -1,6 +1,6 @@
-#include "game/ClientIniSettings.h"
+#include "game/startup/ClientIniSettings.h"
 
-#include "game/GameClientServices.h"
+#include "game/core/GameClientServices.h"
 
 ClientIniSettings ReadClientIniSettings(const GameClientServices& ini) {
   ClientIniSettings s;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "duvo/core/xAllocator.h"
-#include "game/GameRoomRecord.h"
+#include "game/net/GameRoomRecord.h"
 
 class GameClientServices;
 

@@ -1,15 +1,15 @@
-#include "game/DispatchClient.h"
+#include "game/startup/DispatchClient.h"
 
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/EventCodes.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/io/xFile.h"
-#include "game/ClientIniSettings.h"
-#include "game/DispatchFileReader.h"
-#include "game/GameClientServices.h"
-#include "game/GameStrings.h"
-#include "game/StartupProgressDialog.h"
+#include "game/core/GameClientServices.h"
+#include "game/core/GameStrings.h"
+#include "game/startup/ClientIniSettings.h"
+#include "game/startup/DispatchFileReader.h"
+#include "game/startup/StartupProgressDialog.h"
 
 DispatchClient::DispatchClient(EventHandler* parent) : EventHandler(parent) {}
 

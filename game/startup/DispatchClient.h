@@ -16,8 +16,8 @@
 #include "duvo/core/xTimerService.h"
 #include "duvo/io/xFileSpec.h"
 #include "duvo/media/VersionNumber.h"
-#include "game/DispatchInfo.h"
-#include "game/HttpTransfer.h"
+#include "game/startup/DispatchInfo.h"
+#include "game/startup/HttpTransfer.h"
 
 class DispatchClient : public EventHandler {
  public:

@@ -1,4 +1,4 @@
-#include "game/DispatchFileReader.h"
+#include "game/startup/DispatchFileReader.h"
 
 #include <cstdio>
 #include <cstring>

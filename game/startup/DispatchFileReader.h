@@ -8,8 +8,8 @@
 
 #include "duvo/io/xFileSpec.h"
 #include "duvo/media/VersionNumber.h"
-#include "game/ClientIniSettings.h"
-#include "game/DispatchInfo.h"
+#include "game/startup/ClientIniSettings.h"
+#include "game/startup/DispatchInfo.h"
 
 // The text every key is read with: a value equal to it is missing.
 inline constexpr const char* kDispatchMissing = "_eRrOr_";

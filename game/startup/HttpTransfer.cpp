@@ -1,4 +1,4 @@
-#include "game/HttpTransfer.h"
+#include "game/startup/HttpTransfer.h"
 
 #include <cstdio>
 #include <cstring>

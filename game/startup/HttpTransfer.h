@@ -22,7 +22,7 @@
 #include "duvo/core/xAllocator.h"
 #include "duvo/io/xFileSpec.h"
 #include "duvo/io/xSockQ.h"
-#include "game/HttpTransferRecord.h"
+#include "game/startup/HttpTransferRecord.h"
 
 class HttpTransfer : public EventHandler {
  public:

@@ -1,4 +1,4 @@
-#include "game/ProgressTextFormat.h"
+#include "game/startup/ProgressTextFormat.h"
 
 #include <cstdio>
 

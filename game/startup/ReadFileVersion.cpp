@@ -1,4 +1,4 @@
-#include "game/ReadFileVersion.h"
+#include "game/startup/ReadFileVersion.h"
 
 #include <cstdio>
 #include <string>

@@ -1,12 +1,12 @@
-#include "game/StartupProgressDialog.h"
+#include "game/startup/StartupProgressDialog.h"
 
 #include <cstdio>
 #include <memory>
 
 #include "duvo/core/xClock.h"
-#include "game/GameThreadState.h"
-#include "game/ProgressTextFormat.h"
-#include "game/xPump.h"
+#include "game/core/GameThreadState.h"
+#include "game/core/xPump.h"
+#include "game/startup/ProgressTextFormat.h"
 #include "plat/controls.h"
 #include "plat/messages.h"
 #include "plat/queue.h"

@@ -1,14 +1,14 @@
-#include "game/UpdateFileVersion.h"
+#include "game/startup/UpdateFileVersion.h"
 
 #include <strings.h>
 
 #include <cstring>
 
+#include "duvo/core/xCurrentFolder.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
-#include "duvo/core/xCurrentFolder.h"
 #include "duvo/media/SrfManager.h"
-#include "game/ReadFileVersion.h"
+#include "game/startup/ReadFileVersion.h"
 
 namespace {
 enum class Kind { other, program, resource };

@@ -1,4 +1,4 @@
-#include "game/UpdatePaths.h"
+#include "game/startup/UpdatePaths.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "game/UpdateScript.h"
+#include "game/startup/UpdateScript.h"
 
 #include <cstring>
 
@@ -8,11 +8,11 @@
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/io/xFile.h"
 #include "duvo/media/SrfManager.h"
-#include "game/DispatchInfo.h"
-#include "game/GameStrings.h"
-#include "game/StartupProgressDialog.h"
-#include "game/UpdateFileVersion.h"
-#include "game/xPump.h"
+#include "game/core/GameStrings.h"
+#include "game/core/xPump.h"
+#include "game/startup/DispatchInfo.h"
+#include "game/startup/StartupProgressDialog.h"
+#include "game/startup/UpdateFileVersion.h"
 #include "plat/trace.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xAllocator.h"
 #include "duvo/io/xFileSpec.h"
-#include "game/HttpTransfer.h"
-#include "game/UpdateRecord.h"
+#include "game/startup/HttpTransfer.h"
+#include "game/startup/UpdateRecord.h"
 
 struct DispatchInfo;
 class WordTokenizer;

@@ -12,11 +12,11 @@
 #include "duvo/io/xFile.h"
 #include "duvo/io/xFileProfile.h"
 #include "duvo/media/VersionNumber.h"
-#include "game/GameClientServices.h"
-#include "game/UpdateFileVersion.h"
-#include "game/UpdatePaths.h"
-#include "game/UpdateScript.h"
-#include "game/xPump.h"
+#include "game/core/GameClientServices.h"
+#include "game/core/xPump.h"
+#include "game/startup/UpdateFileVersion.h"
+#include "game/startup/UpdatePaths.h"
+#include "game/startup/UpdateScript.h"
 #include "plat/trace.h"
 
 namespace {

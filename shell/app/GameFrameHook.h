@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/ClientDLL.h"
+#include "game/core/ClientDLL.h"
 #include "html/Hook.h"
 #include "plat/sync.h"
 #include "plat/types.h"

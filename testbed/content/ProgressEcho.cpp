@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/StartupProgressDialog.h"
+#include "game/startup/StartupProgressDialog.h"
 #include "plat/controls.h"
 #include "plat/dialog.h"
 #include "plat/window.h"

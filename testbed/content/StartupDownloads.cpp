@@ -18,11 +18,11 @@
 #include "duvo/io/xSock.h"
 #include "duvo/io/xSockQ.h"
 #include "duvo/media/SrfManager.h"
-#include "game/DispatchClient.h"
-#include "game/DispatchInfo.h"
-#include "game/StartupProgressDialog.h"
-#include "game/UpdateScript.h"
-#include "game/xPump.h"
+#include "game/core/xPump.h"
+#include "game/startup/DispatchClient.h"
+#include "game/startup/DispatchInfo.h"
+#include "game/startup/StartupProgressDialog.h"
+#include "game/startup/UpdateScript.h"
 #include "plat/queue.h"
 
 namespace {

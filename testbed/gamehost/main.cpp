@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/ClientDLL.h"
+#include "game/core/ClientDLL.h"
 #include "plat/messages.h"
 #include "plat/module.h"
 #include "plat/path.h"

@@ -2,7 +2,7 @@
 // What the stand-in game library (FakeGameModule.cpp) was handed by the shell.
 #include <string>
 
-#include "game/ClientDLL.h"
+#include "game/core/ClientDLL.h"
 #include "plat/types.h"
 
 struct FakeGameState {

@@ -1,6 +1,6 @@
 #include "WordFilterResource.h"
 
-#include "game/EncodedTextReader.h"
+#include "game/net/EncodedTextReader.h"
 
 namespace wordfilter {
 

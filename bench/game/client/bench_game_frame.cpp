@@ -17,10 +17,10 @@
 
 #include "BenchMedians.h"
 #include "SteppedGame.h"
-#include "game/screens/GameRoomScreen.h"
-#include "game/screens/VotingRound.h"
-#include "game/screens/VotingUI.h"
 #include "game/client/GameClient.h"
+#include "game/screens/room/GameRoomScreen.h"
+#include "game/screens/rounds/VotingRound.h"
+#include "game/screens/rounds/VotingUI.h"
 #include "plat/display.h"
 #include "plat/keys.h"
 

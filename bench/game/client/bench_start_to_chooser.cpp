@@ -18,7 +18,7 @@
 #include <string>
 
 #include "GameTestbed.h"
-#include "game/ClientDLL.h"
+#include "game/core/ClientDLL.h"
 #include "plat/display.h"
 #include "plat/module.h"
 #include "plat/queue.h"

@@ -18,11 +18,11 @@
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xError.h"
-#include "game/GameProtocol.h"
-#include "game/GameProtocolShared.h"
-#include "game/IrcClient.h"
-#include "game/LineTransport.h"
-#include "game/PlayerDBService.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/GameProtocolShared.h"
+#include "game/net/IrcClient.h"
+#include "game/net/LineTransport.h"
+#include "game/net/PlayerDBService.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "FramedData.h"
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xError.h"
@@ -24,8 +25,7 @@
 #include "duvo/io/xFile.h"
 #include "duvo/io/xSock.h"
 #include "duvo/io/xSockQ.h"
-#include "game/HttpTransfer.h"
-#include "FramedData.h"
+#include "game/startup/HttpTransfer.h"
 #include "support/HttpPeers.h"
 #include "support/Pump.h"
 

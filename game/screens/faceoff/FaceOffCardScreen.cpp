@@ -1,4 +1,4 @@
-#include "game/screens/FaceOffCardScreen.h"
+#include "game/screens/faceoff/FaceOffCardScreen.h"
 
 #include <new>
 
@@ -6,12 +6,12 @@
 #include "duvo/core/EventCodes.h"
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/GameProtocol.h"
-#include "game/screens/Backdrop.h"
-#include "game/screens/ClipSequencer.h"
-#include "game/screens/CountdownTimer.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScreenAlloc.h"
+#include "game/net/GameProtocol.h"
+#include "game/screens/presentation/Backdrop.h"
+#include "game/screens/presentation/ClipSequencer.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/widgets/CountdownTimer.h"
 
 namespace {
 constexpr int16_t kCardCel = 0, kLeavingCel = 1;

@@ -1,8 +1,8 @@
-#include "game/screens/FaceOffInstructionsScreen.h"
+#include "game/screens/faceoff/FaceOffInstructionsScreen.h"
 
 #include "duvo/core/EventArgs.h"
-#include "game/screens/ClipSequencer.h"
-#include "game/screens/PictureLayer.h"
+#include "game/screens/presentation/ClipSequencer.h"
+#include "game/screens/presentation/PictureLayer.h"
 
 namespace {
 constexpr int16_t kRulesField = 14, kTextField = 15, kHeadingField = 16;

@@ -6,7 +6,7 @@
 // Made by the game room when a rules state begins and deleted when it ends;
 // the entry points are those of FaceOffCardScreen. Game thread only.
 
-#include "game/screens/FaceOffCardScreen.h"
+#include "game/screens/faceoff/FaceOffCardScreen.h"
 
 class FaceOffInstructionsScreen : public FaceOffCardScreen {
  public:

@@ -1,12 +1,12 @@
-#include "game/screens/FaceOffIntroScreen.h"
+#include "game/screens/faceoff/FaceOffIntroScreen.h"
 
 #include <new>
 
 #include "duvo/core/EventCodes.h"
 #include "duvo/core/xText.h"
-#include "game/GameProtocol.h"
-#include "game/screens/ClipSequencer.h"
-#include "game/screens/PictureLayer.h"
+#include "game/net/GameProtocol.h"
+#include "game/screens/presentation/ClipSequencer.h"
+#include "game/screens/presentation/PictureLayer.h"
 
 namespace {
 constexpr int16_t kTimeField = 17, kFaceOffField = 18, kFirstNameField = 19, kSecondNameField = 20;

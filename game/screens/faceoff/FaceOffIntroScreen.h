@@ -8,7 +8,7 @@
 // when it ends; the entry points are those of FaceOffCardScreen. Game
 // thread only.
 
-#include "game/screens/FaceOffCardScreen.h"
+#include "game/screens/faceoff/FaceOffCardScreen.h"
 
 class FaceOffIntroScreen : public FaceOffCardScreen {
  public:

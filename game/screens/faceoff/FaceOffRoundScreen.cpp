@@ -1,4 +1,4 @@
-#include "game/screens/FaceOffRoundScreen.h"
+#include "game/screens/faceoff/FaceOffRoundScreen.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,18 +12,18 @@
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/gfx/StyledTextFields.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/GameProtocol.h"
-#include "game/PlayerDBService.h"
-#include "game/screens/AcronymDisplay.h"
-#include "game/screens/Backdrop.h"
-#include "game/screens/ButtonControl.h"
-#include "game/screens/CountdownTimer.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScreenAlloc.h"
-#include "game/screens/ScreenClock.h"
-#include "game/screens/SoundEffectSet.h"
-#include "game/screens/SoundPlayer.h"
-#include "game/screens/TypedChoice.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/PlayerDBService.h"
+#include "game/screens/presentation/Backdrop.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/presentation/ScreenClock.h"
+#include "game/screens/rounds/AcronymDisplay.h"
+#include "game/screens/rounds/TypedChoice.h"
+#include "game/screens/sound/SoundEffectSet.h"
+#include "game/screens/sound/SoundPlayer.h"
+#include "game/screens/widgets/ButtonControl.h"
+#include "game/screens/widgets/CountdownTimer.h"
 
 namespace {
 constexpr int16_t kTitleCel = 0, kMessageCel = 1, kAnswersCel = 2, kResultCel = 3, kLastSideCel = 13;

@@ -18,8 +18,8 @@
 #include <cstdint>
 
 #include "duvo/core/GameScreen.h"
-#include "game/screens/FaceOffSide.h"
-#include "game/screens/HostVoiceMuteSave.h"
+#include "game/screens/faceoff/FaceOffSide.h"
+#include "game/screens/sound/HostVoiceMuteSave.h"
 
 class AcronymDisplay;
 class Backdrop;

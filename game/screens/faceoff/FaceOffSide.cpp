@@ -1,12 +1,12 @@
-#include "game/screens/FaceOffSide.h"
+#include "game/screens/faceoff/FaceOffSide.h"
 
 #include <cstdio>
 #include <new>
 
-#include "game/screens/ButtonControl.h"
-#include "game/screens/ButtonStyle.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScreenAlloc.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/widgets/ButtonControl.h"
+#include "game/screens/widgets/ButtonStyle.h"
 
 namespace {
 constexpr int32_t kPicture = 3000;

@@ -1,4 +1,4 @@
-#include "game/screens/FaceOffSummaryScreen.h"
+#include "game/screens/faceoff/FaceOffSummaryScreen.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,15 +9,15 @@
 #include "duvo/core/xText.h"
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/GameProtocol.h"
-#include "game/GameStatistics.h"
-#include "game/PlayerDBService.h"
-#include "game/screens/Backdrop.h"
-#include "game/screens/ClipSequencer.h"
-#include "game/screens/CountdownTimer.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/RoundScreenHelpers.h"
-#include "game/screens/ScreenAlloc.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/GameStatistics.h"
+#include "game/net/PlayerDBService.h"
+#include "game/screens/presentation/Backdrop.h"
+#include "game/screens/presentation/ClipSequencer.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/rounds/RoundScreenHelpers.h"
+#include "game/screens/widgets/CountdownTimer.h"
 
 namespace {
 constexpr int16_t kTitleCel = 0, kFirstPlayerCel = 1, kSecondPlayerCel = 2, kLastRowCel = 10;

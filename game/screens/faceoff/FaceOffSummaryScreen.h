@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "duvo/core/EventHandler.h"
-#include "game/FaceOffResults.h"
+#include "game/net/FaceOffResults.h"
 
 class Backdrop;
 class ClipSequencer;

@@ -1,4 +1,4 @@
-#include "game/screens/FaceOffWaitScreen.h"
+#include "game/screens/faceoff/FaceOffWaitScreen.h"
 
 #include <new>
 
@@ -6,10 +6,10 @@
 #include "duvo/core/EventCodes.h"
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/GameProtocol.h"
-#include "game/screens/CountdownTimer.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScreenAlloc.h"
+#include "game/net/GameProtocol.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/widgets/CountdownTimer.h"
 
 namespace {
 constexpr int16_t kCards = 3;

@@ -1,4 +1,4 @@
-#include "game/screens/Backdrop.h"
+#include "game/screens/presentation/Backdrop.h"
 
 #include <cmath>
 #include <new>
@@ -8,10 +8,10 @@
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/gfx/AnimationList.h"
-#include "game/screens/BackdropElement.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScreenAlloc.h"
-#include "game/screens/SoundPlayer.h"
+#include "game/screens/presentation/BackdropElement.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/sound/SoundPlayer.h"
 
 namespace {
 

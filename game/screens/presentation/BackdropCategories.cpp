@@ -1,8 +1,8 @@
 // The categories' names, pictures and the frame of their art by window size.
 #include <cstring>
 
-#include "game/screens/Backdrop.h"
-#include "game/screens/PictureLayer.h"
+#include "game/screens/presentation/Backdrop.h"
+#include "game/screens/presentation/PictureLayer.h"
 
 namespace {
 constexpr const char* kNames[13] = {"Sports",  "Show Biz",  "Celebrities",    "Music",          "Politics",

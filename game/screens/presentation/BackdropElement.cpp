@@ -1,4 +1,4 @@
-#include "game/screens/BackdropElement.h"
+#include "game/screens/presentation/BackdropElement.h"
 
 #include <algorithm>
 #include <new>
@@ -9,8 +9,8 @@
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/core/xTimerService.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/screens/ScreenClock.h"
-#include "game/screens/SoundPlayer.h"
+#include "game/screens/presentation/ScreenClock.h"
+#include "game/screens/sound/SoundPlayer.h"
 
 BackdropElement::BackdropElement(EventHandler* master, int32_t firstId, int32_t tracks, int32_t order)
     : EventHandler(master), firstId_(firstId), tracks_(std::clamp(tracks, 1, kMaxTracks)), order_(order) {}

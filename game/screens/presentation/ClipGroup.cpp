@@ -1,4 +1,4 @@
-#include "game/screens/ClipGroup.h"
+#include "game/screens/presentation/ClipGroup.h"
 
 #include <strings.h>
 
@@ -11,7 +11,7 @@
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/media/SharedConstants.h"
 #include "duvo/media/SrfManager.h"
-#include "game/screens/ClipStep.h"
+#include "game/screens/presentation/ClipStep.h"
 
 namespace {
 constexpr const char* kNumbersFile = "Numbers.srf";

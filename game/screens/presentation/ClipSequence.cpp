@@ -1,4 +1,4 @@
-#include "game/screens/ClipSequence.h"
+#include "game/screens/presentation/ClipSequence.h"
 
 #include <new>
 
@@ -7,9 +7,9 @@
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/core/xTimerService.h"
-#include "game/screens/ClipGroup.h"
-#include "game/screens/ClipStep.h"
-#include "game/screens/ScreenAlloc.h"
+#include "game/screens/presentation/ClipGroup.h"
+#include "game/screens/presentation/ClipStep.h"
+#include "game/screens/presentation/ScreenAlloc.h"
 
 namespace {
 bool isMarker(int16_t clipId) { return clipId == -1 || clipId == -2; }

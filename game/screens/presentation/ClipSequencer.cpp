@@ -1,4 +1,4 @@
-#include "game/screens/ClipSequencer.h"
+#include "game/screens/presentation/ClipSequencer.h"
 
 #include <new>
 
@@ -6,8 +6,8 @@
 #include "duvo/core/EventCodes.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
-#include "game/screens/ClipSequence.h"
-#include "game/screens/SoundPlayer.h"
+#include "game/screens/presentation/ClipSequence.h"
+#include "game/screens/sound/SoundPlayer.h"
 
 ClipSequencer::~ClipSequencer() {
   if (player_) player_->StopChannel(kHostVoiceChannel);

@@ -1,9 +1,9 @@
-#include "game/screens/ClipStep.h"
+#include "game/screens/presentation/ClipStep.h"
 
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/EventCodes.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/screens/SoundPlayer.h"
+#include "game/screens/sound/SoundPlayer.h"
 
 ClipStep::~ClipStep() {
   Unload();

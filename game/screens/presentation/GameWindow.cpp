@@ -1,4 +1,4 @@
-#include "game/screens/GameWindow.h"
+#include "game/screens/presentation/GameWindow.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
-#include "game/screens/KeyboardFocus.h"
+#include "game/screens/presentation/KeyboardFocus.h"
 
 #include <algorithm>
 
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/EventCodes.h"
 #include "duvo/core/xAllocator.h"
-#include "game/xKeyQueue.h"
-#include "game/xPump.h"
+#include "game/core/xKeyQueue.h"
+#include "game/core/xPump.h"
 
 namespace {
 struct Shared {

@@ -1,4 +1,4 @@
-#include "game/screens/PictureLayer.h"
+#include "game/screens/presentation/PictureLayer.h"
 
 #include <new>
 #include <string>
@@ -15,8 +15,8 @@
 #include "duvo/gfx/xCanvasHost.h"
 #include "duvo/media/SharedConstants.h"
 #include "duvo/media/SrfManager.h"
-#include "game/screens/GameWindow.h"
-#include "game/screens/ScreenAlloc.h"
+#include "game/screens/presentation/GameWindow.h"
+#include "game/screens/presentation/ScreenAlloc.h"
 #include "plat/resource.h"
 #include "plat/window.h"
 

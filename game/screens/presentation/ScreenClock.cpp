@@ -1,4 +1,4 @@
-#include "game/screens/ScreenClock.h"
+#include "game/screens/presentation/ScreenClock.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-#include "game/screens/ScreenHost.h"
+#include "game/screens/presentation/ScreenHost.h"
 
-#include "game/GameClientServices.h"
+#include "game/core/GameClientServices.h"
 
 namespace {
 ScreenHost defaultHost;

@@ -1,7 +1,7 @@
-#include "game/screens/ScreenTextWidth.h"
+#include "game/screens/presentation/ScreenTextWidth.h"
 
-#include "game/screens/GameWindow.h"
-#include "game/screens/PictureLayer.h"
+#include "game/screens/presentation/GameWindow.h"
+#include "game/screens/presentation/PictureLayer.h"
 
 ScreenTextWidth::ScreenTextWidth(int16_t family, int16_t size, int16_t style) {
   GameWindow* window = GetMainWindow();

@@ -1,4 +1,4 @@
-#include "game/screens/TextWrap.h"
+#include "game/screens/presentation/TextWrap.h"
 
 #include <cstring>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "game/screens/AboutDialog.h"
+#include "game/screens/room/AboutDialog.h"
 
 #include <cstdio>
 
 #include "duvo/core/xError.h"
 #include "duvo/io/xFile.h"
-#include "game/ReadFileVersion.h"
-#include "game/xPump.h"
+#include "game/core/xPump.h"
+#include "game/startup/ReadFileVersion.h"
 
 namespace {
 AboutDialogViewFactory factory = &MakeAboutDialogWindow;

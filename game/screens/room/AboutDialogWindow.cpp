@@ -1,8 +1,8 @@
 // The About dialog's window (template 102): its procedure forwards to
 // AboutDialog.
 
-#include "game/screens/AboutDialog.h"
-#include "game/screens/GameDialogWindow.h"
+#include "game/screens/room/AboutDialog.h"
+#include "game/screens/room/GameDialogWindow.h"
 #include "plat/messages.h"
 #include "plat/window.h"
 

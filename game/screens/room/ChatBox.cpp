@@ -1,4 +1,4 @@
-#include "game/screens/ChatBox.h"
+#include "game/screens/room/ChatBox.h"
 
 #include <algorithm>
 #include <new>
@@ -8,20 +8,20 @@
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/gfx/StyledTextFields.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/GameProtocol.h"
-#include "game/GameStatistics.h"
-#include "game/PlayerDBService.h"
-#include "game/screens/ButtonControl.h"
-#include "game/screens/ButtonStyle.h"
-#include "game/screens/ChatInputLine.h"
-#include "game/screens/DragHandle.h"
-#include "game/screens/FadingTextList.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScreenAlloc.h"
-#include "game/screens/ScreenHost.h"
-#include "game/screens/ScreenTextWidth.h"
-#include "game/screens/ScrollBarControl.h"
-#include "game/screens/TextEntryBuffer.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/GameStatistics.h"
+#include "game/net/PlayerDBService.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/presentation/ScreenHost.h"
+#include "game/screens/presentation/ScreenTextWidth.h"
+#include "game/screens/room/ChatInputLine.h"
+#include "game/screens/widgets/ButtonControl.h"
+#include "game/screens/widgets/ButtonStyle.h"
+#include "game/screens/widgets/DragHandle.h"
+#include "game/screens/widgets/FadingTextList.h"
+#include "game/screens/widgets/ScrollBarControl.h"
+#include "game/screens/widgets/TextEntryBuffer.h"
 
 namespace {
 constexpr ChatLayout kLargeLayout{12, 73, 75, 77, 79, 87, 91, 89, 81, 83, 42, 44};

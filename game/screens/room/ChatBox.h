@@ -19,7 +19,7 @@
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xAllocator.h"
 #include "duvo/core/xColor.h"
-#include "game/screens/ChatLog.h"
+#include "game/screens/room/ChatLog.h"
 
 class ButtonControl;
 class ChatInputLine;

@@ -1,4 +1,4 @@
-#include "game/screens/ChatInputLine.h"
+#include "game/screens/room/ChatInputLine.h"
 
 #include <cstring>
 #include <new>
@@ -7,14 +7,14 @@
 #include "duvo/core/EventCodes.h"
 #include "duvo/core/WordTokenizer.h"
 #include "duvo/core/xText.h"
-#include "game/GameClientServices.h"
-#include "game/GameProtocol.h"
-#include "game/GameStrings.h"
-#include "game/PlayerDBService.h"
-#include "game/screens/RoomPlayers.h"
-#include "game/screens/ScreenAlloc.h"
-#include "game/screens/ScreenHost.h"
-#include "game/screens/ScreenStrings.h"
+#include "game/core/GameClientServices.h"
+#include "game/core/GameStrings.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/PlayerDBService.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/presentation/ScreenHost.h"
+#include "game/screens/room/RoomPlayers.h"
+#include "game/screens/room/ScreenStrings.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "duvo/core/xAllocator.h"
-#include "game/screens/ForwardingTextEntry.h"
+#include "game/screens/widgets/ForwardingTextEntry.h"
 
 class GameProtocol;
 class PlayerDBService;

@@ -1,4 +1,4 @@
-#include "game/screens/ChatLog.h"
+#include "game/screens/room/ChatLog.h"
 
 #include <cstdio>
 

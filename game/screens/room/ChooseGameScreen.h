@@ -15,8 +15,8 @@
 
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xAllocator.h"
-#include "game/GameRoomRecord.h"
-#include "game/screens/ChooserRooms.h"
+#include "game/net/GameRoomRecord.h"
+#include "game/screens/room/ChooserRooms.h"
 
 struct DispatchInfo;
 class ButtonControl;

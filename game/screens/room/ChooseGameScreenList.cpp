@@ -6,13 +6,13 @@
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/xMessageBox.h"
 #include "duvo/core/xTimerService.h"
-#include "game/GameClientServices.h"
-#include "game/GameProtocol.h"
-#include "game/GameStrings.h"
-#include "game/screens/ChooseGameScreen.h"
-#include "game/screens/ChooseGameStrings.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScrollingListBox.h"
+#include "game/core/GameClientServices.h"
+#include "game/core/GameStrings.h"
+#include "game/net/GameProtocol.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/room/ChooseGameScreen.h"
+#include "game/screens/room/ChooseGameStrings.h"
+#include "game/screens/widgets/ScrollingListBox.h"
 
 int32_t ChooseGameScreen::RateRoom(int32_t players, int32_t highScore, bool lenient) {
   return ChooserRooms::Rate(players, highScore, lenient);

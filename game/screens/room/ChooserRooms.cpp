@@ -1,4 +1,4 @@
-#include "game/screens/ChooserRooms.h"
+#include "game/screens/room/ChooserRooms.h"
 
 #include <strings.h>
 
@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "duvo/core/xClock.h"
-#include "game/GameProtocol.h"
-#include "game/GameStrings.h"
-#include "game/screens/ChooseGameStrings.h"
-#include "game/screens/ScrollingListBox.h"
+#include "game/core/GameStrings.h"
+#include "game/net/GameProtocol.h"
+#include "game/screens/room/ChooseGameStrings.h"
+#include "game/screens/widgets/ScrollingListBox.h"
 
 namespace {
 constexpr const char* kWaitForPlayers = "Wait for players";

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "duvo/core/xAllocator.h"
-#include "game/GameRoomRecord.h"
+#include "game/net/GameRoomRecord.h"
 
 class ScrollingListBox;
 

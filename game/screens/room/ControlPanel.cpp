@@ -1,4 +1,4 @@
-#include "game/screens/ControlPanel.h"
+#include "game/screens/room/ControlPanel.h"
 
 #include <cmath>
 #include <new>
@@ -8,21 +8,21 @@
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/gfx/MouseInput.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/GameClientServices.h"
-#include "game/GameStrings.h"
-#include "game/GameThreadState.h"
-#include "game/screens/AboutDialog.h"
-#include "game/screens/ButtonControl.h"
-#include "game/screens/ButtonStyle.h"
-#include "game/screens/KeyboardFocus.h"
-#include "game/screens/MouseAreas.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ProblemPlayerDialog.h"
-#include "game/screens/ScreenAlloc.h"
-#include "game/screens/ScreenHost.h"
-#include "game/screens/ScreenStrings.h"
-#include "game/screens/SoundEffectSet.h"
-#include "game/screens/SoundPlayer.h"
+#include "game/core/GameClientServices.h"
+#include "game/core/GameStrings.h"
+#include "game/core/GameThreadState.h"
+#include "game/screens/presentation/KeyboardFocus.h"
+#include "game/screens/presentation/MouseAreas.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/presentation/ScreenHost.h"
+#include "game/screens/room/AboutDialog.h"
+#include "game/screens/room/ProblemPlayerDialog.h"
+#include "game/screens/room/ScreenStrings.h"
+#include "game/screens/sound/SoundEffectSet.h"
+#include "game/screens/sound/SoundPlayer.h"
+#include "game/screens/widgets/ButtonControl.h"
+#include "game/screens/widgets/ButtonStyle.h"
 
 namespace {
 constexpr int32_t kPercent[ControlPanel::kSteps] = {0, 25, 40, 50, 60, 75, 100};

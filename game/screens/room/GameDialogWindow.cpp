@@ -1,9 +1,9 @@
-#include "game/screens/GameDialogWindow.h"
+#include "game/screens/room/GameDialogWindow.h"
 
 #include <vector>
 
-#include "game/GameThreadState.h"
-#include "game/xPump.h"
+#include "game/core/GameThreadState.h"
+#include "game/core/xPump.h"
 #include "plat/queue.h"
 #include "plat/window.h"
 

@@ -1,4 +1,4 @@
-#include "game/screens/ProblemPlayerDialog.h"
+#include "game/screens/room/ProblemPlayerDialog.h"
 
 #include <cstring>
 
@@ -6,15 +6,15 @@
 #include "duvo/core/EventCodes.h"
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xText.h"
-#include "game/GameClientServices.h"
-#include "game/GameProtocol.h"
-#include "game/PlayerDBService.h"
-#include "game/PlayerRecord.h"
-#include "game/xPump.h"
-#include "game/screens/ChatBox.h"
-#include "game/screens/ChatInputLine.h"
-#include "game/screens/RoomPlayers.h"
-#include "game/screens/ScreenHost.h"
+#include "game/core/GameClientServices.h"
+#include "game/core/xPump.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/PlayerDBService.h"
+#include "game/net/PlayerRecord.h"
+#include "game/screens/presentation/ScreenHost.h"
+#include "game/screens/room/ChatBox.h"
+#include "game/screens/room/ChatInputLine.h"
+#include "game/screens/room/RoomPlayers.h"
 
 namespace {
 

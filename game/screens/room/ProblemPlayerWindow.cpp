@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "game/screens/GameDialogWindow.h"
-#include "game/screens/ProblemPlayerDialog.h"
+#include "game/screens/room/GameDialogWindow.h"
+#include "game/screens/room/ProblemPlayerDialog.h"
 #include "plat/controls.h"
 #include "plat/messages.h"
 #include "plat/msgbox.h"

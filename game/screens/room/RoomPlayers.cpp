@@ -1,10 +1,10 @@
-#include "game/screens/RoomPlayers.h"
+#include "game/screens/room/RoomPlayers.h"
 
 #include <cstring>
 
-#include "game/GameProtocol.h"
-#include "game/PlayerDBService.h"
-#include "game/PlayerRecord.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/PlayerDBService.h"
+#include "game/net/PlayerRecord.h"
 
 PlayerRecord* FindPlayerByTypedName(const char* name) {
   if (!name || !*name) return nullptr;

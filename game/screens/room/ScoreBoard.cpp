@@ -1,4 +1,4 @@
-#include "game/screens/ScoreBoard.h"
+#include "game/screens/room/ScoreBoard.h"
 
 #include <new>
 #include <utility>
@@ -8,12 +8,12 @@
 #include "duvo/core/xText.h"
 #include "duvo/gfx/StyledTextFields.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/PlayerDBService.h"
-#include "game/PlayerRecord.h"
-#include "game/screens/DragHandle.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScreenAlloc.h"
-#include "game/screens/ScrollingListBox.h"
+#include "game/net/PlayerDBService.h"
+#include "game/net/PlayerRecord.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/widgets/DragHandle.h"
+#include "game/screens/widgets/ScrollingListBox.h"
 
 namespace {
 constexpr int16_t kDragSquare = 10;

@@ -1,4 +1,4 @@
-#include "game/screens/AcronymDisplay.h"
+#include "game/screens/rounds/AcronymDisplay.h"
 
 #include <new>
 
@@ -6,10 +6,10 @@
 #include "duvo/core/EventCodes.h"
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScreenAlloc.h"
-#include "game/screens/SoundEffectSet.h"
-#include "game/screens/SoundPlayer.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/sound/SoundEffectSet.h"
+#include "game/screens/sound/SoundPlayer.h"
 
 namespace {
 constexpr int16_t kExitStep = 12;

@@ -1,4 +1,4 @@
-#include "game/screens/CategoryScreen.h"
+#include "game/screens/rounds/CategoryScreen.h"
 
 #include <cstring>
 #include <new>
@@ -9,18 +9,18 @@
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/gfx/StyledTextFields.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/GameProtocol.h"
-#include "game/PlayerDBService.h"
-#include "game/screens/Backdrop.h"
-#include "game/screens/ButtonControl.h"
-#include "game/screens/ButtonGrid.h"
-#include "game/screens/ButtonStyle.h"
-#include "game/screens/ClipSequencer.h"
-#include "game/screens/CountdownTimer.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/RoundScreenHelpers.h"
-#include "game/screens/ScreenAlloc.h"
-#include "game/screens/TypedChoice.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/PlayerDBService.h"
+#include "game/screens/presentation/Backdrop.h"
+#include "game/screens/presentation/ClipSequencer.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/rounds/RoundScreenHelpers.h"
+#include "game/screens/rounds/TypedChoice.h"
+#include "game/screens/widgets/ButtonControl.h"
+#include "game/screens/widgets/ButtonGrid.h"
+#include "game/screens/widgets/ButtonStyle.h"
+#include "game/screens/widgets/CountdownTimer.h"
 
 namespace {
 constexpr int16_t kPanelInCel = 0, kPanelOutCel = 1, kHeadingCel = 2;

@@ -1,4 +1,4 @@
-#include "game/screens/CompositionScreen.h"
+#include "game/screens/rounds/CompositionScreen.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,17 +11,17 @@
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/gfx/StyledTextFields.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/GameProtocol.h"
-#include "game/screens/AcronymDisplay.h"
-#include "game/screens/Backdrop.h"
-#include "game/screens/ClipSequencer.h"
-#include "game/screens/CountdownTimer.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/RoundScreenHelpers.h"
-#include "game/screens/ScreenAlloc.h"
-#include "game/screens/SoundEffectSet.h"
-#include "game/screens/SoundPlayer.h"
-#include "game/screens/TextEntryField.h"
+#include "game/net/GameProtocol.h"
+#include "game/screens/presentation/Backdrop.h"
+#include "game/screens/presentation/ClipSequencer.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/rounds/AcronymDisplay.h"
+#include "game/screens/rounds/RoundScreenHelpers.h"
+#include "game/screens/sound/SoundEffectSet.h"
+#include "game/screens/sound/SoundPlayer.h"
+#include "game/screens/widgets/CountdownTimer.h"
+#include "game/screens/widgets/TextEntryField.h"
 
 namespace {
 // Cels of picture 24100.

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "duvo/core/GameScreen.h"
-#include "game/screens/HostVoiceMuteSave.h"
+#include "game/screens/sound/HostVoiceMuteSave.h"
 
 class AcronymDisplay;
 class Backdrop;

@@ -1,11 +1,11 @@
-#include "game/screens/CountdownScreen.h"
+#include "game/screens/rounds/CountdownScreen.h"
 
 #include <new>
 
 #include "duvo/core/EventCodes.h"
-#include "game/GameProtocol.h"
-#include "game/screens/CountdownTimer.h"
-#include "game/screens/ScreenAlloc.h"
+#include "game/net/GameProtocol.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/widgets/CountdownTimer.h"
 
 CountdownScreen::~CountdownScreen() {
   delete countdown_;

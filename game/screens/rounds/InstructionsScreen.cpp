@@ -1,4 +1,4 @@
-#include "game/screens/InstructionsScreen.h"
+#include "game/screens/rounds/InstructionsScreen.h"
 
 #include <new>
 
@@ -6,11 +6,11 @@
 #include "duvo/core/EventCodes.h"
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/screens/ClipSequencer.h"
-#include "game/screens/KeyboardFocus.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScreenAlloc.h"
-#include "game/screens/SoundPlayer.h"
+#include "game/screens/presentation/ClipSequencer.h"
+#include "game/screens/presentation/KeyboardFocus.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/sound/SoundPlayer.h"
 
 namespace {
 constexpr int16_t kHeadingCel = 0, kKeysCel = 1, kClosingCel = 2, kSpaceCel = 3, kCardCel = 4, kCard2Cel = 5,

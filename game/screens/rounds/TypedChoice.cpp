@@ -1,11 +1,11 @@
-#include "game/screens/TypedChoice.h"
+#include "game/screens/rounds/TypedChoice.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/EventHandler.h"
-#include "game/GameProtocol.h"
+#include "game/net/GameProtocol.h"
 
 bool ReadTypedNumber(const char* text, int32_t* number) {
   if (!text || *text < '0' || *text > '9') return false;

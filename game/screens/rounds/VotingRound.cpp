@@ -1,4 +1,4 @@
-#include "game/screens/VotingRound.h"
+#include "game/screens/rounds/VotingRound.h"
 
 #include <cstring>
 #include <new>
@@ -10,18 +10,18 @@
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/gfx/StyledTextFields.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/GameProtocol.h"
-#include "game/screens/Backdrop.h"
-#include "game/screens/ButtonControl.h"
-#include "game/screens/ClipSequencer.h"
-#include "game/screens/CountdownTimer.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/RoundScreenHelpers.h"
-#include "game/screens/ScreenAlloc.h"
-#include "game/screens/SoundEffectSet.h"
-#include "game/screens/SoundPlayer.h"
-#include "game/screens/TypedChoice.h"
-#include "game/screens/VotingUI.h"
+#include "game/net/GameProtocol.h"
+#include "game/screens/presentation/Backdrop.h"
+#include "game/screens/presentation/ClipSequencer.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/rounds/RoundScreenHelpers.h"
+#include "game/screens/rounds/TypedChoice.h"
+#include "game/screens/rounds/VotingUI.h"
+#include "game/screens/sound/SoundEffectSet.h"
+#include "game/screens/sound/SoundPlayer.h"
+#include "game/screens/widgets/ButtonControl.h"
+#include "game/screens/widgets/CountdownTimer.h"
 
 namespace {
 constexpr int16_t kPanelCel = 0, kMessageCel = 1, kCategoryCel = 2;

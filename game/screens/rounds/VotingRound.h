@@ -16,7 +16,7 @@
 
 #include "duvo/core/GameScreen.h"
 #include "duvo/core/xAllocator.h"
-#include "game/screens/HostVoiceMuteSave.h"
+#include "game/screens/sound/HostVoiceMuteSave.h"
 
 class Backdrop;
 class ClipSequencer;

@@ -1,13 +1,13 @@
-#include "game/screens/VotingRow.h"
+#include "game/screens/rounds/VotingRow.h"
 
 #include <cstdio>
 #include <new>
 
 #include "duvo/core/xText.h"
 #include "duvo/gfx/StyledTextFields.h"
-#include "game/screens/ButtonControl.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScreenAlloc.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/widgets/ButtonControl.h"
 
 namespace {
 constexpr size_t kMaxName = 63;

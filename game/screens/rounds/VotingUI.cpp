@@ -1,4 +1,4 @@
-#include "game/screens/VotingUI.h"
+#include "game/screens/rounds/VotingUI.h"
 
 #include <cstring>
 #include <new>
@@ -8,16 +8,16 @@
 #include "duvo/core/xTimerService.h"
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/GameProtocol.h"
-#include "game/PlayerDBService.h"
-#include "game/screens/ButtonControl.h"
-#include "game/screens/ButtonStyle.h"
-#include "game/screens/ClipSequencer.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScreenAlloc.h"
-#include "game/screens/ScreenClock.h"
-#include "game/screens/SoundEffectSet.h"
-#include "game/screens/SoundPlayer.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/PlayerDBService.h"
+#include "game/screens/presentation/ClipSequencer.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/presentation/ScreenClock.h"
+#include "game/screens/sound/SoundEffectSet.h"
+#include "game/screens/sound/SoundPlayer.h"
+#include "game/screens/widgets/ButtonControl.h"
+#include "game/screens/widgets/ButtonStyle.h"
 
 namespace {
 enum State : int32_t {

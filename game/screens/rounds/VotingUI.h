@@ -18,7 +18,7 @@
 
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xAllocator.h"
-#include "game/screens/VotingRow.h"
+#include "game/screens/rounds/VotingRow.h"
 
 class ClipSequencer;
 class PictureLayer;

@@ -1,4 +1,4 @@
-#include "game/screens/WaitScreen.h"
+#include "game/screens/rounds/WaitScreen.h"
 
 #include <new>
 
@@ -9,16 +9,16 @@
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/gfx/StyledTextFields.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/GameProtocol.h"
-#include "game/PlayerDBService.h"
-#include "game/screens/ClipSequencer.h"
-#include "game/screens/CountdownTimer.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/RoundScreenHelpers.h"
-#include "game/screens/ScoreBoard.h"
-#include "game/screens/ScreenAlloc.h"
-#include "game/screens/SoundEffectSet.h"
-#include "game/screens/SoundPlayer.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/PlayerDBService.h"
+#include "game/screens/presentation/ClipSequencer.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/room/ScoreBoard.h"
+#include "game/screens/rounds/RoundScreenHelpers.h"
+#include "game/screens/sound/SoundEffectSet.h"
+#include "game/screens/sound/SoundPlayer.h"
+#include "game/screens/widgets/CountdownTimer.h"
 
 namespace {
 constexpr int16_t kHeadingCel = 0, kActivityCel = 15;

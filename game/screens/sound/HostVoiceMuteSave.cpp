@@ -1,6 +1,6 @@
-#include "game/screens/HostVoiceMuteSave.h"
+#include "game/screens/sound/HostVoiceMuteSave.h"
 
-#include "game/screens/SoundPlayer.h"
+#include "game/screens/sound/SoundPlayer.h"
 
 void HostVoiceMuteSave::Save(int16_t muted) {
   const int16_t now = GetHostVoiceMuted();

@@ -1,4 +1,4 @@
-#include "game/screens/JSoundPool.h"
+#include "game/screens/sound/JSoundPool.h"
 
 #include <new>
 #include <string>

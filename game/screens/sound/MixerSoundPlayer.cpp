@@ -1,4 +1,4 @@
-#include "game/screens/MixerSoundPlayer.h"
+#include "game/screens/sound/MixerSoundPlayer.h"
 
 #include "duvo/core/EventCodes.h"
 #include "duvo/core/xError.h"
@@ -6,9 +6,9 @@
 #include "duvo/media/SrfFileTable.h"
 #include "duvo/media/SrfManager.h"
 #include "duvo/media/xMixer.h"
-#include "game/screens/JSoundPool.h"
-#include "game/screens/SilentSoundPlayer.h"
-#include "game/screens/SoundLoading.h"
+#include "game/screens/sound/JSoundPool.h"
+#include "game/screens/sound/SilentSoundPlayer.h"
+#include "game/screens/sound/SoundLoading.h"
 
 namespace {
 

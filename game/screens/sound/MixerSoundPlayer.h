@@ -5,7 +5,7 @@
 // player is suspended: the mixer is powered down and sounds are only timed,
 // and a resume plays silence for the rest of a sound cut off meanwhile.
 
-#include "game/screens/SoundPlayer.h"
+#include "game/screens/sound/SoundPlayer.h"
 
 class MixerSoundPlayer : public SoundPlayer {
  public:

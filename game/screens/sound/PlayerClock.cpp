@@ -1,7 +1,7 @@
-#include "game/screens/PlayerClock.h"
+#include "game/screens/sound/PlayerClock.h"
 
-#include "game/screens/ScreenClock.h"
-#include "game/screens/SoundEntry.h"
+#include "game/screens/presentation/ScreenClock.h"
+#include "game/screens/sound/SoundEntry.h"
 
 uint32_t PlayerClock::Now() const { return xScreenTickCount() + offset_; }
 

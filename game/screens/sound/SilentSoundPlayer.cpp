@@ -1,12 +1,12 @@
-#include "game/screens/SilentSoundPlayer.h"
+#include "game/screens/sound/SilentSoundPlayer.h"
 
 #include "duvo/core/EventCodes.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/media/SrfFileTable.h"
 #include "duvo/media/SrfManager.h"
-#include "game/screens/JSoundPool.h"
-#include "game/screens/SoundLoading.h"
+#include "game/screens/sound/JSoundPool.h"
+#include "game/screens/sound/SoundLoading.h"
 
 namespace {
 

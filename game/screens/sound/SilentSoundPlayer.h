@@ -3,7 +3,7 @@
 // keeps, only the sounds' lengths, and reports every sound's start and end
 // by the clock as if it had been heard.
 
-#include "game/screens/SoundPlayer.h"
+#include "game/screens/sound/SoundPlayer.h"
 
 class SilentSoundPlayer : public SoundPlayer {
  public:

@@ -1,9 +1,9 @@
-#include "game/screens/SoundEffectSet.h"
+#include "game/screens/sound/SoundEffectSet.h"
 
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/EventCodes.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/screens/SoundPlayer.h"
+#include "game/screens/sound/SoundPlayer.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "game/screens/SoundLoading.h"
+#include "game/screens/sound/SoundLoading.h"
 
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/media/SrfManager.h"
-#include "game/screens/JSoundPool.h"
-#include "game/screens/SoundEntry.h"
+#include "game/screens/sound/JSoundPool.h"
+#include "game/screens/sound/SoundEntry.h"
 
 int16_t xLoadSoundHeader(SoundEntry& e, SrfFileTable* table) {
   PooledSound* sound = nullptr;

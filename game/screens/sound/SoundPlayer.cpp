@@ -1,4 +1,4 @@
-#include "game/screens/SoundPlayer.h"
+#include "game/screens/sound/SoundPlayer.h"
 
 #include <cstdio>
 #include <cstring>

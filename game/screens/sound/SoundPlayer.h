@@ -20,8 +20,8 @@
 #include <cstdint>
 
 #include "duvo/core/EventHandler.h"
-#include "game/screens/PlayerClock.h"
-#include "game/screens/SoundEntry.h"
+#include "game/screens/sound/PlayerClock.h"
+#include "game/screens/sound/SoundEntry.h"
 
 class SrfFileTable;
 

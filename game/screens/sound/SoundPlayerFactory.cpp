@@ -6,8 +6,8 @@
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/media/xMixer.h"
-#include "game/screens/MixerSoundPlayer.h"
-#include "game/screens/SilentSoundPlayer.h"
+#include "game/screens/sound/MixerSoundPlayer.h"
+#include "game/screens/sound/SilentSoundPlayer.h"
 
 void PowerUpMixer() {
   const int16_t result = xMixerPowerup(-1, kMixerFormatMono16, 0);

@@ -1,4 +1,4 @@
-#include "game/screens/ButtonControl.h"
+#include "game/screens/widgets/ButtonControl.h"
 
 #include <new>
 
@@ -9,11 +9,11 @@
 #include "duvo/gfx/MouseInput.h"
 #include "duvo/gfx/StyledTextFields.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/screens/ButtonStyle.h"
-#include "game/screens/MouseAreas.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScreenAlloc.h"
-#include "game/screens/TextFieldAdd.h"
+#include "game/screens/presentation/MouseAreas.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/presentation/TextFieldAdd.h"
+#include "game/screens/widgets/ButtonStyle.h"
 
 namespace {
 constexpr uint16_t kRepeatedIdle = 0x7FF;

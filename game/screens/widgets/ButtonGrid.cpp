@@ -1,4 +1,4 @@
-#include "game/screens/ButtonGrid.h"
+#include "game/screens/widgets/ButtonGrid.h"
 
 #include <algorithm>
 #include <new>
@@ -8,11 +8,11 @@
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/gfx/StyledTextFields.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/screens/ButtonControl.h"
-#include "game/screens/ButtonStyle.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScreenAlloc.h"
-#include "game/screens/TextFieldAdd.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/presentation/TextFieldAdd.h"
+#include "game/screens/widgets/ButtonControl.h"
+#include "game/screens/widgets/ButtonStyle.h"
 
 namespace {
 constexpr int16_t kBackgroundCel = 0;

@@ -16,7 +16,7 @@
 
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xAllocator.h"
-#include "game/screens/ButtonControl.h"
+#include "game/screens/widgets/ButtonControl.h"
 
 class ButtonStyle;
 class PictureLayer;

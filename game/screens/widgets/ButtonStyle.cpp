@@ -1,9 +1,9 @@
-#include "game/screens/ButtonStyle.h"
+#include "game/screens/widgets/ButtonStyle.h"
 
 #include <cstring>
 #include <new>
 
-#include "game/screens/ScreenAlloc.h"
+#include "game/screens/presentation/ScreenAlloc.h"
 
 namespace {
 xVector<ButtonStyle*>* registry = nullptr;

@@ -1,4 +1,4 @@
-#include "game/screens/DragHandle.h"
+#include "game/screens/widgets/DragHandle.h"
 
 #include <new>
 
@@ -6,7 +6,7 @@
 #include "duvo/core/EventCodes.h"
 #include "duvo/core/xTimerService.h"
 #include "duvo/gfx/MouseInput.h"
-#include "game/screens/ScreenAlloc.h"
+#include "game/screens/presentation/ScreenAlloc.h"
 
 DragHandle::~DragHandle() {
   Let();

@@ -1,4 +1,4 @@
-#include "game/screens/FadingTextList.h"
+#include "game/screens/widgets/FadingTextList.h"
 
 #include "duvo/core/xClock.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/screens/ScrollingListBox.h"
+#include "game/screens/widgets/ScrollingListBox.h"
 
 class FadingTextList : public ScrollingListBox {
  public:

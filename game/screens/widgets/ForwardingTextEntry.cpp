@@ -1,4 +1,4 @@
-#include "game/screens/ForwardingTextEntry.h"
+#include "game/screens/widgets/ForwardingTextEntry.h"
 
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/EventCodes.h"

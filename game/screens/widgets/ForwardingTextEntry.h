@@ -4,7 +4,7 @@
 // it is up or enabled, and edits with every other key as TextEntryField
 // does. The chat input line is one. Game thread only.
 
-#include "game/screens/TextEntryField.h"
+#include "game/screens/widgets/TextEntryField.h"
 
 class ForwardingTextEntry : public TextEntryField {
  public:

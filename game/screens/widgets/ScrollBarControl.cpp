@@ -1,4 +1,4 @@
-#include "game/screens/ScrollBarControl.h"
+#include "game/screens/widgets/ScrollBarControl.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,11 +10,11 @@
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/gfx/MouseInput.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/screens/ButtonControl.h"
-#include "game/screens/ButtonStyle.h"
-#include "game/screens/MouseAreas.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScreenAlloc.h"
+#include "game/screens/presentation/MouseAreas.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/widgets/ButtonControl.h"
+#include "game/screens/widgets/ButtonStyle.h"
 
 namespace {
 // Every style name a bar makes takes the next number.

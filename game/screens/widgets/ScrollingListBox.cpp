@@ -1,4 +1,4 @@
-#include "game/screens/ScrollingListBox.h"
+#include "game/screens/widgets/ScrollingListBox.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,12 +12,12 @@
 #include "duvo/gfx/StyledTextFields.h"
 #include "duvo/io/xFile.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/screens/MouseAreas.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScreenAlloc.h"
-#include "game/screens/ScreenTextWidth.h"
-#include "game/screens/ScrollBarControl.h"
-#include "game/screens/TextWrap.h"
+#include "game/screens/presentation/MouseAreas.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/presentation/ScreenTextWidth.h"
+#include "game/screens/presentation/TextWrap.h"
+#include "game/screens/widgets/ScrollBarControl.h"
 
 namespace {
 constexpr int16_t kBackgroundCel = 0;

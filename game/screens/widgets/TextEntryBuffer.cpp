@@ -1,16 +1,16 @@
-#include "game/screens/TextEntryBuffer.h"
+#include "game/screens/widgets/TextEntryBuffer.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "duvo/core/xClock.h"
 #include "duvo/gfx/StyledTextFields.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScreenTextWidth.h"
-#include "game/screens/SoundEffectSet.h"
-#include "game/screens/SoundPlayer.h"
-#include "game/xKeyQueue.h"
-#include "game/xPump.h"
+#include "game/core/xKeyQueue.h"
+#include "game/core/xPump.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenTextWidth.h"
+#include "game/screens/sound/SoundEffectSet.h"
+#include "game/screens/sound/SoundPlayer.h"
 
 namespace {
 constexpr int16_t kSmallestShrunkSize = 7;

@@ -1,4 +1,4 @@
-#include "game/screens/TextEntryField.h"
+#include "game/screens/widgets/TextEntryField.h"
 
 #include <new>
 
@@ -7,12 +7,12 @@
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/gfx/MouseInput.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/screens/KeyboardFocus.h"
-#include "game/screens/MouseAreas.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScreenAlloc.h"
-#include "game/screens/SoundEffectSet.h"
-#include "game/screens/SoundPlayer.h"
+#include "game/screens/presentation/KeyboardFocus.h"
+#include "game/screens/presentation/MouseAreas.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenAlloc.h"
+#include "game/screens/sound/SoundEffectSet.h"
+#include "game/screens/sound/SoundPlayer.h"
 
 TextEntryField::TextEntryField(EventHandler* parent) : EventHandler(parent) {}
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "duvo/core/EventHandler.h"
-#include "game/screens/TextEntryBuffer.h"
+#include "game/screens/widgets/TextEntryBuffer.h"
 
 class KeyboardFocus;
 class MouseInput;

@@ -3,7 +3,7 @@
 DrawnArt reads the art the build drew from resources/gamedata/GameData.table;
 BrokenTable draws a small table with one fault of each kind and sees every
 check catch its fault; GoldenStates reads every state of the whole game
-(tests/game_client/golden: the image and the texts drawn in it) in the
+(tests/game/client/golden: the image and the texts drawn in it) in the
 640 x 480 layout and the 800 x 600 one.
 """
 import glob
@@ -21,7 +21,7 @@ SOURCE = os.environ.get("ZEV_SOURCE_DIR", "")
 ART = os.path.join(os.environ.get("ZEV_GAMEDATA_WORK", ""), "art")
 GAMEDATA = os.environ.get("ZEV_GAMEDATA_TOOL", "")
 FONTS = os.environ.get("ZEV_FONTS_DIR", "")
-GOLDEN = os.path.join(SOURCE, "tests", "game_client", "golden")
+GOLDEN = os.path.join(SOURCE, "tests", "game", "client", "golden")
 
 
 def faults_text(faults):

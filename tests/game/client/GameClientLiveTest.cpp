@@ -15,7 +15,7 @@
 
 #include "GameTestbed.h"
 #include "ParentWindow.h"
-#include "game/ClientDLL.h"
+#include "game/core/ClientDLL.h"
 #include "plat/display.h"
 #include "plat/keys.h"
 #include "plat/messages.h"

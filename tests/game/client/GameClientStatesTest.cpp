@@ -11,8 +11,8 @@
 #include "duvo/core/EventCodes.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
-#include "game/StartupProgressDialog.h"
 #include "game/client/GameClient.h"
+#include "game/startup/StartupProgressDialog.h"
 #include "plat/dialog_automation.h"
 
 namespace {

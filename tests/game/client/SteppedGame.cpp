@@ -7,24 +7,24 @@
 #include <fstream>
 #include <sstream>
 
+#include "duvo/core/LaggedRandom.h"
 #include "duvo/core/xClock.h"
 #include "duvo/core/xCurrentFolder.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xMessageBox.h"
-#include "duvo/core/LaggedRandom.h"
 #include "duvo/gfx/SpriteScene.h"
 #include "duvo/gfx/StyledTextFields.h"
 #include "duvo/gfx/TextField.h"
 #include "duvo/gfx/xCanvasHost.h"
 #include "duvo/io/xFile.h"
-#include "game/ClientDLLstartRecord.h"
-#include "game/GameThreadState.h"
-#include "game/XApplication.h"
 #include "game/client/GameClient.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/ScreenClock.h"
-#include "game/xKeyQueue.h"
-#include "game/xPump.h"
+#include "game/core/ClientDLLstartRecord.h"
+#include "game/core/GameThreadState.h"
+#include "game/core/XApplication.h"
+#include "game/core/xKeyQueue.h"
+#include "game/core/xPump.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/presentation/ScreenClock.h"
 #include "plat/display.h"
 #include "plat/input.h"
 #include "plat/keys.h"
@@ -287,7 +287,7 @@ std::vector<uint32_t> SteppedGame::Pixels() const {
 
 int SteppedGame::CompareWithGolden(const std::string& name, std::string* message) const {
   const std::vector<uint32_t> pixels = Pixels();
-  const std::string golden = std::string(ZEV_TEST_SOURCE_DIR) + "/tests/game_client/golden/" + name + ".png";
+  const std::string golden = std::string(ZEV_TEST_SOURCE_DIR) + "/tests/game/client/golden/" + name + ".png";
   if (pixels.empty()) {
     *message = "the shell window could not be read";
     return -1;
@@ -349,7 +349,7 @@ std::vector<std::string> SteppedGame::RedrawAndListTexts() {
 
 bool SteppedGame::TextsMatchGolden(const std::string& name, const std::vector<std::string>& texts,
                                    std::string* message) const {
-  const std::string golden = std::string(ZEV_TEST_SOURCE_DIR) + "/tests/game_client/golden/" + name + ".fields";
+  const std::string golden = std::string(ZEV_TEST_SOURCE_DIR) + "/tests/game/client/golden/" + name + ".fields";
   std::string now;
   for (const std::string& line : texts) now += line + "\n";
   const char* update = std::getenv("ZEV_UPDATE_GOLDEN");

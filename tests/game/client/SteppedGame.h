@@ -73,7 +73,7 @@ class SteppedGame {
 
   // The shell window's pixels (0x00RRGGBB, row by row).
   std::vector<uint32_t> Pixels() const;
-  // The pixels against tests/game_client/golden/NAME.png; a missing golden
+  // The pixels against tests/game/client/golden/NAME.png; a missing golden
   // fails and is written only when ZEV_UPDATE_GOLDEN=1; a mismatch is
   // written beside it as NAME-FAILED.png. The number of differing pixels.
   int CompareWithGolden(const std::string& name, std::string* message) const;
@@ -82,7 +82,7 @@ class SteppedGame {
   // text in it, one line each: "left top right bottom RRGGBB text" with the
   // bounds of the drawn text in window coordinates and its colour.
   std::vector<std::string> RedrawAndListTexts();
-  // Those lines against tests/game_client/golden/NAME.fields, as the pixels
+  // Those lines against tests/game/client/golden/NAME.fields, as the pixels
   // against the image (written with ZEV_UPDATE_GOLDEN=1); false with why.
   bool TextsMatchGolden(const std::string& name, const std::vector<std::string>& texts, std::string* message) const;
 

@@ -7,7 +7,7 @@
 // player's rules, a face-off round answered, its voting with a click on a
 // vote button, and the final results with the face-off's summary. The
 // states are compared with their golden images
-// (tests/game_client/golden/game-*.png) and the bot's transcript is checked.
+// (tests/game/client/golden/game-*.png) and the bot's transcript is checked.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -17,18 +17,18 @@
 #include "SteppedGame.h"
 #include "duvo/gfx/StyledTextFields.h"
 #include "game/client/GameClient.h"
-#include "game/screens/CategoryScreen.h"
-#include "game/screens/CompositionScreen.h"
-#include "game/screens/CountdownScreen.h"
-#include "game/screens/FaceOffInstructionsScreen.h"
-#include "game/screens/FaceOffIntroScreen.h"
-#include "game/screens/FaceOffRoundScreen.h"
-#include "game/screens/FaceOffSummaryScreen.h"
-#include "game/screens/FaceOffWaitScreen.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/GameRoomScreen.h"
-#include "game/screens/VotingRound.h"
-#include "game/screens/VotingUI.h"
+#include "game/screens/faceoff/FaceOffInstructionsScreen.h"
+#include "game/screens/faceoff/FaceOffIntroScreen.h"
+#include "game/screens/faceoff/FaceOffRoundScreen.h"
+#include "game/screens/faceoff/FaceOffSummaryScreen.h"
+#include "game/screens/faceoff/FaceOffWaitScreen.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/room/GameRoomScreen.h"
+#include "game/screens/rounds/CategoryScreen.h"
+#include "game/screens/rounds/CompositionScreen.h"
+#include "game/screens/rounds/CountdownScreen.h"
+#include "game/screens/rounds/VotingRound.h"
+#include "game/screens/rounds/VotingUI.h"
 #include "plat/keys.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "duvo/core/xError.h"
-#include "game/ErrorDisplay.h"
+#include "game/core/ErrorDisplay.h"
 
 namespace {
 

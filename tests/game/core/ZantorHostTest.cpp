@@ -1,6 +1,6 @@
 // The test host: loads Zantor.so through the module loader, as the shell
 // does, gives it a parent window and the shell's two callbacks, and drives
-// start and stop. Zantor.so runs the game client itself (tests/game_client
+// start and stop. Zantor.so runs the game client itself (tests/game/client
 // drive it through a whole start-up); the cases of the entry points and the
 // game thread load the test build ZantorRaiseProbe.so, whose game thread runs
 // the stand-in application ('q' ends it) and raises what the test posts to it.
@@ -13,7 +13,7 @@
 #include "ParentWindow.h"
 #include "PumpHelpers.h"
 #include "RaiseProbe.h"
-#include "game/ClientDLL.h"
+#include "game/core/ClientDLL.h"
 #include "plat/display.h"
 #include "plat/module.h"
 #include "plat/msgbox.h"

@@ -4,7 +4,7 @@ import subprocess
 import tempfile
 import unittest
 
-TOP = os.environ.get('ZEV_SOURCE_DIR', os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+TOP = os.environ.get('ZEV_SOURCE_DIR', os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..'))
 CHECKER = os.path.join(TOP, 'scripts', 'check-include-circles')
 
 

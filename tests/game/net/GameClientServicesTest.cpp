@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "duvo/core/xClock.h"
-#include "game/ClientIniSettings.h"
-#include "game/GameClientServices.h"
-#include "game/ReadFileVersion.h"
+#include "game/core/GameClientServices.h"
+#include "game/startup/ClientIniSettings.h"
+#include "game/startup/ReadFileVersion.h"
 #include "plat/clock.h"
 #include "plat/profile.h"
 

@@ -6,8 +6,8 @@
 #include "ProtocolFixture.h"
 #include "duvo/core/xClock.h"
 #include "duvo/core/xErrorCodes.h"
-#include "game/GameProtocolShared.h"
-#include "game/LogonChallengeResponse.h"
+#include "game/net/GameProtocolShared.h"
+#include "game/net/LogonChallengeResponse.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "ProtocolFixture.h"
-#include "game/GameStatistics.h"
+#include "game/net/GameStatistics.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST_F(StatisticsFixture, AFullGameGivesTheGoldenReport) {
     ASSERT_EQ(Step(2), 0) << line;
   }
   ASSERT_EQ(Step(4), 0);
-  std::string golden = std::string(std::getenv("ZEV_SOURCE_DIR")) + "/tests/game_net/fixtures/statistics-report.txt";
+  std::string golden = std::string(std::getenv("ZEV_SOURCE_DIR")) + "/tests/game/net/fixtures/statistics-report.txt";
   std::ifstream in(golden);
   std::stringstream expected;
   expected << in.rdbuf();

@@ -12,8 +12,8 @@
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/xClock.h"
 #include "duvo/core/xErrorCodes.h"
-#include "game/ChatPacer.h"
-#include "game/IrcClient.h"
+#include "game/net/ChatPacer.h"
+#include "game/net/IrcClient.h"
 #include "plat/socket.h"
 
 namespace {

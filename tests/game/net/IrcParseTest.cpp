@@ -4,8 +4,8 @@
 #include <string>
 
 #include "duvo/core/EventArgs.h"
-#include "game/IrcEventToMsg.h"
-#include "game/IrcLineConnection.h"
+#include "game/net/IrcEventToMsg.h"
+#include "game/net/IrcLineConnection.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "duvo/io/xFile.h"
 #include "duvo/io/xFileProfile.h"
 #include "duvo/media/SrfManager.h"
-#include "game/GameClientServices.h"
+#include "game/core/GameClientServices.h"
 #include "plat/path.h"
 #include "plat/profile.h"
 

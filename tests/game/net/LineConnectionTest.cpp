@@ -6,9 +6,9 @@
 
 #include "NetTestSupport.h"
 #include "duvo/core/xErrorCodes.h"
-#include "game/IrcLineConnection.h"
-#include "game/LineConnection.h"
-#include "game/XSockLineTransport.h"
+#include "game/net/IrcLineConnection.h"
+#include "game/net/LineConnection.h"
+#include "game/net/XSockLineTransport.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // protocol proxy on the screens' side. A fixture derives from it and
 // deletes them in its tear-down, while the servers still run.
 #include "duvo/core/EventArgs.h"
-#include "game/GameProtocol.h"
-#include "game/GameStatistics.h"
-#include "game/PlayerDBService.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/GameStatistics.h"
+#include "game/net/PlayerDBService.h"
 
 class LiveGameObjects {
  protected:

@@ -12,12 +12,12 @@
 #include "LiveGameObjects.h"
 #include "NetTestSupport.h"
 #include "duvo/core/EventArgs.h"
-#include "game/GameClientServices.h"
-#include "game/GameProtocol.h"
-#include "game/GameRoomRecord.h"
-#include "game/GameStatistics.h"
-#include "game/PlayerDBService.h"
-#include "game/LogonChallengeResponse.h"
+#include "game/core/GameClientServices.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/GameRoomRecord.h"
+#include "game/net/GameStatistics.h"
+#include "game/net/LogonChallengeResponse.h"
+#include "game/net/PlayerDBService.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "IrcServerFixture.h"
 #include "NetTestSupport.h"
 #include "duvo/core/EventArgs.h"
-#include "game/IrcClient.h"
+#include "game/net/IrcClient.h"
 #include "plat/socket.h"
 
 namespace {

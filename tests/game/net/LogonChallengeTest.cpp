@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BotLogon.h"
-#include "game/LogonChallengeResponse.h"
+#include "game/net/LogonChallengeResponse.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/Msg.h"
 #include "duvo/core/xError.h"
-#include "game/LineTransport.h"
+#include "game/net/LineTransport.h"
 
 // The socket of one connection as a script: what the client sent, and what
 // the "server" has put there to be received.

@@ -8,12 +8,12 @@
 
 #include "NetTestSupport.h"
 #include "duvo/core/EventArgs.h"
-#include "game/GameClientServices.h"
-#include "game/GameProtocol.h"
-#include "game/GameRoomRecord.h"
-#include "game/IrcClient.h"
-#include "game/LineConnection.h"
-#include "game/PlayerDBService.h"
+#include "game/core/GameClientServices.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/GameRoomRecord.h"
+#include "game/net/IrcClient.h"
+#include "game/net/LineConnection.h"
+#include "game/net/PlayerDBService.h"
 
 class ProtocolFixture : public ::testing::Test {
  protected:

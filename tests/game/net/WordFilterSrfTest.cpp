@@ -8,11 +8,11 @@
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
-#include "duvo/media/SrfManager.h"
-#include "game/WordFilter.h"
 #include "duvo/io/xFile.h"
 #include "duvo/io/xFileSpec.h"
-#include "game/WordFilterSrfSource.h"
+#include "duvo/media/SrfManager.h"
+#include "game/net/WordFilter.h"
+#include "game/net/WordFilterSrfSource.h"
 #include "tools/srf/srf_writer.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "WordFilterResource.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
-#include "game/EncodedTextReader.h"
-#include "game/WordFilter.h"
-#include "WordFilterResource.h"
+#include "game/net/EncodedTextReader.h"
+#include "game/net/WordFilter.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 usage: logon_answers.py SOURCE_DIR OUTPUT_FILE
 
 Reads the handshake's key table and constants from the game's own source
-(game/LogonChallengeResponse.h and .cpp) and runs the keyed additive lagged
+(game/net/LogonChallengeResponse.h and .cpp) and runs the keyed additive lagged
 generator step by step, as the handshake describes it:
   1. mixed = challenge XOR (challenge rotated left by the rotation); every
      state word = mixed XOR the key word at its place; the first index is
@@ -69,9 +69,9 @@ def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     source_dir, output = sys.argv[1], sys.argv[2]
-    with open(source_dir + "/game/LogonChallengeResponse.h") as f:
+    with open(source_dir + "/game/net/LogonChallengeResponse.h") as f:
         c = constants(f.read())
-    with open(source_dir + "/game/LogonChallengeResponse.cpp") as f:
+    with open(source_dir + "/game/net/LogonChallengeResponse.cpp") as f:
         key = key_table(f.read(), c["kTableSize"])
     with open(output, "w") as out:
         for challenge in CHALLENGES:

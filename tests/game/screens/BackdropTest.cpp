@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "ScreensFixture.h"
-#include "game/screens/Backdrop.h"
-#include "game/screens/BackdropElement.h"
 #include "duvo/media/xMixerView.h"
+#include "game/screens/presentation/Backdrop.h"
+#include "game/screens/presentation/BackdropElement.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "WidgetFixture.h"
 #include "duvo/core/EventArgs.h"
-#include "game/screens/ButtonControl.h"
-#include "game/screens/ButtonGrid.h"
-#include "game/screens/ButtonStyle.h"
-#include "game/screens/PictureLayer.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/widgets/ButtonControl.h"
+#include "game/screens/widgets/ButtonGrid.h"
+#include "game/screens/widgets/ButtonStyle.h"
 
 namespace {
 

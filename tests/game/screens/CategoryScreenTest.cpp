@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "RoundFixture.h"
-#include "game/screens/ButtonControl.h"
-#include "game/screens/ButtonGrid.h"
-#include "game/screens/ControlPanel.h"
-#include "game/screens/CountdownTimer.h"
-#include "game/screens/PictureLayer.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/room/ControlPanel.h"
+#include "game/screens/widgets/ButtonControl.h"
+#include "game/screens/widgets/ButtonGrid.h"
+#include "game/screens/widgets/CountdownTimer.h"
 
 namespace {
 

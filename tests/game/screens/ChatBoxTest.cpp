@@ -11,10 +11,10 @@
 
 #include "ChatFixture.h"
 #include "duvo/core/EventArgs.h"
-#include "game/screens/ButtonControl.h"
-#include "game/screens/RoomPlayers.h"
-#include "game/screens/ScreenTextWidth.h"
 #include "duvo/gfx/StyledTextFields.h"
+#include "game/screens/presentation/ScreenTextWidth.h"
+#include "game/screens/room/RoomPlayers.h"
+#include "game/screens/widgets/ButtonControl.h"
 
 namespace {
 

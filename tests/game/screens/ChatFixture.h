@@ -11,20 +11,20 @@
 #include <sstream>
 #include <string>
 
-#include "ScreenTestHost.h"
 #include "NetTestSupport.h"
+#include "ScreenTestHost.h"
 #include "WidgetFixture.h"
 #include "duvo/core/xCurrentFolder.h"
-#include "game/GameClientServices.h"
-#include "game/GameProtocol.h"
-#include "game/GameRoomRecord.h"
-#include "game/GameStatistics.h"
-#include "game/PlayerDBService.h"
-#include "game/WordFilter.h"
-#include "game/WordFilterSrfSource.h"
-#include "game/screens/ChatBox.h"
-#include "game/screens/ChatInputLine.h"
-#include "game/screens/FadingTextList.h"
+#include "game/core/GameClientServices.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/GameRoomRecord.h"
+#include "game/net/GameStatistics.h"
+#include "game/net/PlayerDBService.h"
+#include "game/net/WordFilter.h"
+#include "game/net/WordFilterSrfSource.h"
+#include "game/screens/room/ChatBox.h"
+#include "game/screens/room/ChatInputLine.h"
+#include "game/screens/widgets/FadingTextList.h"
 #include "plat/tempdir.h"
 
 namespace widgettest {

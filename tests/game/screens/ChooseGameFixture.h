@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "ScreenTestHost.h"
 #include "NetTestSupport.h"
+#include "ScreenTestHost.h"
 #include "WidgetFixture.h"
-#include "game/DispatchInfo.h"
-#include "game/GameClientServices.h"
-#include "game/GameProtocol.h"
-#include "game/PlayerDBService.h"
-#include "game/screens/ChooseGameScreen.h"
-#include "game/screens/ScrollingListBox.h"
+#include "game/core/GameClientServices.h"
+#include "game/net/GameProtocol.h"
+#include "game/net/PlayerDBService.h"
+#include "game/screens/room/ChooseGameScreen.h"
+#include "game/screens/widgets/ScrollingListBox.h"
+#include "game/startup/DispatchInfo.h"
 #include "plat/msgbox.h"
 
 namespace widgettest {

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "game/screens/ButtonControl.h"
-#include "game/screens/PictureLayer.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/widgets/ButtonControl.h"
 
 namespace widgettest {
 namespace {

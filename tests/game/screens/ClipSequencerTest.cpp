@@ -6,9 +6,9 @@
 
 #include "ScreensFixture.h"
 #include "SoundCapture.h"
-#include "game/screens/ClipGroup.h"
-#include "game/screens/ClipSequence.h"
-#include "game/screens/ClipSequencer.h"
+#include "game/screens/presentation/ClipGroup.h"
+#include "game/screens/presentation/ClipSequence.h"
+#include "game/screens/presentation/ClipSequencer.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "SoundCapture.h"
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/gfx/StyledTextFields.h"
-#include "game/screens/ButtonControl.h"
-#include "game/screens/ControlPanel.h"
-#include "game/screens/CountdownTimer.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/SoundPlayer.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/room/ControlPanel.h"
+#include "game/screens/sound/SoundPlayer.h"
+#include "game/screens/widgets/ButtonControl.h"
+#include "game/screens/widgets/CountdownTimer.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "WidgetFixture.h"
 #include "duvo/core/EventArgs.h"
 #include "duvo/gfx/StyledTextFields.h"
-#include "game/screens/CountdownTimer.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/SoundPlayer.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/sound/SoundPlayer.h"
+#include "game/screens/widgets/CountdownTimer.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "RoundFixture.h"
 #include "duvo/gfx/StyledTextFields.h"
-#include "game/screens/ButtonControl.h"
-#include "game/screens/ClipSequencer.h"
-#include "game/screens/CountdownTimer.h"
-#include "game/screens/PictureLayer.h"
+#include "game/screens/presentation/ClipSequencer.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/widgets/ButtonControl.h"
+#include "game/screens/widgets/CountdownTimer.h"
 
 namespace {
 

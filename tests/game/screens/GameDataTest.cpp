@@ -21,8 +21,8 @@
 #include "duvo/media/SharedConstants.h"
 #include "duvo/media/SrfFileTable.h"
 #include "duvo/media/xResource.h"
-#include "game/WordFilter.h"
-#include "game/WordFilterSrfSource.h"
+#include "game/net/WordFilter.h"
+#include "game/net/WordFilterSrfSource.h"
 #include "plat/display.h"
 #include "plat/font.h"
 
@@ -306,7 +306,7 @@ TEST_F(PlaceholderData, GeometryFramesHaveTheShapesTheWidgetsNeed) {
 }
 
 // The first frame of each picture, drawn by the game's sprite code, against
-// its golden image (tests/game_screens/golden/picture-ID.png).
+// its golden image (tests/game/screens/golden/picture-ID.png).
 TEST_F(PlaceholderData, FirstFramesMatchTheirGoldenImages) {
   WinScreenCanvas palette;
   palette.SetPalette(xDefaultPalette());
@@ -333,7 +333,7 @@ TEST_F(PlaceholderData, FirstFramesMatchTheirGoldenImages) {
         rgb[static_cast<size_t>(y) * r.Width() + x] = uint32_t(table[i * 3]) << 16 | uint32_t(table[i * 3 + 1]) << 8 |
                                                       table[i * 3 + 2];
       }
-    const std::string golden = screentest::sourceDir() + "/tests/game_screens/golden/picture-" + std::to_string(id) + ".png";
+    const std::string golden = screentest::sourceDir() + "/tests/game/screens/golden/picture-" + std::to_string(id) + ".png";
     if (update) {
       ASSERT_TRUE(plat::savePng(golden, rgb.data(), r.Width(), r.Height(), r.Width() * 4));
       continue;

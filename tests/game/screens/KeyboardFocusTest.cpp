@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "ScreensFixture.h"
-#include "game/screens/KeyboardFocus.h"
-#include "game/xKeyQueue.h"
+#include "game/core/xKeyQueue.h"
+#include "game/screens/presentation/KeyboardFocus.h"
 #include "plat/input.h"
 
 namespace {

@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "LiveRoomFixture.h"
-#include "game/screens/GameRoomScreen.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/screens/CompositionScreen.h"
-#include "game/screens/FaceOffRoundScreen.h"
-#include "game/screens/FaceOffSummaryScreen.h"
-#include "game/screens/FaceOffWaitScreen.h"
-#include "game/screens/FadingTextList.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/RoundScreenHelpers.h"
+#include "game/screens/faceoff/FaceOffRoundScreen.h"
+#include "game/screens/faceoff/FaceOffSummaryScreen.h"
+#include "game/screens/faceoff/FaceOffWaitScreen.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/room/GameRoomScreen.h"
+#include "game/screens/rounds/CompositionScreen.h"
+#include "game/screens/rounds/RoundScreenHelpers.h"
+#include "game/screens/widgets/FadingTextList.h"
 
 namespace {
 

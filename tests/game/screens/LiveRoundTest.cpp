@@ -11,9 +11,9 @@
 #include "LiveRoomFixture.h"
 #include "StandInRoom.h"
 #include "duvo/media/SharedConstants.h"
-#include "game/screens/Backdrop.h"
-#include "game/screens/ButtonControl.h"
-#include "game/screens/PictureLayer.h"
+#include "game/screens/presentation/Backdrop.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/widgets/ButtonControl.h"
 
 namespace {
 

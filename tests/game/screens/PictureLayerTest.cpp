@@ -8,7 +8,7 @@
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/gfx/SpriteScene.h"
 #include "duvo/gfx/StyledTextFields.h"
-#include "game/screens/GameWindow.h"
+#include "game/screens/presentation/GameWindow.h"
 
 namespace {
 

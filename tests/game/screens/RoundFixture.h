@@ -8,8 +8,8 @@
 
 #include "ChatFixture.h"
 #include "StandInRoom.h"
-#include "game/screens/ScreenClock.h"
-#include "game/screens/Backdrop.h"
+#include "game/screens/presentation/Backdrop.h"
+#include "game/screens/presentation/ScreenClock.h"
 
 namespace roundtest {
 

@@ -10,10 +10,10 @@
 #include "WidgetFixture.h"
 #include "duvo/core/EventArgs.h"
 #include "duvo/gfx/StyledTextFields.h"
-#include "game/PlayerDBService.h"
-#include "game/PlayerRecord.h"
-#include "game/screens/ScoreBoard.h"
-#include "game/screens/ScrollingListBox.h"
+#include "game/net/PlayerDBService.h"
+#include "game/net/PlayerRecord.h"
+#include "game/screens/room/ScoreBoard.h"
+#include "game/screens/widgets/ScrollingListBox.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // counted.
 
 #include "duvo/core/EventHandler.h"
-#include "game/screens/ScreenHost.h"
+#include "game/screens/presentation/ScreenHost.h"
 
 namespace widgettest {
 

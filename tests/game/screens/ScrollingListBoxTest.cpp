@@ -17,10 +17,10 @@
 #include "duvo/core/xCurrentFolder.h"
 #include "duvo/gfx/StyledTextFields.h"
 #include "duvo/io/xFile.h"
-#include "game/screens/FadingTextList.h"
-#include "game/screens/ScrollBarControl.h"
-#include "game/screens/ScrollingListBox.h"
-#include "game/screens/ScreenTextWidth.h"
+#include "game/screens/presentation/ScreenTextWidth.h"
+#include "game/screens/widgets/FadingTextList.h"
+#include "game/screens/widgets/ScrollBarControl.h"
+#include "game/screens/widgets/ScrollingListBox.h"
 #include "plat/tempdir.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/media/SrfFileTable.h"
 #include "duvo/media/xMixerView.h"
-#include "plat/mmtimer.h"
 #include "duvo/media/xResource.h"
-#include "game/screens/JSoundPool.h"
-#include "game/screens/MixerSoundPlayer.h"
-#include "game/screens/SoundEffectSet.h"
+#include "game/screens/sound/JSoundPool.h"
+#include "game/screens/sound/MixerSoundPlayer.h"
+#include "game/screens/sound/SoundEffectSet.h"
+#include "plat/mmtimer.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "WidgetFixture.h"
 #include "duvo/core/EventArgs.h"
 #include "duvo/gfx/StyledTextFields.h"
-#include "game/screens/ForwardingTextEntry.h"
-#include "game/screens/TextEntryField.h"
+#include "game/screens/widgets/ForwardingTextEntry.h"
+#include "game/screens/widgets/TextEntryField.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/screens/TextWrap.h"
+#include "game/screens/presentation/TextWrap.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "RoundFixture.h"
 #include "SoundCapture.h"
-#include "game/screens/ClipSequencer.h"
-#include "game/screens/CountdownTimer.h"
-#include "game/screens/PictureLayer.h"
-#include "game/screens/SoundPlayer.h"
+#include "game/screens/presentation/ClipSequencer.h"
+#include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/sound/SoundPlayer.h"
+#include "game/screens/widgets/CountdownTimer.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 
 #include "ScreensFixture.h"
 #include "duvo/gfx/MouseInput.h"
-#include "game/screens/ButtonStyle.h"
-#include "game/screens/KeyboardFocus.h"
-#include "game/screens/SoundEffectSet.h"
-#include "game/xKeyQueue.h"
-#include "game/xPump.h"
+#include "game/core/xKeyQueue.h"
+#include "game/core/xPump.h"
+#include "game/screens/presentation/KeyboardFocus.h"
+#include "game/screens/sound/SoundEffectSet.h"
+#include "game/screens/widgets/ButtonStyle.h"
 #include "plat/input.h"
 
 namespace widgettest {
@@ -147,14 +147,14 @@ class WidgetTest : public ::testing::Test {
 
   uint32_t Pixel(int x, int y) { return screen->Pixel(x, y); }
 
-  // The window's pixels inside `r` against tests/game_screens/golden/NAME.png;
+  // The window's pixels inside `r` against tests/game/screens/golden/NAME.png;
   // a missing golden fails, and is written only when ZEV_UPDATE_GOLDEN=1.
   void ExpectGolden(const std::string& name, xRect r) {
     screen->Capture();
     std::vector<uint32_t> rgb;
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x) rgb.push_back(screen->At(x, y));
-    const std::string golden = screentest::sourceDir() + "/tests/game_screens/golden/" + name + ".png";
+    const std::string golden = screentest::sourceDir() + "/tests/game/screens/golden/" + name + ".png";
     if (UpdateGoldens()) {
       ASSERT_TRUE(plat::savePng(golden, rgb.data(), r.Width(), r.Height(), r.Width() * 4));
       return;

@@ -19,7 +19,7 @@
 #include "GameTestbed.h"
 #include "Programs.h"
 #include "XServer.h"
-#include "game/ClientDLL.h"
+#include "game/core/ClientDLL.h"
 #include "plat/display.h"
 #include "plat/messages.h"
 #include "plat/module.h"

@@ -2,8 +2,8 @@
 // turns RAISE_PROBE_MESSAGE into a raise of its wParam.
 #include "RaiseProbe.h"
 #include "duvo/core/xError.h"
-#include "game/StandInApplication.h"
-#include "game/xPump.h"
+#include "game/core/StandInApplication.h"
+#include "game/core/xPump.h"
 #include "plat/messages.h"
 #include "plat/window.h"
 

@@ -10,8 +10,8 @@
 #include "XServer.h"
 
 #include "duvo/gfx/xCanvasHost.h"
-#include "game/screens/AboutDialog.h"
-#include "game/xPump.h"
+#include "game/core/xPump.h"
+#include "game/screens/room/AboutDialog.h"
 #include "plat/display.h"
 #include "plat/window.h"
 

@@ -10,21 +10,21 @@
 #include <string>
 
 #include "NetTestSupport.h"
-#include "XServer.h"
 #include "ScreensFixture.h"
 #include "StandInRoom.h"
+#include "XServer.h"
 #include "duvo/gfx/MouseInput.h"
 #include "duvo/gfx/xCanvasHost.h"
-#include "game/GameClientServices.h"
-#include "game/GameRoomRecord.h"
-#include "game/PlayerDBService.h"
-#include "game/screens/Backdrop.h"
-#include "game/screens/ButtonControl.h"
-#include "game/screens/ButtonStyle.h"
-#include "game/screens/KeyboardFocus.h"
-#include "game/screens/SoundEffectSet.h"
-#include "game/xKeyQueue.h"
-#include "game/xPump.h"
+#include "game/core/GameClientServices.h"
+#include "game/core/xKeyQueue.h"
+#include "game/core/xPump.h"
+#include "game/net/GameRoomRecord.h"
+#include "game/net/PlayerDBService.h"
+#include "game/screens/presentation/Backdrop.h"
+#include "game/screens/presentation/KeyboardFocus.h"
+#include "game/screens/sound/SoundEffectSet.h"
+#include "game/screens/widgets/ButtonControl.h"
+#include "game/screens/widgets/ButtonStyle.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "FramedData.h"
 #include "duvo/core/xErrorCodes.h"
-#include "game/HttpTransfer.h"
+#include "game/startup/HttpTransfer.h"
 #include "support/ContentServer.h"
 #include "support/DownloadRig.h"
-#include "FramedData.h"
 #include "support/HttpPeers.h"
 #include "support/SteppedClock.h"
 

@@ -46,7 +46,7 @@ class FaultServer {
   explicit FaultServer(const std::string& name) : dir_(name) {
     process_ = std::make_unique<Process>(
         std::vector<std::string>{"timeout", httppeers::kPeerLifetime, "python3",
-                                 std::string(ZEV_TEST_SOURCE_DIR) + "/tests/game_update/net/fault_server.py",
+                                 std::string(ZEV_TEST_SOURCE_DIR) + "/tests/game/startup/net/fault_server.py",
                                  dir_.str()},
         "", "", true, dir_.file("stderr.log"));
     port_ = static_cast<uint16_t>(std::atoi(process_->readLine().c_str()));

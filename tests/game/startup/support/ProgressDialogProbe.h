@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "duvo/core/xError.h"
-#include "game/StartupProgressDialog.h"
-#include "game/xPump.h"
+#include "game/core/xPump.h"
+#include "game/startup/StartupProgressDialog.h"
 #include "plat/clock.h"
 #include "plat/dialog_automation.h"
 #include "plat/queue.h"

@@ -11,7 +11,7 @@
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xError.h"
 #include "duvo/io/xFile.h"
-#include "game/UpdateScript.h"
+#include "game/startup/UpdateScript.h"
 #include "support/IniFile.h"
 #include "support/IoTestFolder.h"
 #include "tools/srf/srf_writer.h"

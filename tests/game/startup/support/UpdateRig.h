@@ -12,15 +12,15 @@
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/media/SrfManager.h"
-#include "game/DispatchClient.h"
-#include "game/DispatchInfo.h"
-#include "game/GameClientServices.h"
-#include "game/StartupProgressDialog.h"
-#include "game/UpdateScript.h"
+#include "game/core/GameClientServices.h"
+#include "game/startup/DispatchClient.h"
+#include "game/startup/DispatchInfo.h"
+#include "game/startup/StartupProgressDialog.h"
+#include "game/startup/UpdateScript.h"
 #include "support/DownloadRig.h"
-#include "support/ProgressDialogProbe.h"
 #include "support/IniFile.h"
 #include "support/IoTestFolder.h"
+#include "support/ProgressDialogProbe.h"
 
 // The game client's answer to the dialog's cancel in its update state: a
 // queued ET_CancelStartup, handled at the next step, closes the dialog and

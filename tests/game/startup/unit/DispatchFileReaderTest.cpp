@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "game/ClientIniSettings.h"
-#include "game/DispatchFileReader.h"
+#include "game/startup/ClientIniSettings.h"
+#include "game/startup/DispatchFileReader.h"
 #include "support/IniFile.h"
 #include "support/IoTestFolder.h"
 

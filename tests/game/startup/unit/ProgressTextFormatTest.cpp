@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/ProgressTextFormat.h"
+#include "game/startup/ProgressTextFormat.h"
 
 namespace {
 

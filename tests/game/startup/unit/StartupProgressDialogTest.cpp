@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/GameThreadState.h"
-#include "game/StartupProgressDialog.h"
+#include "game/core/GameThreadState.h"
+#include "game/startup/StartupProgressDialog.h"
 #include "plat/display.h"
 #include "plat/input.h"
 #include "plat/window.h"
@@ -306,7 +306,7 @@ TEST_F(StartupProgress, ResetClearsTheLowerLines) {
 }
 
 // The dialog as the player sees it in the middle of the mandatory downloads,
-// drawn on the headless display (golden image in tests/game_update/golden,
+// drawn on the headless display (golden image in tests/game/startup/golden,
 // written only with ZEV_UPDATE_GOLDEN=1).
 TEST_F(StartupProgress, IsDrawnAsItsGoldenImage) {
   ProgressSetStatus("Updating Required Files");
@@ -317,7 +317,7 @@ TEST_F(StartupProgress, IsDrawnAsItsGoldenImage) {
   ProgressEnableCancel();
   showIt();
   const std::string golden =
-      (std::filesystem::path(ZEV_TEST_SOURCE_DIR) / "tests/game_update/golden/startup-progress.png").string();
+      (std::filesystem::path(ZEV_TEST_SOURCE_DIR) / "tests/game/startup/golden/startup-progress.png").string();
   const plat::GoldenComparison result = plat::compareWindowWithGolden(window, golden);
   EXPECT_TRUE(result.matches) << result.detail;
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/UpdatePaths.h"
+#include "game/startup/UpdatePaths.h"
 
 namespace {
 
