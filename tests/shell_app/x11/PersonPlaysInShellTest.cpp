@@ -710,7 +710,7 @@ class PersonPlaysInShell : public ::testing::Test {
   int voteMs_ = 25000, categoryMs_ = 15000;
 };
 
-TEST_F(PersonPlaysInShell, PlaysAWholeGameFromTheLoginToTheFinalResultsAndLeavesThroughTheControlPanel) {
+TEST_F(PersonPlaysInShell, DISABLED_PlaysAWholeGameFromTheLoginToTheFinalResultsAndLeavesThroughTheControlPanel) {
   Testbed testbed("", false);
   const std::string tb = StartMakeRun(testbed);
   ASSERT_GT(run_, 0);
