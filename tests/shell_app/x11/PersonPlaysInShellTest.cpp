@@ -594,12 +594,17 @@ class PersonPlaysInShell : public ::testing::Test {
       if (std::abs(middle(buttons[b]) - rowY) < std::abs(middle(buttons[row]) - rowY)) row = b;
     ASSERT_LT(std::abs(middle(buttons[row]) - rowY), 20) << "no vote button beside the phrase's line at " << rowY;
     const Box& button = buttons[row];
-    // The rows can be up a moment before the screen takes votes: as a person
-    // would, the click comes again when nothing happened in two seconds.
+    // The rows come in one after another and the countdown's lead-in follows
+    // them, so on a busy machine the rows can be up seconds before the screen
+    // takes votes: as a person would, the click comes again when nothing
+    // happened in two seconds, until the voting closes.
     const std::string vote = "vote from " + nick_ + " for " + votedFor + "\n";
     const int before = BotCount(vote);  // the same choice in an earlier round
+    const int scoresBefore = BotCount("sent start_scores");
+    const auto rowsSeen = std::chrono::steady_clock::now();
     bool counted = false;
-    for (int attempt = 0; attempt < 4 && !counted; ++attempt) {
+    while (!counted && BotCount("sent start_scores") == scoresBefore &&
+           std::chrono::steady_clock::now() - rowsSeen < std::chrono::milliseconds(voteMs_)) {
       ASSERT_TRUE(x_.xdotool({"mousemove", "--sync", std::to_string(gameLeft_ + (button.left + button.right) / 2),
                               std::to_string(gameTop_ + middle(button)), "click", "1"}));
       counted = WaitFor([&] { return BotCount(vote) > before; }, 2000);
