@@ -432,6 +432,16 @@ void RoomBot::finishRound(int round) {
   for (size_t i = 0; i < votedFor.size(); ++i)
     tellPlayers("list_item voted_for " + std::to_string(i) + " " + votedFor[i].first + " " + votedFor[i].second);
   tellPlayers("end_list voted_for");
+  // The voting panel counts each answer's row from this list: nick, votes,
+  // whether the votes stand (they always do here) and the extra point (none).
+  std::vector<BotPlayer*> answered;
+  for (BotPlayer* p : list)
+    if (!p->answer.empty()) answered.push_back(p);
+  tellPlayers("start_list vote_count " + std::to_string(answered.size()));
+  for (size_t i = 0; i < answered.size(); ++i)
+    tellPlayers("list_item vote_count " + std::to_string(i) + " " + answered[i]->nick + " " +
+                std::to_string(votes[answered[i]->nick]) + " 1 0");
+  tellPlayers("end_list vote_count");
   BotPlayer* winner = nullptr;
   for (BotPlayer* p : list) {
     if (p->answer.empty()) continue;

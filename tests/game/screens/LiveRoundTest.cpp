@@ -2,7 +2,7 @@
 // house player in the room: the countdown to the first round, the
 // composition round with an answer typed through the game's window and
 // counted by the bot, the voting round with a click on the house player's
-// answer and the bot's results, and the category screen of the next round,
+// answer and the bot's results counted on the rows, and the category screen of the next round,
 // all under the stand-in game room and on the real clock.
 #include <gtest/gtest.h>
 
@@ -73,6 +73,12 @@ TEST_F(LiveRound, TheRoundScreensPlayARoundWithTheBot) {
   ASSERT_TRUE(Until([&] { return std::string(voting->GetMessage()) == "Vote Accepted"; }));
   ASSERT_TRUE(Until([&] { return voting->ScoresKnown() != 0; }, 20000)) << "the bot's start_scores";
   ASSERT_TRUE(Until([&] { return voting->Panel()->GetState() >= 3; }, 15000)) << "the results on the rows";
+  // The rows counted up (the awards come after a pause of 4 s): we voted for
+  // the house player and the house player for us, one vote each as the bot
+  // tallied them. Every row stayed at 0 while the bot sent no vote counts.
+  ASSERT_TRUE(Until([&] { return voting->Panel()->GetState() >= 4; }, 15000)) << "the rows counted";
+  EXPECT_EQ(voting->Panel()->Row(house).votes, 1);
+  EXPECT_EQ(voting->Panel()->Row(voting->Panel()->RowOf(master->GetOwnNick())).votes, 1);
 
   // Round two opens with the category screen; the round's winner chooses.
   CategoryScreen* category = room->category;
