@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/ColourLut.h"
+#include "gfx/IndexedRow32.h"
 
 namespace plat::gfx {
 namespace {
@@ -286,6 +287,7 @@ bool runBlit(const BlitRequest& q) {
   }
   const std::vector<uint32_t>& lut = table->values;
   const std::vector<uint8_t>& lutKeyed = table->keyed;
+  const TablePlanes& lutPlanes = table->planes;
   // The same table as bytes, for 8-bit destinations (their values are indexes).
   std::array<uint8_t, 256> lut8{};
   if (src->bpp == 8 && dest->bpp == 8)
@@ -350,18 +352,7 @@ bool runBlit(const BlitRequest& q) {
         uint32_t* d = reinterpret_cast<uint32_t*>(dest->row(y)) + area.left;
         const uint32_t* table = lut.data();
         if (plain && !q.keyed) {
-          // Four at a time, the bound held in a register: the row is the
-          // hot loop of showing an 8-bit picture.
-          const uint8_t* from = s + firstColumn;
-          const uint8_t* const end = from + width;
-          for (; end - from >= 4; from += 4, d += 4) {
-            const uint32_t a = table[from[0]], b = table[from[1]], c = table[from[2]], e = table[from[3]];
-            d[0] = a;
-            d[1] = b;
-            d[2] = c;
-            d[3] = e;
-          }
-          for (; from < end; ++from, ++d) *d = table[*from];
+          indexedRowTo32(s + firstColumn, d, width, table, lutPlanes);
         } else if (plain && singleKey >= 0) {
           mapSingleKeyRow(s + firstColumn, d, width, table, static_cast<uint8_t>(singleKey));
         } else if (plain) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx/IndexedRow32.h"
 #include "gfx/Surface.h"
 
 namespace plat::gfx {
@@ -29,6 +30,7 @@ struct ColourLut {
   std::vector<uint32_t> values;  // one per source value
   std::vector<uint8_t> keyed;    // 1 where the source value is the key colour
   int singleKey = -1;            // the one keyed value; -1 none, -2 several
+  TablePlanes planes;            // values split by byte, for 8-bit sources onto 32 bits
 };
 
 // The table for these inputs, valid until the next call on this thread.

@@ -356,6 +356,51 @@ TEST(Blit, KeyedCopyOfOneKeyValueSkipsItsPixelsAcrossRunsOffsetsAndClips) {
           }
 }
 
+// 8-bit rows onto 32 bits, the hot path of showing a picture in a window:
+// every value of the table at every place of a row (the long rows are taken
+// 64 pixels at a time where the processor allows), rows of every length
+// around the steps, the left end and the right end clipped by either side,
+// and nothing beside the copied span written.
+TEST(Blit, EightBitRowsOntoThirtyTwoBitsTakeEveryColourAtEveryPlace) {
+  std::vector<RGBQUAD> table(256);
+  for (int i = 0; i < 256; ++i)
+    table[i] = RGBQUAD{static_cast<BYTE>(i * 37 + 11), static_cast<BYTE>(i * 91 + 5), static_cast<BYTE>(255 - i * 13), 0};
+  constexpr int kRows = 2, kSrcWidth = 420;
+  Dib src(kSrcWidth, kRows, 8, false, table);
+  for (int y = 0; y < kRows; ++y)
+    for (int x = 0; x < kSrcWidth; ++x) src.row(y)[x] = static_cast<uint8_t>((x * 97 + y * 151 + (x >> 3)) & 0xFF);
+  const uint32_t guard = 0x00ABCDEF;
+  for (const int width : {1, 3, 63, 64, 65, 127, 128, 129, 191, 192, 255, 256, 300, 383, 400})
+    for (const int srcX : {0, 1, 13})
+      for (const int destX : {0, 7}) {
+        const int destWidth = destX + width + 3;
+        Dib dst(destWidth, kRows, 32);
+        for (int y = 0; y < kRows; ++y)
+          for (int x = 0; x < destWidth; ++x) std::memcpy(dst.row(y) + 4 * x, &guard, 4);
+        const int copied = std::min(width, kSrcWidth - srcX);
+        ASSERT_TRUE(bitBlt(dst.dc, destX, 0, width, kRows, src.dc, srcX, 0, SRCCOPY));
+        for (int y = 0; y < kRows; ++y)
+          for (int x = 0; x < destWidth; ++x) {
+            uint32_t expected = guard;
+            if (x >= destX && x < destX + copied) {
+              const RGBQUAD& c = table[src.at8(x - destX + srcX, y)];
+              expected = (uint32_t{c.rgbRed} << 16) | (uint32_t{c.rgbGreen} << 8) | c.rgbBlue;
+            }
+            ASSERT_EQ(dst.at32(x, y), expected) << "pixel " << x << "," << y << ", width " << width << " from " << srcX
+                                                << " to " << destX;
+          }
+      }
+  // Every table entry reaches the 64-at-a-time path: a row of all 256 values, twice.
+  Dib all(512, 1, 8, false, table);
+  for (int x = 0; x < 512; ++x) all.row(0)[x] = static_cast<uint8_t>(x < 256 ? x : 511 - x);
+  Dib dst(512, 1, 32);
+  ASSERT_TRUE(bitBlt(dst.dc, 0, 0, 512, 1, all.dc, 0, 0, SRCCOPY));
+  for (int x = 0; x < 512; ++x) {
+    const RGBQUAD& c = table[all.at8(x, 0)];
+    ASSERT_EQ(dst.at32(x, 0), (uint32_t{c.rgbRed} << 16) | (uint32_t{c.rgbGreen} << 8) | c.rgbBlue) << "pixel " << x;
+  }
+}
+
 // Whole rows of one format, the rows of both surfaces back to back (a copy of
 // every row at once), top-down and bottom-up, shifted up or down: every row
 // lands where its own copy would put it and nothing else moves.

@@ -1,0 +1,119 @@
+// See IndexedRow32.h.
+#include "gfx/IndexedRow32.h"
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+// GCC 12's own permute wrappers pass an undefined register it then warns about.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace plat::gfx {
+
+void splitTable(const uint32_t* table, TablePlanes& out) {
+  uint32_t top = 0;
+  for (int v = 0; v < 256; ++v) {
+    for (int b = 0; b < 4; ++b) out.planes[b][v] = static_cast<uint8_t>(table[v] >> (8 * b));
+    top |= table[v] >> 24;
+  }
+  out.fourthByteUsed = top != 0;
+}
+
+void indexedRowTo32Portable(const uint8_t* s, uint32_t* d, int width, const uint32_t* table) {
+  // Four at a time, the bound held in a register.
+  const uint8_t* const end = s + width;
+  for (; end - s >= 4; s += 4, d += 4) {
+    const uint32_t a = table[s[0]], b = table[s[1]], c = table[s[2]], e = table[s[3]];
+    d[0] = a;
+    d[1] = b;
+    d[2] = c;
+    d[3] = e;
+  }
+  for (; s < end; ++s, ++d) *d = table[*s];
+}
+
+#if defined(__x86_64__)
+namespace {
+
+bool hasBytePermutes() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  const bool avx512f = b & (1u << 16), avx512bw = b & (1u << 30), vbmi = c & (1u << 1);
+  if (!avx512f || !avx512bw || !vbmi) return false;
+  // The system must save the 512-bit registers (XCR0: SSE, AVX, opmask and both ZMM halves).
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 27))) return false;
+  unsigned lo, hi;
+  __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  return (lo & 0xE6) == 0xE6;
+}
+
+const bool kBytePermutes = hasBytePermutes();
+
+// Byte p = 16k + 4m + j of the permuted indexes is pixel 16m + 4k + j:
+// unpacking then gives output register m, lane k, the pixels 16m + 4k .. +3.
+struct UnpackOrder {
+  alignas(64) uint8_t bytes[64];
+  constexpr UnpackOrder() : bytes() {
+    for (int k = 0; k < 4; ++k)
+      for (int m = 0; m < 4; ++m)
+        for (int j = 0; j < 4; ++j) bytes[16 * k + 4 * m + j] = static_cast<uint8_t>(16 * m + 4 * k + j);
+  }
+};
+constexpr UnpackOrder kUnpackOrder;
+
+// 64 pixels a step. Each byte plane is four registers of 64 entries: two
+// two-register permutes look a byte up in either half of the table, the top
+// bit of the index picks one. The four planes are then interleaved into
+// pixels by unpacking, which works inside 128-bit lanes; the indexes are
+// put in the order that makes the unpacked pixels come out in row order.
+template <bool kFourth>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int rowByPermutes(const uint8_t* s, uint32_t* d, int width,
+                                                                          const TablePlanes& planes) {
+  __m512i t[4][4];
+  for (int b = 0; b < (kFourth ? 4 : 3); ++b)
+    for (int q = 0; q < 4; ++q) t[b][q] = _mm512_load_si512(planes.planes[b] + 64 * q);
+  const __m512i permute = _mm512_load_si512(kUnpackOrder.bytes);
+  int i = 0;
+  for (; i + 64 <= width; i += 64) {
+    const __m512i index = _mm512_permutexvar_epi8(permute, _mm512_loadu_si512(s + i));
+    const __mmask64 upper = _mm512_movepi8_mask(index);
+    __m512i p[4];
+    for (int b = 0; b < (kFourth ? 4 : 3); ++b) {
+      const __m512i low = _mm512_permutex2var_epi8(t[b][0], index, t[b][1]);
+      const __m512i high = _mm512_permutex2var_epi8(t[b][2], index, t[b][3]);
+      p[b] = _mm512_mask_blend_epi8(upper, low, high);
+    }
+    if (!kFourth) p[3] = _mm512_setzero_si512();
+    const __m512i bgLow = _mm512_unpacklo_epi8(p[0], p[1]), bgHigh = _mm512_unpackhi_epi8(p[0], p[1]);
+    const __m512i rxLow = _mm512_unpacklo_epi8(p[2], p[3]), rxHigh = _mm512_unpackhi_epi8(p[2], p[3]);
+    _mm512_storeu_si512(d + i, _mm512_unpacklo_epi16(bgLow, rxLow));
+    _mm512_storeu_si512(d + i + 16, _mm512_unpackhi_epi16(bgLow, rxLow));
+    _mm512_storeu_si512(d + i + 32, _mm512_unpacklo_epi16(bgHigh, rxHigh));
+    _mm512_storeu_si512(d + i + 48, _mm512_unpackhi_epi16(bgHigh, rxHigh));
+  }
+  return i;
+}
+
+}  // namespace
+
+bool indexedRowTo32UsesPermutes() { return kBytePermutes; }
+
+void indexedRowTo32(const uint8_t* s, uint32_t* d, int width, const uint32_t* table, const TablePlanes& planes) {
+  int done = 0;
+  // Shorter rows do not pay for loading the table into registers.
+  if (kBytePermutes && width >= 128)
+    done = planes.fourthByteUsed ? rowByPermutes<true>(s, d, width, planes) : rowByPermutes<false>(s, d, width, planes);
+  indexedRowTo32Portable(s + done, d + done, width - done, table);
+}
+
+#else
+
+bool indexedRowTo32UsesPermutes() { return false; }
+
+void indexedRowTo32(const uint8_t* s, uint32_t* d, int width, const uint32_t* table, const TablePlanes&) {
+  indexedRowTo32Portable(s, d, width, table);
+}
+
+#endif
+
+}  // namespace plat::gfx

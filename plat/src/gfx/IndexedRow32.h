@@ -1,0 +1,29 @@
+#pragma once
+// One row of 8-bit pixels written onto 32 bits through a 256-entry table of
+// 32-bit values: the hot loop of showing an 8-bit picture in a window. Where
+// the processor has 64-byte byte permutes (AVX-512 VBMI), 64 pixels are
+// looked up at once from the table held in registers as four byte planes;
+// elsewhere, and for the last pixels of a row, one look-up a pixel.
+
+#include <cstdint>
+
+namespace plat::gfx {
+
+// The table split by byte: planes[b][v] is byte b of the value for v.
+struct TablePlanes {
+  alignas(64) uint8_t planes[4][256] = {};
+  bool fourthByteUsed = false;  // false when every value's top byte is zero
+};
+
+void splitTable(const uint32_t* table, TablePlanes& out);
+
+// d[i] = table[s[i]] for i < width; planes is splitTable(table).
+void indexedRowTo32(const uint8_t* s, uint32_t* d, int width, const uint32_t* table, const TablePlanes& planes);
+
+// The same by one look-up a pixel, whatever the processor has.
+void indexedRowTo32Portable(const uint8_t* s, uint32_t* d, int width, const uint32_t* table);
+
+// Whether indexedRowTo32 takes the processor's byte permutes here.
+bool indexedRowTo32UsesPermutes();
+
+}  // namespace plat::gfx
