@@ -38,8 +38,8 @@ namespace {
 bool hasBytePermutes() {
   unsigned a, b, c, d;
   if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
-  const bool avx512f = b & (1u << 16), avx512bw = b & (1u << 30), vbmi = c & (1u << 1);
-  if (!avx512f || !avx512bw || !vbmi) return false;
+  const bool avx512f = b & (1u << 16), avx512bw = b & (1u << 30), bmi2 = b & (1u << 8), vbmi = c & (1u << 1);
+  if (!avx512f || !avx512bw || !bmi2 || !vbmi) return false;
   // The system must save the 512-bit registers (XCR0: SSE, AVX, opmask and both ZMM halves).
   if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 27))) return false;
   unsigned lo, hi;
@@ -61,37 +61,54 @@ struct UnpackOrder {
 };
 constexpr UnpackOrder kUnpackOrder;
 
-// 64 pixels a step. Each byte plane is four registers of 64 entries: two
+#define ZEV_PERMUTES __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
+
+// Up to 64 pixels of 8 bits into four registers of 16 pixels, in row order.
+template <bool kFourth>
+ZEV_PERMUTES inline __attribute__((always_inline)) void lookUp64(const __m512i (&t)[4][4], __m512i permute,
+                                                                   __m512i raw, __m512i out[4]) {
+  const __m512i index = _mm512_permutexvar_epi8(permute, raw);
+  const __mmask64 upper = _mm512_movepi8_mask(index);
+  __m512i p[4];
+  for (int b = 0; b < (kFourth ? 4 : 3); ++b) {
+    const __m512i low = _mm512_permutex2var_epi8(t[b][0], index, t[b][1]);
+    const __m512i high = _mm512_permutex2var_epi8(t[b][2], index, t[b][3]);
+    p[b] = _mm512_mask_blend_epi8(upper, low, high);
+  }
+  if (!kFourth) p[3] = _mm512_setzero_si512();
+  const __m512i bgLow = _mm512_unpacklo_epi8(p[0], p[1]), bgHigh = _mm512_unpackhi_epi8(p[0], p[1]);
+  const __m512i rxLow = _mm512_unpacklo_epi8(p[2], p[3]), rxHigh = _mm512_unpackhi_epi8(p[2], p[3]);
+  out[0] = _mm512_unpacklo_epi16(bgLow, rxLow);
+  out[1] = _mm512_unpackhi_epi16(bgLow, rxLow);
+  out[2] = _mm512_unpacklo_epi16(bgHigh, rxHigh);
+  out[3] = _mm512_unpackhi_epi16(bgHigh, rxHigh);
+}
+
+// The whole row, 64 pixels a step. Each byte plane is four registers of 64 entries: two
 // two-register permutes look a byte up in either half of the table, the top
 // bit of the index picks one. The four planes are then interleaved into
 // pixels by unpacking, which works inside 128-bit lanes; the indexes are
 // put in the order that makes the unpacked pixels come out in row order.
 template <bool kFourth>
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int rowByPermutes(const uint8_t* s, uint32_t* d, int width,
-                                                                          const TablePlanes& planes) {
+ZEV_PERMUTES int rowByPermutes(const uint8_t* s, uint32_t* d, int width, const TablePlanes& planes) {
   __m512i t[4][4];
   for (int b = 0; b < (kFourth ? 4 : 3); ++b)
     for (int q = 0; q < 4; ++q) t[b][q] = _mm512_load_si512(planes.planes[b] + 64 * q);
   const __m512i permute = _mm512_load_si512(kUnpackOrder.bytes);
+  __m512i out[4];
   int i = 0;
   for (; i + 64 <= width; i += 64) {
-    const __m512i index = _mm512_permutexvar_epi8(permute, _mm512_loadu_si512(s + i));
-    const __mmask64 upper = _mm512_movepi8_mask(index);
-    __m512i p[4];
-    for (int b = 0; b < (kFourth ? 4 : 3); ++b) {
-      const __m512i low = _mm512_permutex2var_epi8(t[b][0], index, t[b][1]);
-      const __m512i high = _mm512_permutex2var_epi8(t[b][2], index, t[b][3]);
-      p[b] = _mm512_mask_blend_epi8(upper, low, high);
-    }
-    if (!kFourth) p[3] = _mm512_setzero_si512();
-    const __m512i bgLow = _mm512_unpacklo_epi8(p[0], p[1]), bgHigh = _mm512_unpackhi_epi8(p[0], p[1]);
-    const __m512i rxLow = _mm512_unpacklo_epi8(p[2], p[3]), rxHigh = _mm512_unpackhi_epi8(p[2], p[3]);
-    _mm512_storeu_si512(d + i, _mm512_unpacklo_epi16(bgLow, rxLow));
-    _mm512_storeu_si512(d + i + 16, _mm512_unpackhi_epi16(bgLow, rxLow));
-    _mm512_storeu_si512(d + i + 32, _mm512_unpacklo_epi16(bgHigh, rxHigh));
-    _mm512_storeu_si512(d + i + 48, _mm512_unpackhi_epi16(bgHigh, rxHigh));
+    lookUp64<kFourth>(t, permute, _mm512_loadu_si512(s + i), out);
+    for (int m = 0; m < 4; ++m) _mm512_storeu_si512(d + i + 16 * m, out[m]);
   }
-  return i;
+  // The rest of the row by masks: nothing past its end is read or written.
+  if (const int rest = width - i; rest > 0) {
+    const __mmask64 present = _bzhi_u64(~0ull, static_cast<unsigned>(rest));
+    lookUp64<kFourth>(t, permute, _mm512_maskz_loadu_epi8(present, s + i), out);
+    for (int m = 0; m < 4; ++m)
+      _mm512_mask_storeu_epi32(d + i + 16 * m, static_cast<__mmask16>(present >> (16 * m)), out[m]);
+  }
+  return width;
 }
 
 }  // namespace
@@ -101,7 +118,7 @@ bool indexedRowTo32UsesPermutes() { return kBytePermutes; }
 void indexedRowTo32(const uint8_t* s, uint32_t* d, int width, const uint32_t* table, const TablePlanes& planes) {
   int done = 0;
   // Shorter rows do not pay for loading the table into registers.
-  if (kBytePermutes && width >= 128)
+  if (kBytePermutes && width >= 32)
     done = planes.fourthByteUsed ? rowByPermutes<true>(s, d, width, planes) : rowByPermutes<false>(s, d, width, planes);
   indexedRowTo32Portable(s + done, d + done, width - done, table);
 }

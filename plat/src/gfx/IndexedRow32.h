@@ -2,8 +2,9 @@
 // One row of 8-bit pixels written onto 32 bits through a 256-entry table of
 // 32-bit values: the hot loop of showing an 8-bit picture in a window. Where
 // the processor has 64-byte byte permutes (AVX-512 VBMI), 64 pixels are
-// looked up at once from the table held in registers as four byte planes;
-// elsewhere, and for the last pixels of a row, one look-up a pixel.
+// looked up at once from the table held in registers as four byte planes
+// (the end of a row by masks); elsewhere, and for short rows, one look-up a
+// pixel.
 
 #include <cstdint>
 

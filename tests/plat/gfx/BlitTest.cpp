@@ -370,7 +370,7 @@ TEST(Blit, EightBitRowsOntoThirtyTwoBitsTakeEveryColourAtEveryPlace) {
   for (int y = 0; y < kRows; ++y)
     for (int x = 0; x < kSrcWidth; ++x) src.row(y)[x] = static_cast<uint8_t>((x * 97 + y * 151 + (x >> 3)) & 0xFF);
   const uint32_t guard = 0x00ABCDEF;
-  for (const int width : {1, 3, 63, 64, 65, 127, 128, 129, 191, 192, 255, 256, 300, 383, 400})
+  for (const int width : {1, 3, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 127, 128, 129, 191, 192, 255, 256, 300, 383, 400})
     for (const int srcX : {0, 1, 13})
       for (const int destX : {0, 7}) {
         const int destWidth = destX + width + 3;
