@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+#include <optional>
 
 #include "duvo/core/xMemory.h"
 #include "duvo/gfx/BlendTable.h"
@@ -33,6 +37,33 @@ struct RowBuffer {
   RowBuffer& operator=(const RowBuffer&) = delete;
   uint8_t* bytes;
 };
+
+// The pixels of a decoded row whose written mask is 0xFF, the rest of out
+// kept. With 512-bit byte masks a step of 64 pixels is three instructions
+// that never read out; elsewhere a select without branches, so the row
+// still goes through in vector steps.
+#if defined(__x86_64__)
+__attribute__((target("avx512f,avx512bw,bmi2"))) void CopyWrittenPixelsByMasks(uint8_t* out, const uint8_t* pixels,
+                                                                                const uint8_t* written, int span) {
+  for (int x = 0; x < span; x += 64) {
+    const __mmask64 inRow = _bzhi_u64(~0ull, static_cast<unsigned>(std::min(64, span - x)));
+    const __mmask64 keep = _mm512_movepi8_mask(_mm512_maskz_loadu_epi8(inRow, written + x));
+    _mm512_mask_storeu_epi8(out + x, keep, _mm512_maskz_loadu_epi8(keep, pixels + x));
+  }
+}
+#endif
+
+void CopyWrittenPixelsBySelect(uint8_t* out, const uint8_t* pixels, const uint8_t* written, int span) {
+  for (int x = 0; x < span; ++x) out[x] = static_cast<uint8_t>((pixels[x] & written[x]) | (out[x] & ~written[x]));
+}
+
+void CopyWrittenPixels(uint8_t* out, const uint8_t* pixels, const uint8_t* written, int span) {
+#if defined(__x86_64__)
+  static const bool byteMasks = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2");
+  if (byteMasks) return CopyWrittenPixelsByMasks(out, pixels, written, span);
+#endif
+  CopyWrittenPixelsBySelect(out, pixels, written, span);
+}
 
 }  // namespace
 
@@ -79,18 +110,6 @@ void SpriteImage::Adopt(void* block, xDrawable* subItems) {
   partCount_ = static_cast<int16_t>(std::min<uint32_t>(static_cast<uint32_t>(partCount_), fit));
 }
 
-int16_t SpriteImage::Word(int32_t index) const { return be16(data_ + 2 * index); }
-
-int32_t SpriteImage::RecordWordOfNumber(int32_t record) const {
-  if (record < 1 || record > recordCount_) return -1;
-  return 5 + frameCount_ + (record - 1) * recordWords_;
-}
-
-int32_t SpriteImage::RecordWord(int16_t frame) const {
-  if (frame < 1 || frame > frameCount_) return -1;
-  return RecordWordOfNumber(Word(5 + frame - 1));
-}
-
 bool SpriteImage::PartEntry(int16_t part, uint32_t* offset, int16_t* width, int16_t* height) const {
   if (part < 1 || part > partCount_) return false;
   const uint8_t* e = data_ + frameAreaBytes_ + kPartTableHeader + kPartTableEntry * (part - 1);
@@ -120,21 +139,42 @@ int16_t SpriteImage::ItemCount() { return frameCount_; }
 
 int16_t SpriteImage::HasItem(int16_t frame) { return RecordWord(frame) >= 0 ? 1 : 0; }
 
-const SpritePartList* SpriteImage::FramePartList(int16_t frame, xPoint at, int flags) {
+bool SpriteImage::HasSubItems(const SpritePartList& list) {
+  for (int i = 0; i < list.count; ++i)
+    if (list.parts[i].IsSubItem()) return true;
+  return false;
+}
+
+const SpritePartList& SpriteImage::KeptWhileSubItemsDraw(const SpritePartList& list,
+                                                         std::optional<SpritePartList>& kept) {
+  if (!HasSubItems(list)) return list;
+  kept = list;
+  return *kept;
+}
+
+int SpriteImage::PartRecord(int16_t frame, int32_t* from) const {
   const int32_t w = RecordWord(frame);
-  if (w < 0) return nullptr;
+  if (w < 0) return -1;
+  const int maxInRecord = (recordWords_ - kRecordHeaderWords) / kPartEntryWords;
+  int count = std::clamp<int>(Word(w + 5), 0, std::min(kMaxFrameParts, maxInRecord));
+  *from = w;
+  if (const int16_t alias = Word(w); alias != 0) {
+    *from = RecordWordOfNumber(alias);
+    // An alias outside the resource gives the frame no parts.
+    if (*from < 0) count = 0;
+  }
+  return count;
+}
+
+const SpritePartList* SpriteImage::FramePartList(int16_t frame, xPoint at, int flags) {
+  int32_t from = 0;
+  const int count = PartRecord(frame, &from);
+  if (count < 0) return nullptr;
+  const int32_t w = RecordWord(frame);
   listInUse_ ^= 1;
   SpritePartList& list = lists_[listInUse_];
   list.alias = Word(w);
   const xRect stored(Word(w + 1), Word(w + 2), Word(w + 3), Word(w + 4));
-  const int maxInRecord = (recordWords_ - kRecordHeaderWords) / kPartEntryWords;
-  int count = std::clamp<int>(Word(w + 5), 0, std::min(kMaxFrameParts, maxInRecord));
-  int32_t from = w;
-  if (list.alias != 0) {
-    from = RecordWordOfNumber(list.alias);
-    // An alias outside the resource gives the frame no parts.
-    if (from < 0) count = 0;
-  }
   list.count = static_cast<int16_t>(count);
   const int frameWidth = RectW(stored), frameHeight = RectH(stored);
   RectSet(&list.frame, at.x, at.y, at.x + frameWidth, at.y + frameHeight);
@@ -164,10 +204,15 @@ int16_t SpriteImage::FrameRunLength(int16_t first) {
 }
 
 int16_t SpriteImage::FindPartByKind(int16_t frame, int16_t kind) {
-  const SpritePartList* list = FramePartList(frame, xPoint(), 0);
-  if (!list) return 0;
-  for (int i = 0; i < list->count; ++i)
-    if (list->parts[i].KindTag() == kind) return static_cast<int16_t>(list->parts[i].Layer());
+  // The entries' flags straight from the record, as FramePartList reads them:
+  // the animation asks this of every cel at every step.
+  int32_t from = 0;
+  const int count = PartRecord(frame, &from);
+  for (int i = 0; i < count; ++i) {
+    SpritePartEntry e;
+    e.flags = Word(from + kRecordHeaderWords + kPartEntryWords * i);
+    if (e.KindTag() == kind) return static_cast<int16_t>(e.Layer());
+  }
   return 0;
 }
 
@@ -184,7 +229,8 @@ void SpriteImage::ShowLayer(int16_t layer) {
 void SpriteImage::Draw(WinOffscreenCanvas* canvas, const xRect* at, int16_t frame, int flags, int32_t param) {
   const SpritePartList* list = FramePartList(frame, xPoint(at->left, at->top), flags);
   if (!list) return;
-  const SpritePartList parts = *list;  // sub-items may draw other frames meanwhile
+  std::optional<SpritePartList> kept;
+  const SpritePartList& parts = KeptWhileSubItemsDraw(*list, kept);
   for (int i = 0; i < parts.count; ++i) {
     const SpritePartEntry& e = parts.parts[i];
     if (!Visible(e)) continue;
@@ -200,7 +246,8 @@ void SpriteImage::DrawClipped(WinOffscreenCanvas* canvas, const xRect* at, int16
                               const DirtyRectList* dirty) {
   const SpritePartList* list = FramePartList(frame, xPoint(at->left, at->top), flags);
   if (!list) return;
-  const SpritePartList parts = *list;
+  std::optional<SpritePartList> kept;
+  const SpritePartList& parts = KeptWhileSubItemsDraw(*list, kept);
   for (int i = 0; i < parts.count; ++i) {
     const SpritePartEntry& e = parts.parts[i];
     if (!Visible(e)) continue;
@@ -232,13 +279,23 @@ void SpriteImage::AddChangedArea(DirtyRectList* list, const xRect* at, int16_t f
     AddArea(list, at, frame, flags, param);
     return;
   }
-  const SpritePartList now = *FramePartList(frame, xPoint(at->left, at->top), flags);
-  const SpritePartList before = *FramePartList(oldFrame, xPoint(oldAt->left, oldAt->top), oldFlags);
+  // Two calls in a row give the two lists, both valid until a sub-item asks again.
+  const SpritePartList* nowList = FramePartList(frame, xPoint(at->left, at->top), flags);
+  const SpritePartList* beforeList = FramePartList(oldFrame, xPoint(oldAt->left, oldAt->top), oldFlags);
+  std::optional<SpritePartList> keptNow, keptBefore;
+  if (HasSubItems(*nowList) || HasSubItems(*beforeList)) {
+    keptNow = *nowList;
+    keptBefore = *beforeList;
+  }
+  const SpritePartList& now = keptNow ? *keptNow : *nowList;
+  const SpritePartList& before = keptBefore ? *keptBefore : *beforeList;
   for (int i = 0; i < now.count; ++i) {
     const SpritePartEntry& e = now.parts[i];
+    // The first entry of the same layer from place i on, round the list.
     const SpritePartEntry* match = nullptr;
-    for (int k = 0; k < before.count && !match; ++k) {
-      const SpritePartEntry& o = before.parts[(i + k) % before.count];
+    for (int k = 0, place = before.count > 0 ? i % before.count : 0; k < before.count && !match;
+         ++k, place = place + 1 < before.count ? place + 1 : 0) {
+      const SpritePartEntry& o = before.parts[place];
       if (o.Layer() == e.Layer()) match = &o;
     }
     const int f = flags ^ e.Mirror();
@@ -363,9 +420,7 @@ void SpriteImage::DrawDecoded(WinOffscreenCanvas* canvas, const DecodedParts::Pa
     } else if (part.rowWhole[static_cast<size_t>(y - dst->top)]) {
       std::memcpy(out, pixels, static_cast<size_t>(span));
     } else {
-      // A select without branches, so the rows go through in vector steps.
-      for (int x = 0; x < span; ++x)
-        out[x] = static_cast<uint8_t>((pixels[x] & written[x]) | (out[x] & ~written[x]));
+      CopyWrittenPixels(out, pixels, written, span);
     }
   }
 }

@@ -11,6 +11,7 @@
 // clipped to the canvas, and the pixel decoder stays inside its data.
 
 #include <cstdint>
+#include <optional>
 
 #include "duvo/core/xPoint.h"
 #include "duvo/core/xRect.h"
@@ -93,10 +94,28 @@ class SpriteImage : public xDrawable {
 
  private:
   // Word index of a frame's record, or -1 when the frame does not exist.
-  int32_t RecordWord(int16_t frame) const;
-  int32_t RecordWordOfNumber(int32_t record) const;
-  int16_t Word(int32_t index) const;
+  // Inline, as Word: every frame reads the records of every cel shown.
+  int32_t RecordWord(int16_t frame) const {
+    if (frame < 1 || frame > frameCount_) return -1;
+    return RecordWordOfNumber(Word(5 + frame - 1));
+  }
+  int32_t RecordWordOfNumber(int32_t record) const {
+    if (record < 1 || record > recordCount_) return -1;
+    return 5 + frameCount_ + (record - 1) * recordWords_;
+  }
+  // The big-endian word at a word index of the resource.
+  int16_t Word(int32_t index) const {
+    return static_cast<int16_t>((data_[2 * index] << 8) | data_[2 * index + 1]);
+  }
   bool PartEntry(int16_t part, uint32_t* offset, int16_t* width, int16_t* height) const;
+  // The number of part entries of a frame (-1: no such frame) and in *from
+  // the word index of the record that holds them (the frame's or its alias's).
+  int PartRecord(int16_t frame, int32_t* from) const;
+  static bool HasSubItems(const SpritePartList& list);
+  // The list as it stands, or a copy of it in kept when it has sub-items:
+  // they may ask this image for other frames meanwhile, which reuses the
+  // lists FramePartList hands out. Copies cost a frame's whole list.
+  static const SpritePartList& KeptWhileSubItemsDraw(const SpritePartList& list, std::optional<SpritePartList>& kept);
   bool Visible(const SpritePartEntry& e) const { return !LayerHidden(e.Layer()); }
   // An unscaled part from its decoded pixels, inside `visible` (table: additive blend).
   static void DrawDecoded(WinOffscreenCanvas* canvas, const DecodedParts::Part& part, const xRect* dst,

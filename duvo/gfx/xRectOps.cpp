@@ -2,17 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-int16_t s16(int v) { return static_cast<int16_t>(v); }
-}  // namespace
-
 const xRect xEmptyRect{};
-
-void RectSet(xRect* r, int left, int top, int right, int bottom) { *r = xRect(s16(left), s16(top), s16(right), s16(bottom)); }
-
-void RectOffset(xRect* r, int dx, int dy) { RectSet(r, r->left + dx, r->top + dy, r->right + dx, r->bottom + dy); }
-
-void RectOffset(xRect* r, xPoint by) { RectOffset(r, by.x, by.y); }
 
 void RectMoveToOrigin(xRect* r) { RectSet(r, 0, 0, r->right - r->left, r->bottom - r->top); }
 
@@ -25,10 +15,6 @@ void RectNormalize(xRect* r) {
 
 bool RectWithin(const xRect& inner, const xRect& outer) {
   return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top && inner.bottom <= outer.bottom;
-}
-
-bool RectsIntersect(const xRect& a, const xRect& b) {
-  return b.left < a.right && a.left < b.right && b.top < a.bottom && a.top < b.bottom;
 }
 
 int RectHalfHeight(const xRect& r) { return (r.bottom - r.top) >> 1; }
@@ -51,22 +37,6 @@ bool RectUnionWith(xRect* r, const xRect& with) {
   return r->IsEmpty();
 }
 
-bool RectIntersect(const xRect& a, const xRect& b, xRect* out) {
-  if (a.IsEmpty()) {
-    *out = a;
-    return false;
-  }
-  if (b.IsEmpty()) {
-    *out = b;
-    return false;
-  }
-  RectSet(out, std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-          std::min(a.bottom, b.bottom));
-  return !out->IsEmpty();
-}
-
-bool RectIntersectWith(xRect* r, const xRect& with) { return RectIntersect(*r, with, r); }
-
 void RectCentreIn(xRect* r, const xRect& in) {
   int w = r->right - r->left, h = r->bottom - r->top;
   int left = (in.left + in.right - w) >> 1, top = (in.top + in.bottom - h) >> 1;
@@ -78,5 +48,3 @@ void RectCentreOn(xRect* r, xPoint p) {
   int dy = p.y - ((r->top + r->bottom) >> 1);
   RectOffset(r, dx, dy);
 }
-
-int64_t RectArea(const xRect& r) { return r.IsEmpty() ? 0 : static_cast<int64_t>(RectW(r)) * RectH(r); }

@@ -83,11 +83,16 @@ struct Game {
     owner = new EventHandler(&root);
     layer = new PictureLayer(owner, 0);
     layer->Load(24300, crectDefaultBounds, 0, nullptr);
-    // Rate 0: every cel shows its next frame at every step, round its run.
+    showCels();
+    frame();
+  }
+  // Rate 0: every cel shows its next frame at every step, round its run, as
+  // many times as a count allows (2047 runs of 11 frames). Each timed run
+  // starts the cels afresh, so none times a screen whose cels have stopped.
+  void showCels() {
     for (int cel = 0; cel < kCels; ++cel)
       layer->ShowCel(static_cast<int16_t>(cel), entryFrame(cel % 26), kEntryCountMask, static_cast<int16_t>(cel), 0,
                      placeOf(cel));
-    frame();
   }
   ~Game() {
     delete layer;
@@ -172,6 +177,8 @@ Game* game = nullptr;
 Plain* plain = nullptr;
 
 void BM_LayerFrame(benchmark::State& state) {
+  game->showCels();
+  game->frame();
   for (auto _ : state) game->frame();
 }
 
