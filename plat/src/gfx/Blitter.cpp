@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "gfx/ColourLut.h"
@@ -250,15 +251,16 @@ bool runBlit(const BlitRequest& q) {
   }
 
   // Drawing a surface onto itself reads from a copy so rows are not read after being written.
-  Surface copy;
+  // (A surface is a few kilobytes with its colour cache: made only then.)
+  std::optional<Surface> copy;
   const Surface* src = q.src;
   if (src->bits == dest->bits) {
-    copy = src->borrow();
+    copy.emplace(src->borrow());
     size_t bytes = static_cast<size_t>(src->stride) * src->height;
-    copy.storage.reset(new uint8_t[bytes]);
-    std::memcpy(copy.storage.get(), src->bits, bytes);
-    copy.bits = copy.storage.get();
-    src = &copy;
+    copy->storage.reset(new uint8_t[bytes]);
+    std::memcpy(copy->storage.get(), src->bits, bytes);
+    copy->bits = copy->storage.get();
+    src = &*copy;
   }
 
   // Source value -> destination value.
@@ -288,22 +290,23 @@ bool runBlit(const BlitRequest& q) {
   const std::vector<uint32_t>& lut = table->values;
   const std::vector<uint8_t>& lutKeyed = table->keyed;
   const TablePlanes& lutPlanes = table->planes;
-  // The same table as bytes, for 8-bit destinations (their values are indexes).
-  std::array<uint8_t, 256> lut8{};
-  if (src->bpp == 8 && dest->bpp == 8)
-    for (size_t i = 0; i < lut8.size() && i < lut.size(); ++i) lut8[i] = static_cast<uint8_t>(lut[i]);
-  // Keyed copies onto 8 bits: all ones where the value is the key's colour.
-  std::array<uint8_t, 256> keep8{};
-  if (src->bpp == 8 && dest->bpp == 8 && q.keyed)
-    for (size_t i = 0; i < keep8.size() && i < lutKeyed.size(); ++i) keep8[i] = lutKeyed[i] ? 0xFF : 0;
+  // For 8-bit sources: the table as bytes, for 8-bit destinations (their
+  // values are indexes), and all ones where the value is the key's colour.
+  const uint8_t* lut8 = lutPlanes.planes[0];
+  const uint8_t* keep8 = lutPlanes.keyed;
   // The one index that holds the key colour, when there is exactly one.
   const int singleKey = table->singleKey;
-  std::vector<int> columns(width);
-  ax.sourcesOf(area.left, width, columns.data());
+  // The source column of each destination column; a plain copy's columns
+  // follow one another from the first, so only scaled or mirrored ones are listed.
   bool plain = sw == dw && !ax.mirrored;
-  int firstColumn = columns[0];
-  bool columnsInside = firstColumn >= 0 && columns[width - 1] < src->width && columns[width - 1] >= 0 &&
-                       firstColumn < src->width;
+  std::vector<int> columns;
+  if (!plain) {
+    columns.resize(width);
+    ax.sourcesOf(area.left, width, columns.data());
+  }
+  const int firstColumn = plain ? ax.sourceOf(area.left) : columns[0];
+  const int lastColumn = plain ? firstColumn + width - 1 : columns[width - 1];
+  bool columnsInside = firstColumn >= 0 && lastColumn < src->width && lastColumn >= 0 && firstColumn < src->width;
 
   // Whole surfaces of equal format and layout, rows back to back on both
   // sides: one copy of every row at once.
@@ -353,10 +356,12 @@ bool runBlit(const BlitRequest& q) {
         const uint32_t* table = lut.data();
         if (plain && !q.keyed) {
           indexedRowTo32(s + firstColumn, d, width, table, lutPlanes);
-        } else if (plain && singleKey >= 0) {
-          mapSingleKeyRow(s + firstColumn, d, width, table, static_cast<uint8_t>(singleKey));
         } else if (plain) {
-          mapKeyedRow32(s + firstColumn, d, width, table, lutKeyed.data());
+          const int done = keyedRowTo32ByPermutes(s + firstColumn, d, width, lutPlanes);
+          if (singleKey >= 0)
+            mapSingleKeyRow(s + firstColumn + done, d + done, width - done, table, static_cast<uint8_t>(singleKey));
+          else
+            mapKeyedRow32(s + firstColumn + done, d + done, width - done, table, lutKeyed.data());
         } else {
           for (int i = 0; i < width; ++i) {
             const uint8_t v = s[columns[i]];
@@ -366,10 +371,12 @@ bool runBlit(const BlitRequest& q) {
       } else {
         uint8_t* d = dest->row(y) + area.left;
         if (plain) {
+          const int done = rowTo8ByPermutes(s + firstColumn, d, width, lutPlanes, q.keyed);
+          const uint8_t* from = s + firstColumn + done;
           if (q.keyed && singleKey >= 0)
-            mapSingleKeyRow(s + firstColumn, d, width, lut8.data(), static_cast<uint8_t>(singleKey));
-          else if (q.keyed) mapKeyedRow8(s + firstColumn, d, width, lut8.data(), keep8.data());
-          else mapRow8(s + firstColumn, d, width, lut8.data());
+            mapSingleKeyRow(from, d + done, width - done, lut8, static_cast<uint8_t>(singleKey));
+          else if (q.keyed) mapKeyedRow8(from, d + done, width - done, lut8, keep8);
+          else mapRow8(from, d + done, width - done, lut8);
         } else {
           for (int i = 0; i < width; ++i) {
             const uint8_t v = s[columns[i]];
@@ -389,7 +396,7 @@ bool runBlit(const BlitRequest& q) {
       continue;
     }
     for (int i = 0; i < width; ++i) {
-      int srcX = columns[i];
+      int srcX = plain ? firstColumn + i : columns[i];
       if (srcX < 0 || srcX >= src->width) continue;
       uint32_t sv = src->raw(srcX, srcY);
       uint32_t v;

@@ -68,7 +68,10 @@ void build(const ColourLutInputs& in, ColourLut& lut) {
     lut.keyed[i] = in.keyed && src.rawToRgb(i) == (in.key & 0xFFFFFF);
     lut.values[i] &= in.mask;
   }
-  if (n == 256 && in.dest->bpp == 32) splitTable(lut.values.data(), lut.planes);
+  if (n == 256) {
+    splitTable(lut.values.data(), lut.planes);
+    for (int i = 0; i < n; ++i) lut.planes.keyed[i] = lut.keyed[i] ? 0xFF : 0;
+  }
   lut.singleKey = -1;
   if (in.keyed)
     for (int i = 0; i < n; ++i)

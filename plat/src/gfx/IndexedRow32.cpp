@@ -111,9 +111,71 @@ ZEV_PERMUTES int rowByPermutes(const uint8_t* s, uint32_t* d, int width, const T
   return width;
 }
 
+// A 256-entry byte table held in four registers, looked up for 64 indexes:
+// upper has the indexes' top bits, which pick the table's upper half.
+ZEV_PERMUTES inline __attribute__((always_inline)) __m512i lookUpBytes(const __m512i (&t)[4], __m512i index,
+                                                                         __mmask64 upper) {
+  const __m512i low = _mm512_permutex2var_epi8(t[0], index, t[1]);
+  const __m512i high = _mm512_permutex2var_epi8(t[2], index, t[3]);
+  return _mm512_mask_blend_epi8(upper, low, high);
+}
+
+ZEV_PERMUTES inline void loadTable(const uint8_t* bytes, __m512i (&t)[4]) {
+  for (int q = 0; q < 4; ++q) t[q] = _mm512_load_si512(bytes + 64 * q);
+}
+
+// Which of 64 source pixels (in row order) are to be written: not keyed, in the row.
+ZEV_PERMUTES inline __attribute__((always_inline)) __mmask64 writtenOf(const __m512i (&keyed)[4], __m512i raw,
+                                                                         __mmask64 present) {
+  return present & ~_mm512_movepi8_mask(lookUpBytes(keyed, raw, _mm512_movepi8_mask(raw)));
+}
+
+template <bool kFourth>
+ZEV_PERMUTES int keyedRowByPermutes(const uint8_t* s, uint32_t* d, int width, const TablePlanes& planes) {
+  __m512i t[4][4], keyed[4];
+  for (int b = 0; b < (kFourth ? 4 : 3); ++b) loadTable(planes.planes[b], t[b]);
+  loadTable(planes.keyed, keyed);
+  const __m512i permute = _mm512_load_si512(kUnpackOrder.bytes);
+  __m512i out[4];
+  for (int i = 0; i < width; i += 64) {
+    const __mmask64 present = _bzhi_u64(~0ull, static_cast<unsigned>(width - i < 64 ? width - i : 64));
+    const __m512i raw = _mm512_maskz_loadu_epi8(present, s + i);
+    const __mmask64 written = writtenOf(keyed, raw, present);
+    if (written == 0) continue;  // the clear parts of a sprite
+    lookUp64<kFourth>(t, permute, raw, out);
+    for (int m = 0; m < 4; ++m)
+      _mm512_mask_storeu_epi32(d + i + 16 * m, static_cast<__mmask16>(written >> (16 * m)), out[m]);
+  }
+  return width;
+}
+
+ZEV_PERMUTES int row8ByPermutes(const uint8_t* s, uint8_t* d, int width, const TablePlanes& planes, bool isKeyed) {
+  __m512i t[4], keyed[4];
+  loadTable(planes.planes[0], t);
+  loadTable(planes.keyed, keyed);
+  for (int i = 0; i < width; i += 64) {
+    const __mmask64 present = _bzhi_u64(~0ull, static_cast<unsigned>(width - i < 64 ? width - i : 64));
+    const __m512i raw = _mm512_maskz_loadu_epi8(present, s + i);
+    const __mmask64 written = isKeyed ? writtenOf(keyed, raw, present) : present;
+    _mm512_mask_storeu_epi8(d + i, written, lookUpBytes(t, raw, _mm512_movepi8_mask(raw)));
+  }
+  return width;
+}
+
 }  // namespace
 
 bool indexedRowTo32UsesPermutes() { return kBytePermutes; }
+
+int keyedRowTo32ByPermutes(const uint8_t* s, uint32_t* d, int width, const TablePlanes& planes) {
+  if (!kBytePermutes || width < 32) return 0;
+  return planes.fourthByteUsed ? keyedRowByPermutes<true>(s, d, width, planes)
+                               : keyedRowByPermutes<false>(s, d, width, planes);
+}
+
+int rowTo8ByPermutes(const uint8_t* s, uint8_t* d, int width, const TablePlanes& planes, bool keyed) {
+  if (!kBytePermutes || width < 32) return 0;
+  return row8ByPermutes(s, d, width, planes, keyed);
+}
 
 void indexedRowTo32(const uint8_t* s, uint32_t* d, int width, const uint32_t* table, const TablePlanes& planes) {
   int done = 0;
@@ -126,6 +188,8 @@ void indexedRowTo32(const uint8_t* s, uint32_t* d, int width, const uint32_t* ta
 #else
 
 bool indexedRowTo32UsesPermutes() { return false; }
+int keyedRowTo32ByPermutes(const uint8_t*, uint32_t*, int, const TablePlanes&) { return 0; }
+int rowTo8ByPermutes(const uint8_t*, uint8_t*, int, const TablePlanes&, bool) { return 0; }
 
 void indexedRowTo32(const uint8_t* s, uint32_t* d, int width, const uint32_t* table, const TablePlanes&) {
   indexedRowTo32Portable(s, d, width, table);

@@ -10,9 +10,11 @@
 
 namespace plat::gfx {
 
-// The table split by byte: planes[b][v] is byte b of the value for v.
+// The table split by byte: planes[b][v] is byte b of the value for v (for
+// 8-bit destinations planes[0] is the whole table).
 struct TablePlanes {
   alignas(64) uint8_t planes[4][256] = {};
+  alignas(64) uint8_t keyed[256] = {};  // 0xFF where v holds the key colour
   bool fourthByteUsed = false;  // false when every value's top byte is zero
 };
 
@@ -23,6 +25,15 @@ void indexedRowTo32(const uint8_t* s, uint32_t* d, int width, const uint32_t* ta
 
 // The same by one look-up a pixel, whatever the processor has.
 void indexedRowTo32Portable(const uint8_t* s, uint32_t* d, int width, const uint32_t* table);
+
+// Keyed rows and 8-bit rows by the processor's byte permutes, 64 pixels a
+// step with masked stores, so no destination pixel is read: d[i] =
+// table[s[i]] except where planes.keyed[s[i]] (when keyed), which leaves
+// d[i]. Each returns how many pixels it did from the start of the row (0
+// where the processor lacks the permutes or the row is short); the caller
+// does the rest its own way.
+int keyedRowTo32ByPermutes(const uint8_t* s, uint32_t* d, int width, const TablePlanes& planes);
+int rowTo8ByPermutes(const uint8_t* s, uint8_t* d, int width, const TablePlanes& planes, bool keyed);
 
 // Whether indexedRowTo32 takes the processor's byte permutes here.
 bool indexedRowTo32UsesPermutes();

@@ -300,13 +300,16 @@ INSTANTIATE_TEST_SUITE_P(Blit, KeyedCopy, ::testing::Values(
     KeyedCase{"KeyedOtherTableWidth8", true, 8, true, false, 8, 8},
     KeyedCase{"KeyedOtherTableWidth9", true, 8, true, true, 9, 9},
     KeyedCase{"KeyedOtherTableWidth33", true, 8, true, true, 33, 33},
+    KeyedCase{"KeyedOtherTableWidth150", true, 8, true, true, 150, 150},
     KeyedCase{"KeyedOtherTableStretched", true, 8, true, true, 10, 23},
     KeyedCase{"KeyedTo32Width3", true, 32, false, false, 3, 3},
     KeyedCase{"KeyedTo32Width4", true, 32, false, true, 4, 4},
     KeyedCase{"KeyedTo32Width21", true, 32, false, true, 21, 21},
+    KeyedCase{"KeyedTo32Width150", true, 32, false, true, 150, 150},
     KeyedCase{"KeyedTo32Stretched", true, 32, false, true, 12, 31},
     KeyedCase{"OtherTableWidth7", false, 8, true, true, 7, 7},
     KeyedCase{"OtherTableWidth17", false, 8, true, true, 17, 17},
+    KeyedCase{"OtherTableWidth150", false, 8, true, true, 150, 150},
     KeyedCase{"OtherTableStretched", false, 8, true, true, 9, 20}),
     [](const ::testing::TestParamInfo<KeyedCase>& info) { return std::string(info.param.name); });
 
@@ -327,7 +330,7 @@ TEST(Blit, KeyedCopyOfOneKeyValueSkipsItsPixelsAcrossRunsOffsetsAndClips) {
   constexpr int kRows = 3;
   for (const Target target : {Target{8, false}, Target{8, true}, Target{32, false}})
     for (const bool bottomUp : {false, true})
-      for (const int width : {1, 7, 8, 9, 16, 17, 33, 64})
+      for (const int width : {1, 7, 8, 9, 16, 17, 31, 32, 33, 64, 65, 130})
         for (const int srcX : {0, 3})
           for (const int destX : {0, 5}) {
             const int srcWidth = srcX + width, destWidth = std::max(1, destX + width - 2);
