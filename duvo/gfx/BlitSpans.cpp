@@ -1,19 +1,8 @@
 #include "duvo/gfx/BlitSpans.h"
 
-#include <cstring>
+#include "duvo/gfx/MaskedBytes.h"
 
 namespace {
-
-// Sixteen pixels at a time for the plain forward transparent and mask
-// spans: the vector compare gives a mask of the zero source pixels.
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
-
-inline Bytes16 load16(const uint8_t* p) {
-  Bytes16 v;
-  std::memcpy(&v, p, 16);
-  return v;
-}
-inline void store16(uint8_t* p, Bytes16 v) { std::memcpy(p, &v, 16); }
 
 template <int Mode>
 inline void putPixel(uint8_t* d, uint8_t s, const SpanArgs& a) {
@@ -30,18 +19,10 @@ template <int Mode, bool Mirrored>
 void plainSpan(const SpanArgs& a) {
   uint8_t* d = a.dst;
   const uint8_t* s = a.src;
-  int i = 0;
-  if constexpr (!Mirrored && Mode != kBlitModeBlend) {
-    const Bytes16 zero = {};
-    const Bytes16 fill = zero + a.colour;
-    for (; i + 16 <= a.len; i += 16) {
-      Bytes16 src = load16(s + i);
-      Bytes16 keep = (Bytes16)(src == zero);  // 0xFF where the destination stays
-      Bytes16 put = Mode == kBlitModeMask ? fill : src;
-      store16(d + i, (load16(d + i) & keep) | (put & ~keep));
-    }
-  }
-  for (; i < a.len; ++i) putPixel<Mode>(Mirrored ? d - i : d + i, s[i], a);
+  // Forward transparent and mask spans: a row of bytes put where the source is not 0.
+  if constexpr (!Mirrored && Mode == kBlitModeTransparent) return CopyWhereSet(d, s, s, a.len);
+  if constexpr (!Mirrored && Mode == kBlitModeMask) return FillWhereSet(d, a.colour, s, a.len);
+  for (int i = 0; i < a.len; ++i) putPixel<Mode>(Mirrored ? d - i : d + i, s[i], a);
 }
 
 template <int Mode, bool Mirrored>

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 #include <optional>
 
 #include "duvo/core/xMemory.h"
 #include "duvo/gfx/BlendTable.h"
 #include "duvo/gfx/DirtyRectList.h"
+#include "duvo/gfx/MaskedBytes.h"
 #include "duvo/gfx/Off4Decoder.h"
 #include "duvo/gfx/WinOffscreenCanvas.h"
 #include "duvo/gfx/xRectOps.h"
@@ -37,33 +35,6 @@ struct RowBuffer {
   RowBuffer& operator=(const RowBuffer&) = delete;
   uint8_t* bytes;
 };
-
-// The pixels of a decoded row whose written mask is 0xFF, the rest of out
-// kept. With 512-bit byte masks a step of 64 pixels is three instructions
-// that never read out; elsewhere a select without branches, so the row
-// still goes through in vector steps.
-#if defined(__x86_64__)
-__attribute__((target("avx512f,avx512bw,bmi2"))) void CopyWrittenPixelsByMasks(uint8_t* out, const uint8_t* pixels,
-                                                                                const uint8_t* written, int span) {
-  for (int x = 0; x < span; x += 64) {
-    const __mmask64 inRow = _bzhi_u64(~0ull, static_cast<unsigned>(std::min(64, span - x)));
-    const __mmask64 keep = _mm512_movepi8_mask(_mm512_maskz_loadu_epi8(inRow, written + x));
-    _mm512_mask_storeu_epi8(out + x, keep, _mm512_maskz_loadu_epi8(keep, pixels + x));
-  }
-}
-#endif
-
-void CopyWrittenPixelsBySelect(uint8_t* out, const uint8_t* pixels, const uint8_t* written, int span) {
-  for (int x = 0; x < span; ++x) out[x] = static_cast<uint8_t>((pixels[x] & written[x]) | (out[x] & ~written[x]));
-}
-
-void CopyWrittenPixels(uint8_t* out, const uint8_t* pixels, const uint8_t* written, int span) {
-#if defined(__x86_64__)
-  static const bool byteMasks = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2");
-  if (byteMasks) return CopyWrittenPixelsByMasks(out, pixels, written, span);
-#endif
-  CopyWrittenPixelsBySelect(out, pixels, written, span);
-}
 
 }  // namespace
 
@@ -420,7 +391,7 @@ void SpriteImage::DrawDecoded(WinOffscreenCanvas* canvas, const DecodedParts::Pa
     } else if (part.rowWhole[static_cast<size_t>(y - dst->top)]) {
       std::memcpy(out, pixels, static_cast<size_t>(span));
     } else {
-      CopyWrittenPixels(out, pixels, written, span);
+      CopyWhereSet(out, pixels, written, span);
     }
   }
 }

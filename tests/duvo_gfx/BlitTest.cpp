@@ -102,6 +102,37 @@ TEST(Blit, ModesAndTransparency) {
   EXPECT_EQ(rowOf(*none, 0, 0, 4), (std::vector<int>{100, 100, 100, 100}));
 }
 
+// Plain transparent and mask rows are taken many pixels at a time: rows of
+// every length around the steps, from either offset, put a pixel exactly
+// where the source is not 0 and leave every other pixel, beside the row too.
+TEST(Blit, PlainRowsPutExactlyTheSetPixelsAtEveryLength) {
+  constexpr int kSrcWidth = 220, kBackground = 200, kMaskColour = 7;
+  auto src = makeCanvas(kSrcWidth, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < kSrcWidth; ++x)
+      src->Row(y)[x] = ((x / 5 + y) % 3 == 0 || x % 7 == 1) ? 0 : static_cast<uint8_t>(1 + (x * 13 + y) % 250);
+  for (const bool mask : {false, true})
+    for (const int width : {1, 15, 16, 17, 63, 64, 65, 127, 128, 130, 200})
+      for (const int srcX : {0, 3})
+        for (const int destX : {0, 5}) {
+          auto dst = makeCanvas(destX + width + 4, 2, kBackground);
+          const xRect from(static_cast<int16_t>(srcX), 0, static_cast<int16_t>(srcX + width), 2);
+          const xRect to(static_cast<int16_t>(destX), 0, static_cast<int16_t>(destX + width), 2);
+          if (mask) dst->MaskFillBlit(&to, src.get(), &from, nullptr, kMaskColour, 0);
+          else dst->TransparentBlit(&to, src.get(), &from, nullptr, 0);
+          for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < destX + width + 4; ++x) {
+              int expected = kBackground;
+              if (x >= destX && x < destX + width) {
+                const int s = src->Row(y)[x - destX + srcX];
+                if (s != 0) expected = mask ? kMaskColour : s;
+              }
+              ASSERT_EQ(dst->Row(y)[x], expected) << (mask ? "mask" : "transparent") << " width " << width << " from "
+                                                  << srcX << " to " << destX << ", pixel " << x << "," << y;
+            }
+        }
+}
+
 TEST(Blit, DegenerateAndOutsideRectanglesDoNothing) {
   auto src = numbered(8, 8);
   auto dst = makeCanvas(16, 16, 50);
