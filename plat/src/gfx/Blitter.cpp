@@ -9,6 +9,7 @@
 
 #include "gfx/ColourLut.h"
 #include "gfx/IndexedRow32.h"
+#include "gfx/WideFill.h"
 
 namespace plat::gfx {
 namespace {
@@ -87,13 +88,15 @@ void fillSurface(Surface& s, const RECT& r, uint32_t value) {
   if (r.right <= r.left || r.bottom <= r.top) return;
   int w = r.right - r.left;
   if (s.bpp == 32) {
-    // The first row by value, the others copied from it: the C library's
-    // copy takes the widest stores the processor has. Rows back to back
-    // (the whole width) are one block, filled by doubling what is done.
+    // By the processor's widest stores where it has them; else the first
+    // row by value, the others copied from it: the C library's copy takes
+    // the widest stores. Rows back to back (the whole width) are one block,
+    // filled by doubling what is done.
     if (w == s.width && s.stride == w * 4) {
       const int top = s.bottomUp ? r.bottom - 1 : r.top;
       uint8_t* block = s.row(top);
       const size_t bytes = static_cast<size_t>(s.stride) * (r.bottom - r.top);
+      if (fill32ByWideStores(reinterpret_cast<uint32_t*>(block), bytes / 4, value)) return;
       size_t done = std::min(bytes, static_cast<size_t>(256));
       std::fill_n(reinterpret_cast<uint32_t*>(block), done / 4, value);
       while (done < bytes) {
@@ -104,6 +107,11 @@ void fillSurface(Surface& s, const RECT& r, uint32_t value) {
       return;
     }
     uint32_t* first = reinterpret_cast<uint32_t*>(s.row(r.top)) + r.left;
+    if (fill32ByWideStores(first, static_cast<size_t>(w), value)) {
+      for (int y = r.top + 1; y < r.bottom; ++y)
+        fill32ByWideStores(reinterpret_cast<uint32_t*>(s.row(y)) + r.left, static_cast<size_t>(w), value);
+      return;
+    }
     std::fill_n(first, w, value);
     for (int y = r.top + 1; y < r.bottom; ++y)
       std::memcpy(reinterpret_cast<uint32_t*>(s.row(y)) + r.left, first, static_cast<size_t>(w) * 4);

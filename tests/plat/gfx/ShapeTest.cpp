@@ -53,21 +53,32 @@ TEST_F(Shapes, FillRectCoversLeftToRightMinusOne) {
 
 // On 32 bits every row of the rectangle, and nothing beside it, takes the
 // colour: part of the width, and the whole width (the rows filled as one
-// block), top-down and bottom-up.
+// block), top-down and bottom-up, on a narrow surface and on wider ones:
+// spans across the 16-pixel stores and their ends, and blocks big enough
+// for the string stores.
 TEST(FillRect, OnThirtyTwoBitsCoversEveryRowLeftToRightMinusOne) {
-  const RECT rects[] = {{2, 1, 7, 5}, {0, 1, 9, 5}, {0, 0, 9, 6}, {0, 5, 9, 6}};
+  struct Case {
+    int width;
+    RECT r;
+  };
+  const Case cases[] = {{9, {2, 1, 7, 5}},       {9, {0, 1, 9, 5}},      {9, {0, 0, 9, 6}},
+                        {9, {0, 5, 9, 6}},       {150, {3, 1, 19, 5}},   {150, {1, 1, 66, 5}},
+                        {150, {5, 1, 135, 5}},   {150, {0, 1, 150, 5}},  {150, {0, 0, 150, 6}},
+                        {200, {0, 0, 200, 6}},   {200, {0, 1, 200, 6}}};
   for (const bool bottomUp : {false, true}) {
-    for (const RECT& r : rects) {
-      Dib dib(9, 6, 32, bottomUp);
-      const RECT all{0, 0, 9, 6};
+    for (const Case& c : cases) {
+      const RECT& r = c.r;
+      Dib dib(c.width, 6, 32, bottomUp);
+      const RECT all{0, 0, c.width, 6};
       HBRUSH white = createSolidBrush(rgb(255, 255, 255)), colour = createSolidBrush(rgb(12, 34, 56));
       fillRect(dib.dc, &all, white);
       fillRect(dib.dc, &r, colour);
       for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 9; ++x) {
+        for (int x = 0; x < c.width; ++x) {
           const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
           EXPECT_EQ(getPixel(dib.dc, x, y), inside ? rgb(12, 34, 56) : rgb(255, 255, 255))
-              << x << "," << y << (bottomUp ? " bottom-up" : " top-down") << " rows " << r.top << "-" << r.bottom;
+              << x << "," << y << (bottomUp ? " bottom-up" : " top-down") << " rows " << r.top << "-" << r.bottom
+              << " of " << c.width;
         }
       deleteObject(white);
       deleteObject(colour);
