@@ -17,8 +17,19 @@ xRect bbox(const xRect& a, const xRect& b) {
                std::max(a.bottom, b.bottom));
 }
 
+// areaOf(bbox(a, b)) on ints, so the compiler picks with conditional moves
+// rather than branches: the scan of MergeAdd works it out for every entry,
+// and which side lies further out is a coin toss each time.
+int64_t bboxArea(const xRect& a, const xRect& b) {
+  const int left = std::min<int>(a.left, b.left), top = std::min<int>(a.top, b.top);
+  const int right = std::max<int>(a.right, b.right), bottom = std::max<int>(a.bottom, b.bottom);
+  return static_cast<int64_t>(right - left) * (bottom - top);
+}
+
+// The four tests together, not one after the other: in a search along the
+// list each would be a branch the processor cannot foretell.
 bool overlaps(const xRect& o, const xRect& r) {
-  return o.left < r.right && o.right > r.left && o.top < r.bottom && o.bottom > r.top;
+  return (o.left < r.right) & (o.right > r.left) & (o.top < r.bottom) & (o.bottom > r.top);
 }
 
 int16_t floor4(int v) { return static_cast<int16_t>(v & ~3); }
@@ -61,9 +72,9 @@ void DirtyRectList::MergeAdd(xRect r, int32_t limit, int16_t depth) {
   int64_t bestSaving = -2000000000;
   for (int i = 0; i < count_; ++i) {
     DirtyRect& e = entries_[i];
-    const xRect box = bbox(e.rect, r);
-    const int64_t saving = e.area + areaR - areaOf(box);
+    const int64_t saving = e.area + areaR - bboxArea(e.rect, r);
     if (saving >= areaR || saving >= e.area) {
+      const xRect box = bbox(e.rect, r);
       e.rect = box;
       e.area = storedArea(box);
       return;
