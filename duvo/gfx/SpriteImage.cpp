@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 #include "duvo/core/xMemory.h"
 #include "duvo/gfx/BlendTable.h"
@@ -35,6 +34,22 @@ struct RowBuffer {
   RowBuffer& operator=(const RowBuffer&) = delete;
   uint8_t* bytes;
 };
+
+bool HasSubItems(const SpritePartList& list) {
+  for (int i = 0; i < list.count; ++i)
+    if (list.parts[i].IsSubItem()) return true;
+  return false;
+}
+
+// Runs work on the list as it stands, or on a copy of it when it has
+// sub-items: they may ask this image for other frames meanwhile, which
+// reuses the lists FramePartList hands out. A copy costs a frame's whole list.
+template <typename Work>
+void WithListKept(const SpritePartList& list, Work work) {
+  if (!HasSubItems(list)) return work(list);
+  const SpritePartList kept = list;
+  work(kept);
+}
 
 }  // namespace
 
@@ -109,19 +124,6 @@ void SpriteImage::Bounds(xRect* out) {
 int16_t SpriteImage::ItemCount() { return frameCount_; }
 
 int16_t SpriteImage::HasItem(int16_t frame) { return RecordWord(frame) >= 0 ? 1 : 0; }
-
-bool SpriteImage::HasSubItems(const SpritePartList& list) {
-  for (int i = 0; i < list.count; ++i)
-    if (list.parts[i].IsSubItem()) return true;
-  return false;
-}
-
-const SpritePartList& SpriteImage::KeptWhileSubItemsDraw(const SpritePartList& list,
-                                                         std::optional<SpritePartList>& kept) {
-  if (!HasSubItems(list)) return list;
-  kept = list;
-  return *kept;
-}
 
 int SpriteImage::PartRecord(int16_t frame, int32_t* from) const {
   const int32_t w = RecordWord(frame);
@@ -200,34 +202,34 @@ void SpriteImage::ShowLayer(int16_t layer) {
 void SpriteImage::Draw(WinOffscreenCanvas* canvas, const xRect* at, int16_t frame, int flags, int32_t param) {
   const SpritePartList* list = FramePartList(frame, xPoint(at->left, at->top), flags);
   if (!list) return;
-  std::optional<SpritePartList> kept;
-  const SpritePartList& parts = KeptWhileSubItemsDraw(*list, kept);
-  for (int i = 0; i < parts.count; ++i) {
-    const SpritePartEntry& e = parts.parts[i];
-    if (!Visible(e)) continue;
-    if (e.IsSubItem()) {
-      if (subItems_) subItems_->Draw(canvas, &e.rect, e.part, flags ^ e.Mirror(), param);
-    } else {
-      DrawPart(canvas, &e.rect, e.part, &canvas->Bounds(), flags ^ e.Mirror(), param);
+  WithListKept(*list, [&](const SpritePartList& parts) {
+    for (int i = 0; i < parts.count; ++i) {
+      const SpritePartEntry& e = parts.parts[i];
+      if (!Visible(e)) continue;
+      if (e.IsSubItem()) {
+        if (subItems_) subItems_->Draw(canvas, &e.rect, e.part, flags ^ e.Mirror(), param);
+      } else {
+        DrawPart(canvas, &e.rect, e.part, &canvas->Bounds(), flags ^ e.Mirror(), param);
+      }
     }
-  }
+  });
 }
 
 void SpriteImage::DrawClipped(WinOffscreenCanvas* canvas, const xRect* at, int16_t frame, int flags, int32_t param,
                               const DirtyRectList* dirty) {
   const SpritePartList* list = FramePartList(frame, xPoint(at->left, at->top), flags);
   if (!list) return;
-  std::optional<SpritePartList> kept;
-  const SpritePartList& parts = KeptWhileSubItemsDraw(*list, kept);
-  for (int i = 0; i < parts.count; ++i) {
-    const SpritePartEntry& e = parts.parts[i];
-    if (!Visible(e)) continue;
-    if (e.IsSubItem()) {
-      if (subItems_) subItems_->DrawClipped(canvas, &e.rect, e.part, flags ^ e.Mirror(), param, dirty);
-    } else {
-      DrawPartClipped(canvas, &e.rect, e.part, flags ^ e.Mirror(), param, dirty);
+  WithListKept(*list, [&](const SpritePartList& parts) {
+    for (int i = 0; i < parts.count; ++i) {
+      const SpritePartEntry& e = parts.parts[i];
+      if (!Visible(e)) continue;
+      if (e.IsSubItem()) {
+        if (subItems_) subItems_->DrawClipped(canvas, &e.rect, e.part, flags ^ e.Mirror(), param, dirty);
+      } else {
+        DrawPartClipped(canvas, &e.rect, e.part, flags ^ e.Mirror(), param, dirty);
+      }
     }
-  }
+  });
 }
 
 void SpriteImage::AddArea(DirtyRectList* list, const xRect* at, int16_t frame, int flags, int32_t param) {
@@ -253,37 +255,38 @@ void SpriteImage::AddChangedArea(DirtyRectList* list, const xRect* at, int16_t f
   // Two calls in a row give the two lists, both valid until a sub-item asks again.
   const SpritePartList* nowList = FramePartList(frame, xPoint(at->left, at->top), flags);
   const SpritePartList* beforeList = FramePartList(oldFrame, xPoint(oldAt->left, oldAt->top), oldFlags);
-  std::optional<SpritePartList> keptNow, keptBefore;
-  if (HasSubItems(*nowList) || HasSubItems(*beforeList)) {
-    keptNow = *nowList;
-    keptBefore = *beforeList;
-  }
-  const SpritePartList& now = keptNow ? *keptNow : *nowList;
-  const SpritePartList& before = keptBefore ? *keptBefore : *beforeList;
-  for (int i = 0; i < now.count; ++i) {
-    const SpritePartEntry& e = now.parts[i];
-    // The first entry of the same layer from place i on, round the list.
-    const SpritePartEntry* match = nullptr;
-    for (int k = 0, place = before.count > 0 ? i % before.count : 0; k < before.count && !match;
-         ++k, place = place + 1 < before.count ? place + 1 : 0) {
-      const SpritePartEntry& o = before.parts[place];
-      if (o.Layer() == e.Layer()) match = &o;
-    }
-    const int f = flags ^ e.Mirror();
-    if (e.IsSubItem()) {
-      if (!subItems_) continue;
-      if (match && match->IsSubItem()) {
-        subItems_->AddChangedArea(list, &e.rect, e.part, f, param, &match->rect, match->part,
-                                  oldFlags ^ match->Mirror(), oldParam);
-      } else {
-        subItems_->AddArea(list, &e.rect, e.part, f, param);
+  auto addChanged = [&](const SpritePartList& now, const SpritePartList& before) {
+    for (int i = 0; i < now.count; ++i) {
+      const SpritePartEntry& e = now.parts[i];
+      // The first entry of the same layer from place i on, round the list.
+      const SpritePartEntry* match = nullptr;
+      for (int k = 0, place = before.count > 0 ? i % before.count : 0; k < before.count && !match;
+           ++k, place = place + 1 < before.count ? place + 1 : 0) {
+        const SpritePartEntry& o = before.parts[place];
+        if (o.Layer() == e.Layer()) match = &o;
       }
-    } else if (match && !match->IsSubItem()) {
-      AddPartChangedArea(list, &e.rect, e.part, f, param, &match->rect, match->part, oldFlags ^ match->Mirror(),
-                         oldParam);
-    } else {
-      AddPartArea(list, &e.rect, e.part, f, param);
+      const int f = flags ^ e.Mirror();
+      if (e.IsSubItem()) {
+        if (!subItems_) continue;
+        if (match && match->IsSubItem()) {
+          subItems_->AddChangedArea(list, &e.rect, e.part, f, param, &match->rect, match->part,
+                                    oldFlags ^ match->Mirror(), oldParam);
+        } else {
+          subItems_->AddArea(list, &e.rect, e.part, f, param);
+        }
+      } else if (match && !match->IsSubItem()) {
+        AddPartChangedArea(list, &e.rect, e.part, f, param, &match->rect, match->part, oldFlags ^ match->Mirror(),
+                           oldParam);
+      } else {
+        AddPartArea(list, &e.rect, e.part, f, param);
+      }
     }
+  };
+  if (HasSubItems(*nowList) || HasSubItems(*beforeList)) {
+    const SpritePartList now = *nowList, before = *beforeList;  // see WithListKept
+    addChanged(now, before);
+  } else {
+    addChanged(*nowList, *beforeList);
   }
 }
 

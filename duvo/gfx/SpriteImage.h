@@ -11,7 +11,6 @@
 // clipped to the canvas, and the pixel decoder stays inside its data.
 
 #include <cstdint>
-#include <optional>
 
 #include "duvo/core/xPoint.h"
 #include "duvo/core/xRect.h"
@@ -111,11 +110,6 @@ class SpriteImage : public xDrawable {
   // The number of part entries of a frame (-1: no such frame) and in *from
   // the word index of the record that holds them (the frame's or its alias's).
   int PartRecord(int16_t frame, int32_t* from) const;
-  static bool HasSubItems(const SpritePartList& list);
-  // The list as it stands, or a copy of it in kept when it has sub-items:
-  // they may ask this image for other frames meanwhile, which reuses the
-  // lists FramePartList hands out. Copies cost a frame's whole list.
-  static const SpritePartList& KeptWhileSubItemsDraw(const SpritePartList& list, std::optional<SpritePartList>& kept);
   bool Visible(const SpritePartEntry& e) const { return !LayerHidden(e.Layer()); }
   // An unscaled part from its decoded pixels, inside `visible` (table: additive blend).
   static void DrawDecoded(WinOffscreenCanvas* canvas, const DecodedParts::Part& part, const xRect* dst,
