@@ -11,7 +11,11 @@ namespace {
 #if defined(__x86_64__)
 #define ZEV_BYTE_MASKS __attribute__((target("avx512f,avx512bw,bmi2")))
 
-const bool kByteMasks = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2");
+// Asked while the library starts: the processor model is read first.
+const bool kByteMasks = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2");
+}();
 
 // The bytes of step i..i+63 inside the row.
 ZEV_BYTE_MASKS inline __mmask64 inRow(int i, int count) {
