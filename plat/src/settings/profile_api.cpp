@@ -197,6 +197,11 @@ BOOL applyProfileEdits(const char* section, const std::vector<ProfileEdit>& edit
   const std::string path = profilePath(fileName);
   if (path.empty()) return 0;
   std::lock_guard guard(writeLock());
+  // The cached copy is about to be replaced: it goes before the file is read
+  // again, and each edit's document goes once its new text is made, so a
+  // large file is held at most twice (the text as read is not kept beside
+  // them: a change is seen edit by edit).
+  ProfileCache::instance().forget(path);
   std::string current;
   const FileError readError = readWholeFile(path, current, ProfileDocument::kMaxFileSize);
   if (readError == EFBIG) {
@@ -205,13 +210,9 @@ BOOL applyProfileEdits(const char* section, const std::vector<ProfileEdit>& edit
   }
   if (readError != 0 && readError != ENOENT) return 0;
   const bool existed = readError == 0;
-  // The cached copy is about to be replaced: it goes first, and the document
-  // read here goes once the new text is made, so a large file is never held
-  // three times over while it is rewritten.
-  ProfileCache::instance().forget(path);
-  const std::string original = std::move(current);
-  std::string updated = original;
+  std::string updated = std::move(current);
   bool onlyDeletes = true;
+  bool changed = false;
   for (const ProfileEdit& edit : edits) {
     const ProfileDocument document(std::move(updated));
     if (!edit.key) {
@@ -222,8 +223,9 @@ BOOL applyProfileEdits(const char* section, const std::vector<ProfileEdit>& edit
       updated = document.withValue(section, edit.key, edit.value);
       onlyDeletes = false;
     }
+    changed = changed || updated != document.text();
   }
-  if (existed && updated == original) return 1;
+  if (existed && !changed) return 1;
   if (!existed && onlyDeletes) return 1;  // nothing to delete in a missing file
   if (writeWholeFileAtomically(path, updated) != 0) return 0;
   ProfileCache::instance().store(path, std::make_shared<const ProfileDocument>(std::move(updated)));
