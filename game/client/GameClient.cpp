@@ -170,7 +170,7 @@ void GameClient::Start() {
 void GameClient::CreateGameObjects() {
   playerDB_ = xMadeOrRaise(new (std::nothrow) PlayerDBService(this, true));
   protocol_ = xMadeOrRaise(new (std::nothrow) GameProtocol(this, true));
-  playerDB_->Attach();
+  playerDB_->Attach(*protocol_);
   protocol_->Connect();
   xPumpMessage();
   sound_ = xMadeOrRaise(GetSoundPlayer(this, 1));

@@ -34,6 +34,7 @@ GameProtocolShared& ProtocolShared() { return gShared; }
 GameProtocol::GameProtocol(EventHandler* parent, bool master) : EventHandler(parent), master_(master) {
   if (master_) {
     gShared.master = this;
+    PlayerDBService::SetProtocol(this);
     active_ = true;
   } else {
     addProxy();
@@ -42,7 +43,10 @@ GameProtocol::GameProtocol(EventHandler* parent, bool master) : EventHandler(par
 
 GameProtocol::~GameProtocol() {
   if (connected_ || (!master_ && place_ >= 0)) Disconnect();
-  if (master_ && gShared.master == this) gShared.master = nullptr;
+  if (master_ && gShared.master == this) {
+    gShared.master = nullptr;
+    PlayerDBService::SetProtocol(nullptr);
+  }
 }
 
 void GameProtocol::addProxy() {
@@ -124,6 +128,10 @@ const GameRoomRecord& GameProtocol::GetRoom() const { return gShared.room; }
 const char* GameProtocol::GetOwnNick(char* buffer, int size) const {
   return copyOut(gShared.irc ? gShared.irc->GetNick() : "", buffer, size);
 }
+
+EventHandler* GameProtocol::MakeListener(EventHandler* owner) { return new GameProtocol(owner, false); }
+
+const char* GameProtocol::OwnNick() const { return GetOwnNick(); }
 const char* GameProtocol::GetBotNick(char* buffer, int size) const { return copyOut(gShared.room.botNick, buffer, size); }
 const char* GameProtocol::GetRoomName(char* buffer, int size) const {
   return copyOut(gShared.room.roomName, buffer, size);

@@ -12,31 +12,20 @@
 
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xAllocator.h"
+#include "game/net/GameListKind.h"
 #include "game/net/GameRoomRecord.h"
+#include "game/net/PlayerDBProtocol.h"
 
 class IrcClient;
 class PlayerDBService;
 class WordTokenizer;
 class xTimerService;
 
-enum GameListKind : int32_t {
-  LIST_NONE = 0,
-  LIST_ANSWER = 1,
-  LIST_SCORE = 2,
-  LIST_CATEGORY = 3,
-  LIST_PLAYER = 4,
-  LIST_VOTE_COUNT = 5,
-  LIST_FACEOFF_SCORE = 6,
-  LIST_FACEOFF_SUMMARY = 7,
-  LIST_BOT = 8,
-  LIST_VOTED_FOR = 9,
-};
-
 // Texts of the game's string table the protocol uses.
 constexpr const char* kGeneralCategoryText = "General Zantor";  // string 54
 constexpr const char* kDeadRoomText = "DEAD";                   // string 88
 
-class GameProtocol : public EventHandler {
+class GameProtocol : public EventHandler, public PlayerDBProtocol {
  public:
   enum State : int32_t {
     kStopping = 0,
@@ -71,6 +60,10 @@ class GameProtocol : public EventHandler {
   void Broadcast(Msg& event);
   void BroadcastCode(int32_t code);
   int CountProxies() const;
+
+  // The player table's needs: a proxy as its listener, the own nickname.
+  EventHandler* MakeListener(EventHandler* owner) override;
+  const char* OwnNick() const override;
 
   // Queries on the shared data, usable on any instance.
   static GameProtocol* GetMaster();

@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "duvo/core/EventArgs.h"
-#include "game/net/GameProtocol.h"
+#include "game/net/GameListKind.h"
+#include "game/net/PlayerDBProtocol.h"
 #include "game/net/ProxyStartStop.h"
 
 namespace {
@@ -16,13 +17,11 @@ struct Shared {
   int16_t listPending = 1;
   PlayerDBService* master = nullptr;
   PlayerDBService* instances[PlayerDBService::kMaxInstances] = {};
+  PlayerDBProtocol* protocol = nullptr;
 };
 Shared gDB;
 
-const char* ownNick() {
-  GameProtocol* protocol = GameProtocol::GetMaster();
-  return protocol ? protocol->GetOwnNick() : "";
-}
+const char* ownNick() { return gDB.protocol ? gDB.protocol->OwnNick() : ""; }
 }  // namespace
 
 PlayerDBService::PlayerDBService(EventHandler* parent, bool master) : EventHandler(parent), master_(master) {
@@ -51,9 +50,11 @@ PlayerDBService::~PlayerDBService() {
   }
 }
 
-void PlayerDBService::Attach() {
+void PlayerDBService::SetProtocol(PlayerDBProtocol* protocol) { gDB.protocol = protocol; }
+
+void PlayerDBService::Attach(PlayerDBProtocol& protocol) {
   if (!master_) return;
-  if (!proxy_) proxy_ = new GameProtocol(this, false);
+  if (!proxy_) proxy_ = protocol.MakeListener(this);
   attached_ = true;
   gDB.listPending = 1;
 }

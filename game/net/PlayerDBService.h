@@ -4,6 +4,10 @@
 // proxy. The master (made by the game client) handles the game messages;
 // instances (children of screens and services) reach the shared table and
 // pass the master's change notices to their owner while started.
+// The table needs the game protocol only through PlayerDBProtocol: the master
+// table is handed the master protocol at Attach to make its listener, and
+// asks the protocol registered by SetProtocol (the master protocol, while it
+// lives) for the own nickname.
 // Game thread only: the table is shared global data.
 
 #include <cstdint>
@@ -11,7 +15,7 @@
 #include "duvo/core/EventHandler.h"
 #include "game/net/PlayerRecord.h"
 
-class GameProtocol;
+class PlayerDBProtocol;
 
 class PlayerDBService : public EventHandler {
  public:
@@ -24,8 +28,12 @@ class PlayerDBService : public EventHandler {
   PlayerDBService(EventHandler* parent, bool master);
   ~PlayerDBService() override;
 
-  // Master: makes its protocol proxy and marks the list pending.
-  virtual void Attach();
+  // The master protocol registers itself here while it lives; null when none.
+  static void SetProtocol(PlayerDBProtocol* protocol);
+
+  // Master: makes its protocol proxy through the protocol and marks the list
+  // pending.
+  virtual void Attach(PlayerDBProtocol& protocol);
   virtual void Detach();
 
   int HandleEvent(Msg& event) override;
@@ -52,7 +60,7 @@ class PlayerDBService : public EventHandler {
   static PlayerRecord* GetPlayer(int place);
 
   bool IsMaster() const { return master_; }
-  GameProtocol* GetProxy() const { return proxy_; }
+  EventHandler* GetProxy() const { return proxy_; }
 
  private:
   int HandleGameMessage(Msg& event);
@@ -62,5 +70,5 @@ class PlayerDBService : public EventHandler {
   bool attached_ = false;
   bool active_ = false;
   int place_ = -1;
-  GameProtocol* proxy_ = nullptr;
+  EventHandler* proxy_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "vimbo/core/host_command.h"
 #include "vimbo/core/player_memory.h"
 #include "vimbo/host/screen_palette.h"
+#include "vimbo/render/shared_palette.h"
 
 namespace vimbo {
 namespace {
@@ -87,6 +88,15 @@ void PlayerWindow::Unlink() {
   }
   nextPlayer_ = nullptr;
 }
+
+void PlayerWindow::DropEveryFrameBuffer() {
+  ForEachLive([](PlayerWindow& player) {
+    if (player.window()) plat::invalidateRect(player.window(), nullptr, 0);
+    player.DropFrameBuffer();
+  });
+}
+
+void PlayerWindow::InstallPaletteReset() { SetPaletteResetHandler(&DropEveryFrameBuffer); }
 
 PlayerWindow* PlayerWindow::Find(plat::HWND window) {
   for (PlayerWindow* p = live_; p; p = p->nextPlayer_) {

@@ -40,6 +40,12 @@ class PlayerWindow : public PlayerHost, public SoundingPlayer {
   static void ForEachLive(F&& f) {
     for (PlayerWindow* p = live_; p; p = p->nextPlayer_) f(*p);
   }
+  // What a palette reset does to the live players: every window is
+  // invalidated whole and its bitmap dropped.
+  static void DropEveryFrameBuffer();
+  // Hands DropEveryFrameBuffer to the frame buffer's palette side (once, at
+  // start-up).
+  static void InstallPaletteReset();
 
   // Makes the bitmap when there is none (failing without a window) and,
   // with `render`, runs the render pass.

@@ -1,18 +1,8 @@
 #include "vimbo/host/screen_palette.h"
 
-#include "vimbo/host/player_window.h"
-#include "vimbo/render/frame_buffer.h"
-
 #include "vimbo/render/shared_palette.h"
 
 namespace vimbo {
-
-void DropEveryFrameBuffer() {
-  PlayerWindow::ForEachLive([](PlayerWindow& player) {
-    if (player.window()) plat::invalidateRect(player.window(), nullptr, 0);
-    player.DropFrameBuffer();
-  });
-}
 
 plat::HPALETTE SharedScreenPalette() {
   PaletteCache* shared = GetSharedPalette();
@@ -53,7 +43,5 @@ void CheckScreenPalette(plat::HWND window) {
   RealizeShared(dc);
   plat::releaseDC(window, dc);
 }
-
-void InstallPaletteReset() { SetPaletteResetHandler(&DropEveryFrameBuffer); }
 
 }  // namespace vimbo

@@ -23,10 +23,5 @@ bool RealizeStandardPalette(plat::HWND window);
 // WM_PALETTECHANGED from another window: checks the system palette (a change
 // resets the palettes) and realises the shared one in the background.
 void CheckScreenPalette(plat::HWND window);
-// What a palette reset does to the live players: every window is invalidated
-// whole and its bitmap dropped.
-void DropEveryFrameBuffer();
-// Hands DropEveryFrameBuffer to the frame buffer's palette side (once, at start-up).
-void InstallPaletteReset();
 
 }  // namespace vimbo

@@ -5,7 +5,6 @@
 #include "plat/queue.h"
 #include "plat/window.h"
 #include "vimbo/host/player_window.h"
-#include "vimbo/host/screen_palette.h"
 #include "vimbo/sound/sound_mixer.h"
 
 namespace vimbo {
@@ -86,7 +85,7 @@ int VimboStartup() {
   wc.background = plat::getSysColorBrush(plat::COLOR_WINDOW);
   wc.className = kPlayWindowClass;
   plat::registerClass(wc);
-  InstallPaletteReset();
+  PlayerWindow::InstallPaletteReset();
   SoundMixer::Global().Init();
   return 0;
 }

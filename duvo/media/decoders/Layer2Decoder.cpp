@@ -129,11 +129,6 @@ void readSamples(BitReader& bits, const Quantiser& quantiser, float scale, float
 
 }  // namespace
 
-void Layer2Synthesis::clear() {
-  offset = 0;
-  std::memset(window, 0, sizeof window);
-}
-
 uint32_t MpegFrameLength(const uint8_t header[4]) {
   if (header[0] != 0xFF || (header[1] & 0xF0) != 0xF0 || (header[1] & 0x08) != 0 || (header[1] & 0x06) != 0x04 ||
       (header[2] & 0x0C) != 0 || (header[3] & 0xC0) != 0xC0)

@@ -7,15 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "duvo/media/decoders/Layer2Synthesis.h"
+
 enum : int { kLayer2FrameSamples = 1152 };
-
-// A channel's polyphase synthesis state.
-struct Layer2Synthesis {
-  int16_t offset = 0;       // newest 64-value block in the ring: 0, 64 ... 960
-  alignas(32) float window[1024] = {};  // the last 16 matrixing outputs of 64 values
-
-  void clear();
-};
 
 // Frame length in bytes (padding not counted) for a 4-byte header, 0 unless
 // it is MPEG-2 Layer II, 22050 Hz, single channel with a usable bit rate.

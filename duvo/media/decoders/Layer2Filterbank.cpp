@@ -134,3 +134,8 @@ void Layer2BuildFilterbankTables() {
 void Layer2Synthesise(Layer2Synthesis& synthesis, const float subband[32], int16_t out[32]) {
   synthesiser(synthesis, subband, out);
 }
+
+void Layer2Synthesis::clear() {
+  offset = 0;
+  std::memset(window, 0, sizeof window);
+}

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "duvo/media/decoders/Layer2Decoder.h"
+#include "duvo/media/decoders/Layer2Synthesis.h"
 
 // Builds the cosine and window tables and picks the widest lanes this
 // machine runs; called once by the decoder's set-up.

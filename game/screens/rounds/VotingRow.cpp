@@ -37,6 +37,9 @@ void VotingRow::Init(EventHandler* panel, PictureLayer* layer, SoundEffectSet* e
   char label[8];
   std::snprintf(label, sizeof label, "%d", index + 1);
   button_->Setup(114 + 2 * index, 3710 + 10 * index, label, "VotingUI", ButtonControl::kRadio, 10);
+  // The number box is drawn at the row's start, but the whole row is the vote:
+  // a player clicks the phrase they like.
+  button_->SetClickFrame(buttonFrame_);
 }
 
 void VotingRow::Fill(const char* nick, const char* name, const char* answer, bool own) {

@@ -8,6 +8,7 @@
 #include "duvo/gfx/AnimationList.h"
 #include "duvo/gfx/MouseInput.h"
 #include "duvo/gfx/StyledTextFields.h"
+#include "duvo/gfx/xRectOps.h"
 #include "duvo/media/SharedConstants.h"
 #include "game/screens/presentation/MouseAreas.h"
 #include "game/screens/presentation/PictureLayer.h"
@@ -61,8 +62,9 @@ void ButtonControl::Setup(int32_t baseFrame, int32_t labelStyleId, const char* l
     layer_->Load(style_->GetPictureId(), crectDefaultBounds, 0, nullptr);
   }
   hit_ = grid_ ? xRect() : LargestRect(baseFrame_);
+  RefreshClickArea();
   if (!mouse_) mouse_ = xMadeOrRaise(new (std::nothrow) MouseInput(this, false));
-  mouse_->SetArea(hit_, depth_);
+  mouse_->SetArea(area_, depth_);
   if (!grid_ && labelStyleId_ >= 0) {
     if (StyledTextFields* fields = GetStyledTextFields()) {
       const auto id = static_cast<int16_t>(labelStyleId_);
@@ -120,7 +122,18 @@ void ButtonControl::RefreshHitArea() {
   } else {
     hit_ = LargestRect(baseFrame_);
   }
-  if (mouse_) mouse_->SetBounds(hit_);
+  RefreshClickArea();
+  if (mouse_) mouse_->SetBounds(area_);
+}
+
+void ButtonControl::SetClickFrame(int32_t frame) {
+  clickFrame_ = frame;
+  RefreshClickArea();
+}
+
+void ButtonControl::RefreshClickArea() {
+  area_ = hit_;
+  if (!grid_ && clickFrame_ > 0) RectUnionWith(&area_, LargestRect(clickFrame_));
 }
 
 void ButtonControl::Show() {
@@ -272,7 +285,7 @@ void ButtonControl::SetChecked(int16_t checked) {
 }
 
 void ButtonControl::OnPress(xPoint point, xPoint regionPoint) {
-  const bool inside = hit_.Contains(point);
+  const bool inside = area_.Contains(point);
   pressState_ = inside ? 1 : 2;
   if (kind_ == kInert) return;
   if (!captured_ && mouse_) {
@@ -286,7 +299,7 @@ void ButtonControl::OnPress(xPoint point, xPoint regionPoint) {
 
 void ButtonControl::OnMove(xPoint point) {
   if (!captured_) return;
-  const bool inside = hit_.Contains(point);
+  const bool inside = area_.Contains(point);
   const bool wasInside = pressState_ == 1;
   pressState_ = inside ? 1 : 2;
   if (inside == wasInside) return;
@@ -300,7 +313,7 @@ void ButtonControl::OnRelease(xPoint point) {
   pressState_ = 0;
   if (!captured_ || kind_ == kInert) return;
   ReleaseMouse();
-  const bool inside = hit_.Contains(point);
+  const bool inside = area_.Contains(point);
   int16_t newChecked = 0;
   bool target = false;
   if (kind_ == kToggle) {

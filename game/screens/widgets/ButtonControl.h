@@ -83,6 +83,10 @@ class ButtonControl : public EventHandler {
   const char* GetLabel() const { return label_.c_str(); }
   ButtonStyle* GetStyle() const { return style_; }
   xRect GetHitRect() const { return hit_; }
+  // A button that stands for a whole line (a voting row): a click anywhere on
+  // the frame's rectangle presses it, while its art stays where it is drawn.
+  void SetClickFrame(int32_t frame);
+  xRect GetClickArea() const { return area_; }
   // Where the last press inside began, relative to the hit rectangle.
   xPoint GetPressPoint() const { return pressPoint_; }
   PictureLayer* Layer() const { return layer_; }
@@ -92,6 +96,7 @@ class ButtonControl : public EventHandler {
   void Hide();
   void ShowDrawState(int32_t state);
   void RefreshHitArea();
+  void RefreshClickArea();
   void PlaceLabel(int32_t state);
   void DrawLabel();
   void OnCelNotice(int16_t cel);
@@ -122,6 +127,8 @@ class ButtonControl : public EventHandler {
   int32_t baseFrame_ = -1;
   int32_t labelField_ = -1;
   xRect hit_;
+  int32_t clickFrame_ = -1;
+  xRect area_;  // where a click lands on the button: the hit rectangle, or the click frame's with it
   int32_t kind_ = kInert;
   xString label_;
   int16_t captured_ = 0;

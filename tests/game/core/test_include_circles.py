@@ -75,9 +75,8 @@ class SmallTrees(unittest.TestCase):
 
 
 class GameTree(unittest.TestCase):
-    def test_no_new_circle_in_game(self):
-        known = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'include_circles.known')
-        run = subprocess.run([CHECKER, '--root', TOP, '--known', known, 'game'], capture_output=True, text=True)
+    def test_no_circle_in_game(self):
+        run = subprocess.run([CHECKER, '--root', TOP, 'game'], capture_output=True, text=True)
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
 
 

@@ -15,7 +15,7 @@ class LiveGameObjects {
     players = new PlayerDBService(client, true);
     master = new GameProtocol(client, true);
     master->Connect();
-    players->Attach();
+    players->Attach(*master);
     stats = new GameStatistics(client, true);
     stats->Attach();
     proxy = new GameProtocol(screens, false);

@@ -63,4 +63,20 @@ TEST_F(ProtocolFixture, BotPlayerCommandsUpdateTheTableButNeverTheOwnPlayer) {
   EXPECT_FALSE(idle.Has(ET_PlayersChanged));
 }
 
+// The table asks the master protocol for the own nickname only while that
+// protocol lives: once it is gone, no nickname is the own one.
+TEST_F(ProtocolFixture, TheOwnPlayerIsKeptOnlyWhileTheMasterProtocolLives) {
+  LogOn();
+  const std::string own = Own();
+  ASSERT_FALSE(own.empty());
+  PlayerDBService::AddPlayer(own.c_str(), 0, "Me");
+  PlayerDBService::RemovePlayer(own.c_str(), "");
+  EXPECT_NE(PlayerDBService::FindByNick(own.c_str()), nullptr);
+
+  delete master;
+  master = nullptr;
+  PlayerDBService::RemovePlayer(own.c_str(), "");
+  EXPECT_EQ(PlayerDBService::FindByNick(own.c_str()), nullptr);
+}
+
 }  // namespace

@@ -26,7 +26,7 @@ class ProtocolFixture : public ::testing::Test {
     players = new PlayerDBService(&client, true);
     master = new GameProtocol(&client, true);
     master->Connect();
-    players->Attach();
+    players->Attach(*master);
     proxy = new GameProtocol(&screen, false);
     Msg start(ET_Start);
     screen.PostEvent(proxy, start);

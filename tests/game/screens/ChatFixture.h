@@ -59,7 +59,7 @@ class ChatTest : public WidgetTest {
     players = new PlayerDBService(&client, true);
     master = new GameProtocol(&client, true);
     master->Connect();
-    players->Attach();
+    players->Attach(*master);
     stats = new GameStatistics(&client, true);
     Msg start(ET_Start);
     client.PostEvent(players, start);

@@ -47,7 +47,7 @@ class ChooserTest : public WidgetTest {
     players = new PlayerDBService(&client, true);
     master = new GameProtocol(&client, true);
     master->Connect();
-    players->Attach();
+    players->Attach(*master);
     Msg start(ET_Start);
     client.PostEvent(players, start);
     client.PostEvent(master, start);

@@ -640,4 +640,59 @@ TEST_F(ThreePlayersRealClock, TheInstructionsCloseByThemselves) {
   p.host.Stop();
 }
 
+// A player votes by clicking a phrase they like, where they read it, not only
+// on the small number box at the row's start: the whole row is the vote.
+// (Only the number box took the click; a click on the phrase did nothing.)
+TEST_F(ThreePlayersRealClock, AClickOnAPhraseIsAVoteForIt) {
+  ASSERT_TRUE(x.start(1280, 1024));
+  testbed = std::make_unique<GameTestbed>("phrase-click");
+  testbed->SetRoomBotTimes({"--rounds", "1", "--start-delay", "3000", "--comp", "12000", "--vote", "30000",
+                            "--scores", "3000", "--robots", "3"});
+  std::string error;
+  ASSERT_TRUE(testbed->Start(false, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(StartPlayer(0));
+  Player& p = players[0];
+  ASSERT_TRUE(BotSays("playing " + p.nick, 60000)) << testbed->RoomBotLog();
+  ASSERT_TRUE(BotSays("sent start_voting_round", 60000)) << testbed->RoomBotLog();
+  // The robots' phrases, as the bot heard them.
+  std::vector<std::pair<std::string, std::string>> phrases;
+  std::istringstream log(testbed->RoomBotLog());
+  for (std::string line; std::getline(log, line);) {
+    const size_t from = line.find("answer from zr");
+    const size_t quote = line.find('"');
+    if (from == std::string::npos || quote == std::string::npos) continue;
+    const std::string nick = line.substr(from + 12, line.find(' ', from + 12) - from - 12);
+    phrases.emplace_back(nick, line.substr(quote + 1, line.rfind('"') - quote - 1));
+  }
+  ASSERT_FALSE(phrases.empty()) << testbed->RoomBotLog();
+  // The first word of a robot's phrase, read where the row shows it.
+  Word seenWord;
+  std::string votedFor;
+  std::vector<Word> seen;
+  ASSERT_TRUE(WaitForScreen(
+      p, "voting",
+      [&](const std::vector<Word>& words) {
+        for (const auto& [nick, phrase] : phrases) {
+          const std::string first = folded(phrase.substr(0, phrase.find(' ')));
+          for (const Word& w : words)
+            if (w.text == first && w.x > kRowButtonRight + 10 && w.x < kRowRight && w.y >= kRowTop) {
+              seenWord = w;
+              votedFor = nick;
+              return true;
+            }
+        }
+        return false;
+      },
+      30000, &seen))
+      << "no robot's phrase read on the rows: " << Text(seen);
+  const std::string vote = "vote from " + p.nick + " for " + votedFor + "\n";
+  // The rows may be up a moment before the voting opens: clicked again when
+  // nothing happened, as a person would.
+  EXPECT_TRUE(ClickUntil(p, seenWord.x, seenWord.y, [&] { return BotCount(vote) > 0; }))
+      << "the clicks on the phrase at (" << seenWord.x << ", " << seenWord.y << ") for " << votedFor << "\n"
+      << testbed->RoomBotLog();
+  EXPECT_EQ(BotCount(vote), 1) << testbed->RoomBotLog();
+  p.host.Stop();
+}
+
 }  // namespace

@@ -72,7 +72,7 @@ TEST(RealRound, APlayerTypesAnAnswerAndClicksAVote) {
     auto* players = new PlayerDBService(&client, true);
     auto* protocol = new GameProtocol(&client, true);
     protocol->Connect();
-    players->Attach();
+    players->Attach(*protocol);
     Backdrop backdrop(&root, 1);
     backdrop.Init(crectDefaultBounds, -100);
     auto room = std::make_unique<roundtest::StandInRoom>(&root);
