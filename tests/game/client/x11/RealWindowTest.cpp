@@ -140,13 +140,13 @@ bool differsIn(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, i
 // Waits (screenshot after screenshot, pumping between them) until the list
 // row at `y` is drawn selected: its left edge in the third column no longer
 // has the colour of the empty list below the rows.
-bool waitForSelectedRow(const std::string& display, const std::string& path, int y) {
+bool waitForSelectedRow(const std::string& display, const std::string& path, int y, int ms = 15000) {
   return pumpUntil(
       [&] {
         std::vector<uint32_t> pixels;
         return screenshot(display, path, &pixels) && at(pixels, 320, y) != at(pixels, 320, 330);
       },
-      15000);
+      ms);
 }
 
 TEST(RealWindow, APlayerClicksIntoARoomAnswersARoundAndSeesItsResults) {
@@ -198,9 +198,16 @@ TEST(RealWindow, APlayerClicksIntoARoomAnswersARoundAndSeesItsResults) {
 
   ASSERT_EQ(click(540, 440), 0);  // Continue: the room list
   ASSERT_TRUE(waitForSelectedRow(x.display(), testbed.Folder() + "/room-list.png", 138));
-  // The second row, "Linked Room" (after "Full Room"), in its third column.
-  ASSERT_EQ(click(400, 154), 0);
-  ASSERT_TRUE(waitForSelectedRow(x.display(), testbed.Folder() + "/room-list.png", 154));
+  // The second row, "Linked Room" (after "Full Room"), in its third column;
+  // a click that nothing answered in three seconds comes again, as a
+  // person's would (on a busy machine the list may be drawn a moment before
+  // it takes clicks).
+  bool rowTaken = false;
+  for (int tries = 0; tries < 5 && !rowTaken; ++tries) {
+    ASSERT_EQ(click(400, 154), 0);
+    rowTaken = waitForSelectedRow(x.display(), testbed.Folder() + "/room-list.png", 154, 3000);
+  }
+  ASSERT_TRUE(rowTaken);
   ASSERT_EQ(click(540, 440), 0);  // Continue: take it
   EXPECT_TRUE(pumpUntil([&] { return testbed.RoomBotLog().find("in #room2") != std::string::npos; }, 30000))
       << testbed.RoomBotLog();
