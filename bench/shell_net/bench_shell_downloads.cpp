@@ -195,7 +195,8 @@ int main(int argc, char** argv) {
       {{"50 files of 100 KB, download manager / libcurl that also hashes, fsyncs and renames", "BM_DownloadManager",
         "BM_CurlInstalling", 1.0, 1, "libcurl installing"},
        {"50 files of 100 KB, download manager / curl --parallel-max 3 writing plainly", "BM_DownloadManager",
-        "BM_CurlParallel", zevbench::kNoGoal, 1, "curl"}});
+        "BM_CurlParallel", zevbench::kNoGoal, 1, "curl"}},
+      true);  // interleaved: the disk's load comes and goes for all sides alike
   curl_global_cleanup();
   return status;
 }

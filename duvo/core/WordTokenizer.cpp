@@ -50,31 +50,36 @@ int16_t WordTokenizer::Tokenize(const char* text, size_t length, int maxWords) {
   working_[n] = '\0';
   untouched_[n] = '\0';
   copiedLength_ = static_cast<int16_t>(n + 1);
-  wordCount_ = 0;
 
   // The copy ends in a terminator, which stops every scan below as the end.
+  // The count and the starts are kept in locals while scanning: every
+  // terminator written into the copy could otherwise be taken to change them,
+  // and the count would be read back from memory after each word.
   char* const end = working_ + n;
   char* p = working_;
   const int limit = std::clamp(maxWords, 0, kMaxWords);
-  while (p < end && wordCount_ < limit) {
+  int count = 0;
+  uint16_t* const starts = wordStart_;
+  while (p < end && count < limit) {
     while (*p == ' ') ++p;
     if (p >= end) break;
     if (*p == '"') {
       char* start = p + 1;
       char* close = start;
       while (close < end && *close != '"') ++close;
-      wordStart_[wordCount_++] = static_cast<uint16_t>(start - working_);
+      starts[count++] = static_cast<uint16_t>(start - working_);
       if (close >= end) break;  // unclosed quote: the word runs to the end
       *close = '\0';
       p = close + 1;
       // Characters between the closing quote and the next blank are dropped.
       while (p < end && *p != ' ') ++p;
     } else {
-      wordStart_[wordCount_++] = static_cast<uint16_t>(p - working_);
+      starts[count++] = static_cast<uint16_t>(p - working_);
       p = const_cast<char*>(findBlankOrEnd(p));
       if (p < end) *p++ = '\0';
     }
   }
+  wordCount_ = static_cast<int16_t>(count);
   return wordCount_;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "duvo/core/xAllocator.h"
+#include "duvo/io/Adler32.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ enum class Mode { header, blocks, done, bad };
 
 struct xDecompressStream {
   z_stream z{};
-  uint32_t adler = 1;
+  uint32_t adler = kAdler32Start;
   uint8_t header[kDecompressHeaderSize] = {};
   uint32_t words[3] = {};
   int32_t headerCount = -1;  // -1: free
@@ -55,7 +56,7 @@ size_t expand(xDecompressStream& s, const uint8_t* in, size_t length, uint8_t* o
     size_t consumed = (length - used) - s.z.avail_in;
     uint32_t made = (room - *produced) - s.z.avail_out;
     // Raw inflate keeps no check value: it is computed over the output here.
-    if (made) s.adler = static_cast<uint32_t>(adler32(s.adler, out + *produced, made));
+    if (made) s.adler = Adler32Update(s.adler, out + *produced, made);
     used += consumed;
     *produced += made;
     if (result == Z_STREAM_END) {
@@ -91,7 +92,7 @@ int16_t xDecompressOpen() {
     s.z = z_stream{};
     if (inflateInit2(&s.z, -MAX_WBITS) != Z_OK) return 0;
     s.headerCount = 0;
-    s.adler = static_cast<uint32_t>(adler32(0, nullptr, 0));
+    s.adler = kAdler32Start;
     s.mode = Mode::header;
     s.held.clear();
     s.heldStart = 0;

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const plat::ProfileSection& section : document.sections()) {
     check(document.findSection(section.name) != nullptr);
     for (const plat::ProfileEntry& entry : section.entries) {
-      const plat::ProfileEntry* found = plat::ProfileDocument::findEntry(section, entry.key);
+      const plat::ProfileEntry* found = document.findEntry(section, document.keyOf(entry));
       check(found != nullptr && found->line <= entry.line);
     }
   }
@@ -30,14 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const plat::ProfileDocument edited(document.withValue(section, "fuzz key", "fuzz value"));
   const plat::ProfileSection* found = edited.findSection(section);
   check(found != nullptr);
-  const plat::ProfileEntry* entry = plat::ProfileDocument::findEntry(*found, "FUZZ KEY");
-  check(entry != nullptr && entry->value == "fuzz value");
+  const plat::ProfileEntry* entry = edited.findEntry(*found, "FUZZ KEY");
+  check(entry != nullptr && edited.valueOf(*entry) == "fuzz value");
   // Deleting it again leaves none behind when the section had none before.
   const plat::ProfileSection* before = document.findSection(section);
-  if (before && !plat::ProfileDocument::findEntry(*before, "fuzz key")) {
+  if (before && !document.findEntry(*before, "fuzz key")) {
     const plat::ProfileDocument removed(edited.withoutKey(section, "fuzz key"));
     const plat::ProfileSection* again = removed.findSection(section);
-    check(again != nullptr && plat::ProfileDocument::findEntry(*again, "fuzz key") == nullptr);
+    check(again != nullptr && removed.findEntry(*again, "fuzz key") == nullptr);
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/WordTokenizer.h"
@@ -40,6 +41,74 @@ constexpr StateName kStateNames[] = {
     {"start_faceoff_comp_round", 21}, {"start_faceoff_voting_round", 22}, {"start_face_scores", 23},
     {"start_final_scores", 24},
 };
+
+// The command words of the bot that the joined room reads, looked up once a
+// line by their length first: a chain of text comparisons reached the most
+// common one, list_item, only after seventeen others.
+enum class BotCommand {
+  kNone,
+  kChat,
+  kStartGame,
+  kStartCompRound,
+  kStartVotingRound,
+  kStartCategories,
+  kStartFaceoffCompRound,
+  kStartFaceoffVotingRound,
+  kStartScores,
+  kStartFaceoffWait,
+  kStartFaceoff,
+  kStartRules,
+  kStartFaceScores,
+  kStartFinalScores,
+  kStartFaceoffSummary,
+  kAnswerReceived,
+  kStartList,
+  kEndList,
+  kListItem,
+  kPlayer,
+  kCommand,
+};
+
+BotCommand BotCommandOf(const char* word) {
+  struct Name {
+    std::string_view text;
+    BotCommand command;
+  };
+  static constexpr Name kNames[] = {
+    {"chat", BotCommand::kChat},
+    {"start_game", BotCommand::kStartGame},
+    {"start_comp_round", BotCommand::kStartCompRound},
+    {"start_voting_round", BotCommand::kStartVotingRound},
+    {"start_categories", BotCommand::kStartCategories},
+    {"start_faceoff_comp_round", BotCommand::kStartFaceoffCompRound},
+    {"start_faceoff_voting_round", BotCommand::kStartFaceoffVotingRound},
+    {"start_scores", BotCommand::kStartScores},
+    {"start_faceoff_wait", BotCommand::kStartFaceoffWait},
+    {"start_faceoff", BotCommand::kStartFaceoff},
+    {"start_rules", BotCommand::kStartRules},
+    {"start_face_scores", BotCommand::kStartFaceScores},
+    {"start_final_scores", BotCommand::kStartFinalScores},
+    {"start_faceoff_summary", BotCommand::kStartFaceoffSummary},
+    {"answer_received", BotCommand::kAnswerReceived},
+    {"start_list", BotCommand::kStartList},
+    {"end_list", BotCommand::kEndList},
+    {"list_item", BotCommand::kListItem},
+    {"player", BotCommand::kPlayer},
+    {"command", BotCommand::kCommand},
+  };
+  constexpr size_t kLongest = 26;
+  char lowered[kLongest];
+  size_t length = 0;
+  for (; word[length] != '\0'; ++length) {
+    if (length == kLongest) return BotCommand::kNone;
+    const char ch = word[length];
+    lowered[length] = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + ('a' - 'A')) : ch;
+  }
+  const std::string_view text(lowered, length);
+  for (const Name& name : kNames)
+    if (name.text == text) return name.command;
+  return BotCommand::kNone;
+}
 
 }  // namespace
 
@@ -189,8 +258,8 @@ bool GameProtocol::parseBeforeJoined(const WordTokenizer& w, Msg& out) {
 }
 
 bool GameProtocol::parseAfterJoined(const WordTokenizer& w, const char* sender, bool isPublic, Msg& out) {
-  const char* c = w.GetWord(0);
-  if (is(c, "chat")) {
+  const BotCommand command = BotCommandOf(w.GetWord(0));
+  if (command == BotCommand::kChat) {
     out = EventArgs::MakeChat(ET_ChatLine, isPublic ? 0 : 1, GetOwnNick(), sender, w.GetWord(1));
     return true;
   }
@@ -200,7 +269,7 @@ bool GameProtocol::parseAfterJoined(const WordTokenizer& w, const char* sender, 
     if (phase > 0) SetPhaseTime(unum(w, phase));
   };
   auto keepRound = [&](int i) { gShared.roundNumber = static_cast<uint16_t>(num(w, i)); };
-  if (is(c, "start_game")) {
+  if (command == BotCommand::kStartGame) {
     keepTimes(1, 0);
     gShared.gameValue = num(w, 2);
     gShared.faceoffPlayer = 0;
@@ -208,32 +277,32 @@ bool GameProtocol::parseAfterJoined(const WordTokenizer& w, const char* sender, 
     out.SetParamULong(0, unum(w, 1));
     out.SetParamLong(1, static_cast<int32_t>(unum(w, 2)));
     out.SetParamShort(2, static_cast<int16_t>(num(w, 3)));
-  } else if (is(c, "start_comp_round") || is(c, "start_voting_round") || is(c, "start_categories") ||
-             is(c, "start_faceoff_comp_round") || is(c, "start_faceoff_voting_round")) {
+  } else if (command == BotCommand::kStartCompRound || command == BotCommand::kStartVotingRound || command == BotCommand::kStartCategories ||
+             command == BotCommand::kStartFaceoffCompRound || command == BotCommand::kStartFaceoffVotingRound) {
     keepTimes(1, 2);
     keepRound(3);
     out.SetParamULong(0, unum(w, 1));
     out.SetParamULong(1, unum(w, 2));
     out.SetParamUShort(2, gShared.roundNumber);
-    if (is(c, "start_comp_round")) {
+    if (command == BotCommand::kStartCompRound) {
       copy64(gShared.acronym, w.GetWord(4));
       copy64(gShared.category, w.GetWord(5));
       out.SetCode(ET_StartCompRound);
       out.SetParamString(3, w.GetWord(4));
       out.SetParamString(4, w.GetWord(5));
-    } else if (is(c, "start_voting_round")) {
+    } else if (command == BotCommand::kStartVotingRound) {
       out.SetCode(ET_StartVotingRound);
-    } else if (is(c, "start_categories")) {
+    } else if (command == BotCommand::kStartCategories) {
       out.SetCode(ET_StartCategories);
       out.SetParamString(3, w.GetWord(4));
     } else {
       copy64(gShared.acronym, w.GetWord(4));
-      bool comp = is(c, "start_faceoff_comp_round");
+      bool comp = command == BotCommand::kStartFaceoffCompRound;
       if (comp) copy64(gShared.category, kGeneralCategoryText);
       out.SetCode(comp ? ET_StartFaceoffCompRound : ET_StartFaceoffVotingRound);
       out.SetParamString(3, w.GetWord(4));
     }
-  } else if (is(c, "start_scores")) {
+  } else if (command == BotCommand::kStartScores) {
     keepTimes(1, 0);
     out.SetCode(ET_StartScores);
     out.SetParamULong(0, unum(w, 1));
@@ -241,14 +310,14 @@ bool GameProtocol::parseAfterJoined(const WordTokenizer& w, const char* sender, 
     out.SetParamUShort(2, static_cast<uint16_t>(num(w, 3)));
     out.SetParamString(3, w.GetWord(4));
     out.SetParamUShort(4, static_cast<uint16_t>(num(w, 5)));
-  } else if (is(c, "start_faceoff_wait")) {
+  } else if (command == BotCommand::kStartFaceoffWait) {
     keepTimes(1, 0);
     out.SetCode(ET_StartFaceoffWait);
     out.SetParamULong(0, unum(w, 1));
     out.SetParamString(1, w.GetWord(2));
     out.SetParamString(2, w.GetWord(3));
     out.SetParamString(3, w.GetWord(4));
-  } else if (is(c, "start_faceoff")) {
+  } else if (command == BotCommand::kStartFaceoff) {
     gShared.faceoffPlayer = is(w.GetWord(1), "faceoff_player") ? 1 : 0;
     keepTimes(2, 0);
     gShared.faceoffValue = static_cast<int16_t>(num(w, 3));
@@ -257,34 +326,34 @@ bool GameProtocol::parseAfterJoined(const WordTokenizer& w, const char* sender, 
     gShared.hasFaceoffNames = true;
     out.SetCode(ET_StartFaceoff);
     out.SetParamULong(0, unum(w, 2));
-  } else if (is(c, "start_rules")) {
+  } else if (command == BotCommand::kStartRules) {
     bool player = is(w.GetWord(1), "faceoff_player");
     if (!player && !is(w.GetWord(1), "faceoff_voter")) return false;
     keepTimes(2, 0);
     out.SetCode(player ? ET_StartRulesFaceoffPlayer : ET_StartRulesFaceoffVoter);
     out.SetParamULong(0, unum(w, 2));
-  } else if (is(c, "start_face_scores") || is(c, "start_final_scores")) {
+  } else if (command == BotCommand::kStartFaceScores || command == BotCommand::kStartFinalScores) {
     keepTimes(1, 0);
-    out.SetCode(is(c, "start_face_scores") ? ET_StartFaceScores : ET_StartFinalScores);
+    out.SetCode(command == BotCommand::kStartFaceScores ? ET_StartFaceScores : ET_StartFinalScores);
     out.SetParamULong(0, unum(w, 1));
     out.SetParamString(1, w.GetWord(2));
-  } else if (is(c, "start_faceoff_summary")) {
+  } else if (command == BotCommand::kStartFaceoffSummary) {
     out.SetCode(ET_StartFaceoffSummary);
     out.SetParamPointer(0, reinterpret_cast<const void*>(static_cast<uintptr_t>(num(w, 1))));
     out.SetParamString(1, w.GetWord(2));
     out.SetParamString(2, w.GetWord(3));
-  } else if (is(c, "answer_received")) {
+  } else if (command == BotCommand::kAnswerReceived) {
     out.SetCode(ET_AnswerReceived);
     out.SetParamUShort(0, static_cast<uint16_t>(num(w, 1)));
-  } else if (is(c, "start_list") || is(c, "end_list")) {
+  } else if (command == BotCommand::kStartList || command == BotCommand::kEndList) {
     int32_t kind = ListKind(w.GetWord(1));
     if (kind == LIST_NONE) return false;
-    out.SetCode(is(c, "start_list") ? ET_StartList : ET_EndList);
+    out.SetCode(command == BotCommand::kStartList ? ET_StartList : ET_EndList);
     out.SetParamLong(0, kind);
-    if (is(c, "start_list")) out.SetParamUShort(1, static_cast<uint16_t>(num(w, 2)));
-  } else if (is(c, "list_item")) {
+    if (command == BotCommand::kStartList) out.SetParamUShort(1, static_cast<uint16_t>(num(w, 2)));
+  } else if (command == BotCommand::kListItem) {
     return parseListItem(w, true, out);
-  } else if (is(c, "player")) {
+  } else if (command == BotCommand::kPlayer) {
     if (is(w.GetWord(1), "add")) {
       out.SetCode(ET_PlayerAdd);
       out.SetParamString(0, w.GetWord(2));
@@ -297,7 +366,7 @@ bool GameProtocol::parseAfterJoined(const WordTokenizer& w, const char* sender, 
     } else {
       return false;
     }
-  } else if (is(c, "command")) {
+  } else if (command == BotCommand::kCommand) {
     int32_t which = is(w.GetWord(1), "shutdown") ? 0 : is(w.GetWord(1), "join_game_room") ? 1
                   : is(w.GetWord(1), "leave_game_room") ? 2 : -1;
     if (which < 0) return false;

@@ -26,7 +26,10 @@ IrcClient::~IrcClient() {
   // Given up while still on a server (the game rebuilding after a lost
   // room): it quits, so the others see it leave rather than drop.
   if (connection_ && connection_->IsConnected() && state_ >= kRegistered && state_ != kQuitting)
-    (void)xGuard([&] { connection_->SendFormatted("QUIT"); });
+    (void)xGuard([&] {
+      connection_->SendFormatted("QUIT");
+      connection_->AwaitPeerClose(kQuitLingerMs);
+    });
   connection_.reset();
 }
 

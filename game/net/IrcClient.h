@@ -31,6 +31,9 @@ class IrcClient : public EventHandler {
     kParting = 9,
   };
   static constexpr uint32_t kTransitionTimeoutMs = 60000;
+  // How long a client given up waits for the server to end the link after
+  // its QUIT (a server on loopback takes a few milliseconds).
+  static constexpr uint32_t kQuitLingerMs = 1000;
   // Room kept in the parent's queue for its own traffic when lines arrive in
   // a burst.
   static constexpr int32_t kParentQueueReserve = 20;

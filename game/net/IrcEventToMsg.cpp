@@ -43,7 +43,8 @@ int32_t IrcEventToMsg(const char* text, Msg& msg) {
     }
   }
   if (!found) return 0;
-  msg = EventArgs::MakeIrcEvent(sender, found->kind);
+  // Filled in place: a message is too big to build and copy once more a line.
+  EventArgs::FillIrcEvent(msg, sender, found->kind);
   switch (found->kind) {
     case EventArgs::IRC_PRIVATE:
     case EventArgs::IRC_CHANNEL_TEXT:

@@ -10,6 +10,8 @@
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "game/net/XSockLineTransport.h"
+#include "plat/clock.h"
+#include "plat/thread.h"
 
 int16_t PendingSocketError = 0;
 
@@ -102,6 +104,19 @@ void LineConnection::Flush() {
     return;  // nothing left the queue
   }
   sendQueue_.erase(sendQueue_.begin(), sendQueue_.begin() + sent);
+}
+
+void LineConnection::AwaitPeerClose(uint32_t maxMs) {
+  const plat::DWORD start = plat::tickCount();
+  while (transport_ && state_ == kConnected) {
+    Flush();
+    int32_t error = 0;
+    const int n = transport_->Receive(ioBuffer_, kBufferSize, &error);
+    if (n == 0 || (n < 0 && error != kWouldBlock)) return;
+    if (n > 0) continue;
+    if (plat::tickCount() - start >= maxMs) return;
+    plat::sleepMilliseconds(2);
+  }
 }
 
 void LineConnection::Receive() {

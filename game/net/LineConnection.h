@@ -42,6 +42,11 @@ class LineConnection : public LineTransportSink {
   virtual bool ReadLine(char* buffer, int size);
   // Raises the pending socket error, if any, and clears it.
   virtual void TakeError();
+  // After a QUIT, before the connection goes: waits (at most `maxMs`) for
+  // the server to end the link, dropping what it sends meanwhile. A server
+  // that reads the QUIT together with our close may take the close first
+  // and drop the QUIT; and closing with unread bytes resets the link.
+  void AwaitPeerClose(uint32_t maxMs);
   // Assembles the next line from the receive queue; true when complete.
   virtual bool GetLine(const char** line);
   // Copies the line (cut to size - 1) and answers a PING. True.

@@ -80,6 +80,8 @@ void ZEVexpandMgr::Run() {
   // Also after a stop: what is pending was checked whole, as a file
   // installed before the stop is.
   CommitPending();
+  // Done means the downloads are gone too.
+  spentDownloads_.Finish();
   SignalDone();
 }
 
@@ -109,7 +111,7 @@ void ZEVexpandMgr::Install(Item& item) {
     result = PrepareExpandedFile(item.temporaryPath, GetShellFolder(), entry.Name(), manifest, prepared,
                                  [] { return ZEVworkerThread::CurrentThreadShouldRun(); }, entry.Size());
   }
-  (void)plat::deleteFile(item.temporaryPath);
+  spentDownloads_.Delete(item.temporaryPath);
   if (result == 0) {
     pending_.push_back({std::move(prepared), entry});
   } else {

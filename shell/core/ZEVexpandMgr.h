@@ -2,7 +2,8 @@
 // ZEVexpandMgr: installs every file the download manager has fetched, on a
 // thread of its own fed through a queue while the downloads of the same list
 // still run: expanded into place below the shell folder (FileInstaller.h),
-// its time stamp recorded in dates.ini, the temporary download deleted, and
+// its time stamp recorded in dates.ini, the temporary download deleted (on a
+// helper thread, all of them before the loop reports it is done), and
 // those waiting for the file released.
 //
 // Installs are finished in batches: each file is expanded and checked at
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BackgroundDeletes.h"
 #include "core/DownloadErrorRecord.h"
 #include "core/FileInstaller.h"
 #include "core/FileListEntry.h"
@@ -86,6 +88,7 @@ class ZEVexpandMgr : public ZEVworkerThread {
   std::vector<DownloadErrorRecord> errors_;
   std::vector<Pending> pending_;  // the expansion thread's own
   plat::HANDLE work_ = nullptr;  // auto-reset: something was queued
+  BackgroundDeletes spentDownloads_;  // the downloads whose files are expanded
 };
 
 }  // namespace shell

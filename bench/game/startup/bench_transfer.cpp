@@ -2,7 +2,9 @@
 // (the request queue, the file layer, "ZIP " bodies inflated on the way)
 // against libcurl in process with one reused easy handle (its connection
 // kept alive) writing the same file with fwrite, and for the framed body
-// libcurl feeding zlib's raw inflate. Both sides must write the same bytes.
+// libcurl feeding zlib's raw inflate, whose output is checked against the
+// frame's Adler-32 (zlib's adler32) as ours is. Both sides must write the
+// same bytes.
 // Prints ours / libcurl (lower is better for the project).
 
 #include <benchmark/benchmark.h>
@@ -12,6 +14,7 @@
 #include "BenchMedians.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -104,26 +107,37 @@ void transferDownload(benchmark::State& state, const char* remote) {
 struct CurlSink {
   FILE* file = nullptr;
   bool framed = false;
-  size_t header = 0;  // bytes of the 16-byte frame header still to skip
+  unsigned char header[16] = {};
+  size_t headerLeft = 0;  // bytes of the 16-byte frame header still to come
   z_stream z{};
+  uLong adler = adler32(0, nullptr, 0);
   std::vector<unsigned char> room = std::vector<unsigned char>(1 << 17);
+  bool ended = false;
   bool broken = false;
+
+  uLong expectedAdler() const {
+    const unsigned char* word = header + 12;
+    return (uLong{word[0]} << 24) | (uLong{word[1]} << 16) | (uLong{word[2]} << 8) | word[3];
+  }
 };
 
 size_t curlWrite(char* data, size_t, size_t n, void* user) {
   auto* sink = static_cast<CurlSink*>(user);
   if (!sink->framed) return fwrite(data, 1, n, sink->file);
-  size_t skip = n < sink->header ? n : sink->header;
-  sink->header -= skip;
+  size_t skip = n < sink->headerLeft ? n : sink->headerLeft;
+  std::memcpy(sink->header + 16 - sink->headerLeft, data, skip);
+  sink->headerLeft -= skip;
   sink->z.next_in = reinterpret_cast<Bytef*>(data + skip);
   sink->z.avail_in = static_cast<uInt>(n - skip);
-  while (sink->z.avail_in > 0 && !sink->broken) {
+  while (sink->z.avail_in > 0 && !sink->broken && !sink->ended) {
     sink->z.next_out = sink->room.data();
     sink->z.avail_out = static_cast<uInt>(sink->room.size());
     int rc = inflate(&sink->z, Z_NO_FLUSH);
     if (rc != Z_OK && rc != Z_STREAM_END) sink->broken = true;
-    fwrite(sink->room.data(), 1, sink->room.size() - sink->z.avail_out, sink->file);
-    if (rc == Z_STREAM_END) break;
+    const size_t produced = sink->room.size() - sink->z.avail_out;
+    sink->adler = adler32(sink->adler, sink->room.data(), static_cast<uInt>(produced));
+    fwrite(sink->room.data(), 1, produced, sink->file);
+    if (rc == Z_STREAM_END) sink->ended = true;
   }
   return n;
 }
@@ -140,7 +154,7 @@ void curlDownload(benchmark::State& state, const char* remote, bool framed) {
     CurlSink sink;
     sink.file = std::fopen(target.c_str(), "wb");
     sink.framed = framed;
-    sink.header = framed ? 16 : 0;
+    sink.headerLeft = framed ? 16 : 0;
     if (framed) inflateInit2(&sink.z, -15);
     curl_easy_setopt(f.curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(f.curl, CURLOPT_WRITEFUNCTION, curlWrite);
@@ -149,6 +163,7 @@ void curlDownload(benchmark::State& state, const char* remote, bool framed) {
     if (framed) inflateEnd(&sink.z);
     std::fclose(sink.file);
     if (rc != CURLE_OK || sink.broken) state.SkipWithError("libcurl failed");
+    if (framed && (!sink.ended || sink.adler != sink.expectedAdler())) state.SkipWithError("bad check value");
   }
   if (!sameAsData(target)) state.SkipWithError("the file differs from the data");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
@@ -171,5 +186,6 @@ int main(int argc, char** argv) {
   return zevbench::runWithRatios(argc, argv,
                                  {{"transfer plain / libcurl", "BM_TransferPlain", "BM_CurlPlain", kGoal, 1, "libcurl"},
                                   {"transfer framed / libcurl + zlib", "BM_TransferFramed", "BM_CurlFramed", kGoal, 1,
-                                   "libcurl + zlib"}});
+                                   "libcurl + zlib"}},
+                                 true);  // interleaved: a load that comes and goes slows both sides alike
 }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <span>
 #include <vector>
 
 #include "files/case_lookup.h"
@@ -63,9 +64,18 @@ std::string toNativePath(std::string_view systemPath) {
   if (resolved) {
     result = exact;
   } else {
-    result = base;
+    // The longest leading part that exists exactly as given is taken as it
+    // is (a lookup would find those very names first): only what follows it
+    // is looked up folder by folder.
+    size_t known = parts.empty() ? 0 : parts.size() - 1;
+    for (; known > 0; --known) {
+      result = base;
+      for (size_t i = 0; i < known; ++i) appendComponent(result, parts[i]);
+      if (lstat(result.c_str(), &st) == 0) break;
+    }
+    if (known == 0) result = base;
     bool missing = false;
-    for (const std::string_view part : parts) {
+    for (const std::string_view part : std::span(parts).subspan(known)) {
       if (!missing && part != "..") {
         const std::string folder = result.empty() ? std::string(".") : result;
         const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -115,7 +115,7 @@ DWORD copyList(const std::vector<std::string>& names, char* buffer, DWORD size) 
 
 const ProfileEntry* lookup(const ProfileDocument& document, std::string_view section, std::string_view key) {
   const ProfileSection* found = document.findSection(section);
-  return found ? ProfileDocument::findEntry(*found, key) : nullptr;
+  return found ? document.findEntry(*found, key) : nullptr;
 }
 
 bool hasLineBreakOrNul(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos; }
@@ -152,13 +152,13 @@ DWORD getPrivateProfileString(const char* section, const char* key, const char* 
     std::vector<std::string> names;
     if (const ProfileSection* found = document->findSection(section)) {
       for (const ProfileEntry& entry : found->entries) {
-        if (ProfileDocument::findEntry(*found, entry.key) == &entry) names.emplace_back(entry.key);
+        if (document->findEntry(*found, document->keyOf(entry)) == &entry) names.emplace_back(document->keyOf(entry));
       }
     }
     return copyList(names, buffer, size);
   }
   const ProfileEntry* entry = lookup(*document, section, key);
-  return copyText(entry ? std::string_view(entry->value) : defaultText(defaultValue), buffer, size);
+  return copyText(entry ? document->valueOf(*entry) : defaultText(defaultValue), buffer, size);
 }
 
 UINT getPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName) {
@@ -167,7 +167,7 @@ UINT getPrivateProfileInt(const char* section, const char* key, int defaultValue
   if (!document) return static_cast<UINT>(defaultValue);
   const ProfileEntry* entry = lookup(*document, section, key);
   if (!entry) return static_cast<UINT>(defaultValue);
-  const std::string_view text = entry->value;
+  const std::string_view text = document->valueOf(*entry);
   size_t at = 0;
   while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
   bool negative = false;
@@ -197,6 +197,11 @@ BOOL applyProfileEdits(const char* section, const std::vector<ProfileEdit>& edit
   const std::string path = profilePath(fileName);
   if (path.empty()) return 0;
   std::lock_guard guard(writeLock());
+  // The cached copy is about to be replaced: it goes before the file is read
+  // again, and each edit's document goes once its new text is made, so a
+  // large file is held at most twice (the text as read is not kept beside
+  // them: a change is seen edit by edit).
+  ProfileCache::instance().forget(path);
   std::string current;
   const FileError readError = readWholeFile(path, current, ProfileDocument::kMaxFileSize);
   if (readError == EFBIG) {
@@ -205,13 +210,9 @@ BOOL applyProfileEdits(const char* section, const std::vector<ProfileEdit>& edit
   }
   if (readError != 0 && readError != ENOENT) return 0;
   const bool existed = readError == 0;
-  // The cached copy is about to be replaced: it goes first, and the document
-  // read here goes once the new text is made, so a large file is never held
-  // three times over while it is rewritten.
-  ProfileCache::instance().forget(path);
-  const std::string original = std::move(current);
-  std::string updated = original;
+  std::string updated = std::move(current);
   bool onlyDeletes = true;
+  bool changed = false;
   for (const ProfileEdit& edit : edits) {
     const ProfileDocument document(std::move(updated));
     if (!edit.key) {
@@ -222,8 +223,9 @@ BOOL applyProfileEdits(const char* section, const std::vector<ProfileEdit>& edit
       updated = document.withValue(section, edit.key, edit.value);
       onlyDeletes = false;
     }
+    changed = changed || updated != document.text();
   }
-  if (existed && updated == original) return 1;
+  if (existed && !changed) return 1;
   if (!existed && onlyDeletes) return 1;  // nothing to delete in a missing file
   if (writeWholeFileAtomically(path, updated) != 0) return 0;
   ProfileCache::instance().store(path, std::make_shared<const ProfileDocument>(std::move(updated)));
@@ -253,7 +255,8 @@ DWORD getPrivateProfileSection(const char* section, char* buffer, DWORD size, co
   const auto document = section ? loadProfile(fileName) : nullptr;
   if (document) {
     if (const ProfileSection* found = document->findSection(section)) {
-      for (const ProfileEntry& entry : found->entries) pairs.push_back(std::string(entry.key) + "=" + std::string(entry.value));
+      for (const ProfileEntry& entry : found->entries)
+        pairs.push_back(std::string(document->keyOf(entry)) + "=" + std::string(document->valueOf(entry)));
     }
   }
   return copyList(pairs, buffer, size);
@@ -269,7 +272,7 @@ std::string readProfileString(std::string_view section, std::string_view key, st
   const auto document = loadProfile(file.c_str());
   if (!document) return std::string(defaultValue);
   const ProfileEntry* entry = lookup(*document, section, key);
-  return entry ? std::string(entry->value) : std::string(defaultValue);
+  return entry ? std::string(document->valueOf(*entry)) : std::string(defaultValue);
 }
 
 void flushProfileCache() {

@@ -85,8 +85,12 @@ void ProfileDocument::parse() {
     if (equals == std::string_view::npos) continue;
     const std::string_view key = trimmed(content.substr(0, equals));
     if (key.empty()) continue;
+    const std::string_view value = withoutQuotes(trimmed(content.substr(equals + 1)));
     current->lastEntryLine = index;
-    current->entries.push_back(ProfileEntry{key, withoutQuotes(trimmed(content.substr(equals + 1))), index});
+    current->entries.push_back(ProfileEntry{static_cast<uint32_t>(key.data() - text_.data()),
+                                            static_cast<uint32_t>(value.data() - text_.data()),
+                                            static_cast<uint32_t>(index), static_cast<uint16_t>(key.size()),
+                                            static_cast<uint16_t>(value.size())});
   }
   if (current) current->endLine = lineBegins_.size();
   for (ProfileSection& section : sections_) {
@@ -94,8 +98,8 @@ void ProfileDocument::parse() {
     section.byKey.resize(section.entries.size());
     for (uint32_t i = 0; i < section.byKey.size(); ++i) section.byKey[i] = i;
     const std::vector<ProfileEntry>& entries = section.entries;
-    std::stable_sort(section.byKey.begin(), section.byKey.end(), [&entries](uint32_t a, uint32_t b) {
-      return compareKeys(entries[a].key, entries[b].key) < 0;
+    std::stable_sort(section.byKey.begin(), section.byKey.end(), [this, &entries](uint32_t a, uint32_t b) {
+      return compareKeys(keyOf(entries[a]), keyOf(entries[b])) < 0;
     });
   }
 }
@@ -109,13 +113,13 @@ const ProfileSection* ProfileDocument::findSection(std::string_view name) const 
   return found == firstSection_.end() ? nullptr : &sections_[found->second];
 }
 
-const ProfileEntry* ProfileDocument::findEntry(const ProfileSection& section, std::string_view key) {
+const ProfileEntry* ProfileDocument::findEntry(const ProfileSection& section, std::string_view key) const {
   const std::string_view wanted = trimmed(key);
   const auto found = std::lower_bound(section.byKey.begin(), section.byKey.end(), wanted,
-                                      [&section](uint32_t index, std::string_view k) {
-                                        return compareKeys(section.entries[index].key, k) < 0;
+                                      [this, &section](uint32_t index, std::string_view k) {
+                                        return compareKeys(keyOf(section.entries[index]), k) < 0;
                                       });
-  if (found == section.byKey.end() || compareKeys(section.entries[*found].key, wanted) != 0) return nullptr;
+  if (found == section.byKey.end() || compareKeys(keyOf(section.entries[*found]), wanted) != 0) return nullptr;
   return &section.entries[*found];
 }
 

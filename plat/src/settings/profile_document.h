@@ -4,10 +4,10 @@
 // between threads.
 //
 // A document is kept small beside its text (a settings file may be many
-// megabytes): an entry's key and value are views into the document's own
+// megabytes): an entry's key and value are places in the document's own
 // text, a line is remembered by where it begins, and a section finds its keys
-// through their indexes sorted by key. So a document is neither copied nor
-// moved (the views would be left behind); it is made where it stays.
+// through their indexes sorted by key. A document is made where it stays
+// (views handed out point into its text).
 
 #include <cstdint>
 #include <string>
@@ -17,10 +17,15 @@
 
 namespace plat {
 
+// Where an entry's key and value lie in the document's text (read them
+// through ProfileDocument::keyOf and valueOf): offsets rather than views, so
+// that an entry takes 16 bytes, not 40, beside a line of text.
 struct ProfileEntry {
-  std::string_view key;    // trimmed, as written (a view into the document's text)
-  std::string_view value;  // trimmed, one pair of quotes removed (likewise)
-  size_t line = 0;
+  uint32_t keyBegin = 0;    // the key trimmed, as written
+  uint32_t valueBegin = 0;  // the value trimmed, one pair of quotes removed
+  uint32_t line = 0;
+  uint16_t keyLength = 0;
+  uint16_t valueLength = 0;
 };
 
 struct ProfileSection {
@@ -37,6 +42,8 @@ class ProfileDocument {
  public:
   static constexpr size_t kMaxLineLength = 32 * 1024;
   static constexpr size_t kMaxFileSize = 16u << 20;
+  // An entry's offsets and lengths fit its fields.
+  static_assert(kMaxLineLength <= UINT16_MAX && kMaxFileSize <= UINT32_MAX);
 
   // Parses text; text over kMaxFileSize gives a document without sections
   // that refuses edits.
@@ -50,8 +57,12 @@ class ProfileDocument {
 
   // The first section of that name (case ignored), or null.
   const ProfileSection* findSection(std::string_view name) const;
-  // The first entry of that key (case ignored) in section, or null.
-  static const ProfileEntry* findEntry(const ProfileSection& section, std::string_view key);
+  // The first entry of that key (case ignored) in one of this document's sections, or null.
+  const ProfileEntry* findEntry(const ProfileSection& section, std::string_view key) const;
+  std::string_view keyOf(const ProfileEntry& entry) const { return {text_.data() + entry.keyBegin, entry.keyLength}; }
+  std::string_view valueOf(const ProfileEntry& entry) const {
+    return {text_.data() + entry.valueBegin, entry.valueLength};
+  }
 
   // The file's new text after setting, deleting a key or deleting a section.
   // Unchanged text when there is nothing to delete.

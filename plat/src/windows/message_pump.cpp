@@ -90,7 +90,7 @@ bool takeAvailable(WindowSystem& system, MessageQueue& queue, const Filter& filt
       }
     }
   }
-  if (filter.code(WM_TIMER)) {
+  if (filter.code(WM_TIMER) && !queue.timers.empty()) {
     const DWORD now = tickCount();
     for (auto& timer : queue.timers) {
       if (detail::tickReached(now, timer.due) && filter.window(timer.hwnd)) {
@@ -105,7 +105,7 @@ bool takeAvailable(WindowSystem& system, MessageQueue& queue, const Filter& filt
 
 // Lock held. Milliseconds until the next matching timer is due (or `limit`).
 DWORD msUntilNextTimer(MessageQueue& queue, const Filter& filter, DWORD limit) {
-  if (!filter.code(WM_TIMER)) return limit;
+  if (!filter.code(WM_TIMER) || queue.timers.empty()) return limit;
   const DWORD now = tickCount();
   DWORD best = limit;
   for (auto& timer : queue.timers) {
@@ -139,7 +139,9 @@ bool pump(Mode mode, MSG* out, const Filter& filter, bool remove, DWORD timeoutM
   // because one of them was ready: their notices are made here, by the owner.
   bool collectDue = true;
   for (;;) {
-    queue->lastPumpTick = tickCount();
+    // Only compared with the hung-thread threshold of seconds: the coarse
+    // clock, a fraction of the cost of a precise read on every pass, will do.
+    queue->lastPumpTick = coarseTickCount();
     if (collectDue) {
       collectDue = false;
       if (std::shared_ptr<detail::QueueWaitSource> source = queue->waitSource; source && source->active()) {

@@ -27,7 +27,7 @@ struct DepthGuard {
 };
 
 bool looksHung(const MessageQueue& target) {
-  return !target.waiting && static_cast<int32_t>(tickCount() - target.lastPumpTick) > static_cast<int32_t>(kHungThresholdMs);
+  return !target.waiting && static_cast<int32_t>(coarseTickCount() - target.lastPumpTick) > static_cast<int32_t>(kHungThresholdMs);
 }
 
 void abandon(WindowSystem& system, const std::shared_ptr<SentMessage>& sent, const std::shared_ptr<MessageQueue>& target) {
@@ -67,7 +67,7 @@ bool send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const std::func
   // While waiting here (not in user code) the thread counts as responsive.
   auto leave = [&](bool answered) {
     self->waiting = false;
-    self->lastPumpTick = tickCount();
+    self->lastPumpTick = coarseTickCount();
     return answered;
   };
   self->waiting = true;
@@ -89,7 +89,7 @@ bool send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const std::func
         handleSentMessage(other);
         lock.lock();
         self->waiting = true;
-        self->lastPumpTick = tickCount();
+        self->lastPumpTick = coarseTickCount();
         continue;
       }
       if (limited && Clock::now() >= deadline) {
@@ -139,7 +139,7 @@ void handleSentMessage(const std::shared_ptr<SentMessage>& sent) {
       sent->state = SentMessage::State::done;
       sent->result = result;
     }
-    currentQueue()->lastPumpTick = tickCount();
+    currentQueue()->lastPumpTick = coarseTickCount();
     if (sent->sender) sent->sender->notify();
   }
   if (error) std::rethrow_exception(error);

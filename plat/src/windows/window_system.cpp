@@ -9,7 +9,7 @@
 namespace plat::detail {
 
 // Queues are made on their owner thread, so the parker is the owner's.
-MessageQueue::MessageQueue(ThreadId owner) : thread(owner), lastPumpTick(tickCount()), parker_(Parker::current()) {}
+MessageQueue::MessageQueue(ThreadId owner) : thread(owner), lastPumpTick(coarseTickCount()), parker_(Parker::current()) {}
 
 MessageQueue::~MessageQueue() {
   if (event_) closeHandle(event_);

@@ -81,7 +81,7 @@ class MessageQueue {
   bool ended = false;
   bool wakeRequested = false;
   bool waiting = false;    // blocked in a pump wait or a send
-  DWORD lastPumpTick = 0;  // last time the thread looked at its queue
+  DWORD lastPumpTick = 0;  // last time the thread looked at its queue (coarse clock)
   DWORD lastMessageTime = 0;
 
  private:

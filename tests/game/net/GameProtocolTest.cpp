@@ -144,6 +144,15 @@ TEST_F(ProtocolFixture, BotCommandsInTheGameBecomeMessagesWithTheirParameters) {
       {"current_state start_game 1 1 x 0 0", "zbot", false, 0},
       {"player_found a", "zbot", false, 0},
       {"list_sync_request", "zbot", false, 0},
+      // Command words are read without regard to case, and only whole.
+      {"START_GAME 18000 0 2", "zbot", false, ET_StartGame},
+      {"Start_List answer 2", "zbot", false, ET_StartList},
+      {"end_LIST answer", "zbot", false, ET_EndList},
+      {"List_Item answer 1 ip6 \"tea\"", "zbot", false, ET_ListItem},
+      {"start_gam 18000 0 2", "zbot", false, 0},
+      {"start_gamex 18000 0 2", "zbot", false, 0},
+      {"start_faceoff_voting_roundx 20000 10000 1 XY", "zbot", false, 0},
+      {"start_faceoff_voting_rounds_and_more_words_of_it 1", "zbot", false, 0},
   };
   for (const Case& c : cases) {
     bool accepted = master->ParseCommand(c.text, c.sender, c.isPublic, out);

@@ -2,6 +2,7 @@
 // quit, requeueing across servers, and the errors that end the connection.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -167,6 +168,44 @@ TEST_F(IrcClientTest, StopFromAChannelPartsQuitsAndStops) {
   EXPECT_EQ(client->GetState(), IrcClient::kStopped);
   ASSERT_EQ(Step(), 0);
   EXPECT_TRUE(parent.Has(ET_Stopped));
+}
+
+// A client given up in a channel (the game rebuilding after a lost room)
+// quits, and its end of the link goes only once the server has ended it:
+// a server that reads the QUIT and the close together may take the close
+// and drop the QUIT, and the others would see it drop.
+TEST_F(IrcClientTest, AClientGivenUpInAChannelClosesOnlyAfterTheServerEndsTheLink) {
+  Start();
+  Register("127.0.0.1", 6667);
+  Post(EventArgs::MakeIrcJoin("127.0.0.1", 6667, "room"));
+  ASSERT_EQ(Step(), 0);
+  JoinSeen("room");
+  Socket()->TakeLines();
+  // A line the client has not read yet is waiting when it is given up.
+  Socket()->incoming = ":bob!u@h PRIVMSG #room :hi\r\n";
+  ScriptedTransport::closedAfterThePeer = false;
+  delete client;
+  client = nullptr;
+  EXPECT_TRUE(ScriptedTransport::closedAfterThePeer);
+}
+
+// A server that never ends the link holds the client a second at most.
+TEST_F(IrcClientTest, AServerThatNeverEndsTheLinkHoldsAGivenUpClientASecondAtMost) {
+  Start();
+  Register("127.0.0.1", 6667);
+  Post(EventArgs::MakeIrcJoin("127.0.0.1", 6667, "room"));
+  ASSERT_EQ(Step(), 0);
+  JoinSeen("room");
+  Socket()->TakeLines();
+  Socket()->sendLimit = 0;  // nothing the client sends gets out, so no QUIT arrives
+  ScriptedTransport::closedAfterThePeer = true;
+  const auto start = std::chrono::steady_clock::now();
+  delete client;
+  client = nullptr;
+  const auto waited =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_FALSE(ScriptedTransport::closedAfterThePeer);
+  EXPECT_LT(waited, 1500);
 }
 
 TEST_F(IrcClientTest, ErrorRepliesRaiseIrcLostInAnyState) {

@@ -44,6 +44,12 @@ class ScriptedTransport : public LineTransport {
     return length;
   }
   int Receive(char* data, int length, int32_t* error) override {
+    ++receives;
+    // A server ends the link once it has read a QUIT.
+    if (incoming.empty() && sent.size() >= 5 && sent.compare(sent.size() - 5, 5, "QUIT\n") == 0) {
+      peerClosed = true;
+      return 0;
+    }
     if (incoming.empty()) {
       *error = kWouldBlock;
       return -1;
@@ -53,7 +59,11 @@ class ScriptedTransport : public LineTransport {
     incoming.erase(0, static_cast<size_t>(n));
     return n;
   }
-  void Close() override { open = false; }
+  void Close() override {
+    open = false;
+    closedAfterThePeer = peerClosed;
+    receivesBeforeClose = receives;
+  }
 
   void Connected() { sink_->OnSocketEvent(1, LINE_EVENT_CONNECT, 0); }
   // Queues server bytes and delivers the readable notice.
@@ -82,6 +92,12 @@ class ScriptedTransport : public LineTransport {
   uint16_t openedPort = 0;
   int opens = 0;
   bool open = false;
+  int receives = 0;
+  bool peerClosed = false;
+  // Of the last transport closed (it goes with its connection): whether the
+  // server had ended the link first.
+  static inline bool closedAfterThePeer = false;
+  static inline int receivesBeforeClose = 0;
   LineTransportSink* sink_ = nullptr;
 };
 

@@ -42,6 +42,10 @@ TEST_F(PathTranslation, ResolvesExistingComponentsWithoutRegardToCase) {
       // New files and folders keep the case given, below the part that exists.
       {"ZANTOR/srf/NewFile.Txt", "Zantor/Srf/NewFile.Txt"},
       {"zantor/NewDir/Sub/x.TXT", "Zantor/NewDir/Sub/x.TXT"},
+      // A leading part given exactly, the rest in another case or new.
+      {"Zantor/srf/MAIN.SRF", "Zantor/Srf/Main.SRF"},
+      {"Zantor/Srf/NewDir/x.TXT", "Zantor/Srf/NewDir/x.TXT"},
+      {"Zantor/Srf/../fonts/zant____.TTF", "Zantor/Srf/../Fonts/Zant____.ttf"},
       // Repeated separators and "." collapse, a trailing separator stays.
       {"zantor//srf/./main.srf", "Zantor/Srf/Main.SRF"},
       {"zantor/srf/", "Zantor/Srf/"},
