@@ -245,7 +245,8 @@ def tile_face(width, height, letter, faces):
     draw.rounded_rectangle((0, 0, width - 1, height - 1), radius=radius, fill=IVORY_SHADE + (255,),
                            outline=GOLD_DARK + (255,), width=2)
     draw.rounded_rectangle((2, 2, width - 3, height - 6), radius=max(2, radius - 2), fill=IVORY + (255,))
-    font = faces.get("display", int(height * 0.62))
+    # As tall as the tile allows, and no wider than its face (a W is the widest).
+    font = faces.get("display", min(int(height * 0.62), int(width * 0.8)))
     draw.text((width / 2, (height - 4) / 2), letter, font=font, fill=INK + (255,), anchor="mm")
     return image
 
@@ -255,7 +256,7 @@ def tile(picture, run, i, width, height, faces):
     the tile at rest."""
     face = tile_face(width, height, run["arg"], faces)
     t = (i + 1) / run["count"]
-    offset = int(-height * (1 - t) ** 2)
+    offset = int(-height * (1 - t) ** 3)
     image, _ = canvas(width, height)
     image.paste(face, (0, offset), face)
     return image

@@ -231,28 +231,40 @@ def acronym_reads_as(state, wanted):
     on the light tiles, left to right."""
     image = state.image
     pixels = image.load()
-    # The tiles' row: the band of lines most covered by their ivory, as tall
-    # as a tile.
-    counts = [sum(1 for x in range(image.width) if pixels[x, y] == TILE_FACE) for y in range(image.height)]
+    # The tiles' row: the band of lines most covered by their ivory in runs
+    # as wide as a tile's face (a panel's wide ivory line is no tile), as
+    # tall as a tile.
+    def tile_ivory(y):
+        covered = run = 0
+        for x in range(image.width + 1):
+            if x < image.width and pixels[x, y] == TILE_FACE:
+                run += 1
+                continue
+            covered += run if 12 <= run <= 64 else 0
+            run = 0
+        return covered
+
+    counts = [tile_ivory(y) for y in range(image.height)]
     best = max(range(image.height), key=lambda y: counts[y])
     if counts[best] < 20:
         return ["%s: no letter tiles are to be seen" % state.name]
-    top = bottom = best
-    while top > 0 and counts[top - 1] >= counts[best] // 3:
-        top -= 1
-    while bottom < image.height - 1 and counts[bottom + 1] >= counts[best] // 3:
-        bottom += 1
-    # Each tile: a run of ivory along the band's upper lines, above its letter.
-    line = top + 2
+    # Each tile: a run of ivory along that line; the face's height is read
+    # down its left margin, beside the letter.
     spans, start = [], None
     for x in range(image.width + 1):
-        face = x < image.width and pixels[x, line] == TILE_FACE
+        face = x < image.width and pixels[x, best] == TILE_FACE
         if face and start is None:
             start = x
         elif not face and start is not None:
-            if x - start >= 12:
+            if 12 <= x - start <= 64:
                 spans.append((start, x))
             start = None
+    margin = spans[0][0] + 1 if spans else 0
+    top = bottom = best
+    while top > 0 and pixels[margin, top - 1] == TILE_FACE:
+        top -= 1
+    while bottom < image.height - 1 and pixels[margin, bottom + 1] == TILE_FACE:
+        bottom += 1
     box = (spans[0][0], top, spans[-1][1], bottom + 1) if spans else (0, top, 0, bottom + 1)
     sheet = Image.new("RGB", (sum(b - a + 8 for a, b in spans) + 8, bottom + 1 - top), (255, 255, 255))
     x = 8
@@ -647,3 +659,29 @@ def lone_captions(state, beside=80, below=40):
             if not any(o is not t and names(t, o) for o in state.texts):
                 faults.append("%s: the caption %r stands alone, with no field beside or beneath it" % (state.name, t))
     return faults
+
+
+# Where the composition screen hangs the acronym's tiles (centred on its x)
+# and the most letters an acronym has; two letters of most pairs stand 5
+# pixels apart, the others closer.
+ACRONYM_CENTRE_X = 314
+ACRONYM_MOST_LETTERS = 7
+LETTER_GAP = 5
+BOARD_PICTURE = 11000
+BOARD_LAYER_LEFT = (1024 - 640) // 2  # the board's layer spans 1024 x 768 around the game area
+
+
+def tiles_over_the_board(art):
+    """(b) The longest acronym's tiles, laid out as the composition screen
+    lays them (each tile's width and the gaps between), end before the score
+    board's column in the 640 x 480 layout (its first background frame)."""
+    tiles = [(p["id"], r["rect"][2] - r["rect"][0]) for p in art.pictures() for r in p["runs"] if r["look"] == "tile"]
+    widths = [w for _, w in tiles]
+    board = next(p for p in art.pictures() if p["id"] == BOARD_PICTURE)
+    board_left = next(r for r in board["runs"] if r["first"] == 1)["rect"][0] - BOARD_LAYER_LEFT
+    total = ACRONYM_MOST_LETTERS * max(widths) + (ACRONYM_MOST_LETTERS - 1) * LETTER_GAP
+    right = ACRONYM_CENTRE_X - total // 2 + total
+    if right <= board_left:
+        return []
+    return ["picture %d: %d tiles %d wide end at x %d, over the score board from x %d" %
+            (tiles[0][0], ACRONYM_MOST_LETTERS, max(widths), right, board_left)]

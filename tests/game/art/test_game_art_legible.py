@@ -41,6 +41,7 @@ class DrawnArt(unittest.TestCase):
             legible.digits_in_frames,  # (d) no frame reads as a number
             legible.flat_pictures,  # (e) content beyond a fill; button states apart
             legible.marks_over_fields,  # (b) no star over a text it stands beside
+            legible.tiles_over_the_board,  # (b) seven letters stay clear of the score board
         ]
         for check in checks:
             with self.subTest(check=check.__name__):
@@ -88,6 +89,8 @@ picture 700 colour 223355 edge 8899DD
 run 1 1 0 0 300 40                           # a row and the star beside it, over its text
 text 25 10 4 290 36
 run 3 1 270 8 294 32 colour FFCC33 look mark
+picture 11000 colour 224433 edge 88CC99
+run 1 1 634 226 828 406 colour 0A0A20         # the score board, where picture 100's seven tiles reach
 """
 
 
@@ -121,6 +124,7 @@ class BrokenTable(unittest.TestCase):
             (legible.flat_pictures, 500, "two button states look the same"),
             (legible.flat_pictures, 600, "is flat"),
             (legible.marks_over_fields, 700, "lies over style"),
+            (legible.tiles_over_the_board, 100, "over the score board"),
         ]
         for check, picture, figure in cases:
             with self.subTest(check=check.__name__, picture=picture):
