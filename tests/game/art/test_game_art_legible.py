@@ -268,36 +268,30 @@ class GoldenStates(unittest.TestCase):
     def test_no_drawn_text_is_cut_short(self):
         self.each(legible.cut_texts)
 
-    def test_the_art_writes_its_labels(self):
+    def each_listed(self, listed, check):
+        """`check` over the states that the rows of `listed` (where, then
+        the check's arguments) name."""
         faults = []
         for state in self.states:
-            faults += [f for where, picture, frames, word in ART_LABELS if is_state(state.name, where)
-                       for f in legible.art_labels_read(state, self.art, picture, frames, word)]
+            for where, *arguments in listed:
+                if is_state(state.name, where):
+                    faults += check(state, *arguments)
         self.assertEqual(faults, [], faults_text(faults))
+
+    def test_the_art_writes_its_labels(self):
+        self.each_listed(ART_LABELS, lambda state, *row: legible.art_labels_read(state, self.art, *row))
 
     def test_every_button_shows_its_label(self):
-        faults = []
-        for state in self.states:
-            faults += [f for where, picture, frames in LABELLED_BUTTONS if is_state(state.name, where)
-                       for f in legible.unlabelled_buttons(state, self.art, picture, frames)]
-        self.assertEqual(faults, [], faults_text(faults))
+        self.each_listed(LABELLED_BUTTONS, lambda state, *row: legible.unlabelled_buttons(state, self.art, *row))
 
     def test_no_widget_is_covered_by_other_art(self):
-        faults = []
-        for state in self.states:
-            faults += [f for where, picture, frames, look in UNCOVERED if is_state(state.name, where)
-                       for f in legible.covered_art(state, self.art, picture, frames, look)]
-        self.assertEqual(faults, [], faults_text(faults))
+        self.each_listed(UNCOVERED, lambda state, *row: legible.covered_art(state, self.art, *row))
 
     def test_no_caption_stands_without_what_it_names(self):
         self.each(legible.lone_captions)
 
     def test_labels_of_one_kind_are_drawn_alike(self):
-        faults = []
-        for state in self.states:
-            faults += [f for where, labels in LIKE_LABELS if is_state(state.name, where)
-                       for f in legible.unlike_styles(state, labels)]
-        self.assertEqual(faults, [], faults_text(faults))
+        self.each_listed(LIKE_LABELS, legible.unlike_styles)
 
     def test_acronyms_and_titles_read_as_the_bot_sent_them(self):
         faults = []
