@@ -13,6 +13,11 @@
 
 namespace bot {
 
+namespace {
+// The category screen offers four buttons, one a category.
+constexpr int kOfferedCategories = 4;
+}  // namespace
+
 std::string Quoted(const std::string& text) {
   std::string out = text;
   std::replace(out.begin(), out.end(), '"', '\'');
@@ -511,11 +516,11 @@ void RoomBot::buildGame() {
                           tellPlayers("start_categories " + std::to_string(options_.pace.categoryMs) + " " +
                                       std::to_string(options_.pace.categoryMs / 2) + " " + std::to_string(r) + " " +
                                       roundWinner_);
-                          offeredCategories_ = DrawCategories(random_, 3);
+                          offeredCategories_ = DrawCategories(random_, kOfferedCategories);
                           // Nobody choosing keeps the first one offered.
                           category_ = offeredCategories_[0];
-                          tellPlayers("start_list category 3");
-                          for (int i = 0; i < 3; ++i)
+                          tellPlayers("start_list category " + std::to_string(offeredCategories_.size()));
+                          for (size_t i = 0; i < offeredCategories_.size(); ++i)
                             tellPlayers("list_item category " + std::to_string(i) + " " +
                                         Quoted(offeredCategories_[i]));
                           tellPlayers("end_list category");

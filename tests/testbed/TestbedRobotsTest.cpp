@@ -147,6 +147,18 @@ TEST_F(TestbedRobots, APersonAlonePlaysAGameWhoseAnswersCompeteGetVotesAndScore)
   }
   EXPECT_GT(score, 0);
 
+  // Between rounds the bot offers four categories, one for each of the
+  // category screen's buttons.
+  int categoryLists = 0;
+  for (const std::string& c : person.Commands()) {
+    std::vector<std::string> w = CommandWords(c);
+    if (w.size() >= 3 && w[0] == "start_list" && w[1] == "category") {
+      ++categoryLists;
+      EXPECT_EQ(w[2], "4") << c;
+    }
+  }
+  EXPECT_GT(categoryLists, 0) << "the game offered categories between its rounds";
+
   // Every robot answer in the transcript fits its round's acronym.
   int robotAnswers = 0;
   for (const LoggedAnswer& a : loggedAnswers(log)) {

@@ -143,14 +143,18 @@ def plate(picture, run, i, width, height, faces):
 
 
 def entry(picture, run, i, width, height, faces):
-    """A text entry: a dark well with a light rim below, as if cut in."""
+    """A text entry: a dark well with a light rim below, as if cut in. The
+    entry's text is the lowest field; fields above it are its caption, on
+    the ground around the well."""
     image, draw = canvas(width, height)
     base = colours.rgb(run["colour"])
     fill = colours.fit_fill(colours.with_lightness(base, 0.08), text_colours(run) or [(255, 255, 204)]) or (8, 8, 8)
-    radius = radius_for(width, height, 6)
-    draw.rounded_rectangle((0, 0, width - 1, height - 1), radius=radius, fill=fill + (255,),
+    top = max([f["rect"][1] for f in run["fields"]] or [0])
+    top = max(0, top - 4) if len(run["fields"]) > 1 else 0
+    radius = radius_for(width, height - top, 6)
+    draw.rounded_rectangle((0, top, width - 1, height - 1), radius=radius, fill=fill + (255,),
                            outline=colours.mix(fill, GOLD, 0.6) + (255,), width=2)
-    draw.line([(radius, 2), (width - radius, 2)], fill=colours.shade(fill, -0.5) + (255,))
+    draw.line([(radius, top + 2), (width - radius, top + 2)], fill=colours.shade(fill, -0.5) + (255,))
     return image
 
 
@@ -241,7 +245,8 @@ def tile_face(width, height, letter, faces):
     draw.rounded_rectangle((0, 0, width - 1, height - 1), radius=radius, fill=IVORY_SHADE + (255,),
                            outline=GOLD_DARK + (255,), width=2)
     draw.rounded_rectangle((2, 2, width - 3, height - 6), radius=max(2, radius - 2), fill=IVORY + (255,))
-    font = faces.get("display", int(height * 0.62))
+    # As tall as the tile allows, and no wider than its face (a W is the widest).
+    font = faces.get("display", min(int(height * 0.62), int(width * 0.8)))
     draw.text((width / 2, (height - 4) / 2), letter, font=font, fill=INK + (255,), anchor="mm")
     return image
 
@@ -251,7 +256,7 @@ def tile(picture, run, i, width, height, faces):
     the tile at rest."""
     face = tile_face(width, height, run["arg"], faces)
     t = (i + 1) / run["count"]
-    offset = int(-height * (1 - t) ** 2)
+    offset = int(-height * (1 - t) ** 3)
     image, _ = canvas(width, height)
     image.paste(face, (0, offset), face)
     return image
@@ -427,6 +432,30 @@ def card(picture, run, i, width, height, faces):
     return image
 
 
+def caption(picture, run, i, width, height, faces):
+    """A button's label written by the art (the look's argument), over its
+    state art: light ivory with a dark edge, read on the off and the on look."""
+    image, draw = canvas(width, height)
+    text = run["arg"]
+    size = max(10, int(height * 0.45))
+    font = faces.get("display", size)
+    while size > 10 and draw.textlength(text, font=font) > width - 8:
+        size -= 1
+        font = faces.get("display", size)
+    # A button's label frame comes down (height + 4) / 9 pixels while the
+    # button is up: written that much higher, it stands in the middle.
+    draw.text((width / 2, height / 2 - (height + 4) // 9), text, font=font, fill=IVORY + (255,), anchor="mm",
+              stroke_width=1, stroke_fill=INK + (255,))
+    return image
+
+
+def rim_only(picture, run, i, width, height, faces):
+    """A gold rim round what lies inside (drawn above it, so it is clear)."""
+    image, draw = canvas(width, height)
+    rim(draw, (0, 0, width - 1, height - 1), radius_for(width, height, 8), GOLD, 2)
+    return image
+
+
 def ring(picture, run, i, width, height, faces):
     """The countdown's ring around its number."""
     image, draw = canvas(width, height)
@@ -465,6 +494,8 @@ LOOKS = {
     "mark": mark,
     "card": card,
     "ring": ring,
+    "caption": caption,
+    "rim": rim_only,
     "none": lambda picture, run, i, w, h, faces: canvas(w, h)[0],
 }
 

@@ -231,28 +231,40 @@ def acronym_reads_as(state, wanted):
     on the light tiles, left to right."""
     image = state.image
     pixels = image.load()
-    # The tiles' row: the band of lines most covered by their ivory, as tall
-    # as a tile.
-    counts = [sum(1 for x in range(image.width) if pixels[x, y] == TILE_FACE) for y in range(image.height)]
+    # The tiles' row: the band of lines most covered by their ivory in runs
+    # as wide as a tile's face (a panel's wide ivory line is no tile), as
+    # tall as a tile.
+    def tile_ivory(y):
+        covered = run = 0
+        for x in range(image.width + 1):
+            if x < image.width and pixels[x, y] == TILE_FACE:
+                run += 1
+                continue
+            covered += run if 12 <= run <= 64 else 0
+            run = 0
+        return covered
+
+    counts = [tile_ivory(y) for y in range(image.height)]
     best = max(range(image.height), key=lambda y: counts[y])
     if counts[best] < 20:
         return ["%s: no letter tiles are to be seen" % state.name]
-    top = bottom = best
-    while top > 0 and counts[top - 1] >= counts[best] // 3:
-        top -= 1
-    while bottom < image.height - 1 and counts[bottom + 1] >= counts[best] // 3:
-        bottom += 1
-    # Each tile: a run of ivory along the band's upper lines, above its letter.
-    line = top + 2
+    # Each tile: a run of ivory along that line; the face's height is read
+    # down its left margin, beside the letter.
     spans, start = [], None
     for x in range(image.width + 1):
-        face = x < image.width and pixels[x, line] == TILE_FACE
+        face = x < image.width and pixels[x, best] == TILE_FACE
         if face and start is None:
             start = x
         elif not face and start is not None:
-            if x - start >= 12:
+            if 12 <= x - start <= 64:
                 spans.append((start, x))
             start = None
+    margin = spans[0][0] + 1 if spans else 0
+    top = bottom = best
+    while top > 0 and pixels[margin, top - 1] == TILE_FACE:
+        top -= 1
+    while bottom < image.height - 1 and pixels[margin, bottom + 1] == TILE_FACE:
+        bottom += 1
     box = (spans[0][0], top, spans[-1][1], bottom + 1) if spans else (0, top, 0, bottom + 1)
     sheet = Image.new("RGB", (sum(b - a + 8 for a, b in spans) + 8, bottom + 1 - top), (255, 255, 255))
     x = 8
@@ -428,3 +440,248 @@ def flat_pictures(art):
                     if a.tobytes() == b.tobytes():
                         faults.append("picture %d: two %s states look the same" % (picture["id"], key[0]))
     return faults
+
+
+# Art over the texts and art that is missing -----------------------------------
+
+def crossing_lines(state, min_share=0.7, min_contrast=2.0):
+    """(b) No line of art crosses a drawn text: a row of pixels between the
+    letters' top and foot that is, but for the letters, mostly one colour
+    that is not the ground and stands out from it (a panel's rim drawn
+    across the text)."""
+    faults = []
+    for t in state.texts:
+        if not state.visible(t):
+            continue
+        l, top, r, b = (max(0, t.box[0]), max(0, t.box[1]), min(state.image.width, t.box[2]),
+                        min(state.image.height, t.box[3]))
+        if r - l < 8 or b - top < 4:
+            continue
+        ground = ground_of(state.image, t.box, t.colour)
+        if ground is None:
+            continue
+        pixels = state.image.load()
+        # Only the lines the letters stand on: the box is as tall as the
+        # face's line, which may reach over a panel's rim above or below.
+        inked = [y for y in range(top, b) if any(distance(pixels[x, y], t.colour) < 40 for x in range(l, r))]
+        if len(inked) < 3:
+            continue
+        for y in range(inked[0] + 1, inked[-1]):
+            counts = {}
+            for x in range(l, r):
+                c = pixels[x, y]
+                if distance(c, t.colour) >= 64:  # the letters' own pixels do not count
+                    counts[c] = counts.get(c, 0) + 1
+            if not counts:
+                continue
+            colour, n = max(counts.items(), key=lambda kv: kv[1])
+            if (n >= min_share * sum(counts.values()) and n >= (r - l) // 2 and distance(colour, ground) >= 24
+                    and contrast(colour, ground) >= min_contrast):
+                faults.append("%s: %r is crossed by a line of %02X%02X%02X at y %d" % ((state.name, t) + colour + (y,)))
+                break
+    return faults
+
+
+# Texts of the game that end in dots by themselves; any other drawn text that
+# does was cut short to fit its field.
+DOTTED = ("Find My Friends...", "Choose a Room...", "Please Stand By...", "Loading game rooms...", "Searching...")
+
+
+def cut_texts(state):
+    """(b) No text is cut short to fit its field (drawn ending in "...")."""
+    return ["%s: %r is cut short to fit its field" % (state.name, t) for t in state.texts
+            if state.visible(t) and t.text.endswith("...") and t.text not in DOTTED]
+
+
+def game_area_origin(state):
+    """Where the 640 x 480 game area (the pictures' coordinates) stands in the
+    state's window: in its middle."""
+    return (state.image.width - 640) // 2, (state.image.height - 480) // 2
+
+
+def frame_rect(art, picture_id, frame):
+    picture = next(p for p in art.pictures() if p["id"] == picture_id)
+    run = next(r for r in picture["runs"] if r["first"] <= frame < r["first"] + r["count"])
+    return picture, run, tuple(run["rect"])
+
+
+def unlabelled_buttons(state, art, picture_id, frames):
+    """(e) Every one of the buttons (their base frames) carries a drawn text."""
+    ox, oy = game_area_origin(state)
+    faults = []
+    for frame in frames:
+        _, _, (l, t, r, b) = frame_rect(art, picture_id, frame)
+        box = (l + ox, t + oy, r + ox, b + oy)
+        inside = [x for x in state.texts if state.visible(x) and x.box[0] >= box[0] - 2 and x.box[2] <= box[2] + 2
+                  and x.box[1] >= box[1] - 2 and x.box[3] <= box[3] + 2]
+        if not inside:
+            faults.append("%s: the button of picture %d frame %d at %s shows no label" %
+                          (state.name, picture_id, frame, box))
+    return faults
+
+
+def covered_art(state, art, picture_id, frames, state_frame, least=0.9):
+    """(e) A widget's state art is seen where it stands: at each base frame,
+    at least `least` of the state frame's drawn pixels are in the state."""
+    ox, oy = game_area_origin(state)
+    picture, _, _ = frame_rect(art, picture_id, state_frame)
+    look = art.frame(picture, state_frame)
+    faults = []
+    for frame in frames:
+        _, _, (l, t, _, _) = frame_rect(art, picture_id, frame)
+        seen = drawn = 0
+        for y in range(look.height):
+            for x in range(look.width):
+                c = look.getpixel((x, y))
+                if not c[3]:
+                    continue
+                drawn += 1
+                seen += distance(state.image.getpixel((l + ox + x, t + oy + y)), c[:3]) < 24
+        if drawn and seen < least * drawn:
+            faults.append("%s: picture %d frame %d's look (frame %d) is covered, %d%% of it seen" %
+                          (state.name, picture_id, frame, state_frame, 100 * seen // drawn))
+    return faults
+
+
+def marks_over_fields(art):
+    """(b) No mark (a star drawn beside a row) lies over a text field of
+    another frame of its picture: the screens show them together."""
+    faults = []
+    for picture in art.pictures():
+        fields = []
+        for run in picture["runs"]:
+            l, t = run["rect"][:2]
+            for f in run["fields"]:
+                fl, ft, fr, fb = f["rect"]
+                fields.append((run["first"], f["style"], (l + fl, t + ft, l + fr, t + fb)))
+        for run in (r for r in picture["runs"] if r["look"] == "mark"):
+            a = run["rect"]
+            for first, style, b in fields:
+                w = min(a[2], b[2]) - max(a[0], b[0])
+                h = min(a[3], b[3]) - max(a[1], b[1])
+                if w > 0 and h > 0:
+                    faults.append("picture %d frame %d: the mark lies over style %d of frame %d by %d x %d" %
+                                  (picture["id"], run["first"], style, first, w, h))
+    return faults
+
+
+def under_a_panel(state, art, picture_id, frame):
+    """The state without the texts that a panel up over the screen (a
+    picture's frame) hides: what is under it is not seen, by design. A text
+    across its edge is hidden in part; one inside it with not a pixel of its
+    colour is wholly under it. The panel's own texts stay."""
+    ox, oy = game_area_origin(state)
+    _, _, (l, t, r, b) = frame_rect(art, picture_id, frame)
+    l, t, r, b = l + ox, t + oy, r + ox, b + oy
+
+    def hidden(x):
+        inside = x.box[0] >= l and x.box[1] >= t and x.box[2] <= r and x.box[3] <= b
+        apart = x.box[2] <= l or x.box[0] >= r or x.box[3] <= t or x.box[1] >= b
+        return not apart and (not inside or ink_count(state.image, x.box, x.colour) < 4)
+
+    return State(state.name, state.image, [x for x in state.texts if not hidden(x)])
+
+
+ART_LABEL_INK = (255, 255, 204)  # the art's ivory letters in the built-in palette
+
+
+def art_labels_read(state, art, picture_id, frames, word):
+    """(a) The buttons whose art writes their label (base frames of a
+    picture) read `word`, each where it stands, in the ink of its ivory
+    letters (on the off and the on look alike)."""
+    ox, oy = game_area_origin(state)
+    faults = []
+    for frame in frames:
+        _, _, (l, t, r, b) = frame_rect(art, picture_id, frame)
+        crop = state.image.crop((l + ox - 2, t + oy - 2, r + ox + 2, b + oy + 6))
+        read = ocr(ink_only(crop, ART_LABEL_INK, near=40), 7, scale=4)
+        if word.lower() not in words(read):
+            faults.append("%s: the button of picture %d frame %d reads %r, not %r" %
+                          (state.name, picture_id, frame, read, word))
+    return faults
+
+
+# Like labels ------------------------------------------------------------------
+
+def stroke_width(image, box, ink, near=64):
+    """How wide the letters' strokes are: the mean length of the runs of ink
+    along the box's lines (a bold face's are longer than a plain one's)."""
+    l, t, r, b = box
+    pixels = image.load()
+    runs = total = 0
+    for y in range(max(0, t), min(image.height, b)):
+        run = 0
+        for x in range(max(0, l), min(image.width, r) + 1):
+            if x < min(image.width, r) and distance(pixels[x, y], ink) < near:
+                run += 1
+            elif run:
+                runs, total, run = runs + 1, total + run, 0
+    return total / runs if runs else 0.0
+
+
+def unlike_styles(state, labels, most_apart=1.35):
+    """(b) Labels of one kind (a group of radio buttons, the heads of a
+    list's columns, a row of push buttons) are drawn alike: in one colour,
+    on lines of one height and in strokes of one weight."""
+    drawn = [t for t in state.texts if state.visible(t) and t.text in labels]
+    if len(drawn) < 2:
+        return []
+    faults = []
+    colours = sorted(set(t.colour for t in drawn))
+    if len(colours) > 1:
+        faults.append("%s: %s are drawn in %d colours: %s" %
+                      (state.name, drawn, len(colours), ", ".join("%02X%02X%02X" % c for c in colours)))
+    heights = sorted(set(t.box[3] - t.box[1] for t in drawn))
+    if heights[-1] - heights[0] > 1:
+        faults.append("%s: %s stand on lines %d to %d pixels high" % (state.name, drawn, heights[0], heights[-1]))
+    strokes = [(stroke_width(state.image, t.box, t.colour), t) for t in drawn]
+    thin, thick = min(strokes, key=lambda s: s[0]), max(strokes, key=lambda s: s[0])
+    if thin[0] and thick[0] / thin[0] > most_apart:
+        faults.append("%s: %r's strokes are %.1f pixels wide, %r's %.1f" %
+                      (state.name, thick[1], thick[0], thin[1], thin[0]))
+    return faults
+
+
+def lone_captions(state, beside=80, below=40):
+    """(b) A caption (a text ending in ":") stands with what it names: another
+    field (a text, or an entry's caret) on its line to its right or just
+    beneath it."""
+    def names(caption, other):
+        l, t, r, b = caption.box
+        ol, ot, orr, ob = other.box
+        on_line = ot < b and ob > t and l < ol <= r + beside
+        under = ol < r and orr > l and b <= ot <= b + below
+        return on_line or under
+
+    faults = []
+    for t in state.texts:
+        if state.visible(t) and t.text.rstrip().endswith(":"):
+            if not any(o is not t and names(t, o) for o in state.texts):
+                faults.append("%s: the caption %r stands alone, with no field beside or beneath it" % (state.name, t))
+    return faults
+
+
+# Where the composition screen hangs the acronym's tiles (centred on its x)
+# and the most letters an acronym has; two letters of most pairs stand 5
+# pixels apart, the others closer.
+ACRONYM_CENTRE_X = 314
+ACRONYM_MOST_LETTERS = 7
+LETTER_GAP = 5
+BOARD_PICTURE = 11000
+BOARD_LAYER_LEFT = (1024 - 640) // 2  # the board's layer spans 1024 x 768 around the game area
+
+
+def tiles_over_the_board(art):
+    """(b) The longest acronym's tiles, laid out as the composition screen
+    lays them (each tile's width and the gaps between), end before the score
+    board's column in the 640 x 480 layout (its first background frame)."""
+    tiles = [(p["id"], r["rect"][2] - r["rect"][0]) for p in art.pictures() for r in p["runs"] if r["look"] == "tile"]
+    widths = [w for _, w in tiles]
+    board = next(p for p in art.pictures() if p["id"] == BOARD_PICTURE)
+    board_left = next(r for r in board["runs"] if r["first"] == 1)["rect"][0] - BOARD_LAYER_LEFT
+    total = ACRONYM_MOST_LETTERS * max(widths) + (ACRONYM_MOST_LETTERS - 1) * LETTER_GAP
+    right = ACRONYM_CENTRE_X - total // 2 + total
+    if right <= board_left:
+        return []
+    return ["picture %d: %d tiles %d wide end at x %d, over the score board from x %d" %
+            (tiles[0][0], ACRONYM_MOST_LETTERS, max(widths), right, board_left)]

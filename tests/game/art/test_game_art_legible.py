@@ -4,7 +4,7 @@ DrawnArt reads the art the build drew from resources/gamedata/GameData.table;
 BrokenTable draws a small table with one fault of each kind and sees every
 check catch its fault; GoldenStates reads every state of the whole game
 (tests/game/client/golden: the image and the texts drawn in it) in the
-640 x 480 layout and the 800 x 600 one.
+640 x 480 layout and the larger ones.
 """
 import glob
 import os
@@ -40,6 +40,8 @@ class DrawnArt(unittest.TestCase):
             legible.low_contrast_fields,  # (c) each field stands out from its frame
             legible.digits_in_frames,  # (d) no frame reads as a number
             legible.flat_pictures,  # (e) content beyond a fill; button states apart
+            legible.marks_over_fields,  # (b) no star over a text it stands beside
+            legible.tiles_over_the_board,  # (b) seven letters stay clear of the score board
         ]
         for check in checks:
             with self.subTest(check=check.__name__):
@@ -83,6 +85,12 @@ run 1 1 0 0 120 40 look button-off FFFFFF    # the same art for off and on
 run 3 1 0 0 120 40 look button-off FFFFFF
 picture 600 colour 223355 edge 8899DD
 run 1 1 0 0 120 40 look none                 # nothing drawn at all
+picture 700 colour 223355 edge 8899DD
+run 1 1 0 0 300 40                           # a row and the star beside it, over its text
+text 25 10 4 290 36
+run 3 1 270 8 294 32 colour FFCC33 look mark
+picture 11000 colour 224433 edge 88CC99
+run 1 1 634 226 828 406 colour 0A0A20         # the score board, where picture 100's seven tiles reach
 """
 
 
@@ -115,6 +123,8 @@ class BrokenTable(unittest.TestCase):
             (legible.digits_in_frames, 400, "reads"),
             (legible.flat_pictures, 500, "two button states look the same"),
             (legible.flat_pictures, 600, "is flat"),
+            (legible.marks_over_fields, 700, "lies over style"),
+            (legible.tiles_over_the_board, 100, "over the score board"),
         ]
         for check, picture, figure in cases:
             with self.subTest(check=check.__name__, picture=picture):
@@ -152,7 +162,12 @@ READINGS = [
 
 # Faults the checks find that the art cannot mend, each with its cause; a
 # known fault that no longer shows fails too, so the list stays true.
-KNOWN = []
+ROW_STYLES = "the voting rows' text styles are set apart from the art and are taller than the rows drawn for them"
+KNOWN = [
+    ("voting", "crossed by a line of 666699", ROW_STYLES),  # a row's name over its rim
+    ("results", "crossed by a line of 666699", ROW_STYLES),
+    ("results", "crossed by a line of CC9999", ROW_STYLES),  # a row's vote count over its box's rim
+]
 
 
 # The golden files' prefixes of one state in each layout.
@@ -167,10 +182,50 @@ def known(fault):
     return any(is_state(fault.split(":")[0], s) and text in fault for s, text, _ in KNOWN)
 
 
+# Buttons whose art writes their label: picture, base frames, the label.
+ART_LABELS = [
+    ("faceoff-voting", 3000, (222, 224), "Vote"),  # a vote button beside each answer
+]
+
+# Buttons that must each show a label: picture, base frames.
+LABELLED_BUTTONS = [
+    ("category", 26000, (9, 11, 13, 15)),  # one category on each of the four
+]
+
+# Widgets whose state art must be seen where they stand: picture, base
+# frames, the state frame they show.
+UNCOVERED = [
+    ("control-panel", 1000, (11, 13, 15), 31),  # the three check boxes, ticked
+]
+
+# Labels of one kind in a state, drawn alike.
+LIKE_LABELS = [
+    ("chooser", ("Keep It Clean", "Choose a Room for Me", "Let Me Choose a Room", "Find My Friends")),  # radios
+    ("room-list", ("Room Name", "Number of Players", "Current High Score", "Mode", "Language Filter")),  # heads
+    ("room-list", ("\xab Back", "Continue \xbb")),  # the small push buttons
+    ("control-panel", ("Host Voice", "Music", "Sound Effects")),  # the check boxes' captions
+    ("control-panel", ("New Room", "Resume", "Problem Player", "Exit")),
+    ("category", ("General", "Sports", "Movies", "Food")),
+]
+
+
+# Panels up over the whole screen in a state: picture, frame. The texts
+# they cover are not seen, by design.
+PANELS_OVER = [
+    ("control-panel", 1000, 1),
+]
+
+
 class GoldenStates(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.states = golden_states()
+        cls.art = legible.Art(ART)
+        cls.states = []
+        for state in golden_states():
+            for where, picture, frame in PANELS_OVER:
+                if is_state(state.name, where):
+                    state = legible.under_a_panel(state, cls.art, picture, frame)
+            cls.states.append(state)
 
     def test_there_are_states_in_every_layout(self):
         names = [s.name for s in self.states]
@@ -189,6 +244,7 @@ class GoldenStates(unittest.TestCase):
         faults = []
         for state in self.states:
             faults += legible.overlapping_texts(state) + legible.low_contrast_texts(state)
+            faults += legible.crossing_lines(state)
         for where, text, why in KNOWN:
             with self.subTest(state=where):
                 self.assertTrue(any(is_state(f.split(":")[0], where) and text in f
@@ -205,6 +261,37 @@ class GoldenStates(unittest.TestCase):
 
     def test_no_state_reads_digits_with_its_texts_blanked(self):
         self.each(legible.digits_without_texts)
+
+    def test_no_line_of_art_crosses_a_drawn_text(self):
+        self.each(legible.crossing_lines)
+
+    def test_no_drawn_text_is_cut_short(self):
+        self.each(legible.cut_texts)
+
+    def each_listed(self, listed, check):
+        """`check` over the states that the rows of `listed` (where, then
+        the check's arguments) name."""
+        faults = []
+        for state in self.states:
+            for where, *arguments in listed:
+                if is_state(state.name, where):
+                    faults += check(state, *arguments)
+        self.assertEqual(faults, [], faults_text(faults))
+
+    def test_the_art_writes_its_labels(self):
+        self.each_listed(ART_LABELS, lambda state, *row: legible.art_labels_read(state, self.art, *row))
+
+    def test_every_button_shows_its_label(self):
+        self.each_listed(LABELLED_BUTTONS, lambda state, *row: legible.unlabelled_buttons(state, self.art, *row))
+
+    def test_no_widget_is_covered_by_other_art(self):
+        self.each_listed(UNCOVERED, lambda state, *row: legible.covered_art(state, self.art, *row))
+
+    def test_no_caption_stands_without_what_it_names(self):
+        self.each(legible.lone_captions)
+
+    def test_labels_of_one_kind_are_drawn_alike(self):
+        self.each_listed(LIKE_LABELS, legible.unlike_styles)
 
     def test_acronyms_and_titles_read_as_the_bot_sent_them(self):
         faults = []

@@ -5,8 +5,8 @@
 // the voting round voted in, its results with the scores, the categories,
 // and the face-off the player plays in: the pause, the announcement, the
 // player's rules, a face-off round answered, its voting with a click on a
-// vote button, and the final results with the face-off's summary. The
-// states are compared with their golden images
+// vote button, the final results with the face-off's summary, and the
+// control panel over them. The states are compared with their golden images
 // (tests/game/client/golden/game-*.png) and the bot's transcript is checked.
 #include <gtest/gtest.h>
 
@@ -23,12 +23,15 @@
 #include "game/screens/faceoff/FaceOffSummaryScreen.h"
 #include "game/screens/faceoff/FaceOffWaitScreen.h"
 #include "game/screens/presentation/PictureLayer.h"
+#include "game/screens/room/ChatBox.h"
+#include "game/screens/room/ControlPanel.h"
 #include "game/screens/room/GameRoomScreen.h"
 #include "game/screens/rounds/CategoryScreen.h"
 #include "game/screens/rounds/CompositionScreen.h"
 #include "game/screens/rounds/CountdownScreen.h"
 #include "game/screens/rounds/VotingRound.h"
 #include "game/screens/rounds/VotingUI.h"
+#include "game/screens/widgets/ButtonControl.h"
 #include "plat/keys.h"
 
 namespace {
@@ -138,10 +141,11 @@ TEST_P(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
   ExpectState("game-results", [] { return true; }, 180);
 
   game.Bot("start_categories 15000 7500 2 " + own);
-  game.Bot("start_list category 3");
+  game.Bot("start_list category 4");
   game.Bot("list_item category 0 \"General\"");
   game.Bot("list_item category 1 \"Sports\"");
   game.Bot("list_item category 2 \"Movies\"");
+  game.Bot("list_item category 3 \"Food\"");
   game.Bot("end_list category");
   ExpectState("game-category", [&] { return Showing<CategoryScreen>(); }, 90);
 
@@ -238,6 +242,14 @@ TEST_P(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
   EXPECT_EQ(Text(262), "Silly old socks");
   EXPECT_EQ(Screen<FaceOffSummaryScreen>()->GetWinnerSide(), FaceOffSummaryScreen::kFirstPlayer);
   EXPECT_EQ(game.Raised(), 0);
+
+  // The chat box's Controls button brings the control panel up over the
+  // final results. The chat box's layer spans a 1024 x 768 area centred on
+  // the window.
+  const xRect controls = Room()->GetChatBox()->Controls()->GetHitRect();
+  game.Click((GetParam().width - 1024) / 2 + (controls.left + controls.right) / 2,
+             (GetParam().height - 768) / 2 + (controls.top + controls.bottom) / 2);
+  ExpectState("game-control-panel", [] { return IsControlPanelShown(); }, 60);
 
   // What the game told the bot, in order: the lobby's logon, the room
   // taken (the lobby left first), its logon, the start of play, the

@@ -164,12 +164,12 @@ TEST_F(Tiles, LetterFramesAndPairGapsAreThoseOfTheGamesTable) {
 }
 
 TEST_F(Tiles, LettersAreCentredWithTheirPairGaps) {
-  // Tiles are 48 wide at (0, 0): "LTA" spans 48 - 11 + 48 - 5 + 48 = 128.
+  // Tiles are 32 wide at (0, 0): "LTA" spans 32 - 11 + 32 - 5 + 32 = 80.
   display->SetAcronym("LTA");
-  const int left = 314 - 128 / 2;
+  const int left = 314 - 80 / 2;
   EXPECT_EQ(display->GetPosition(0).x, left);
-  EXPECT_EQ(display->GetPosition(1).x, left + 48 - 11);
-  EXPECT_EQ(display->GetPosition(2).x, left + 48 - 11 + 48 - 5);
+  EXPECT_EQ(display->GetPosition(1).x, left + 32 - 11);
+  EXPECT_EQ(display->GetPosition(2).x, left + 32 - 11 + 32 - 5);
   EXPECT_EQ(display->GetPosition(0).y, 136);
 }
 
@@ -182,7 +182,7 @@ TEST_F(Tiles, AnAcronymBeyondTheSevenSlotsShowsItsFirstSevenAndGapsForOtherChara
   display->SetAcronym("A-1Z");
   EXPECT_EQ(display->GetEntryFrame(1), AcronymDisplay::kNoFrame);
   EXPECT_EQ(display->GetEntryFrame(2), AcronymDisplay::kNoFrame);
-  EXPECT_EQ(display->GetPosition(3).x - display->GetPosition(0).x, 3 * (48 + 5)) << "gaps keep a letter's place";
+  EXPECT_EQ(display->GetPosition(3).x - display->GetPosition(0).x, 3 * (32 + 5)) << "gaps keep a letter's place";
   // Shown and hidden, only the real letters come and go.
   parent->SendEventCode(display.get(), ET_Start);
   ASSERT_TRUE(UntilEvent(ET_Started, 400));

@@ -176,7 +176,7 @@ TEST(TestbedRobotsRealWindow, APersonsAnswerCompetesWithTheRobotsOnTheVotingScre
   ASSERT_TRUE(pump(
       [&] {
         const std::string path = shot("options");
-        return reads(path, 205, 180, 250, 34, "let choose room") && reads(path, 500, 428, 90, 26, "continue");
+        return reads(path, 205, 180, 250, 34, "let choose room") && reads(path, 476, 424, 128, 34, "continue");
       },
       30000))
       << "the options";

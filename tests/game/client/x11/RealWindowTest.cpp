@@ -180,7 +180,7 @@ TEST(RealWindow, APlayerClicksIntoARoomAnswersARoundAndSeesItsResults) {
   // The options, once the lobby's list is in: Continue is up.
   std::vector<uint32_t> before, after;
   ASSERT_TRUE(waitForScreen(x.display(), testbed.Folder() + "/chooser.png",
-                            [](const std::vector<uint32_t>& p) { return at(p, 481, 440) == kButtonFrame; }, &before))
+                            [](const std::vector<uint32_t>& p) { return at(p, 471, 440) == kButtonFrame; }, &before))
       << "the chooser's Continue";
   // The radio markers (frames 31 on, 33 off) sit at the left of their
   // buttons, read at their centres: Keep It Clean (296, 36, in the title
