@@ -31,3 +31,13 @@ function(zev_add_test name)
   # overlaps the rest of the suite instead of ending it.
   set_tests_properties(${name}.whole PROPERTIES LABELS "${T_LABELS};whole" TIMEOUT ${T_WHOLE_TIMEOUT} COST 1000)
 endfunction()
+
+# zev_add_portable_test(PROGRAM FILTER): the cases of PROGRAM that FILTER
+# picks, run once more with ZEV_PORTABLE_CODE=1 as the test PROGRAM.portable
+# (label portable). The paths chosen by the processor's optional instruction
+# sets are all a machine that has them would test otherwise; this holds the
+# portable paths most processors take to the same expectations and goldens.
+function(zev_add_portable_test program filter)
+  add_test(NAME ${program}.portable COMMAND ${program} --gtest_brief=1 --gtest_filter=${filter})
+  set_tests_properties(${program}.portable PROPERTIES LABELS portable ENVIRONMENT ZEV_PORTABLE_CODE=1 TIMEOUT 300)
+endfunction()

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "plat/processor.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -14,7 +16,7 @@ namespace {
 // Asked while the library starts: the processor model is read first.
 const bool kByteMasks = [] {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2");
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2") && plat::processorExtensionsAllowed();
 }();
 
 // The bytes of step i..i+63 inside the row.

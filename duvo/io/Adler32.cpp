@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "plat/processor.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -45,7 +47,7 @@ std::atomic<bool> useInstructions{true};
 
 #if defined(__x86_64__)
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+const bool kHasAvx2 = __builtin_cpu_supports("avx2") && plat::processorExtensionsAllowed();
 
 // 32-byte steps taken between two reductions. Over k steps a lane of the sum
 // of running sums grows to at most 8 * 255 * k^2 / 2 (below 2^31 for k up to

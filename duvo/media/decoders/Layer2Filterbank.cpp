@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "plat/processor.h"
+
 // The synthesis runs 4 or 8 output samples side by side. Each lane does the
 // same multiplies and adds in the same order as a one-sample-at-a-time loop
 // (and no fused multiply-adds: the library builds this file with
@@ -112,7 +114,7 @@ bool Layer2SelectSynthesisLanes(int lanes) {
     return true;
   }
 #ifdef LAYER2_HAS_AVX_PATH
-  if (lanes == 8 && __builtin_cpu_supports("avx")) {
+  if (lanes == 8 && __builtin_cpu_supports("avx") && plat::processorExtensionsAllowed()) {
     synthesiser = synthesiseEight;
     return true;
   }

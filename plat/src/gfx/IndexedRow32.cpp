@@ -1,6 +1,8 @@
 // See IndexedRow32.h.
 #include "gfx/IndexedRow32.h"
 
+#include "plat/processor.h"
+
 #if defined(__x86_64__)
 #include <cpuid.h>
 #include <immintrin.h>
@@ -36,6 +38,7 @@ void indexedRowTo32Portable(const uint8_t* s, uint32_t* d, int width, const uint
 namespace {
 
 bool hasBytePermutes() {
+  if (!plat::processorExtensionsAllowed()) return false;
   unsigned a, b, c, d;
   if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
   const bool avx512f = b & (1u << 16), avx512bw = b & (1u << 30), bmi2 = b & (1u << 8), vbmi = c & (1u << 1);

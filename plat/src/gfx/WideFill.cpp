@@ -1,6 +1,8 @@
 // See WideFill.h.
 #include "gfx/WideFill.h"
 
+#include "plat/processor.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -13,7 +15,7 @@ namespace {
 // Asked while the library starts: the processor model is read first.
 const bool kWideStores = [] {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f");
+  return __builtin_cpu_supports("avx512f") && plat::processorExtensionsAllowed();
 }();
 
 // From here on the processor's string stores win: they write whole cache
