@@ -31,7 +31,7 @@ std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed) {
 class Adler32Test : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    if (!Adler32UseProcessorInstructions(GetParam()) && GetParam()) GTEST_SKIP() << "no AVX2 on this processor";
+    if (!Adler32UseProcessorInstructions(GetParam()) && GetParam()) GTEST_SKIP() << "no AVX2 on this processor, or ZEV_PORTABLE_CODE=1";
   }
   void TearDown() override { Adler32UseProcessorInstructions(true); }
 };
