@@ -13,8 +13,7 @@ void Layer2BuildFilterbankTables();
 
 // Runs the synthesis `lanes` output samples at a time (4, or 8 where the
 // processor has AVX and plat::processorExtensionsAllowed()); false, and
-// nothing changed, when it cannot. Every
-// width gives the same samples.
+// nothing changed, when it cannot. Every width gives the same samples.
 bool Layer2SelectSynthesisLanes(int lanes);
 
 // Turns one block of 32 subband samples into 32 output samples, moving the
