@@ -100,6 +100,18 @@ void FaceOffRoundScreen::ArmStep(uint32_t ms, int32_t repeat) {
   step_->Set(0, ms, repeat);
 }
 
+// The room drops the screen's deferred events at each composition round,
+// which may start while this round's results still leave: dropping the
+// queue too would lose a cel end or the acronym's stop, and the screen and
+// the room behind it would wait for ever.
+void FaceOffRoundScreen::ResetDeferred() {
+  if (shown_) {
+    DropDeferred();
+    return;
+  }
+  GameScreen::ResetDeferred();
+}
+
 void FaceOffRoundScreen::Notice(const char* text) { PostChatNotice(this, GetParent(), *protocol_, text); }
 
 void FaceOffRoundScreen::Show() {

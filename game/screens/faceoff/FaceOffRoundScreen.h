@@ -55,6 +55,9 @@ class FaceOffRoundScreen : public GameScreen {
 
   int HandleEvent(Msg& event) override;
   int16_t GetActive() override { return shown_; }
+  // While up, only the game room's deferred events are dropped: the queue
+  // holds the notices the show and hide chains wait for.
+  void ResetDeferred() override;
 
   void Build();
   int16_t IsVotingOpen() const { return votingOpen_; }

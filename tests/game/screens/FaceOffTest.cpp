@@ -290,6 +290,24 @@ TEST_F(FaceOff, ScoresThatComeWhileTheRoundComesUpWaitForItsPlatesAndAnswers) {
   EXPECT_EQ(Text(178), "1");
 }
 
+TEST_F(FaceOff, ARoundStillLeavingWhenTheNextRoundStartsLeavesAndGivesWay) {
+  // The next composition round may start while this round's results still
+  // leave (a short scores phase): the room drops the screen's deferred
+  // events then. The notices its hide chain waits for (cel ends, the
+  // acronym's stop) are its own and must stay: they used to be dropped with
+  // the rest, the screen stood on its title, plates and scores for good,
+  // and the room, waiting for it, never showed the composition.
+  FaceOffRoundScreen* round = OpenVoting(2);
+  Results(1, 0, 3, 2);
+  ASSERT_TRUE(RunUntil(
+      [&] { return round->GetState() >= FaceOffRoundScreen::kTransferDone && round->GetEventQueueCount() > 0; }, 900))
+      << round->GetState();
+  round->ResetDeferred();
+  Bot("start_faceoff_comp_round 8000 4000 3 ABC");
+  ASSERT_TRUE(RunUntilRoomHears(ET_Stopped, round, 600)) << "state " << round->GetState();
+  EXPECT_TRUE(RunUntil([&] { return room->state == StandInRoom::kFaceOffComposition; }, 100));
+}
+
 TEST(FaceOffCount, StepsTowardItsValueWhateverItsSign) {
   struct Case {
     int32_t shown, value, next;
