@@ -29,6 +29,11 @@ class GameScreen : public EventHandler {
   bool IsShown() const { return shown_ != 0; }
   size_t GetDeferredCount() const { return deferred_.size(); }
 
+ protected:
+  // Drops the deferred events only; the queue keeps what the screen's own
+  // children told it.
+  void DropDeferred() { deferred_.clear(); }
+
  private:
   xDeque<Msg> deferred_;
   int16_t shown_ = 0;

@@ -100,6 +100,18 @@ void FaceOffRoundScreen::ArmStep(uint32_t ms, int32_t repeat) {
   step_->Set(0, ms, repeat);
 }
 
+// The room drops the screen's deferred events at each composition round,
+// which may start while this round's results still leave: dropping the
+// queue too would lose a cel end or the acronym's stop, and the screen and
+// the room behind it would wait for ever.
+void FaceOffRoundScreen::ResetDeferred() {
+  if (shown_) {
+    DropDeferred();
+    return;
+  }
+  GameScreen::ResetDeferred();
+}
+
 void FaceOffRoundScreen::Notice(const char* text) { PostChatNotice(this, GetParent(), *protocol_, text); }
 
 void FaceOffRoundScreen::Show() {
@@ -125,6 +137,7 @@ void FaceOffRoundScreen::BeginRound() {
   state_ = kShowing;
   nextRoundRequested_ = votingOpen_ = 0;
   scoresStarted_ = 0;
+  heldCounts_.clear();
   countSoundPlayed_ = transferSoundPlayed_ = 0;
   countStep_ = kCountStepMs;
   transferStep_ = kTransferStepMs;
@@ -181,6 +194,12 @@ void FaceOffRoundScreen::ShowStep(int16_t step) {
       SideStep(kRecord0Button, false);
       break;
     case kRecord0Button: {
+      // Scores in before the buttons were up: the voting is over, and a
+      // countdown started now would count the results' phase instead.
+      if (scoresStarted_) {
+        ShowStep(kCountdownUpStep);
+        break;
+      }
       SendEventCode(countdown_, ET_Start);
       const uint32_t t = protocol_->GetPhaseTimeLeft(true);
       countdown_->Start(t);
@@ -208,6 +227,11 @@ void FaceOffRoundScreen::ShowStep(int16_t step) {
       ShowCel(kAnswersCel, kAnswersFrame, kEntryHoldAtEnd);
       break;
     case kAnswersCel: {
+      // With the round's scores in, there is nothing to ask of the player.
+      if (scoresStarted_) {
+        ShowStep(kMessageCel);
+        break;
+      }
       static const char* const kMessages[] = {"No answers submitted", "Only one answer was submitted",
                                               "Choose your favorite"};
       layer_->SetText(kMessageField, kMessages[std::clamp(answersPresent_, 0, 2)]);
@@ -215,15 +239,21 @@ void FaceOffRoundScreen::ShowStep(int16_t step) {
       break;
     }
     case kMessageCel:
-      // Once the round's scores have come (or the screen is going) there
-      // is nothing left to vote on: the results are skipped to their end.
-      if (leaving_ || scoresStarted_) {
-        state_ = kVoting;
-        if (leaving_) SkipResults();
-        break;
-      }
-      if (answersPresent_ == 2) votingOpen_ = 1;
+      // Once the round's scores have come there is nothing left to vote
+      // on: its counts, held while the round came up, are counted now. A
+      // screen that is going skips the results to their end.
       state_ = kVoting;
+      if (leaving_) {
+        heldCounts_.clear();
+        SkipResults();
+      } else if (scoresStarted_) {
+        // The buttons came up after the scores had stopped them.
+        if (answersPresent_ == 2)
+          for (FaceOffSide& side : sides_) PostEventCode(side.button(), ET_Stop);
+        TakeHeldCounts();
+      } else if (answersPresent_ == 2) {
+        votingOpen_ = 1;
+      }
       break;
     default:
       break;
@@ -294,6 +324,12 @@ void FaceOffRoundScreen::OnEffectStarted() {
 
 void FaceOffRoundScreen::OnList(Msg& event) {
   const int32_t kind = EventArgs::IntArg(event);
+  // Counted now, the votes would cut the round's coming up short: its
+  // answers never placed, its name plates and answers never shown.
+  if (kind == LIST_VOTE_COUNT && state_ == kShowing) {
+    heldCounts_.push_back(event);
+    return;
+  }
   if (event.GetCode() == ET_EndList) {
     if (kind == LIST_ANSWER) {
       answersComplete_ = 1;
@@ -332,6 +368,12 @@ void FaceOffRoundScreen::OnList(Msg& event) {
     const int32_t total = EventArgs::ShortArg(event, 3);
     if (total != 0) side.total = total;
   }
+}
+
+void FaceOffRoundScreen::TakeHeldCounts() {
+  std::vector<Msg> held;
+  held.swap(heldCounts_);
+  for (Msg& event : held) OnList(event);
 }
 
 // ---- Voting ----

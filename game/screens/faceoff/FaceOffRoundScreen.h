@@ -16,8 +16,10 @@
 // bot through its protocol proxy (ET_Response kind 2). Game thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "duvo/core/GameScreen.h"
+#include "duvo/core/Msg.h"
 #include "game/screens/faceoff/FaceOffSide.h"
 #include "game/screens/sound/HostVoiceMuteSave.h"
 
@@ -53,6 +55,9 @@ class FaceOffRoundScreen : public GameScreen {
 
   int HandleEvent(Msg& event) override;
   int16_t GetActive() override { return shown_; }
+  // While up, only the game room's deferred events are dropped: the queue
+  // holds the notices the show and hide chains wait for.
+  void ResetDeferred() override;
 
   void Build();
   int16_t IsVotingOpen() const { return votingOpen_; }
@@ -95,6 +100,7 @@ class FaceOffRoundScreen : public GameScreen {
   void PlayEffectThen(int32_t effect, EffectPhase phase);
   void OnEffectStarted();
   void OnList(Msg& event);
+  void TakeHeldCounts();
   void OnVote(EventHandler* from, int32_t byUser);
   void OnUnvote(EventHandler* from);
   void OnTypedVote(const char* text);
@@ -134,6 +140,9 @@ class FaceOffRoundScreen : public GameScreen {
   int32_t roundNumber_ = 0, roundsShown_ = 0, answersPresent_ = 0;
   int16_t answersComplete_ = 0, acronymUp_ = 0, scoresComplete_ = 0;
   int16_t scoresStarted_ = 0;
+  // The round's vote counts when they come while the round is still coming
+  // up: taken once its answers and buttons are up.
+  std::vector<Msg> heldCounts_;
   uint32_t countStep_ = kCountStepMs, transferStep_ = kTransferStepMs, pauseAfterCount_ = kPauseAfterCountMs,
            pauseBeforeCountDown_ = kPauseBeforeCountDownMs, resultDelay_ = kResultDelayMs;
   uint32_t lastRoundPause_ = 0;

@@ -175,7 +175,7 @@ class GameClientLive : public ::testing::Test {
   // "Press spacebar to continue" and the control panel's checked boxes.
   static constexpr int kChooseForMe[2] = {195, 150};
   static constexpr int kLetMeChoose[2] = {195, 190};
-  static constexpr int kContinueFrame[2] = {481, 440};
+  static constexpr int kContinueFrame[2] = {471, 440};
   static constexpr int kListRow[2] = {320, 138};
   static constexpr int kSpacebarCard[2] = {140, 439};
   static constexpr uint32_t kMarkerOn = 0x993333, kMarkerOff = 0xFFFFCC, kButtonFrame = 0xDDDDDD;
@@ -204,7 +204,7 @@ TEST_F(GameClientLive, ChoosesARoomOnTheOtherServerPlaysAndQuitsQuietly) {
   SkipInstructions(testbed);
   EXPECT_TRUE(Until([&] { return testbed.RoomBotLog().find("game over") != std::string::npos; }, 40000));
   Key(27);  // Esc: the control panel, its boxes checked as the settings are
-  ASSERT_TRUE(UntilSeen({{385, 108, kPanelCheck}, {382, 155, kPanelCheck}, {385, 205, kPanelCheck}}))
+  ASSERT_TRUE(UntilSeen({{385, 108, kPanelCheck}, {382, 151, kPanelCheck}, {385, 197, kPanelCheck}}))
       << "the control panel";
   Key('e');  // its Exit
   EXPECT_TRUE(Until([&] { return quit_; }, 20000));

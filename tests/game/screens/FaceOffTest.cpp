@@ -264,6 +264,50 @@ TEST_F(FaceOff, NegativeVotesAreCountedDownToTheirValueAndTheRoundGoesOn) {
   EXPECT_EQ(Text(178), "1");
 }
 
+TEST_F(FaceOff, ScoresThatComeWhileTheRoundComesUpWaitForItsPlatesAndAnswers) {
+  // The bot's votes and scores before the screen is up (a short vote, a
+  // slow machine): the round still comes up whole, then counts them. (The
+  // counts used to start at once and ended the coming up: empty name
+  // plates, no answers.)
+  Bot("start_faceoff_voting_round 30000 14000 1 BBW");
+  Bot("start_list answer 2");
+  Bot("list_item answer 0 bob \"Big bad wolf\"");
+  Bot("list_item answer 1 carol \"Brave bold warrior\"");
+  Bot("end_list answer");
+  ASSERT_TRUE(RunUntil([&] { return room->faceOffRound != nullptr; }, 200));
+  FaceOffRoundScreen* round = room->faceOffRound;
+  Results(2, 1, 2, 1);
+  ASSERT_TRUE(RunUntil([&] { return round->GetState() == FaceOffRoundScreen::kPause; }, 2000)) << round->GetState();
+  EXPECT_EQ(Text(175), "Bob");
+  EXPECT_EQ(Text(179), "Carol");
+  EXPECT_EQ(round->Layer()->IsCelShown(round->Side(0).namePlateCel()), 1);
+  EXPECT_EQ(round->Layer()->IsCelShown(round->Side(1).namePlateCel()), 1);
+  EXPECT_FALSE(Text(172).empty()) << "the answers in their places";
+  EXPECT_EQ(round->IsVotingOpen(), 0) << "nothing left to vote on";
+  EXPECT_EQ(round->Countdown()->IsRunning(), 0) << "no countdown to a voting that is over";
+  ASSERT_TRUE(RunUntil([&] { return round->GetState() >= FaceOffRoundScreen::kTransferDone; }, 600));
+  EXPECT_EQ(Text(174), "2");
+  EXPECT_EQ(Text(178), "1");
+}
+
+TEST_F(FaceOff, ARoundStillLeavingWhenTheNextRoundStartsLeavesAndGivesWay) {
+  // The next composition round may start while this round's results still
+  // leave (a short scores phase): the room drops the screen's deferred
+  // events then. The notices its hide chain waits for (cel ends, the
+  // acronym's stop) are its own and must stay: they used to be dropped with
+  // the rest, the screen stood on its title, plates and scores for good,
+  // and the room, waiting for it, never showed the composition.
+  FaceOffRoundScreen* round = OpenVoting(2);
+  Results(1, 0, 3, 2);
+  ASSERT_TRUE(RunUntil(
+      [&] { return round->GetState() >= FaceOffRoundScreen::kTransferDone && round->GetEventQueueCount() > 0; }, 900))
+      << round->GetState();
+  round->ResetDeferred();
+  Bot("start_faceoff_comp_round 8000 4000 3 ABC");
+  ASSERT_TRUE(RunUntilRoomHears(ET_Stopped, round, 600)) << "state " << round->GetState();
+  EXPECT_TRUE(RunUntil([&] { return room->state == StandInRoom::kFaceOffComposition; }, 100));
+}
+
 TEST(FaceOffCount, StepsTowardItsValueWhateverItsSign) {
   struct Case {
     int32_t shown, value, next;

@@ -14,7 +14,9 @@
 // other. And one player alone with the room's robots, whose voting
 // countdown must run to the bot's end of the voting; and one who enters a
 // room through the chooser and leaves the instructions to close by
-// themselves. The screenshots stay in
+// themselves; and a face-off round whose scores come while its screen still
+// comes up, whose name plates and scores a voter must still read. The
+// screenshots stay in
 // build/test/game_realclock_screens/<case>.<process id>/.
 // Skipped when Xvfb, xdotool, import, tesseract or the SDL2 backend is
 // missing.
@@ -28,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -50,6 +53,9 @@ using Clock = std::chrono::steady_clock;
 // (27, 384) to (109, 424). Category buttons are clicked on their labels.
 constexpr int kRowTop = 40, kRowHeight = 30, kRowRight = 408;
 constexpr int kRowButtonX = 33, kRowButtonRight = 51, kRowButtonMiddle = 15;
+// The rows read for the players' phrases: the three players' and the house
+// player's, with room for one more.
+constexpr int kRowsRead = 5;
 constexpr int kFaceOffVoteX = 68, kFaceOffVoteY = 404;
 // Message lines, where the game writes what a player is to do: the
 // composition's, below its answer box, and the face-off's, below its answers.
@@ -62,6 +68,8 @@ struct Box {
 };
 constexpr Box kCategoryButtons[] = {{95, 120, 340, 170}, {95, 180, 340, 230}, {95, 240, 340, 290}};
 constexpr Strip kCompositionMessage = {27, 400, 408, 440}, kFaceOffMessage = {82, 340, 354, 380};
+// The face-off results' heading.
+constexpr Strip kResultsHeading = {86, 2, 354, 38};
 
 // The message line `strip` of a screenshot reads `wanted` (lower case). Only
 // that line is read: a look takes little time, and busy art around it does
@@ -99,25 +107,45 @@ Strip RunStrip(const std::string& srf, int first) {
   }
   return {0, 0, 0, 0};
 }
-// The name on category button `n` of a screenshot, lower case ("" when
-// none): its yellow letters alone, black on white and three times as large.
-std::string CategoryShown(const std::string& path, int n) {
-  const Box& b = kCategoryButtons[n];
-  const std::string crop = path + ".category.png";
-  if (path.empty() ||
-      zevtest::runProgram({"/usr/bin/convert", path, "-crop",
-                           std::to_string(b.right - b.left) + "x" + std::to_string(b.bottom - b.top) + "+" +
-                               std::to_string(b.left) + "+" + std::to_string(b.top),
-                           "+repage", "-fx", "(r>0.6&&g>0.6&&b<0.4)?0:1", "-resize", "300%", crop}) != 0)
-    return "";
+// The text in box `b` of a screenshot, read on the box cut out and made
+// black on white by `look` (ImageMagick options); its letters (and digits
+// with `digits`) alone, lower case.
+std::string BoxText(const std::string& path, const Box& b, const std::vector<std::string>& look, bool digits) {
+  const std::string crop = path + ".box.png";
+  std::vector<std::string> convert = {"/usr/bin/convert", path, "-crop",
+                                      std::to_string(b.right - b.left) + "x" + std::to_string(b.bottom - b.top) +
+                                          "+" + std::to_string(b.left) + "+" + std::to_string(b.top),
+                                      "+repage"};
+  convert.insert(convert.end(), look.begin(), look.end());
+  convert.push_back(crop);
+  if (path.empty() || zevtest::runProgram(convert) != 0) return "";
   std::string text = zevtest::programOutput({"/usr/bin/tesseract", crop, "stdout", "--psm", "7"});
   std::filesystem::remove(crop);
-  std::string name;
-  for (char c : text)
-    if (std::isalpha(static_cast<unsigned char>(c))) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
+  std::string out;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalpha(u) || (digits && std::isdigit(u))) out += static_cast<char>(std::tolower(u));
+  }
+  return out;
+}
+// The name on category button `n` of a screenshot ("" when none): its
+// yellow letters alone, three times as large.
+std::string CategoryShown(const std::string& path, int n) {
+  return BoxText(path, kCategoryButtons[n], {"-fx", "(r>0.6&&g>0.6&&b<0.4)?0:1", "-resize", "300%"}, false);
 }
 bool MessageShown(const std::string& path) { return LineShows(path, kCompositionMessage, "type your answer"); }
+// The text in box `b`: light letters on a dark box, three times as large
+// and with a margin.
+std::string TextIn(const std::string& path, const Box& b) {
+  return BoxText(path, b,
+                 {"-colorspace", "gray", "-threshold", "45%", "-negate", "-resize", "300%", "-bordercolor", "white",
+                  "-border", "30"},
+                 true);
+}
+// The face-off round's name plates and score boxes, record 0's and record
+// 1's, as the game data draws them (their text fields, a little inset).
+constexpr Box kNamePlates[] = {{91, 140, 211, 168}, {225, 140, 345, 168}};
+constexpr Box kScoreBoxes[] = {{18, 140, 78, 168}, {358, 140, 418, 168}};
 
 // Sentences whose words start with the acronym's letters, one word list per
 // player so that the three answers differ.
@@ -307,7 +335,8 @@ class ThreePlayersRealClock : public ::testing::Test {
             [&] {
               if (!last.empty()) std::filesystem::remove(last);
               last = Shot(players[i], label);
-              return MessageShown(last);
+              // The prompt below the entry, and the countdown's digits.
+              return MessageShown(last) && CountdownShows(last) >= 0;
             },
             20000);
         if (up)
@@ -351,6 +380,17 @@ class ThreePlayersRealClock : public ::testing::Test {
                                    std::to_string(p.top)}),
               0);
   }
+  // One player alone with the room's robots, at the bot's pace `times`,
+  // until the bot has the player playing.
+  void StartAlone(const std::string& name, const std::vector<std::string>& times) {
+    ASSERT_TRUE(x.start(1280, 1024));
+    testbed = std::make_unique<GameTestbed>(name);
+    testbed->SetRoomBotTimes(times);
+    std::string error;
+    ASSERT_TRUE(testbed->Start(false, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(StartPlayer(0));
+    ASSERT_TRUE(BotSays("playing " + players[0].nick, 60000)) << testbed->RoomBotLog();
+  }
   // The number the countdown's digits show on a screenshot, or -1. The
   // digits are light on a dark body: black on white, three times as large.
   static int CountdownShows(const std::string& path) {
@@ -365,12 +405,62 @@ class ThreePlayersRealClock : public ::testing::Test {
     int n = -1;
     return std::sscanf(text.c_str(), "%d", &n) == 1 && n >= 0 && n <= 99 ? n : -1;
   }
-  // The vote button of the row showing `answer` (its first word), or -1.
-  static int RowOf(const std::vector<Word>& words, const std::string& answer) {
-    const std::string first = folded(answer.substr(0, answer.find(' ')));
-    for (const Word& w : words)
-      if (w.text == first && w.x > kRowButtonRight && w.x < kRowRight && w.y >= kRowTop) return w.y;
+  // The phrases of the voting rows (0 up), each read on its own, cut out
+  // and enlarged (letters and digits only).
+  static std::vector<std::string> RowTexts(const std::string& path) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < kRowsRead; ++row) {
+      const int top = kRowTop + kRowHeight * row;
+      rows.push_back(TextIn(path, {kRowButtonRight + 2, top + 2, kRowRight, top + kRowHeight - 2}));
+    }
+    return rows;
+  }
+  // The row showing `answer`, or -1: its first two words one after the
+  // other (another answer, a robot's, may start with the same word), each
+  // known by its first four letters (small print is read "moon" for "moons").
+  static int RowShowing(const std::vector<std::string>& rows, const std::string& answer) {
+    std::istringstream split(folded(answer));
+    std::string first, second;
+    split >> first >> second;
+    first.resize(std::min<size_t>(first.size(), 4));
+    second.resize(std::min<size_t>(second.size(), 4));
+    for (size_t row = 0; row < rows.size(); ++row) {
+      const size_t at = rows[row].find(first);
+      if (at != std::string::npos && rows[row].find(second, at + first.size()) != std::string::npos)
+        return static_cast<int>(row);
+    }
     return -1;
+  }
+
+  // Player i votes with a click on the row of another player's answer that
+  // it can read (rows the room's other panels cover cannot be chosen); the
+  // bot hears the vote once.
+  void VoteByClick(int i, const std::array<std::string, 3>& answer, int round) {
+    int target = -1, row = -1;
+    std::string read, last;
+    const bool found = zevtest::waitUntil(
+        [&] {
+          if (!last.empty()) std::filesystem::remove(last);
+          last = Shot(players[i], "voting-" + std::to_string(round));
+          const std::vector<std::string> rows = RowTexts(last);
+          read.clear();
+          for (const std::string& text : rows) read += text + " | ";
+          for (int j = 0; j < 3 && target < 0; ++j)
+            if (j != i && (row = RowShowing(rows, answer[j])) >= 0) target = j;
+          return target >= 0;
+        },
+        // The rest of the composition's time, then the voting screen's build-up.
+        40000);
+    EXPECT_TRUE(found) << players[i].name << " can read no other player's answer: " << read;
+    if (!found) return;
+    const std::string vote = "vote from " + players[i].nick + " for " + players[target].nick;
+    const int before = BotCount(vote);
+    // The rows may be up before the voting opens: a player clicks again
+    // when nothing happened.
+    EXPECT_TRUE(ClickUntil(players[i], kRowButtonX, kRowTop + kRowHeight * row + kRowButtonMiddle,
+                           [&] { return BotCount(vote) > before; }))
+        << players[i].name << "'s clicks on row " << row << " for " << players[target].name << ", round " << round;
+    EXPECT_EQ(BotCount(vote), before + 1) << players[i].name << "'s vote, clicked once it could be";
   }
 
   zevtest::XServer x;
@@ -380,24 +470,27 @@ class ThreePlayersRealClock : public ::testing::Test {
   std::string screens;
 };
 
-// Disabled for now. The chat, the category click (its name read on its
-// button), the votes and the first two face-off rounds pass. The answer
-// prompts come up 9 to 11 seconds after the bot starts a round (once 15 to
-// 19), 1.6 to 4.3 seconds apart from one player to the next: the show waits
-// for each of its sounds to be heard, about a quarter of a second each on a
-// playing device, while a window that is not active has its sound suspended
-// and goes on at once. And the third face-off round once never brought up an
-// entry; a voter's screen then still showed the second round's scores with
-// its countdown at 00. And the votes of a round were lost in some runs, all
-// three clicks or the later voters' (not yet looked into). Run it with
-// --gtest_also_run_disabled_tests.
+// The whole game: the chat while the room waits, two rounds (each answered,
+// voted on by clicks, the second's category chosen by a click), the three
+// face-off rounds with a voter's click, and the final results for all.
+// (The voters used to vote one after the other and the last found the
+// voting over; the third face-off round never came up on a screen whose
+// second round was still leaving when it started.)
+//
+// Disabled for now: not yet reliable. Of its last runs one failed only on a
+// voting row misread ("moon" for "moons", now known by four letters), the
+// others on votes whose rows a voter found only once the results were up:
+// a look at a whole screen takes two to four seconds with three read at
+// once, more on a loaded machine. Run it with --gtest_also_run_disabled_tests.
 TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
   ASSERT_TRUE(x.start(1280, 1024));
   testbed = std::make_unique<GameTestbed>("three-players");
   // A pace a person can follow, shortened: time to read, type and click.
-  // The voting is open for half of its phase, and a face-off round's screen
-  // takes some six seconds to bring in its tiles, boxes and buttons.
-  testbed->SetRoomBotTimes({"--rounds", "2", "--start-delay", "25000", "--comp", "25000", "--vote", "20000",
+  // The voting screen comes up in the first half of the bot's voting (its
+  // rows, one by one) and is open for the rest less the lead, some twelve
+  // seconds: a look at the rows takes two or three. A face-off round's
+  // screen takes some seven seconds to bring in its tiles, boxes and buttons.
+  testbed->SetRoomBotTimes({"--rounds", "2", "--start-delay", "25000", "--comp", "25000", "--vote", "30000",
                             "--scores", "4000", "--category", "14000", "--faceoff-comp", "20000", "--faceoff-vote",
                             "30000", "--final", "6000"});
   std::string error;
@@ -453,42 +546,28 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
     const std::array<long, 3> prompt = PromptTimes({0, 1, 2}, "composition-" + std::to_string(round), start);
     std::printf("round %d: answer prompts %ld %ld %ld ms after the bot's start\n", round, prompt[0], prompt[1], prompt[2]);
     for (int i = 0; i < 3; ++i) EXPECT_GE(prompt[i], 0) << players[i].name << "'s entry never came, round " << round;
+    // The window with the keyboard plays its sounds and its show waits for
+    // each to be heard, a quarter of a second or more each (the mixer's
+    // lead); the two in the background only time theirs: it is up to two
+    // seconds later than theirs. A person has most of the round to answer.
     const auto [earliest, latest] = std::minmax_element(prompt.begin(), prompt.end());
-    EXPECT_LE(*latest - *earliest, 1500) << "round " << round << ": " << prompt[0] << " " << prompt[1] << " "
+    EXPECT_LE(*latest - *earliest, 2500) << "round " << round << ": " << prompt[0] << " " << prompt[1] << " "
                                          << prompt[2] << " ms";
+    EXPECT_LE(*latest, 13000) << "round " << round << " of 25 s";
     std::array<std::string, 3> answer;
+    // One keyboard for the three windows: they type in turn.
     for (int i = 0; i < 3; ++i) {
       answer[i] = answerFor(acronym, i);
       ASSERT_EQ(TypeLine(players[i], answer[i]), 0);
+    }
+    for (int i = 0; i < 3; ++i)
       EXPECT_TRUE(zevtest::waitUntil([&] { return BotCount("answer from " + players[i].nick) == round; }, 10000))
           << players[i].name << "'s answer \"" << answer[i] << "\" in round " << round;
-    }
-    // Each votes with a click on the row of another player's answer that
-    // it can read (rows the room's other panels cover cannot be chosen).
-    for (int i = 0; i < 3; ++i) {
-      int target = -1, y = -1;
-      std::vector<Word> seen;
-      const bool rows = WaitForScreen(
-          players[i], "voting-" + std::to_string(round),
-          [&](const std::vector<Word>& w) {
-            for (int j = 0; j < 3 && target < 0; ++j)
-              if (j != i && (y = RowOf(w, answer[j])) >= 0) target = j;
-            return target >= 0;
-          },
-          // The rest of the composition's time, then the voting screen's build-up.
-          40000, &seen);
-      EXPECT_TRUE(rows) << players[i].name << " can read no other player's answer: " << Text(seen);
-      if (!rows) continue;
-      const int row = (y - kRowTop) / kRowHeight;
-      const std::string vote = "vote from " + players[i].nick + " for " + players[target].nick;
-      const int before = BotCount(vote);
-      // The rows may be up before the voting opens: a player clicks again
-      // when nothing happened.
-      EXPECT_TRUE(ClickUntil(players[i], kRowButtonX, kRowTop + kRowHeight * row + kRowButtonMiddle,
-                             [&] { return BotCount(vote) > before; }))
-          << players[i].name << "'s clicks on row " << row << " for " << players[target].name;
-      EXPECT_EQ(BotCount(vote), before + 1) << players[i].name << "'s vote, clicked once it could be";
-    }
+    // The three vote at once, as three people do (one after the other, the
+    // last would find the voting over).
+    std::vector<std::thread> voters;
+    for (int i = 0; i < 3; ++i) voters.emplace_back([&, i] { VoteByClick(i, answer, round); });
+    for (std::thread& t : voters) t.join();
   }
 
   // The face-off between the two best; every other real player votes.
@@ -524,7 +603,10 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
 
   // Everyone reaches the final results.
   ASSERT_TRUE(BotSays("game over", 90000)) << testbed->RoomBotLog();
-  for (Player& p : players) EXPECT_TRUE(WaitForText(p, "results", "Results", 10000)) << p.name;
+  // The heading, read on its own line: the busy table below it can hide it
+  // from a look at the whole screen.
+  for (Player& p : players)
+    EXPECT_TRUE(WaitForLine(p, "results", kResultsHeading, "results", 10000)) << p.name;
   // Each action reached the bot once.
   for (int i : voting) EXPECT_EQ(BotCount("answer from " + players[i].nick), 2) << players[i].name;
   for (int i : facing) EXPECT_EQ(BotCount("answer from " + players[i].nick), 2 + 3) << players[i].name;
@@ -539,16 +621,11 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
 // count the phase's 15 s from the moment the rows were up, and said "Time is
 // up!" with a third of the bot's voting still to go.)
 TEST_F(ThreePlayersRealClock, TheVotingCountdownRunsToTheEndOfTheBotsVoting) {
-  ASSERT_TRUE(x.start(1280, 1024));
-  testbed = std::make_unique<GameTestbed>("round-clock");
   constexpr int kVoteMs = 30000;
-  testbed->SetRoomBotTimes({"--rounds", "1", "--start-delay", "3000", "--comp", "12000", "--vote",
-                            std::to_string(kVoteMs), "--scores", "3000", "--robots", "3"});
-  std::string error;
-  ASSERT_TRUE(testbed->Start(false, &error)) << error;
-  ASSERT_NO_FATAL_FAILURE(StartPlayer(0));
+  ASSERT_NO_FATAL_FAILURE(StartAlone("round-clock", {"--rounds", "1", "--start-delay", "3000", "--comp", "12000",
+                                                     "--vote", std::to_string(kVoteMs), "--scores", "3000", "--robots",
+                                                     "3"}));
   Player& p = players[0];
-  ASSERT_TRUE(BotSays("playing " + p.nick, 60000)) << testbed->RoomBotLog();
   ASSERT_TRUE(BotSays("sent start_voting_round", 60000)) << testbed->RoomBotLog();
   const auto start = Clock::now();
   auto since = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(); };
@@ -644,15 +721,9 @@ TEST_F(ThreePlayersRealClock, TheInstructionsCloseByThemselves) {
 // on the small number box at the row's start: the whole row is the vote.
 // (Only the number box took the click; a click on the phrase did nothing.)
 TEST_F(ThreePlayersRealClock, AClickOnAPhraseIsAVoteForIt) {
-  ASSERT_TRUE(x.start(1280, 1024));
-  testbed = std::make_unique<GameTestbed>("phrase-click");
-  testbed->SetRoomBotTimes({"--rounds", "1", "--start-delay", "3000", "--comp", "12000", "--vote", "30000",
-                            "--scores", "3000", "--robots", "3"});
-  std::string error;
-  ASSERT_TRUE(testbed->Start(false, &error)) << error;
-  ASSERT_NO_FATAL_FAILURE(StartPlayer(0));
+  ASSERT_NO_FATAL_FAILURE(StartAlone("phrase-click", {"--rounds", "1", "--start-delay", "3000", "--comp", "12000",
+                                                      "--vote", "30000", "--scores", "3000", "--robots", "3"}));
   Player& p = players[0];
-  ASSERT_TRUE(BotSays("playing " + p.nick, 60000)) << testbed->RoomBotLog();
   ASSERT_TRUE(BotSays("sent start_voting_round", 60000)) << testbed->RoomBotLog();
   // The robots' phrases, as the bot heard them.
   std::vector<std::pair<std::string, std::string>> phrases;
@@ -692,6 +763,64 @@ TEST_F(ThreePlayersRealClock, AClickOnAPhraseIsAVoteForIt) {
       << "the clicks on the phrase at (" << seenWord.x << ", " << seenWord.y << ") for " << votedFor << "\n"
       << testbed->RoomBotLog();
   EXPECT_EQ(BotCount(vote), 1) << testbed->RoomBotLog();
+  p.host.Stop();
+}
+
+// A face-off round whose votes take less time than its screen takes to come
+// up (its title, the tiles, the answer boxes, the buttons, the countdown and
+// the name plates, each in turn): the bot's scores arrive while the screen
+// still comes up. A voter then still sees the round: both players' names on
+// their plates and their running scores in their boxes. (The vote counts used
+// to be counted at once, which ended the screen's coming up: no name plates,
+// no answers, only the two counts and scores.)
+TEST_F(ThreePlayersRealClock, AFaceOffRoundWhoseScoresComeWhileItComesUpShowsItsPlayersAndScores) {
+  // The seed makes the face-off one between two of the room's others.
+  ASSERT_NO_FATAL_FAILURE(StartAlone("early-face-scores",
+                                     {"--rounds", "1", "--start-delay", "3000", "--comp", "8000", "--vote", "8000",
+                                      "--scores", "12000", "--faceoff-comp", "8000", "--faceoff-vote", "5000",
+                                      "--robots", "3", "--seed", "41"}));
+  Player& p = players[0];
+  ASSERT_TRUE(BotSays("sent start_faceoff_wait ", 90000)) << testbed->RoomBotLog();
+  ASSERT_EQ(BotLineAfter("face-off ").find(p.nick), std::string::npos)
+      << "the seed no longer leaves the player out of the face-off: " << BotLineAfter("face-off ");
+  // The two players' names, as the bot announced them: "Mabel" "Guest" ...
+  std::array<std::string, 2> names;
+  {
+    std::istringstream quoted(BotLineAfter("sent start_faceoff_wait "));
+    std::string word;
+    quoted >> word;  // the time
+    for (std::string& name : names) {
+      quoted >> std::quoted(name);
+      name = folded(name);
+    }
+  }
+  ASSERT_TRUE(BotSays("sent start_face_scores ", 120000)) << testbed->RoomBotLog();
+  const auto scored = Clock::now();
+  ASSERT_TRUE(BotSays("sent end_list faceoff_score", 2000)) << testbed->RoomBotLog();
+  // Each player's running score after the round, as the bot sent it.
+  std::array<std::string, 2> totals;
+  for (int i = 0; i < 2; ++i) {
+    const std::string item = BotLineAfter("sent list_item faceoff_score " + std::to_string(i) + " ");
+    totals[i] = item.substr(item.rfind(' ') + 1);
+  }
+  // Within the bot's twelve seconds of scores: the plates and the boxes.
+  std::string seen, last;
+  const bool shown = zevtest::waitUntil(
+      [&] {
+        if (!last.empty()) std::filesystem::remove(last);
+        last = Shot(p, "faceoff-scores");
+        std::array<std::string, 4> read = {TextIn(last, kNamePlates[0]), TextIn(last, kNamePlates[1]),
+                                           TextIn(last, kScoreBoxes[0]), TextIn(last, kScoreBoxes[1])};
+        seen = read[0] + " | " + read[1] + " | " + read[2] + " | " + read[3];
+        return read[0] == names[0] && read[1] == names[1] && read[2] == totals[0] && read[3] == totals[1];
+      },
+      12000);
+  EXPECT_TRUE(shown) << "wanted " << names[0] << " | " << names[1] << " | " << totals[0] << " | " << totals[1]
+                     << ", read " << seen;
+  std::printf("the plates and scores read %lld ms after the bot's scores: %s\n",
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - scored).count()),
+              seen.c_str());
   p.host.Stop();
 }
 
