@@ -61,6 +61,15 @@ class IrcClientTest : public ::testing::Test {
     Post(Msg(ET_Start));
     ASSERT_EQ(Step(), 0);
   }
+  // Started, registered and in #room, with what it sent so far taken.
+  void InRoom() {
+    Start();
+    Register("127.0.0.1", 6667);
+    Post(EventArgs::MakeIrcJoin("127.0.0.1", 6667, "room"));
+    ASSERT_EQ(Step(), 0);
+    JoinSeen("room");
+    Socket()->TakeLines();
+  }
 
   Recorder parent;
   IrcClient* client = nullptr;
@@ -149,12 +158,7 @@ TEST_F(IrcClientTest, JoinOnAnotherServerPartsQuitsAndReconnects) {
 }
 
 TEST_F(IrcClientTest, StopFromAChannelPartsQuitsAndStops) {
-  Start();
-  Register("127.0.0.1", 6667);
-  Post(EventArgs::MakeIrcJoin("127.0.0.1", 6667, "room"));
-  ASSERT_EQ(Step(), 0);
-  JoinSeen("room");
-  Socket()->TakeLines();
+  InRoom();
   Post(Msg(ET_Stop));
   ASSERT_EQ(Step(), 0);
   EXPECT_EQ(Socket()->TakeLines(), Lines{"PART #room"});
@@ -175,12 +179,7 @@ TEST_F(IrcClientTest, StopFromAChannelPartsQuitsAndStops) {
 // a server that reads the QUIT and the close together may take the close
 // and drop the QUIT, and the others would see it drop.
 TEST_F(IrcClientTest, AClientGivenUpInAChannelClosesOnlyAfterTheServerEndsTheLink) {
-  Start();
-  Register("127.0.0.1", 6667);
-  Post(EventArgs::MakeIrcJoin("127.0.0.1", 6667, "room"));
-  ASSERT_EQ(Step(), 0);
-  JoinSeen("room");
-  Socket()->TakeLines();
+  InRoom();
   // A line the client has not read yet is waiting when it is given up.
   Socket()->incoming = ":bob!u@h PRIVMSG #room :hi\r\n";
   ScriptedTransport::closedAfterThePeer = false;
@@ -191,12 +190,7 @@ TEST_F(IrcClientTest, AClientGivenUpInAChannelClosesOnlyAfterTheServerEndsTheLin
 
 // A server that never ends the link holds the client a second at most.
 TEST_F(IrcClientTest, AServerThatNeverEndsTheLinkHoldsAGivenUpClientASecondAtMost) {
-  Start();
-  Register("127.0.0.1", 6667);
-  Post(EventArgs::MakeIrcJoin("127.0.0.1", 6667, "room"));
-  ASSERT_EQ(Step(), 0);
-  JoinSeen("room");
-  Socket()->TakeLines();
+  InRoom();
   Socket()->sendLimit = 0;  // nothing the client sends gets out, so no QUIT arrives
   ScriptedTransport::closedAfterThePeer = true;
   const auto start = std::chrono::steady_clock::now();
@@ -260,12 +254,7 @@ TEST_F(IrcClientTest, AStalledTransitionTimesOutAfterSixtySeconds) {
 }
 
 TEST_F(IrcClientTest, APingAnswersAndEndsTheStepsReading) {
-  Start();
-  Register("127.0.0.1", 6667);
-  Post(EventArgs::MakeIrcJoin("127.0.0.1", 6667, "room"));
-  ASSERT_EQ(Step(), 0);
-  JoinSeen("room");
-  Socket()->TakeLines();
+  InRoom();
   size_t before = parent.received.size();
   Socket()->Deliver("PING :irc.test\r\n:bob!u@h PRIVMSG #room :hi\r\n");
   ASSERT_EQ(Step(), 0);
