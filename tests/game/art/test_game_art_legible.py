@@ -152,7 +152,12 @@ READINGS = [
 
 # Faults the checks find that the art cannot mend, each with its cause; a
 # known fault that no longer shows fails too, so the list stays true.
-KNOWN = []
+KNOWN = [
+    (state, "stands 2.26:1 from its ground 333366",
+     "the voted (in the results, the struck) row's answer is drawn in colour 2 of the voting rows' "
+     "style, DD0000 as the game's style table gives it, on the rows' ground")
+    for state in ("voting", "results")
+]
 
 
 # The golden files' prefixes of one state in each layout.
