@@ -162,11 +162,11 @@ READINGS = [
 
 # Faults the checks find that the art cannot mend, each with its cause; a
 # known fault that no longer shows fails too, so the list stays true.
-ROW_STYLES = "the voting rows' text styles are set apart from the art and are taller than the rows drawn for them"
 KNOWN = [
-    ("voting", "crossed by a line of 666699", ROW_STYLES),  # a row's name over its rim
-    ("results", "crossed by a line of 666699", ROW_STYLES),
-    ("results", "crossed by a line of CC9999", ROW_STYLES),  # a row's vote count over its box's rim
+    (state, "stands 2.26:1 from its ground 333366",
+     "the voted (in the results, the struck) row's answer is drawn in colour 2 of the voting rows' "
+     "style, DD0000 as the game's style table gives it, on the rows' ground")
+    for state in ("voting", "results")
 ]
 
 

@@ -75,6 +75,71 @@ TEST_F(Voting, AnswersFillARowEachAndAClickVotesForAnotherPlayer) {
   ExpectGolden("voting-voted", xRect(0, 0, 640, 480));
 }
 
+// A full room, thirteen players named alike and the player, all with the
+// same answer: every other player's row draws its answer, its name and (in
+// the results) its count as the others do, so no row reads smaller, in
+// another colour or in another place.
+TEST_F(Voting, EveryRowDrawsItsAnswerNameAndCountAlike) {
+  for (const char* nick : {"bob", "carol"}) Bot(std::string("player remove ") + nick + " \"gone\"");
+  std::vector<std::string> nicks;
+  for (int i = 0; i + 1 < VotingUI::kRows; ++i) {
+    nicks.push_back("p" + std::to_string(i));
+    Bot("player add " + nicks.back() + " 0 \"Robin\"");
+  }
+  nicks.push_back(Own());
+  ClientStep(20);
+  Bot("start_voting_round 40000 20000 2");
+  Bot("start_list answer 14");
+  for (size_t i = 0; i < nicks.size(); ++i)
+    Bot("list_item answer " + std::to_string(i) + " " + nicks[i] + " \"Sunny Seven Apples\"");
+  Bot("end_list answer");
+  ASSERT_TRUE(RunUntil([&] { return std::string(Screen()->GetMessage()) == "Choose your favorite"; }, 2000));
+  ASSERT_EQ(Panel()->GetRowsInUse(), VotingUI::kRows);
+  Step(20);
+  // A row's texts: right of its vote button to the end of its count, inside
+  // its frame's edges (the first row's corners lie over the title's panel).
+  auto texts = [&](int32_t row) {
+    const xRect frame = Panel()->Layer()->GetFrameRect(static_cast<int16_t>(44 + 5 * row));
+    return xRect(static_cast<int16_t>(frame.left + 44), static_cast<int16_t>(frame.top + 2),
+                 static_cast<int16_t>(frame.left + 392), static_cast<int16_t>(frame.bottom - 2));
+  };
+  const int32_t own = Panel()->RowOf(Own().c_str()), first = own == 0 ? 1 : 0;
+  auto differing = [&](int32_t row) {
+    screen->Capture();
+    const xRect a = texts(first), b = texts(row);
+    int n = 0;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x) n += screen->At(a.left + x, a.top + y) != screen->At(b.left + x, b.top + y);
+    return n;
+  };
+  // The rows are drawn at all: the first row's texts hold inks of their own.
+  screen->Capture();
+  std::set<uint32_t> inks;
+  const xRect sample = texts(first);
+  for (int x = sample.left; x < sample.right; ++x) inks.insert(screen->At(x, (sample.top + sample.bottom) / 2));
+  ASSERT_GT(inks.size(), 2u) << "no text drawn on row " << first + 1;
+  for (int32_t row = 0; row < VotingUI::kRows; ++row)
+    if (row != own) EXPECT_EQ(differing(row), 0) << "row " << row + 1;
+  std::vector<uint32_t> voting;  // the first row's texts before the results
+  for (int y = sample.top; y < sample.bottom; ++y)
+    for (int x = sample.left; x < sample.right; ++x) voting.push_back(screen->At(x, y));
+  // The results: two votes for every answer, and no winner nor second to
+  // mark a row apart.
+  Bot("start_list vote_count 14");
+  for (size_t i = 0; i < nicks.size(); ++i) Bot("list_item vote_count " + std::to_string(i) + " " + nicks[i] + " 2 1 0");
+  Bot("end_list vote_count");
+  Bot("start_scores 30000 ip0 0 ip0 0");
+  ASSERT_TRUE(RunUntil([&] { return Panel()->GetState() >= 8; }, 3000)) << "the counting did not end";  // before the striking
+  Step(5);
+  screen->Capture();
+  size_t changed = 0, at = 0;
+  for (int y = sample.top; y < sample.bottom; ++y)
+    for (int x = sample.left; x < sample.right; ++x) changed += screen->At(x, y) != voting[at++];
+  ASSERT_GT(changed, 0u) << "no count drawn on row " << first + 1;
+  for (int32_t row = 0; row < VotingUI::kRows; ++row)
+    if (row != own) EXPECT_EQ(differing(row), 0) << "row " << row + 1 << "'s count";
+}
+
 TEST_F(Voting, TypedVotesCheckTheRowAndAnswerInTheChat) {
   OpenChat();
   room->chat = box.get();

@@ -288,8 +288,11 @@ class PersonPlaysInShell : public ::testing::Test {
   }
   // A screenshot kept under that name, and the text tesseract reads in a
   // box of the game frame (left, top, width, height) once the pixels `fx`
-  // picks are made black on white: lines of words.
-  std::string ReadPicked(const std::string& name, const std::vector<int>& box, const std::string& fx) {
+  // picks are made black on white: lines of words, or with `capitals` one
+  // line of capital letters.
+  static constexpr bool kCapitals = true;
+  std::string ReadPicked(const std::string& name, const std::vector<int>& box, const std::string& fx,
+                         bool capitals = false) {
     const std::string png = shots_ + "/" + name + ".png", big = shots_ + "/" + name + ".ocr.png";
     if (zevtest::runProgram({"/usr/bin/import", "-display", x_.display(), "-window", "root", png}) != 0 ||
         zevtest::runProgram({"/usr/bin/convert", png, "-crop",
@@ -297,7 +300,10 @@ class PersonPlaysInShell : public ::testing::Test {
                                  std::to_string(gameLeft_ + box[0]) + "+" + std::to_string(gameTop_ + box[1]),
                              "+repage", "-fx", fx, "-resize", "400%", big}) != 0)
       return "";
-    const std::string text = zevtest::programOutput({"/usr/bin/tesseract", big, "-", "--psm", "6"});
+    std::vector<std::string> tesseract = {"/usr/bin/tesseract", big, "-", "--psm", "6"};
+    if (capitals) tesseract = {"/usr/bin/tesseract", big, "-", "--psm", "7", "-c",
+                               "tessedit_char_whitelist=ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
+    const std::string text = zevtest::programOutput(tesseract);
     fs::remove(big);
     return text;
   }
@@ -360,8 +366,7 @@ class PersonPlaysInShell : public ::testing::Test {
   bool ClickClose() {
     MainWindow w;
     if (!FindMainWindow(&w)) return false;
-    return x_.xdotool({"mousemove", "--sync", std::to_string(w.left + 790), std::to_string(w.y + (w.top - w.y) / 2),
-                       "click", "1"});
+    return ClickAt(w.left + 790, w.y + (w.top - w.y) / 2);
   }
   // The game frame (640 x 480 at the client's bottom left) on the screen.
   static bool FindGameFrame(int* left, int* top) {
@@ -515,6 +520,19 @@ class PersonPlaysInShell : public ::testing::Test {
     const std::string heard = "answer from " + nick_ + " " + "\"" + phrase + "\"";
     EXPECT_TRUE(WaitFor([&] { return Bot().find(heard) != std::string::npos; }, 15000))
         << "\"" << phrase << "\" for " << acronym << " never reached the bot as typed\n" << Bot();
+    // The acronym as the tiles show it, read once the answer is in (the tiles
+    // stay up, and the person's time to type is not spent on reading): their
+    // dark letters on the light faces, read as capitals.
+    std::string tiles;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          tiles.clear();
+          for (char c : ReadPicked(shot + "_tiles", {20, 120, 424, 96}, "(r<0.17&&abs(b-r)<0.05)?0:1", kCapitals))
+            if (c >= 'A' && c <= 'Z') tiles += c;
+          return tiles == acronym;
+        },
+        10000))
+        << head << ": the tiles read \"" << tiles << "\", the bot's acronym is " << acronym;
   }
 
   // The robots' phrases of the round `head` names: who, and the first two words.
@@ -574,19 +592,34 @@ class PersonPlaysInShell : public ::testing::Test {
     ASSERT_FALSE(phrases.empty()) << "no robot answered\n" << Bot();
     const std::vector<Box> buttons = VoteButtons();
     ASSERT_GE(buttons.size(), 3u) << "the game data's vote buttons";
-    std::string votedFor, early;
+    // The rows' texts alone (right of the buttons, down to the last row) are
+    // quick to read, so the looks follow the rows as they come in; each look's
+    // time into the voting and what it read, for a failure's message.
+    const std::vector<int> rows = {gameLeft_ + buttons[0].right, gameTop_ + buttons[0].top, 400 - buttons[0].right,
+                                   buttons.back().bottom - buttons[0].top};
+    auto into = [&] {
+      return std::to_string(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - opened).count());
+    };
+    std::string votedFor, looks;
     int rowY = -1;
-    ASSERT_TRUE(WaitFor(
+    WaitFor(
         [&] {
-          const std::vector<Word> words = Read(shot);
-          if (ClosedEarly(words, {"Voting", "Round"}, opened, voteMs_, &early)) return true;
+          const std::string at = into();
+          const std::vector<Word> words = Read(shot, rows);
+          looks += "[" + at + " ms: " + Text(words) + "] ";
           const Phrase* shown = RowShown(words, phrases, buttons[0].right, &rowY);
           if (shown) votedFor = shown->who;
           return shown != nullptr;
         },
-        25000))
-        << "no robot's phrase in the rows\n" << Bot();
-    EXPECT_TRUE(early.empty()) << "voting closed before the person could vote: " << early;
+        voteMs_);
+    // A screen that said "Time is up!" early took the vote away from the person.
+    auto closedEarly = [&] {
+      std::string early;
+      ClosedEarly(Read(shot + "_closed"), {"Voting", "Round"}, opened, voteMs_, &early);
+      return early;
+    };
+    ASSERT_FALSE(votedFor.empty()) << "no robot's phrase in the rows: " << looks << closedEarly() << "\n" << Bot();
     // The button beside the row: the one whose middle is nearest the phrase's line.
     size_t row = 0;
     auto middle = [](const Box& b) { return (b.top + b.bottom) / 2; };
@@ -602,14 +635,15 @@ class PersonPlaysInShell : public ::testing::Test {
     const int before = BotCount(vote);  // the same choice in an earlier round
     const int scoresBefore = BotCount("sent start_scores");
     const auto rowsSeen = std::chrono::steady_clock::now();
+    const std::string rowsSeenAt = into();
     bool counted = false;
     while (!counted && BotCount("sent start_scores") == scoresBefore &&
            std::chrono::steady_clock::now() - rowsSeen < std::chrono::milliseconds(voteMs_)) {
-      ASSERT_TRUE(x_.xdotool({"mousemove", "--sync", std::to_string(gameLeft_ + (button.left + button.right) / 2),
-                              std::to_string(gameTop_ + middle(button)), "click", "1"}));
+      ASSERT_TRUE(ClickAt(gameLeft_ + (button.left + button.right) / 2, gameTop_ + middle(button)));
       counted = WaitFor([&] { return BotCount(vote) > before; }, 2000);
     }
-    EXPECT_TRUE(counted) << "the clicks on row " << row << " for " << votedFor << "\n" << Bot();
+    EXPECT_TRUE(counted) << "the clicks on row " << row << " for " << votedFor << " from " << rowsSeenAt
+                         << " ms into the voting: " << looks << closedEarly() << "\n" << Bot();
     EXPECT_EQ(BotCount(vote), before + 1) << "one vote for the clicks";
     Read(shot + "_voted");
   }
@@ -631,12 +665,101 @@ class PersonPlaysInShell : public ::testing::Test {
         << "no category screen: " << Text(words);
     EXPECT_TRUE(early.empty()) << "the category choice closed before the person could choose: " << early;
     const Box& cell = cells[0];
-    ASSERT_TRUE(x_.xdotool({"mousemove", "--sync", std::to_string(gameLeft_ + (cell.left + cell.right) / 2),
-                            std::to_string(gameTop_ + (cell.top + cell.bottom) / 2), "click", "1"}));
+    ASSERT_TRUE(ClickAt(gameLeft_ + (cell.left + cell.right) / 2, gameTop_ + (cell.top + cell.bottom) / 2));
     EXPECT_TRUE(WaitFor([&] { return !BotAfter("category ").empty(); }, 10000)) << "the click was lost\n" << Bot();
     const std::string choice = BotAfter("category ");
     EXPECT_NE(choice.find(" from " + nick_), std::string::npos) << choice;
     Read("categories_chosen");
+  }
+  // make run started on the testbed, and the person in a room at the
+  // first round: the login typed into the Login dialog's window, the
+  // splash and the sponsor's movie left to end by themselves, the room
+  // chooser's keys and Enter, Space on the instructions; the person's
+  // nickname and the game frame's place on the screen.
+  void JoinARoom(const Testbed& testbed) {
+    StartMakeRun(testbed);
+    ASSERT_GT(run_, 0);
+    // The Login dialog is a window with the keyboard: the member types into it.
+    ASSERT_TRUE(Logged("Dialog 133 is open in a window.")) << ReadFile(out_) << Log();
+    ASSERT_FALSE(x_.waitForVisibleWindow("Login to start game", 30000).empty()) << Log();
+    ASSERT_TRUE(x_.waitForFocusedWindow("Login to start game", 30000)) << Log();
+    Read("login");
+    ASSERT_TRUE(x_.xdotool({"type", "--delay", "120", "guest\tzevplay"}));
+    ASSERT_TRUE(Keys({"Return"}));
+    ASSERT_TRUE(Logged("The main window is shown.")) << Log() << ReadFile(out_);
+
+    // The splash and the sponsor's movie play to their ends on the wall clock,
+    // without a key: a sound device that never plays would hold them for good.
+    Read("splash");
+    EXPECT_TRUE(Logged("splash.swf has ended.", 30000)) << Log();
+    ASSERT_TRUE(Logged("The display is enabled.", 30000)) << Log();
+    EXPECT_EQ(Log().find("Esc ends the splash movie."), std::string::npos);
+
+    // The room chooser offers both kinds of game: the member (born 1980) is an adult.
+    std::vector<Word> chooser = ShotShowing("room_chooser", "Clean");
+    ASSERT_NE(Find(chooser, "Clean"), nullptr) << Text(chooser) << Log();
+    EXPECT_NE(Find(chooser, "Language"), nullptr) << "only the clean kind offered: " << Text(chooser);
+
+    // The chooser's keys, pressed at a person's pace: K the clean kind, L the
+    // room list, Enter on to it.
+    ASSERT_TRUE(Keys({"k", "l", "Return"}));
+    std::vector<Word> rooms = ShotShowing("room_list", "Players");
+    ASSERT_NE(Find(rooms, "Players"), nullptr) << "no room list: " << Text(rooms);
+    // Enter takes the room the list shows chosen.
+    ASSERT_TRUE(Keys({"Return"}));
+    std::vector<Word> instructions = ShotShowing("instructions", "spacebar");
+    ASSERT_NE(Find(instructions, "spacebar"), nullptr) << Text(instructions);
+    EXPECT_TRUE(WaitFor([&] { return Bot().find(" in #room") != std::string::npos; }, 20000)) << Bot();
+    // Space skips the instructions: their card goes.
+    ASSERT_TRUE(Keys({"space"}));
+    EXPECT_TRUE(WaitFor([&] { return Find(Read("after_space"), "spacebar") == nullptr; }, 20000));
+
+    ASSERT_TRUE(WaitFor([&] { return !BotAfter("playing ").empty(); }, 60000)) << Bot();
+    nick_ = BotAfter("playing ");
+    ASSERT_TRUE(FindGameFrame(&gameLeft_, &gameTop_));
+  }
+
+  // The results of the round `head` names ("round 1 ") are the voting rows
+  // with each answer's votes, once the bot has sent the scores.
+  void ReadTheResults(const std::string& head, const std::string& shot) {
+    std::vector<Word> results;
+    const std::vector<Phrase> answers = RobotPhrases(head);
+    const std::vector<Box> buttons = VoteButtons();
+    ASSERT_FALSE(buttons.empty());
+    int rowY = 0;
+    bool shown = false;
+    WaitFor(
+        [&] {
+          const bool scored = Bot().find("scores of " + head.substr(0, head.size() - 1)) != std::string::npos;
+          if (Bot().find("sent start_categories") != std::string::npos) return true;  // the next screen comes
+          results = Read(shot);
+          return shown = scored && RowShown(results, answers, buttons[0].right, &rowY) != nullptr;
+        },
+        45000);
+    EXPECT_TRUE(shown) << "the results do not show the round's answers: " << Text(results);
+  }
+
+  // Esc opens the control panel; its Exit leaves the game and the shell,
+  // and make run ends with every testbed server.
+  void LeaveThroughTheControlPanel() {
+    ASSERT_TRUE(Keys({"Escape"}));
+    std::vector<Word> panel = ShotShowing("control_panel", "Exit");
+    const Word* exit = Find(panel, "Exit");
+    ASSERT_NE(exit, nullptr) << Text(panel);
+    EXPECT_NE(Find(panel, "Problem"), nullptr) << Text(panel);
+    const std::vector<std::string> servers = Servers(tb_);
+    ASSERT_TRUE(ClickAt(exit->x + exit->width / 2, exit->y + exit->height / 2));
+    EXPECT_EQ(WaitForMakeRun(), 0) << ReadFile(out_) << Log();
+    EXPECT_NE(Log().find("The shell shuts down."), std::string::npos) << Log();
+    for (const std::string& pid : servers) EXPECT_FALSE(Alive(pid)) << "server " << pid << " still runs";
+  }
+
+  // A click of the left button at a screen point. No --sync on the move:
+  // with the pointer already there (a click again on the same button) it
+  // waits 15 s for a move that never comes. The server takes the move
+  // before the click all the same.
+  bool ClickAt(int x, int y) const {
+    return x_.xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
   }
   bool Keys(const std::vector<std::string>& keys) {
     std::vector<std::string> args = {"key", "--delay", "150"};
@@ -710,74 +833,14 @@ class PersonPlaysInShell : public ::testing::Test {
   int voteMs_ = 25000, categoryMs_ = 15000;
 };
 
-TEST_F(PersonPlaysInShell, DISABLED_PlaysAWholeGameFromTheLoginToTheFinalResultsAndLeavesThroughTheControlPanel) {
+TEST_F(PersonPlaysInShell, PlaysAWholeGameFromTheLoginToTheFinalResultsAndLeavesThroughTheControlPanel) {
   Testbed testbed("", false);
-  const std::string tb = StartMakeRun(testbed);
-  ASSERT_GT(run_, 0);
-  const std::string& out = out_;
-
-  // The Login dialog is a window with the keyboard: the member types into it.
-  ASSERT_TRUE(Logged("Dialog 133 is open in a window.")) << ReadFile(out) << Log();
-  ASSERT_FALSE(x_.waitForVisibleWindow("Login to start game", 30000).empty()) << Log();
-  ASSERT_TRUE(x_.waitForFocusedWindow("Login to start game", 30000)) << Log();
-  Read("login");
-  ASSERT_TRUE(x_.xdotool({"type", "--delay", "120", "guest\tzevplay"}));
-  ASSERT_TRUE(Keys({"Return"}));
-  ASSERT_TRUE(Logged("The main window is shown.")) << Log() << ReadFile(out);
-
-  // The splash and the sponsor's movie play to their ends on the wall clock,
-  // without a key: a sound device that never plays would hold them for good.
-  Read("splash");
-  EXPECT_TRUE(Logged("splash.swf has ended.", 30000)) << Log();
-  ASSERT_TRUE(Logged("The display is enabled.", 30000)) << Log();
-  EXPECT_EQ(Log().find("Esc ends the splash movie."), std::string::npos);
-
-  // The room chooser offers both kinds of game: the member (born 1980) is an adult.
-  std::vector<Word> chooser = ShotShowing("room_chooser", "Clean");
-  ASSERT_NE(Find(chooser, "Clean"), nullptr) << Text(chooser) << Log();
-  EXPECT_NE(Find(chooser, "Language"), nullptr) << "only the clean kind offered: " << Text(chooser);
-
-  // The chooser's keys, pressed at a person's pace: K the clean kind, L the
-  // room list, Enter on to it.
-  ASSERT_TRUE(Keys({"k", "l", "Return"}));
-  std::vector<Word> rooms = ShotShowing("room_list", "Players");
-  ASSERT_NE(Find(rooms, "Players"), nullptr) << "no room list: " << Text(rooms);
-  // Enter takes the room the list shows chosen.
-  ASSERT_TRUE(Keys({"Return"}));
-  std::vector<Word> instructions = ShotShowing("instructions", "spacebar");
-  ASSERT_NE(Find(instructions, "spacebar"), nullptr) << Text(instructions);
-  EXPECT_TRUE(WaitFor([&] { return Bot().find(" in #room") != std::string::npos; }, 20000)) << Bot();
-  // Space skips the instructions: their card goes.
-  ASSERT_TRUE(Keys({"space"}));
-  EXPECT_TRUE(WaitFor([&] { return Find(Read("after_space"), "spacebar") == nullptr; }, 20000));
-
-  ASSERT_TRUE(WaitFor([&] { return !BotAfter("playing ").empty(); }, 60000)) << Bot();
-  nick_ = BotAfter("playing ");
-  ASSERT_TRUE(FindGameFrame(&gameLeft_, &gameTop_));
+  ASSERT_NO_FATAL_FAILURE(JoinARoom(testbed));
 
   // Round 1: the acronym's phrase typed and heard, a robot's phrase voted for.
   ASSERT_NO_FATAL_FAILURE(ComposeAndAnswer("round 1 ", "composition"));
   ASSERT_NO_FATAL_FAILURE(VoteForARobot("round 1 ", "voting"));
-
-  // The results are the voting rows with each answer's votes, once the bot
-  // has sent the scores; the score board beside them, the room's players and
-  // scores, shows the person's own row in green: the round's votes and the
-  // winner's bonus of one point a letter (three), as the bot counted them.
-  std::vector<Word> results;
-  const std::vector<Phrase> answers = RobotPhrases("round 1 ");
-  const std::vector<Box> buttons = VoteButtons();
-  ASSERT_FALSE(buttons.empty());
-  int rowY = 0;
-  bool shown = false;
-  WaitFor(
-      [&] {
-        const bool scored = Bot().find("scores of round 1") != std::string::npos;
-        if (Bot().find("sent start_categories") != std::string::npos) return true;  // the next screen comes
-        results = Read("results");
-        return shown = scored && RowShown(results, answers, buttons[0].right, &rowY) != nullptr;
-      },
-      45000);
-  EXPECT_TRUE(shown) << "the results do not show the round's answers: " << Text(results);
+  ASSERT_NO_FATAL_FAILURE(ReadTheResults("round 1 ", "results"));
 
   // The seed makes the person round 1's winner, so the bot asks the person
   // for the next round's category: a click on the first offered one.
@@ -785,7 +848,9 @@ TEST_F(PersonPlaysInShell, DISABLED_PlaysAWholeGameFromTheLoginToTheFinalResults
   ASSERT_EQ(BotAfter("categories for "), nick_) << "the seed no longer makes the person the category chooser\n"
                                                 << Bot();
   ASSERT_NO_FATAL_FAILURE(ChooseACategory());
-  // The score board after round 1, beside the category choice.
+  // The score board beside the category choice, the room's players and
+  // scores, shows the person's own row in green: round 1's votes and the
+  // winner's bonus of one point a letter (three), as the bot counted them.
   ASSERT_TRUE(WaitFor([&] { return Bot().find("scores of round 1") != std::string::npos; }, 60000)) << Bot();
   int votes = 0;  // round 1's votes for the person
   {
@@ -839,23 +904,11 @@ TEST_F(PersonPlaysInShell, DISABLED_PlaysAWholeGameFromTheLoginToTheFinalResults
         << "face-off round 1's result not shown: " << Text(scores);
   }
 
-  // The final results, once the bot has sent them.
+  // The final results, once the bot has sent them; then the person leaves.
   ASSERT_TRUE(WaitFor([&] { return Bot().find("sent start_final_scores") != std::string::npos; }, 90000)) << Bot();
   std::vector<Word> final = ShotShowing("final_results", "Results", 20000);
   EXPECT_NE(Find(final, "Results"), nullptr) << "no final results: " << Text(final);
-
-  // Esc opens the control panel; its Exit leaves the game and the shell.
-  ASSERT_TRUE(Keys({"Escape"}));
-  std::vector<Word> panel = ShotShowing("control_panel", "Exit");
-  const Word* exit = Find(panel, "Exit");
-  ASSERT_NE(exit, nullptr) << Text(panel);
-  EXPECT_NE(Find(panel, "Problem"), nullptr) << Text(panel);
-  const std::vector<std::string> servers = Servers(tb);
-  ASSERT_TRUE(x_.xdotool({"mousemove", "--sync", std::to_string(exit->x + exit->width / 2),
-                          std::to_string(exit->y + exit->height / 2), "click", "1"}));
-  EXPECT_EQ(WaitForMakeRun(), 0) << ReadFile(out) << Log();
-  EXPECT_NE(Log().find("The shell shuts down."), std::string::npos) << Log();
-  for (const std::string& pid : servers) EXPECT_FALSE(Alive(pid)) << "server " << pid << " still runs";
+  ASSERT_NO_FATAL_FAILURE(LeaveThroughTheControlPanel());
 
   // What was heard, each device's own playing captured when it closed: the
   // splash and the sponsor's movie opened theirs first, the game its mixer
