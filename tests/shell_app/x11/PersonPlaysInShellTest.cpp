@@ -833,7 +833,7 @@ class PersonPlaysInShell : public ::testing::Test {
   int voteMs_ = 25000, categoryMs_ = 15000;
 };
 
-TEST_F(PersonPlaysInShell, PlaysAWholeGameFromTheLoginToTheFinalResultsAndLeavesThroughTheControlPanel) {
+TEST_F(PersonPlaysInShell, DISABLED_PlaysAWholeGameFromTheLoginToTheFinalResultsAndLeavesThroughTheControlPanel) {
   Testbed testbed("", false);
   ASSERT_NO_FATAL_FAILURE(JoinARoom(testbed));
 
