@@ -736,31 +736,32 @@ TEST_F(ThreePlayersRealClock, AClickOnAPhraseIsAVoteForIt) {
     phrases.emplace_back(nick, line.substr(quote + 1, line.rfind('"') - quote - 1));
   }
   ASSERT_FALSE(phrases.empty()) << testbed->RoomBotLog();
-  // The first word of a robot's phrase, read where the row shows it.
-  Word seenWord;
-  std::string votedFor;
-  std::vector<Word> seen;
-  ASSERT_TRUE(WaitForScreen(
-      p, "voting",
-      [&](const std::vector<Word>& words) {
-        for (const auto& [nick, phrase] : phrases) {
-          const std::string first = folded(phrase.substr(0, phrase.find(' ')));
-          for (const Word& w : words)
-            if (w.text == first && w.x > kRowButtonRight + 10 && w.x < kRowRight && w.y >= kRowTop) {
-              seenWord = w;
-              votedFor = nick;
-              return true;
-            }
-        }
+  // A robot's phrase, read on its row (each row read on its own).
+  int row = -1;
+  std::string votedFor, read, last;
+  const bool found = zevtest::waitUntil(
+      [&] {
+        if (!last.empty()) std::filesystem::remove(last);
+        last = Shot(p, "voting");
+        const std::vector<std::string> rows = RowTexts(last);
+        read.clear();
+        for (const std::string& text : rows) read += text + " | ";
+        for (const auto& [nick, phrase] : phrases)
+          if ((row = RowShowing(rows, phrase)) >= 0) {
+            votedFor = nick;
+            return true;
+          }
         return false;
       },
-      30000, &seen))
-      << "no robot's phrase read on the rows: " << Text(seen);
+      30000);
+  ASSERT_TRUE(found) << "no robot's phrase read on the rows: " << read;
   const std::string vote = "vote from " + p.nick + " for " + votedFor + "\n";
-  // The rows may be up a moment before the voting opens: clicked again when
-  // nothing happened, as a person would.
-  EXPECT_TRUE(ClickUntil(p, seenWord.x, seenWord.y, [&] { return BotCount(vote) > 0; }))
-      << "the clicks on the phrase at (" << seenWord.x << ", " << seenWord.y << ") for " << votedFor << "\n"
+  // On the phrase, well right of the row's number box. The rows may be up
+  // a moment before the voting opens: clicked again when nothing happened,
+  // as a person would.
+  const int x = kRowButtonRight + 40, y = kRowTop + kRowHeight * row + kRowButtonMiddle;
+  EXPECT_TRUE(ClickUntil(p, x, y, [&] { return BotCount(vote) > 0; }))
+      << "the clicks on the phrase at (" << x << ", " << y << ") for " << votedFor << "\n"
       << testbed->RoomBotLog();
   EXPECT_EQ(BotCount(vote), 1) << testbed->RoomBotLog();
   p.host.Stop();
