@@ -415,19 +415,26 @@ class ThreePlayersRealClock : public ::testing::Test {
     }
     return rows;
   }
-  // The row showing `answer`, or -1: its first two words one after the
-  // other (another answer, a robot's, may start with the same word), each
-  // known by its first four letters (small print is read "moon" for "moons").
+  // The row showing `answer`, or -1: all its words one after the other
+  // (two answers may share their first words: "Tall Busy Carry", "Tall Busy
+  // Cats"), each known by its first four letters (small print is read
+  // "moon" for "moons").
   static int RowShowing(const std::vector<std::string>& rows, const std::string& answer) {
+    std::vector<std::string> words;
     std::istringstream split(folded(answer));
-    std::string first, second;
-    split >> first >> second;
-    first.resize(std::min<size_t>(first.size(), 4));
-    second.resize(std::min<size_t>(second.size(), 4));
-    for (size_t row = 0; row < rows.size(); ++row) {
-      const size_t at = rows[row].find(first);
-      if (at != std::string::npos && rows[row].find(second, at + first.size()) != std::string::npos)
-        return static_cast<int>(row);
+    for (std::string word; split >> word;) words.push_back(word.substr(0, 4));
+    for (size_t row = 0; row < rows.size() && !words.empty(); ++row) {
+      size_t at = 0;
+      bool all = true;
+      for (const std::string& word : words) {
+        at = rows[row].find(word, at);
+        if (at == std::string::npos) {
+          all = false;
+          break;
+        }
+        at += word.size();
+      }
+      if (all) return static_cast<int>(row);
     }
     return -1;
   }
