@@ -13,11 +13,8 @@ namespace {
 #if defined(__x86_64__)
 #define ZEV_BYTE_MASKS __attribute__((target("avx512f,avx512bw,bmi2")))
 
-// Asked while the library starts: the processor model is read first.
-const bool kByteMasks = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2") && plat::processorExtensionsAllowed();
-}();
+const bool kByteMasks =
+    plat::processorHas(plat::ProcessorFeature::avx512bw) && plat::processorHas(plat::ProcessorFeature::bmi2);
 
 // The bytes of step i..i+63 inside the row.
 ZEV_BYTE_MASKS inline __mmask64 inRow(int i, int count) {

@@ -47,7 +47,7 @@ std::atomic<bool> useInstructions{true};
 
 #if defined(__x86_64__)
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2") && plat::processorExtensionsAllowed();
+const bool kHasAvx2 = plat::processorHas(plat::ProcessorFeature::avx2);
 
 // 32-byte steps taken between two reductions. Over k steps a lane of the sum
 // of running sums grows to at most 8 * 255 * k^2 / 2 (below 2^31 for k up to

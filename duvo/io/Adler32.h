@@ -14,7 +14,6 @@ constexpr uint32_t kAdler32Start = 1;
 
 // The running value after length more bytes of data.
 uint32_t Adler32Update(uint32_t adler, const void* data, size_t length);
-// Takes the AVX2 runs (where the processor has them and
-// plat::processorExtensionsAllowed()) or the byte-by-byte sums; returns
+// Takes the AVX2 runs (where plat::processorHas them) or the byte-by-byte sums; returns
 // whether they may be taken. For tests that check both.
 bool Adler32UseProcessorInstructions(bool use);

@@ -114,7 +114,7 @@ bool Layer2SelectSynthesisLanes(int lanes) {
     return true;
   }
 #ifdef LAYER2_HAS_AVX_PATH
-  if (lanes == 8 && __builtin_cpu_supports("avx") && plat::processorExtensionsAllowed()) {
+  if (lanes == 8 && plat::processorHas(plat::ProcessorFeature::avx)) {
     synthesiser = synthesiseEight;
     return true;
   }

@@ -12,7 +12,7 @@
 void Layer2BuildFilterbankTables();
 
 // Runs the synthesis `lanes` output samples at a time (4, or 8 where the
-// processor has AVX and plat::processorExtensionsAllowed()); false, and
+// processor has AVX, as plat::processorHas tells); false, and
 // nothing changed, when it cannot. Every width gives the same samples.
 bool Layer2SelectSynthesisLanes(int lanes);
 

@@ -4,7 +4,6 @@
 #include "plat/processor.h"
 
 #if defined(__x86_64__)
-#include <cpuid.h>
 #include <immintrin.h>
 // GCC 12's own permute wrappers pass an undefined register it then warns about.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -37,20 +36,10 @@ void indexedRowTo32Portable(const uint8_t* s, uint32_t* d, int width, const uint
 #if defined(__x86_64__)
 namespace {
 
-bool hasBytePermutes() {
-  if (!plat::processorExtensionsAllowed()) return false;
-  unsigned a, b, c, d;
-  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
-  const bool avx512f = b & (1u << 16), avx512bw = b & (1u << 30), bmi2 = b & (1u << 8), vbmi = c & (1u << 1);
-  if (!avx512f || !avx512bw || !bmi2 || !vbmi) return false;
-  // The system must save the 512-bit registers (XCR0: SSE, AVX, opmask and both ZMM halves).
-  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 27))) return false;
-  unsigned lo, hi;
-  __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-  return (lo & 0xE6) == 0xE6;
-}
-
-const bool kBytePermutes = hasBytePermutes();
+using plat::ProcessorFeature;
+const bool kBytePermutes =
+    plat::processorHas(ProcessorFeature::avx512f) && plat::processorHas(ProcessorFeature::avx512bw) &&
+    plat::processorHas(ProcessorFeature::avx512vbmi) && plat::processorHas(ProcessorFeature::bmi2);
 
 // Byte p = 16k + 4m + j of the permuted indexes is pixel 16m + 4k + j:
 // unpacking then gives output register m, lane k, the pixels 16m + 4k .. +3.

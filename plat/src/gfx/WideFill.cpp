@@ -12,11 +12,7 @@ namespace plat::gfx {
 #if defined(__x86_64__)
 namespace {
 
-// Asked while the library starts: the processor model is read first.
-const bool kWideStores = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && plat::processorExtensionsAllowed();
-}();
+const bool kWideStores = plat::processorHas(plat::ProcessorFeature::avx512f);
 
 // From here on the processor's string stores win: they write whole cache
 // lines without reading them first, as the C library's memset does.
