@@ -11,10 +11,10 @@
 // face-off played (the seed makes the person one of its players), the final
 // results read, the control panel opened with Esc and its Exit clicked; the
 // shell ends and make run stops every server. Each step is checked on a
-// screenshot (kept in <build>/person_screens/<case>/ under the screen's name,
-// read with tesseract where text matters), in the shell's log and the room
-// bot's transcript; what was heard in the captures, the game's music and its
-// host's voice told apart. And a member who leaves at the Login dialog with
+// screenshot (kept in <build>/person_screens/<case>.<process id>/ under the
+// screen's name, read with tesseract where text matters), in the shell's log
+// and the room bot's transcript; what was heard in the captures, the game's
+// music and its host's voice told apart. And a member who leaves at the Login dialog with
 // Esc, one whose shell.cfg switches the movies off and who still sees the
 // banners take turns, one who closes the window while the splash plays, and
 // a sponsor's movie that never ends, ended by the close box or SIGTERM.
@@ -226,9 +226,11 @@ class PersonPlaysInShell : public ::testing::Test {
   void SetUp() override {
     if (!ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool, ImageMagick or tesseract missing";
     ASSERT_TRUE(x_.start(1024, 768));
-    // A folder of its own for each case: the cases run side by side.
+    // A folder of its own for each case and program: ctest runs the cases
+    // side by side, each alone and all of them in one program, so the same
+    // case may be played twice at once.
     shots_ = std::string(ZEV_TEST_BINARY_DIR) + "/person_screens/" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "." + std::to_string(getpid());
     fs::remove_all(shots_);
     fs::create_directories(shots_);
   }
