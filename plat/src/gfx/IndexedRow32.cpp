@@ -76,14 +76,14 @@ ZEV_PERMUTES inline __attribute__((always_inline)) void lookUp64(const __m512i (
   out[3] = _mm512_unpackhi_epi16(bgHigh, rxHigh);
 }
 
-// The whole row, 64 pixels a step. Each byte plane is four registers of 64 entries: two
-// two-register permutes look a byte up in either half of the table, the top
-// bit of the index picks one. The four planes are then interleaved into
-// pixels by unpacking, which works inside 128-bit lanes; the indexes are
-// put in the order that makes the unpacked pixels come out in row order.
-// Rows one after another at the given strides (in bytes for s, pixels for
-// d): the table is loaded once for all of them, which is most of the work
-// of a narrow rectangle's row.
+// Whole rows, one after another at the given strides (bytes in s, pixels in
+// d), 64 pixels a step; the table is loaded into registers once for all the
+// rows, which is most of the work of a narrow rectangle's row. Each byte
+// plane is four registers of 64 entries: two two-register permutes look a
+// byte up in either half of the table, the top bit of the index picks one.
+// The four planes are then interleaved into pixels by unpacking, which works
+// inside 128-bit lanes; the indexes are put in the order that makes the
+// unpacked pixels come out in row order.
 template <bool kFourth>
 ZEV_PERMUTES void rowsByPermutes(const uint8_t* s, ptrdiff_t sStride, uint32_t* d, ptrdiff_t dStride, int width,
                                  int rows, const TablePlanes& planes) {
