@@ -1,8 +1,12 @@
-// One frame of 30 moving 64 x 64 sprites on a 640 x 480 scene: the scene's
-// Update (dirty areas restored, redrawn and copied) against a full redraw of
-// the screen by the best plain path (the whole background copied back, every
-// sprite drawn, the whole buffer copied to the window). The two windows are
-// compared after the same frames. Prints ours / full redraw (goal: at most 0.3).
+// One frame of 30 64 x 64 sprites on a 640 x 480 scene: the scene's Update
+// (dirty areas restored, redrawn and copied) against a full redraw of the
+// screen by the best plain path (the whole background copied back, every
+// sprite drawn, the whole buffer copied to the window). Two scenes: all 30
+// sprites moving (nearly half the screen changes each frame), and 3 of them
+// moving over the still rest (a small part moving over a still picture, as
+// most of the game's and an ad movie's frames are). The two windows are
+// compared after the same frames. Prints ours / full redraw (goal: at most
+// 0.3 for each).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -94,10 +98,12 @@ std::unique_ptr<SpriteImage> ball() {
   return sprite;
 }
 
-// Positions and speeds of the sprites, the same for both sides.
+// Positions and speeds of the sprites, the same for both sides; only the
+// first `moving` sprites move.
 struct Motion {
   int x[kSprites], y[kSprites], vx[kSprites], vy[kSprites];
-  Motion() {
+  int moving;
+  explicit Motion(int movingSprites) : moving(movingSprites) {
     uint32_t seed = 7;
     for (int i = 0; i < kSprites; ++i) {
       seed = seed * 1103515245u + 12345u;
@@ -109,7 +115,7 @@ struct Motion {
     }
   }
   void step() {
-    for (int i = 0; i < kSprites; ++i) {
+    for (int i = 0; i < moving; ++i) {
       if (x[i] + vx[i] < 0 || x[i] + vx[i] > kW - kSize) vx[i] = -vx[i];
       if (y[i] + vy[i] < 0 || y[i] + vy[i] > kH - kSize) vy[i] = -vy[i];
       x[i] += vx[i];
@@ -133,7 +139,7 @@ struct Dirty {
   std::unique_ptr<SpriteImage> sprite = ball();
   Motion motion;
   int16_t records[kSprites];
-  Dirty() {
+  explicit Dirty(int moving) : motion(moving) {
     scene.Init(&screen.canvas, nullptr);
     paintBackground(*scene.BackBuffer());
     scene.CaptureBackground();
@@ -159,7 +165,7 @@ struct Full {
   std::unique_ptr<WinOffscreenCanvas> back = gfxbench::canvas(kW, kH), background = gfxbench::canvas(kW, kH);
   std::unique_ptr<SpriteImage> sprite = ball();
   Motion motion;
-  Full() {
+  explicit Full(int moving) : motion(moving) {
     paintBackground(*background);
     draw();
   }
@@ -179,28 +185,29 @@ struct Full {
 };
 
 void BM_SceneUpdate(benchmark::State& state) {
-  Dirty dirty;
+  Dirty dirty(static_cast<int>(state.range(0)));
   for (auto _ : state) dirty.frame();
 }
 
 void BM_FullRedraw(benchmark::State& state) {
-  Full full;
+  Full full(static_cast<int>(state.range(0)));
   for (auto _ : state) full.frame();
 }
 
-BENCHMARK(BM_SceneUpdate);
-BENCHMARK(BM_FullRedraw);
+constexpr int kFewMoving = 3;
+BENCHMARK(BM_SceneUpdate)->Arg(kSprites)->Arg(kFewMoving);
+BENCHMARK(BM_FullRedraw)->Arg(kSprites)->Arg(kFewMoving);
 
-bool sameScreens() {
-  Dirty dirty;
-  Full full;
+bool sameScreens(int moving) {
+  Dirty dirty(moving);
+  Full full(moving);
   for (int i = 0; i < 25; ++i) {
     dirty.frame();
     full.frame();
   }
-  std::printf("per frame: %.1f copies of %.0f pixels in all (full redraw: 1 of %d)\n",
-              static_cast<double>(dirty.screen.canvas.copies) / 26, static_cast<double>(dirty.screen.canvas.area) / 26,
-              kW * kH);
+  std::printf("%d of %d sprites moving, per frame: %.1f copies of %.0f pixels in all (full redraw: 1 of %d)\n", moving,
+              kSprites, static_cast<double>(dirty.screen.canvas.copies) / 26,
+              static_cast<double>(dirty.screen.canvas.area) / 26, kW * kH);
   std::vector<uint32_t> a, b;
   int w, h;
   plat::readWindowPixels(dirty.screen.parent, &a, &w, &h);
@@ -211,10 +218,16 @@ bool sameScreens() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!sameScreens()) {
-    std::fprintf(stderr, "bench_duvo_gfx_scene: the two screens differ\n");
-    return 1;
-  }
-  return zevbench::runWithRatios(
-      argc, argv, {{"scene Update / full redraw", "BM_SceneUpdate", "BM_FullRedraw", 0.3, 1, "full redraw"}}, true);
+  for (const int moving : {kSprites, kFewMoving})
+    if (!sameScreens(moving)) {
+      std::fprintf(stderr, "bench_duvo_gfx_scene: the two screens differ (%d sprites moving)\n", moving);
+      return 1;
+    }
+  const std::string all = "/" + std::to_string(kSprites), few = "/" + std::to_string(kFewMoving);
+  return zevbench::runWithRatios(argc, argv,
+                                 {{"scene Update / full redraw", "BM_SceneUpdate" + all, "BM_FullRedraw" + all, 0.3, 1,
+                                   "full redraw"},
+                                  {"scene Update / full redraw, 3 of 30 sprites moving", "BM_SceneUpdate" + few,
+                                   "BM_FullRedraw" + few, 0.3, 1, "full redraw"}},
+                                 true);
 }

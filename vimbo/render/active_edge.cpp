@@ -92,27 +92,36 @@ void ActiveEdgeState::StepTo(int32_t y) {
 }
 
 void ActiveEdgeState::StepCurve(int32_t y) {
-  int64_t target = static_cast<int64_t>(y) << 16;
-  int64_t xs = x16, ys = y16;
+  const int64_t target = static_cast<int64_t>(y) << 16;
+  // The steps on locals, stored once: the fields would be written back at
+  // every step.
+  int64_t px = x16, py = y16, pdx = dx, pdy = dy;
+  int32_t left = count;
+  int64_t xs = px, ys = py;
   bool stepped = false;
-  while (y16 < target && count >= 0) {
-    xs = x16;
-    ys = y16;
-    y16 += dy >> 8;
-    dy += ddy;
-    x16 += dx >> 8;
-    dx += ddx;
-    --count;
+  while (py < target && left >= 0) {
+    xs = px;
+    ys = py;
+    py += pdy >> 8;
+    pdy += ddy;
+    px += pdx >> 8;
+    pdx += ddx;
+    --left;
     stepped = true;
   }
+  x16 = px;
+  y16 = py;
+  dx = pdx;
+  dy = pdy;
+  count = left;
   // Back to the row by linear interpolation over the step that crossed it:
   // the point after it lies up to half a row beyond, which would move every
   // curve's crossings along its path.
-  if (!stepped || y16 == ys) {
-    x = Round16(x16);
+  if (!stepped || py == ys) {
+    x = Round16(px);
     return;
   }
-  x = Round16(x16 + Div16(Mul16(target - y16, x16 - xs), y16 - ys));
+  x = Round16(px + Div16(Mul16(target - py, px - xs), py - ys));
 }
 
 }  // namespace vimbo

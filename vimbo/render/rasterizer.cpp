@@ -331,10 +331,13 @@ void Rasterizer::ScanRow(int32_t y) {
     activeFills_ = background_;
     spanStart_ = clip_.xmin;
   }
+  for (ActiveEdge* e = activeEdges_; e; e = e->next) Cross(*e);
+  // The edges move to the next row in a pass of their own: one edge's steps
+  // then do not wait behind another's crossing, and the processor overlaps
+  // the curves' divisions.
   ActiveEdge* e = activeEdges_;
   while (e) {
     ActiveEdge* following = e->next;
-    Cross(*e);
     if (y + 1 < e->state.lastRow) {
       e->state.StepTo(y + 1);
     } else {

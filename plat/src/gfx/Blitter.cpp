@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "gfx/ColourLut.h"
@@ -233,7 +233,7 @@ bool runBlit(const BlitRequest& q) {
   ax = Axis{dc.toSurfaceX(dx), dw, sx, sw, ax.mirrored};
   ay = Axis{dc.toSurfaceY(dy), dh, sy, sh, ay.mirrored};
 
-  RECT clip = dc.clipRect();
+  RECT clip = dc.clipRectOf(*dest);
   RECT area{std::max<LONG>(clip.left, ax.destStart), std::max<LONG>(clip.top, ay.destStart),
             std::min<LONG>(clip.right, ax.destStart + dw), std::min<LONG>(clip.bottom, ay.destStart + dh)};
   if (area.right <= area.left || area.bottom <= area.top) return true;
@@ -260,15 +260,16 @@ bool runBlit(const BlitRequest& q) {
 
   // Drawing a surface onto itself reads from a copy so rows are not read after being written.
   // (A surface is a few kilobytes with its colour cache: made only then.)
-  std::optional<Surface> copy;
+  // (On the heap: a Surface held in place would be zeroed on every blit.)
+  std::unique_ptr<Surface> copy;
   const Surface* src = q.src;
   if (src->bits == dest->bits) {
-    copy.emplace(src->borrow());
+    copy = std::make_unique<Surface>(src->borrow());
     size_t bytes = static_cast<size_t>(src->stride) * src->height;
     copy->storage.reset(new uint8_t[bytes]);
     std::memcpy(copy->storage.get(), src->bits, bytes);
     copy->bits = copy->storage.get();
-    src = &*copy;
+    src = copy.get();
   }
 
   // Source value -> destination value.
@@ -327,6 +328,24 @@ bool runBlit(const BlitRequest& q) {
       const int top = dest->bottomUp ? area.bottom - 1 : area.top;
       const int srcTop = dest->bottomUp ? lastY : firstY;
       std::memmove(dest->row(top), src->row(srcTop), static_cast<size_t>(dest->stride) * (area.bottom - area.top));
+      dc.touched(area);
+      return true;
+    }
+  }
+
+  // An 8-bit picture shown unscaled in a 32-bit window (every copy of the
+  // game's back buffer to its screen): all rows in one call, the table set
+  // up once rather than for each short row.
+  if (src->bpp == 8 && dest->bpp == 32 && op == Op::Copy && columnsInside && plain && !q.keyed && sh == dh &&
+      !ay.mirrored) {
+    const int firstY = ay.sourceOf(area.top), lastY = ay.sourceOf(area.bottom - 1);
+    if (firstY >= 0 && lastY < src->height) {
+      const int rows = area.bottom - area.top;
+      const ptrdiff_t srcStride = rows > 1 ? src->row(firstY + 1) - src->row(firstY) : 0;
+      const ptrdiff_t destStride = rows > 1 ? (dest->row(area.top + 1) - dest->row(area.top)) / 4 : 0;
+      indexedRowsTo32(src->row(firstY) + firstColumn, srcStride,
+                      reinterpret_cast<uint32_t*>(dest->row(area.top)) + area.left, destStride, width, rows,
+                      lut.data(), lutPlanes);
       dc.touched(area);
       return true;
     }

@@ -36,9 +36,11 @@ Surface* DeviceContext::surface() {
 
 RECT DeviceContext::clipRect() {
   Surface* s = surface();
-  RECT r{0, 0, 0, 0};
-  if (!s) return r;
-  r = RECT{0, 0, s->width, s->height};
+  return s ? clipRectOf(*s) : RECT{0, 0, 0, 0};
+}
+
+RECT DeviceContext::clipRectOf(const Surface& s) const {
+  RECT r{0, 0, s.width, s.height};
   if (kind == DcKind::Window) r = intersectRects(r, visible_);
   if (state.clipSet) r = intersectRects(r, state.clip);
   return r;

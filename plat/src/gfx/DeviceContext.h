@@ -47,6 +47,9 @@ class DeviceContext {
   Surface* surface();
   // The rectangle of the surface that drawing may touch, in surface pixels.
   RECT clipRect();
+  // The same for the surface just returned by surface(), without looking the
+  // window's framebuffer up again.
+  RECT clipRectOf(const Surface& s) const;
   // Surface pixel of a logical coordinate.
   int toSurfaceX(int x) const { return x + state.origin.x + base_.x; }
   int toSurfaceY(int y) const { return y + state.origin.y + base_.y; }

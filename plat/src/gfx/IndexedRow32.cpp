@@ -76,31 +76,36 @@ ZEV_PERMUTES inline __attribute__((always_inline)) void lookUp64(const __m512i (
   out[3] = _mm512_unpackhi_epi16(bgHigh, rxHigh);
 }
 
-// The whole row, 64 pixels a step. Each byte plane is four registers of 64 entries: two
-// two-register permutes look a byte up in either half of the table, the top
-// bit of the index picks one. The four planes are then interleaved into
-// pixels by unpacking, which works inside 128-bit lanes; the indexes are
-// put in the order that makes the unpacked pixels come out in row order.
+// Whole rows, one after another at the given strides (bytes in s, pixels in
+// d), 64 pixels a step; the table is loaded into registers once for all the
+// rows, which is most of the work of a narrow rectangle's row. Each byte
+// plane is four registers of 64 entries: two two-register permutes look a
+// byte up in either half of the table, the top bit of the index picks one.
+// The four planes are then interleaved into pixels by unpacking, which works
+// inside 128-bit lanes; the indexes are put in the order that makes the
+// unpacked pixels come out in row order.
 template <bool kFourth>
-ZEV_PERMUTES int rowByPermutes(const uint8_t* s, uint32_t* d, int width, const TablePlanes& planes) {
+ZEV_PERMUTES void rowsByPermutes(const uint8_t* s, ptrdiff_t sStride, uint32_t* d, ptrdiff_t dStride, int width,
+                                 int rows, const TablePlanes& planes) {
   __m512i t[4][4];
   for (int b = 0; b < (kFourth ? 4 : 3); ++b)
     for (int q = 0; q < 4; ++q) t[b][q] = _mm512_load_si512(planes.planes[b] + 64 * q);
   const __m512i permute = _mm512_load_si512(kUnpackOrder.bytes);
+  const int whole = width & ~63, rest = width - whole;
+  // The rest of each row by masks: nothing past its end is read or written.
+  const __mmask64 present = _bzhi_u64(~0ull, static_cast<unsigned>(rest));
   __m512i out[4];
-  int i = 0;
-  for (; i + 64 <= width; i += 64) {
-    lookUp64<kFourth>(t, permute, _mm512_loadu_si512(s + i), out);
-    for (int m = 0; m < 4; ++m) _mm512_storeu_si512(d + i + 16 * m, out[m]);
+  for (int r = 0; r < rows; ++r, s += sStride, d += dStride) {
+    for (int i = 0; i < whole; i += 64) {
+      lookUp64<kFourth>(t, permute, _mm512_loadu_si512(s + i), out);
+      for (int m = 0; m < 4; ++m) _mm512_storeu_si512(d + i + 16 * m, out[m]);
+    }
+    if (rest > 0) {
+      lookUp64<kFourth>(t, permute, _mm512_maskz_loadu_epi8(present, s + whole), out);
+      for (int m = 0; m < 4; ++m)
+        _mm512_mask_storeu_epi32(d + whole + 16 * m, static_cast<__mmask16>(present >> (16 * m)), out[m]);
+    }
   }
-  // The rest of the row by masks: nothing past its end is read or written.
-  if (const int rest = width - i; rest > 0) {
-    const __mmask64 present = _bzhi_u64(~0ull, static_cast<unsigned>(rest));
-    lookUp64<kFourth>(t, permute, _mm512_maskz_loadu_epi8(present, s + i), out);
-    for (int m = 0; m < 4; ++m)
-      _mm512_mask_storeu_epi32(d + i + 16 * m, static_cast<__mmask16>(present >> (16 * m)), out[m]);
-  }
-  return width;
 }
 
 // A 256-entry byte table held in four registers, looked up for 64 indexes:
@@ -169,12 +174,15 @@ int rowTo8ByPermutes(const uint8_t* s, uint8_t* d, int width, const TablePlanes&
   return row8ByPermutes(s, d, width, planes, keyed);
 }
 
-void indexedRowTo32(const uint8_t* s, uint32_t* d, int width, const uint32_t* table, const TablePlanes& planes) {
-  int done = 0;
+void indexedRowsTo32(const uint8_t* s, ptrdiff_t sStride, uint32_t* d, ptrdiff_t dStride, int width, int rows,
+                     const uint32_t* table, const TablePlanes& planes) {
   // Shorter rows do not pay for loading the table into registers.
-  if (kBytePermutes && width >= 32)
-    done = planes.fourthByteUsed ? rowByPermutes<true>(s, d, width, planes) : rowByPermutes<false>(s, d, width, planes);
-  indexedRowTo32Portable(s + done, d + done, width - done, table);
+  if (kBytePermutes && width >= 32) {
+    if (planes.fourthByteUsed) rowsByPermutes<true>(s, sStride, d, dStride, width, rows, planes);
+    else rowsByPermutes<false>(s, sStride, d, dStride, width, rows, planes);
+    return;
+  }
+  for (int r = 0; r < rows; ++r, s += sStride, d += dStride) indexedRowTo32Portable(s, d, width, table);
 }
 
 #else
@@ -183,10 +191,15 @@ bool indexedRowTo32UsesPermutes() { return false; }
 int keyedRowTo32ByPermutes(const uint8_t*, uint32_t*, int, const TablePlanes&) { return 0; }
 int rowTo8ByPermutes(const uint8_t*, uint8_t*, int, const TablePlanes&, bool) { return 0; }
 
-void indexedRowTo32(const uint8_t* s, uint32_t* d, int width, const uint32_t* table, const TablePlanes&) {
-  indexedRowTo32Portable(s, d, width, table);
+void indexedRowsTo32(const uint8_t* s, ptrdiff_t sStride, uint32_t* d, ptrdiff_t dStride, int width, int rows,
+                     const uint32_t* table, const TablePlanes&) {
+  for (int r = 0; r < rows; ++r, s += sStride, d += dStride) indexedRowTo32Portable(s, d, width, table);
 }
 
 #endif
+
+void indexedRowTo32(const uint8_t* s, uint32_t* d, int width, const uint32_t* table, const TablePlanes& planes) {
+  indexedRowsTo32(s, 0, d, 0, width, 1, table, planes);
+}
 
 }  // namespace plat::gfx

@@ -6,6 +6,7 @@
 // (the end of a row by masks); elsewhere, and for short rows, one look-up a
 // pixel.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace plat::gfx {
@@ -22,6 +23,10 @@ void splitTable(const uint32_t* table, TablePlanes& out);
 
 // d[i] = table[s[i]] for i < width; planes is splitTable(table).
 void indexedRowTo32(const uint8_t* s, uint32_t* d, int width, const uint32_t* table, const TablePlanes& planes);
+// The same for rows rows, each sStride bytes after the last in s and dStride
+// pixels in d (either may be negative): the table is set up once for all.
+void indexedRowsTo32(const uint8_t* s, ptrdiff_t sStride, uint32_t* d, ptrdiff_t dStride, int width, int rows,
+                     const uint32_t* table, const TablePlanes& planes);
 
 // The same by one look-up a pixel, whatever the processor has.
 void indexedRowTo32Portable(const uint8_t* s, uint32_t* d, int width, const uint32_t* table);

@@ -73,7 +73,7 @@ BOOL lineTo(HDC dc, int x, int y) {
   POINT from = c->state.position;
   c->state.position = POINT{x, y};
   if (!surface || !penDraws(*c)) return 1;
-  Painter p{*c, *surface, c->clipRect()};
+  Painter p{*c, *surface, c->clipRectOf(*surface)};
   uint32_t v = rawColour(*c, *surface, c->state.pen->colour);
   int width = c->state.pen->width;
   int x0 = c->toSurfaceX(from.x), y0 = c->toSurfaceY(from.y), x1 = c->toSurfaceX(x), y1 = c->toSurfaceY(y);
@@ -102,7 +102,7 @@ BOOL rectangle(HDC dc, int left, int top, int right, int bottom) {
   if (!surface) return 1;
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
-  Painter p{*c, *surface, c->clipRect()};
+  Painter p{*c, *surface, c->clipRectOf(*surface)};
   int l = c->toSurfaceX(left), t = c->toSurfaceY(top), r = c->toSurfaceX(right), b = c->toSurfaceY(bottom);
   bool pen = penDraws(*c);
   if (brushFills(*c)) {
@@ -136,7 +136,7 @@ BOOL ellipse(HDC dc, int left, int top, int right, int bottom) {
   if (!surface) return 1;
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
-  Painter p{*c, *surface, c->clipRect()};
+  Painter p{*c, *surface, c->clipRectOf(*surface)};
   int l = c->toSurfaceX(left), t = c->toSurfaceY(top), r = c->toSurfaceX(right), b = c->toSurfaceY(bottom);
   bool pen = penDraws(*c);
   int w = r - l, h = b - t;
@@ -176,7 +176,7 @@ int fillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   auto b = findAs<BrushObject>(brush, ObjectKind::Brush);
   if (!rect || !b) return 0;
   if (!surface || b->hollow) return 1;
-  RECT clip = c->clipRect();
+  RECT clip = c->clipRectOf(*surface);
   RECT r{std::max<LONG>(clip.left, c->toSurfaceX(rect->left)), std::max<LONG>(clip.top, c->toSurfaceY(rect->top)),
          std::min<LONG>(clip.right, c->toSurfaceX(rect->right)),
          std::min<LONG>(clip.bottom, c->toSurfaceY(rect->bottom))};
@@ -190,7 +190,7 @@ int frameRect(HDC dc, const RECT* rect, HBRUSH brush) {
   auto b = findAs<BrushObject>(brush, ObjectKind::Brush);
   if (!rect || !b) return 0;
   if (!surface || b->hollow || rect->right <= rect->left || rect->bottom <= rect->top) return 1;
-  Painter p{*c, *surface, c->clipRect()};
+  Painter p{*c, *surface, c->clipRectOf(*surface)};
   uint32_t v = rawColour(*c, *surface, b->colour);
   int l = c->toSurfaceX(rect->left), t = c->toSurfaceY(rect->top), r = c->toSurfaceX(rect->right),
       bt = c->toSurfaceY(rect->bottom);
@@ -207,7 +207,7 @@ int frameRect(HDC dc, const RECT* rect, HBRUSH brush) {
 COLORREF setPixel(HDC dc, int x, int y, COLORREF colour) {
   WITH_SURFACE(dc, CLR_INVALID);
   if (!surface) return CLR_INVALID;
-  RECT clip = c->clipRect();
+  RECT clip = c->clipRectOf(*surface);
   int sx = c->toSurfaceX(x), sy = c->toSurfaceY(y);
   if (sx < clip.left || sy < clip.top || sx >= clip.right || sy >= clip.bottom) return CLR_INVALID;
   uint32_t v = rawColour(*c, *surface, colour);
@@ -219,7 +219,7 @@ COLORREF setPixel(HDC dc, int x, int y, COLORREF colour) {
 COLORREF getPixel(HDC dc, int x, int y) {
   WITH_SURFACE(dc, CLR_INVALID);
   if (!surface) return CLR_INVALID;
-  RECT clip = c->clipRect();
+  RECT clip = c->clipRectOf(*surface);
   int sx = c->toSurfaceX(x), sy = c->toSurfaceY(y);
   if (sx < clip.left || sy < clip.top || sx >= clip.right || sy >= clip.bottom) return CLR_INVALID;
   return surface->rawToRgb(surface->raw(sx, sy));

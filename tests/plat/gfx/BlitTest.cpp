@@ -404,6 +404,50 @@ TEST(Blit, EightBitRowsOntoThirtyTwoBitsTakeEveryColourAtEveryPlace) {
   }
 }
 
+// A rectangle of 8-bit rows onto 32 bits goes in one call with the table set
+// up once: every row still takes its own source row, in either row order of
+// either surface, from any row to any row, and the rows and columns around
+// it keep what they held.
+TEST(Blit, EightBitRectanglesOntoThirtyTwoBitsLandRowByRowInEitherRowOrder) {
+  std::vector<RGBQUAD> table(256);
+  for (int i = 0; i < 256; ++i)
+    table[i] = RGBQUAD{static_cast<BYTE>(i * 53 + 7), static_cast<BYTE>(i * 29 + 3), static_cast<BYTE>(i * 71), 0};
+  constexpr int kSrcW = 140, kSrcH = 9, kDestW = 150, kDestH = 11;
+  const uint32_t guard = 0x00123456;
+  struct Case {
+    int width, height, srcX, srcY, destX, destY;
+  };
+  const Case cases[] = {{1, 1, 0, 0, 0, 0},     {20, 5, 3, 2, 4, 1},     {64, 3, 0, 6, 0, 8},
+                        {65, 9, 1, 0, 2, 1},    {130, 4, 9, 4, 17, 7},   {31, 11, 0, 0, 0, 0},
+                        {140, 2, 0, 7, 10, 0},  {100, 6, 40, 3, 0, 5}};
+  for (const bool srcBottomUp : {false, true})
+    for (const bool destBottomUp : {false, true})
+      for (const Case& c : cases) {
+        Dib src(kSrcW, kSrcH, 8, srcBottomUp, table);
+        for (int y = 0; y < kSrcH; ++y)
+          for (int x = 0; x < kSrcW; ++x) src.row(y)[x] = static_cast<uint8_t>((x * 113 + y * 37 + (x >> 2)) & 0xFF);
+        Dib dst(kDestW, kDestH, 32, destBottomUp);
+        for (int y = 0; y < kDestH; ++y)
+          for (int x = 0; x < kDestW; ++x) std::memcpy(dst.row(y) + 4 * x, &guard, 4);
+        ASSERT_TRUE(bitBlt(dst.dc, c.destX, c.destY, c.width, c.height, src.dc, c.srcX, c.srcY, SRCCOPY));
+        // What lies outside either surface is not copied.
+        const int copiedW = std::min({c.width, kSrcW - c.srcX, kDestW - c.destX});
+        const int copiedH = std::min({c.height, kSrcH - c.srcY, kDestH - c.destY});
+        for (int y = 0; y < kDestH; ++y)
+          for (int x = 0; x < kDestW; ++x) {
+            uint32_t expected = guard;
+            if (x >= c.destX && x < c.destX + copiedW && y >= c.destY && y < c.destY + copiedH) {
+              const RGBQUAD& q = table[src.at8(x - c.destX + c.srcX, y - c.destY + c.srcY)];
+              expected = (uint32_t{q.rgbRed} << 16) | (uint32_t{q.rgbGreen} << 8) | q.rgbBlue;
+            }
+            ASSERT_EQ(dst.at32(x, y), expected)
+                << "pixel " << x << "," << y << " of " << c.width << " x " << c.height << " from " << c.srcX << ","
+                << c.srcY << " to " << c.destX << "," << c.destY << (srcBottomUp ? ", source bottom-up" : "")
+                << (destBottomUp ? ", destination bottom-up" : "");
+          }
+      }
+}
+
 // Whole rows of one format, the rows of both surfaces back to back (a copy of
 // every row at once), top-down and bottom-up, shifted up or down: every row
 // lands where its own copy would put it and nothing else moves.
