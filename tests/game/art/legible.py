@@ -328,6 +328,17 @@ def ink_only(image, ink, near=110):
     return mask.convert("RGB")
 
 
+def card_reads(art, picture_id, frame, wanted):
+    """(a) An instruction card's frame shows its rules: OCR reads `wanted`
+    in the dark ink written on it."""
+    picture = next(p for p in art.pictures() if p["id"] == picture_id)
+    image = on_ground(art.frame(picture, frame), (255, 255, 255))
+    read = ocr(ink_only(image, TILE_INK, near=120), 6, scale=2)
+    if " ".join(words(wanted)) in " ".join(words(read)):
+        return []
+    return ["picture %d frame %d: the card reads %r, not %r" % (picture_id, frame, read, wanted)]
+
+
 def tiles_without_letters(art):
     """(a) Each letter tile at rest (the last frame of its coming run) shows
     its letter: read in threes, as the acronyms stand, by their dark ink."""
@@ -372,9 +383,11 @@ def overlapping_fields(art):
     return faults
 
 
-def low_contrast_fields(art):
+def low_contrast_fields(art, drawn_in=None):
     """(c) A field's colour stands at least 4.5:1 from the frame's pixels
-    under it (where the frame has pixels there)."""
+    under it (where the frame has pixels there). `drawn_in` maps the styles
+    that the game draws in more than their first colour to the indices of
+    those colours."""
     faults = []
     for picture in art.pictures():
         for run in picture["runs"]:
@@ -389,11 +402,12 @@ def low_contrast_fields(art):
                 if not counts or sum(counts.values()) < area.width * area.height // 2:
                     continue  # drawn over another picture's art: seen in the states
                 ground = max(counts.items(), key=lambda kv: kv[1])[0]
-                ink = rgb(field["colours"][0])
-                ratio = contrast(ground, ink)
-                if ratio < MIN_CONTRAST:
-                    faults.append("picture %d frame %d: style %d (%s) stands %.2f:1 from %02X%02X%02X" %
-                                  ((picture["id"], run["first"], field["style"], field["colours"][0], ratio) + ground))
+                for k in (drawn_in or {}).get(field["style"], (0,)):
+                    ratio = contrast(ground, rgb(field["colours"][k]))
+                    if ratio < MIN_CONTRAST:
+                        faults.append("picture %d frame %d: style %d (%s) stands %.2f:1 from %02X%02X%02X" %
+                                      ((picture["id"], run["first"], field["style"], field["colours"][k], ratio) +
+                                       ground))
     return faults
 
 

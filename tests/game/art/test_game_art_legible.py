@@ -28,6 +28,24 @@ def faults_text(faults):
     return "\n" + "\n".join(faults)
 
 
+# The voting rows' answers (styles 3110 to 3240): plain, voted (the second
+# colour) and the player's own (the third), on every frame of a row.
+VOTING_ANSWERS = {3110 + 10 * row: (0, 1, 2) for row in range(14)}
+
+def low_contrast_fields(art):
+    """(c) Each field stands out from its frame, the voting rows' answers in
+    every colour they take."""
+    return legible.low_contrast_fields(art, VOTING_ANSWERS)
+
+
+# Instruction cards whose rules are written on them (the host speaks them
+# too): picture, frame, words of the rules.
+RULE_CARDS = [
+    (1210, 14, "Make a phrase whose words begin with the letters"),  # the rounds' first card
+    (1300, 1, "votes for the answer they like best"),  # the face-off's players and voters
+]
+
+
 class DrawnArt(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -37,7 +55,7 @@ class DrawnArt(unittest.TestCase):
         checks = [
             legible.tiles_without_letters,  # (a) each tile shows its letter
             legible.overlapping_fields,  # (b) no fields over each other on a frame
-            legible.low_contrast_fields,  # (c) each field stands out from its frame
+            low_contrast_fields,  # (c) each field stands out from its frame
             legible.digits_in_frames,  # (d) no frame reads as a number
             legible.flat_pictures,  # (e) content beyond a fill; button states apart
             legible.marks_over_fields,  # (b) no star over a text it stands beside
@@ -48,6 +66,11 @@ class DrawnArt(unittest.TestCase):
                 faults = check(self.art)
                 self.assertEqual(faults, [], faults_text(faults))
 
+    def test_the_instruction_cards_show_their_rules(self):
+        for picture, frame, wanted in RULE_CARDS:
+            with self.subTest(picture=picture, frame=frame):
+                faults = legible.card_reads(self.art, picture, frame, wanted)
+                self.assertEqual(faults, [], faults_text(faults))
 
     def test_the_longest_answer_time_fits_the_countdowns_caption(self):
         # The caption shows " " + seconds + " secs" (Answer accepted after up
@@ -162,12 +185,7 @@ READINGS = [
 
 # Faults the checks find that the art cannot mend, each with its cause; a
 # known fault that no longer shows fails too, so the list stays true.
-KNOWN = [
-    (state, "stands 2.26:1 from its ground 333366",
-     "the voted (in the results, the struck) row's answer is drawn in colour 2 of the voting rows' "
-     "style, DD0000 as the game's style table gives it, on the rows' ground")
-    for state in ("voting", "results")
-]
+KNOWN = []
 
 
 # The golden files' prefixes of one state in each layout.
@@ -206,6 +224,9 @@ LIKE_LABELS = [
     ("control-panel", ("Host Voice", "Music", "Sound Effects")),  # the check boxes' captions
     ("control-panel", ("New Room", "Resume", "Problem Player", "Exit")),
     ("category", ("General", "Sports", "Movies", "Food")),
+    ("final-results", ("Big bad wolf", "Brave bold warrior", "Tiny little cats", "Three lost cows",
+                       "Save our ships", "Silly old socks")),  # the face-off's answers, round by round
+    ("final-results", ("0", "1", "2")),  # the rounds' votes
 ]
 
 

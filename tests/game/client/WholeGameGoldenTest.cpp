@@ -162,8 +162,9 @@ TEST_P(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
   EXPECT_EQ(Text(18), "Face-Off");
   EXPECT_EQ(Text(19), "Alice");
   game.Bot("start_rules faceoff_player 8000");
-  ASSERT_TRUE(game.StepUntil(
-      [&] { return Showing<FaceOffInstructionsScreen>() && Text(14) == "Face-off Player Rules"; }));
+  // The rules card at rest, its rules written under the title.
+  ExpectState("game-faceoff-rules",
+              [&] { return Showing<FaceOffInstructionsScreen>() && Text(14) == "Face-off Player Rules"; }, 30);
 
   game.Bot("start_faceoff_comp_round 20000 10000 1 BBW");
   ASSERT_TRUE(game.StepUntil([&] {
