@@ -633,11 +633,20 @@ def stroke_width(image, box, ink, near=64):
     return total / runs if runs else 0.0
 
 
-def unlike_styles(state, labels, most_apart=1.35):
+def in_game_area(state, text, box):
+    """Whether `text` lies in `box` (left, top, right, bottom) of the 640 x
+    480 game area, wherever the state's window places it."""
+    ox, oy = game_area_origin(state)
+    l, t, r, b = box
+    return text.box[0] >= l + ox and text.box[1] >= t + oy and text.box[2] <= r + ox and text.box[3] <= b + oy
+
+
+def unlike_styles(state, labels, within=(-1000, -1000, 2000, 2000), most_apart=1.35):
     """(b) Labels of one kind (a group of radio buttons, the heads of a
-    list's columns, a row of push buttons) are drawn alike: in one colour,
-    on lines of one height and in strokes of one weight."""
-    drawn = [t for t in state.texts if state.visible(t) and t.text in labels]
+    list's columns, a row of push buttons; those `within` a box of the game
+    area) are drawn alike: in one colour, on lines of one height and in
+    strokes of one weight."""
+    drawn = [t for t in state.texts if state.visible(t) and t.text in labels and in_game_area(state, t, within)]
     if len(drawn) < 2:
         return []
     faults = []
@@ -654,6 +663,19 @@ def unlike_styles(state, labels, most_apart=1.35):
         faults.append("%s: %r's strokes are %.1f pixels wide, %r's %.1f" %
                       (state.name, thick[1], thick[0], thin[1], thin[0]))
     return faults
+
+
+def unlike_grounds(state, labels):
+    """(c) Texts of one kind (the rows of a list's column) stand on one
+    ground: a row past the others' ground is drawn on another."""
+    drawn = [t for t in state.texts if state.visible(t) and t.text in labels]
+    grounds = {}
+    for t in drawn:
+        grounds.setdefault(ground_of(state.image, t.box, t.colour), []).append(t)
+    if len(grounds) < 2:
+        return []
+    return ["%s: %s stand on %d grounds: %s" % (state.name, drawn, len(grounds), "; ".join(
+        "%02X%02X%02X under %s" % (g + (", ".join(repr(t.text) for t in ts),)) for g, ts in grounds.items()))]
 
 
 def lone_captions(state, beside=80, below=40):

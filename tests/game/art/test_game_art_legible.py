@@ -28,14 +28,21 @@ def faults_text(faults):
     return "\n" + "\n".join(faults)
 
 
-# The voting rows' answers (styles 3110 to 3240): plain, voted (the second
-# colour) and the player's own (the third), on every frame of a row.
-VOTING_ANSWERS = {3110 + 10 * row: (0, 1, 2) for row in range(14)}
+# The answers voted on, in every colour they are drawn in: the voting rows'
+# (styles 3110 to 3240) plain, voted (the second colour) and the player's
+# own (the third), on every frame of a row; the face-off's two, plain and
+# voted.
+VOTING_ANSWERS = {**{3110 + 10 * row: (0, 1, 2) for row in range(14)}, 4300: (0, 1), 4310: (0, 1)}
 
 def low_contrast_fields(art):
     """(c) Each field stands out from its frame, the voting rows' answers in
     every colour they take."""
     return legible.low_contrast_fields(art, VOTING_ANSWERS)
+
+
+# A phrase of six words, which a voting row's answer field holds on its one
+# line at the style's smallest size (12 pixels) before it is cut short.
+SIX_WORDS = "Purple penguins dance under silver moons"
 
 
 # Instruction cards whose rules are written on them (the host speaks them
@@ -65,6 +72,16 @@ class DrawnArt(unittest.TestCase):
             with self.subTest(check=check.__name__):
                 faults = check(self.art)
                 self.assertEqual(faults, [], faults_text(faults))
+
+    def test_a_voting_row_holds_a_six_word_answer(self):
+        # Measured in the face the game draws the answers in (its "Arial").
+        face = subprocess.run(["fc-match", "-f", "%{file}", "Arial"], capture_output=True, text=True).stdout
+        width = legible.text_width(face, 12, SIX_WORDS)
+        picture = next(p for p in self.art.pictures() if p["id"] == 25000)
+        for run in (r for r in picture["runs"] if r["look"] == "row"):
+            l, _, r, _ = run["fields"][0]["rect"]
+            self.assertLessEqual(width, r - l, "frame %d: %d pixels of answer in a field %d wide"
+                                 % (run["first"], width, r - l))
 
     def test_the_instruction_cards_show_their_rules(self):
         for picture, frame, wanted in RULE_CARDS:
@@ -227,6 +244,15 @@ LIKE_LABELS = [
     ("final-results", ("Big bad wolf", "Brave bold warrior", "Tiny little cats", "Three lost cows",
                        "Save our ships", "Silly old socks")),  # the face-off's answers, round by round
     ("final-results", ("0", "1", "2")),  # the rounds' votes
+    ("faceoff-voting", ("Alice", "Bob"), (0, 120, 440, 180)),  # the two players' name plates
+]
+
+
+# Texts of one kind in a state that stand on one ground: the rows of the
+# room list's columns (the first row, selected, stands on its highlight).
+LIKE_GROUNDS = [
+    ("room-list", tuple("Upstairs Room %d" % i for i in range(1, 15))),
+    ("room-list", tuple(str(50 + i) for i in range(1, 15))),  # their high scores
 ]
 
 
@@ -313,6 +339,27 @@ class GoldenStates(unittest.TestCase):
 
     def test_labels_of_one_kind_are_drawn_alike(self):
         self.each_listed(LIKE_LABELS, legible.unlike_styles)
+
+    def test_rows_of_a_list_stand_on_one_ground(self):
+        self.each_listed(LIKE_GROUNDS, legible.unlike_grounds)
+
+    def test_the_typed_answer_is_as_large_as_the_answers_voted_on(self):
+        # The player's answer as typed on the composition screen, and in its
+        # voting row, in each layout.
+        faults = []
+        for prefix in LAYOUTS:
+            drawn = {}
+            for state in (s for s in self.states if s.name in (prefix + "composition", prefix + "voting")):
+                drawn[state.name] = [t for t in state.texts if t.text.strip() == "Big red wagon"]
+            typed, voted = drawn.get(prefix + "composition"), drawn.get(prefix + "voting")
+            if not typed or not voted:
+                faults.append("%s: the answer is not drawn on both screens" % prefix)
+                continue
+            high = lambda t: t.box[3] - t.box[1]
+            if high(typed[0]) < high(voted[0]):
+                faults.append("%scomposition: the typed answer %r stands on a line %d high, %d in the voting rows"
+                              % (prefix, typed[0], high(typed[0]), high(voted[0])))
+        self.assertEqual(faults, [], faults_text(faults))
 
     def test_acronyms_and_titles_read_as_the_bot_sent_them(self):
         faults = []
