@@ -41,10 +41,12 @@ const FieldStyle kFieldStyles[kFieldStyleCount] = {
     {900, 4, {24, 22, 20, 18}, 5, 80, 3, 80, 0, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {910, 4, {16, 14, 12, 10}, 1, 80, 1, 120, 3, {C(0x33CCFF), C(0xFFFFFF), C(0xFFCC33), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {920, 4, {18, 16, 14, 12}, 1, 80, 4, 40, 0, {C(0xFFFF00), C(0x00FF00), C(0xFF0000), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    // The face-off's announcement: its title large, the two players' names
+    // under it alike, each line centred on the card.
     {950, 4, {20, 18, 16, 14}, 1, 80, 10, 60, 0, {C(0xFFCC33), C(0xFFCC33), C(0xFFCC33), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {960, 4, {24, 22, 20, 18}, 0, 80, 1, 100, 0, {C(0xFFFFFF), C(0xFFCC33), C(0xCCCCCC), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {970, 4, {16, 14, 12, 10}, 1, 80, 6, 200, 0, {C(0xFFFFFF), C(0x003366), C(0x336699), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {980, 4, {18, 16, 14, 12}, 2, 80, 1, 300, 4, {C(0xFFCC33), C(0xFFCC33), C(0xAA0000), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {960, 4, {36, 33, 30, 27}, 1, 80, 1, 100, 0, {C(0xFFFFFF), C(0xFFCC33), C(0xCCCCCC), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {970, 4, {20, 18, 16, 14}, 1, 80, 6, 200, 0, {C(0xFFFFFF), C(0x003366), C(0x336699), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {980, 4, {20, 18, 16, 14}, 1, 80, 1, 300, 4, {C(0xFFFFFF), C(0xFFCC33), C(0xAA0000), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {100, 2, {15, 14, 13, 12}, 3, 80, 1, 400, 0, {C(0xFFFFCC), C(0x444444), C(0x606060), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {200, 2, {14, 13, 12, 11}, 4, 80, 2, 80, 0, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {210, 2, {18, 16, 14, 12}, 5, 80, 1, 120, 0, {C(0x33CCFF), C(0xFFFFFF), C(0xFFCC33), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},

@@ -245,6 +245,7 @@ LIKE_LABELS = [
                        "Save our ships", "Silly old socks")),  # the face-off's answers, round by round
     ("final-results", ("0", "1", "2")),  # the rounds' votes
     ("faceoff-voting", ("Alice", "Bob"), (0, 120, 440, 180)),  # the two players' name plates
+    ("faceoff-intro", ("Alice", "Bob"), (0, 0, 440, 480)),  # the names announced
 ]
 
 
