@@ -289,23 +289,31 @@ class PersonPlaysInShell : public ::testing::Test {
   // A screenshot kept under that name, and the text tesseract reads in a
   // box of the game frame (left, top, width, height) once the pixels `fx`
   // picks are made black on white: lines of words, or with `capitals` one
-  // line of capital letters.
+  // line of capital letters, read at each of `scales` (per cent) in turn.
+  // The picked text is cut to its own extent with a white margin: tesseract
+  // drops or doubles widely spaced capitals lying in a large empty box, and
+  // the size it reads best differs from one line to the next.
   static constexpr bool kCapitals = true;
-  std::string ReadPicked(const std::string& name, const std::vector<int>& box, const std::string& fx,
-                         bool capitals = false) {
+  std::vector<std::string> ReadPicked(const std::string& name, const std::vector<int>& box, const std::string& fx,
+                                      bool capitals = false, const std::vector<int>& scales = {400}) {
     const std::string png = shots_ + "/" + name + ".png", big = shots_ + "/" + name + ".ocr.png";
-    if (zevtest::runProgram({"/usr/bin/import", "-display", x_.display(), "-window", "root", png}) != 0 ||
-        zevtest::runProgram({"/usr/bin/convert", png, "-crop",
-                             std::to_string(box[2]) + "x" + std::to_string(box[3]) + "+" +
-                                 std::to_string(gameLeft_ + box[0]) + "+" + std::to_string(gameTop_ + box[1]),
-                             "+repage", "-fx", fx, "-resize", "400%", big}) != 0)
-      return "";
-    std::vector<std::string> tesseract = {"/usr/bin/tesseract", big, "-", "--psm", "6"};
-    if (capitals) tesseract = {"/usr/bin/tesseract", big, "-", "--psm", "7", "-c",
-                               "tessedit_char_whitelist=ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
-    const std::string text = zevtest::programOutput(tesseract);
-    fs::remove(big);
-    return text;
+    std::vector<std::string> readings;
+    if (zevtest::runProgram({"/usr/bin/import", "-display", x_.display(), "-window", "root", png}) != 0)
+      return readings;
+    for (int scale : scales) {
+      if (zevtest::runProgram({"/usr/bin/convert", png, "-crop",
+                               std::to_string(box[2]) + "x" + std::to_string(box[3]) + "+" +
+                                   std::to_string(gameLeft_ + box[0]) + "+" + std::to_string(gameTop_ + box[1]),
+                               "+repage", "-fx", fx, "-resize", std::to_string(scale) + "%", "-trim", "+repage",
+                               "-bordercolor", "white", "-border", "20", big}) != 0)
+        continue;
+      std::vector<std::string> tesseract = {"/usr/bin/tesseract", big, "-", "--psm", "6"};
+      if (capitals) tesseract = {"/usr/bin/tesseract", big, "-", "--psm", "7", "-c",
+                                 "tessedit_char_whitelist=ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
+      readings.push_back(zevtest::programOutput(tesseract));
+      fs::remove(big);
+    }
+    return readings;
   }
   static const Word* Find(const std::vector<Word>& words, const std::string& text) {
     for (const Word& w : words)
@@ -380,6 +388,23 @@ class PersonPlaysInShell : public ::testing::Test {
     for (char c : word)
       if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
+  }
+  // Whether the words of a phrase follow each other, in order, in text read off the screen.
+  static bool HasWordsInOrder(const std::string& text, const std::vector<std::string>& phrase) {
+    std::vector<std::string> read;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) read.push_back(Folded(word));
+    for (size_t at = 0; at + phrase.size() <= read.size(); ++at) {
+      size_t matched = 0;
+      while (matched < phrase.size() && read[at + matched] == Folded(phrase[matched])) ++matched;
+      if (matched == phrase.size()) return true;
+    }
+    return false;
+  }
+  static std::string Joined(const std::vector<std::string>& words) {
+    std::string all;
+    for (const std::string& w : words) all += (all.empty() ? "" : " ") + w;
+    return all;
   }
   // The words of a line of text, read left to right on one line of the
   // screen inside the box (screen pixels); the first word's box, or null.
@@ -523,16 +548,21 @@ class PersonPlaysInShell : public ::testing::Test {
     // The acronym as the tiles show it, read once the answer is in (the tiles
     // stay up, and the person's time to type is not spent on reading): their
     // dark letters on the light faces, read as capitals.
-    std::string tiles;
+    std::string seenTiles;
     EXPECT_TRUE(WaitFor(
         [&] {
-          tiles.clear();
-          for (char c : ReadPicked(shot + "_tiles", {20, 120, 424, 96}, "(r<0.17&&abs(b-r)<0.05)?0:1", kCapitals))
-            if (c >= 'A' && c <= 'Z') tiles += c;
-          return tiles == acronym;
+          for (const std::string& reading :
+               ReadPicked(shot + "_tiles", {20, 120, 424, 96}, "(r<0.17&&abs(b-r)<0.05)?0:1", kCapitals, {100, 200, 300})) {
+            std::string tiles;
+            for (char c : reading)
+              if (c >= 'A' && c <= 'Z') tiles += c;
+            if (tiles == acronym) return true;
+            seenTiles += " \"" + tiles + "\"";
+          }
+          return false;
         },
         10000))
-        << head << ": the tiles read \"" << tiles << "\", the bot's acronym is " << acronym;
+        << head << ": the tiles read" << seenTiles << ", the bot's acronym is " << acronym;
   }
 
   // The robots' phrases of the round `head` names: who, and the first two words.
@@ -654,19 +684,34 @@ class PersonPlaysInShell : public ::testing::Test {
     const auto opened = std::chrono::steady_clock::now();
     const std::vector<Box> cells = CategoryCells();
     ASSERT_GE(cells.size(), 3u) << "the game data's category cells";
+    const Box& cell = cells[0];
+    // The category panel alone is read (its heading, the first category's
+    // label, the line under the buttons): a look at the whole screen takes
+    // seconds of the chooser's few.
+    auto labelled = [&](const std::vector<Word>& words) {
+      for (const Word& w : words)
+        if (w.x >= gameLeft_ + cell.left && w.x + w.width <= gameLeft_ + cell.right && w.y >= gameTop_ + cell.top &&
+            w.y + w.height <= gameTop_ + cell.bottom && Folded(w.text).size() > 2)
+          return true;
+      return false;
+    };
     std::vector<Word> words;
     std::string early;
     ASSERT_TRUE(WaitFor(
         [&] {
-          words = Read("categories");
-          return ClosedEarly(words, {"Category"}, opened, categoryMs_, &early) || Find(words, "Category") != nullptr;
+          words = Read("categories", {gameLeft_ + 60, gameTop_, 310, 440});
+          return ClosedEarly(words, {"Category"}, opened, categoryMs_, &early) ||
+                 (Find(words, "Category") != nullptr && labelled(words));
         },
         15000))
         << "no category screen: " << Text(words);
     EXPECT_TRUE(early.empty()) << "the category choice closed before the person could choose: " << early;
-    const Box& cell = cells[0];
+    const long readMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - opened).count();
     ASSERT_TRUE(ClickAt(gameLeft_ + (cell.left + cell.right) / 2, gameTop_ + (cell.top + cell.bottom) / 2));
-    EXPECT_TRUE(WaitFor([&] { return !BotAfter("category ").empty(); }, 10000)) << "the click was lost\n" << Bot();
+    const std::vector<Word> clicked = Read("categories_clicked");
+    EXPECT_TRUE(WaitFor([&] { return !BotAfter("category ").empty(); }, 10000))
+        << "the click " << readMs << " ms after the bot's start was lost; the screen then: " << Text(clicked) << "\n"
+        << Bot();
     const std::string choice = BotAfter("category ");
     EXPECT_NE(choice.find(" from " + nick_), std::string::npos) << choice;
     Read("categories_chosen");
@@ -833,7 +878,7 @@ class PersonPlaysInShell : public ::testing::Test {
   int voteMs_ = 25000, categoryMs_ = 15000;
 };
 
-TEST_F(PersonPlaysInShell, DISABLED_PlaysAWholeGameFromTheLoginToTheFinalResultsAndLeavesThroughTheControlPanel) {
+TEST_F(PersonPlaysInShell, PlaysAWholeGameFromTheLoginToTheFinalResultsAndLeavesThroughTheControlPanel) {
   Testbed testbed("", false);
   ASSERT_NO_FATAL_FAILURE(JoinARoom(testbed));
 
@@ -863,7 +908,8 @@ TEST_F(PersonPlaysInShell, DISABLED_PlaysAWholeGameFromTheLoginToTheFinalResults
   std::string board;
   EXPECT_TRUE(WaitFor(
       [&] {
-        board = ReadPicked("scoreboard", {443, 84, 190, 176}, "(g>0.5&&r<0.3&&b<0.4)?0:1");
+        const std::vector<std::string> read = ReadPicked("scoreboard", {443, 84, 190, 176}, "(g>0.5&&r<0.3&&b<0.4)?0:1");
+        board = read.empty() ? "" : read.front();
         const size_t own = board.find("uest");
         return own != std::string::npos && board.substr(own, board.find('\n', own) - own).find(" " + score) != std::string::npos;
       },
@@ -886,11 +932,10 @@ TEST_F(PersonPlaysInShell, DISABLED_PlaysAWholeGameFromTheLoginToTheFinalResults
     const std::string n = std::to_string(round);
     ASSERT_NO_FATAL_FAILURE(ComposeAndAnswer("face-off round " + n + " ", round == 1 ? "faceoff" : "faceoff_" + n));
     if (round > 1) continue;
-    // The round's result as the bot's scores come: its title and the two
-    // players' answers (one read is enough: the yellow on brown is hard for
-    // tesseract, and the next round comes soon).
+    // The round's result as the bot's scores come: its title, and the two
+    // players' answers in their yellow on the panel's brown (read on their
+    // own: tesseract misses them on the whole screen).
     ASSERT_TRUE(WaitFor([&] { return BotCount("sent start_face_scores") >= 1; }, 60000)) << Bot();
-    const std::vector<Word> scores = Read("faceoff_results");
     std::vector<std::string> other;  // the other player's answer of the round
     {
       const std::string text = Bot(), key = "answer from " + OtherFaceOffPlayer(pair) + " \"";
@@ -898,10 +943,22 @@ TEST_F(PersonPlaysInShell, DISABLED_PlaysAWholeGameFromTheLoginToTheFinalResults
       std::istringstream words(at == std::string::npos ? "" : text.substr(at + key.size(), text.find('"', at + key.size()) - at - key.size()));
       for (std::string word; words >> word;) other.push_back(word);
     }
-    const int all = 1 << 20;
-    EXPECT_TRUE(FindLine(scores, {"Face-Off", "Round", "1"}, 0, 0, all, all) &&
-                (FindLine(scores, phrase_, 0, 0, all, all) || (!other.empty() && FindLine(scores, other, 0, 0, all, all))))
-        << "face-off round 1's result not shown: " << Text(scores);
+    // The results stand a few seconds only: each look reads the answers'
+    // panel first, then the title above it, each in its own small box.
+    std::string answers;
+    std::vector<Word> title;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          const std::vector<std::string> read =
+              ReadPicked("faceoff_results", {20, 170, 350, 175}, "(r>0.9&&g>0.75&&b<0.3)?0:1", false, {300});
+          answers = read.empty() ? "" : read.front();
+          if (!HasWordsInOrder(answers, phrase_) || !HasWordsInOrder(answers, other)) return false;
+          title = Read("faceoff_results_title", {gameLeft_ + 70, gameTop_, 300, 70});
+          return FindLine(title, {"Face-Off", "Round", "1"}, 0, 0, 1 << 20, 1 << 20) != nullptr;
+        },
+        10000))
+        << "face-off round 1's result, the answers \"" << Joined(phrase_) << "\" and \"" << Joined(other)
+        << "\" under its title, not shown: " << answers << " / " << Text(title);
   }
 
   // The final results, once the bot has sent them; then the person leaves.
