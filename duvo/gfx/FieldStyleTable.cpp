@@ -153,50 +153,47 @@ const FieldStyle kFieldStyles[kFieldStyleCount] = {
     // The voting rows, 14 triples of answer, count and name: every row in the
     // first row's styles, so that the rows read alike; the counts in a size
     // that keeps each inside its row's 30 pixels, the names no larger than
-    // the answer they stand beside. The first answer's style
-    // (3110) is given but for its second colour, the voted answer's: light
-    // red in place of dark red, which no dark ground holds at 4.5:1, and the
-    // rows' ground is dark for the plain and the own answer's colours.
-    {3110, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xFF9999), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    // the answer they stand beside.
+    {3110, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xDD0000), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},  // given
     {3510, 5, {24, 22, 20, 18}, 1, 80, 1, 400, 1, {C(0xFFFFCC), C(0x444444), C(0x606060), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3310, 4, {16, 14, 13, 12}, 0, 80, 4, 80, 0, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {3120, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xFF9999), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {3120, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xDD0000), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3520, 5, {24, 22, 20, 18}, 1, 80, 1, 400, 1, {C(0xFFFFCC), C(0x444444), C(0x606060), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3320, 4, {16, 14, 13, 12}, 0, 80, 4, 80, 0, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {3130, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xFF9999), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {3130, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xDD0000), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3530, 5, {24, 22, 20, 18}, 1, 80, 1, 400, 1, {C(0xFFFFCC), C(0x444444), C(0x606060), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3330, 4, {16, 14, 13, 12}, 0, 80, 4, 80, 0, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {3140, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xFF9999), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {3140, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xDD0000), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3540, 5, {24, 22, 20, 18}, 1, 80, 1, 400, 1, {C(0xFFFFCC), C(0x444444), C(0x606060), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3340, 4, {16, 14, 13, 12}, 0, 80, 4, 80, 0, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {3150, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xFF9999), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {3150, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xDD0000), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3550, 5, {24, 22, 20, 18}, 1, 80, 1, 400, 1, {C(0xFFFFCC), C(0x444444), C(0x606060), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3350, 4, {16, 14, 13, 12}, 0, 80, 4, 80, 0, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {3160, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xFF9999), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {3160, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xDD0000), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3560, 5, {24, 22, 20, 18}, 1, 80, 1, 400, 1, {C(0xFFFFCC), C(0x444444), C(0x606060), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3360, 4, {16, 14, 13, 12}, 0, 80, 4, 80, 0, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {3170, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xFF9999), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {3170, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xDD0000), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3570, 5, {24, 22, 20, 18}, 1, 80, 1, 400, 1, {C(0xFFFFCC), C(0x444444), C(0x606060), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3370, 4, {16, 14, 13, 12}, 0, 80, 4, 80, 0, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {3180, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xFF9999), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {3180, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xDD0000), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3580, 5, {24, 22, 20, 18}, 1, 80, 1, 400, 1, {C(0xFFFFCC), C(0x444444), C(0x606060), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3380, 4, {16, 14, 13, 12}, 0, 80, 4, 80, 0, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {3190, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xFF9999), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {3190, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xDD0000), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3590, 5, {24, 22, 20, 18}, 1, 80, 1, 400, 1, {C(0xFFFFCC), C(0x444444), C(0x606060), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3390, 4, {16, 14, 13, 12}, 0, 80, 4, 80, 0, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {3200, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xFF9999), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {3200, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xDD0000), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3600, 5, {24, 22, 20, 18}, 1, 80, 1, 400, 1, {C(0xFFFFCC), C(0x444444), C(0x606060), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3400, 4, {16, 14, 13, 12}, 0, 80, 4, 80, 0, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {3210, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xFF9999), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {3210, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xDD0000), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3610, 5, {24, 22, 20, 18}, 1, 80, 1, 400, 1, {C(0xFFFFCC), C(0x444444), C(0x606060), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3410, 4, {16, 14, 13, 12}, 0, 80, 4, 80, 0, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {3220, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xFF9999), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {3220, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xDD0000), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3620, 5, {24, 22, 20, 18}, 1, 80, 1, 400, 1, {C(0xFFFFCC), C(0x444444), C(0x606060), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3420, 4, {16, 14, 13, 12}, 0, 80, 4, 80, 0, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {3230, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xFF9999), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {3230, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xDD0000), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3630, 5, {24, 22, 20, 18}, 1, 80, 1, 400, 1, {C(0xFFFFCC), C(0x444444), C(0x606060), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3430, 4, {16, 14, 13, 12}, 0, 80, 4, 80, 0, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {3240, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xFF9999), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {3240, 2, {15, 14, 13, 12}, 0, 80, 1, 200, 7, {C(0xFFFF00), C(0xDD0000), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3640, 5, {24, 22, 20, 18}, 1, 80, 1, 400, 1, {C(0xFFFFCC), C(0x444444), C(0x606060), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {3440, 4, {16, 14, 13, 12}, 0, 80, 4, 80, 0, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {2650, 2, {15, 14, 13, 12}, 4, 80, 4, 80, 0, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
@@ -204,8 +201,8 @@ const FieldStyle kFieldStyles[kFieldStyleCount] = {
     {120, 4, {18, 16, 14, 12}, 1, 80, 1, 40, 0, {C(0xFFFF00), C(0x00FF00), C(0xFF0000), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {4110, 4, {20, 18, 16, 14}, 0, 80, 6, 60, 0, {C(0xFFCC33), C(0xFFCC33), C(0xFFCC33), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     // The face-off round's fields come in pairs, one a player (score, name,
-    // answer, count): the two of a pair alike, the voted answer light red as
-    // in the voting rows.
+    // answer, count): the two of a pair alike, the voted answer red as in
+    // the voting rows, light enough for the round's panel.
     {4120, 4, {24, 22, 20, 18}, 1, 80, 1, 100, 2, {C(0xFFFFFF), C(0xFFCC33), C(0xCCCCCC), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {4130, 4, {16, 14, 12, 10}, 0, 80, 1, 200, 0, {C(0xFFFFFF), C(0x003366), C(0x336699), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {4300, 4, {18, 16, 14, 12}, 1, 80, 2, 300, 0, {C(0xFFFF00), C(0xFF9999), C(0xAA0000), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},

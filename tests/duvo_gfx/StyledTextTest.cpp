@@ -79,7 +79,7 @@ TEST(StyleTable, IdsOrderCountsAndGivenRows) {
       EXPECT_EQ(s.family, 2);
       EXPECT_EQ(s.sizes[0], 15);
       EXPECT_EQ(s.slot, 7);
-      EXPECT_EQ(s.colors[0], xColor(0xFF, 0xFF, 0));  // given; the second colour is the art's
+      EXPECT_EQ(s.colors[1], xColor(0xDD, 0, 0));
     }
     if (s.id == 710) EXPECT_EQ(s.maxLines, 10);
   }

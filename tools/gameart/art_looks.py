@@ -132,11 +132,19 @@ def panel(picture, run, i, width, height, faces, spread=0.10, more_texts=()):
 
 
 def answer_row(picture, run, i, width, height, faces):
-    """A voting row: a panel whose fill serves its answer (the first field)
-    in the voted and the own answer's colours too (its style's second and
-    third), as the game draws them on the row."""
-    answer = run["fields"][0]["colours"][1:3] if run["fields"] else []
-    return panel(picture, run, i, width, height, faces, more_texts=[colours.rgb(c) for c in answer])
+    """A voting row: as dark a ground as the palette has, for the game draws
+    its answer in three colours (its style's first, second and third: plain,
+    voted and the player's own) and the voted one, a dark red, reads best
+    on black; the row's own colour (the winner's, the second's) is its rim."""
+    image, draw = canvas(width, height)
+    answer = [colours.rgb(c) for c in run["fields"][0]["colours"][:3]] if run["fields"] else []
+    fill = colours.darkest_for(text_colours(run) + answer)
+    radius = radius_for(width, height)
+    box = (0, 0, width - 1, height - 1)
+    draw.rounded_rectangle(box, radius=radius, fill=fill + (255,))
+    own = colours.rgb(run["colour"])
+    rim(draw, box, radius, colours.mix(colours.with_lightness(own, 0.55), GOLD, 0.35), 2)
+    return image
 
 
 def plate(picture, run, i, width, height, faces):

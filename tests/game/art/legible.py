@@ -383,11 +383,11 @@ def overlapping_fields(art):
     return faults
 
 
-def low_contrast_fields(art, drawn_in=None):
-    """(c) A field's colour stands at least 4.5:1 from the frame's pixels
-    under it (where the frame has pixels there). `drawn_in` maps the styles
-    that the game draws in more than their first colour to the indices of
-    those colours."""
+def low_contrast_fields(art, drawn_in=None, least=MIN_CONTRAST):
+    """(c) A field's colour stands at least `least` (4.5:1) from the frame's
+    pixels under it (where the frame has pixels there). `drawn_in` maps the
+    styles that the game draws in more than their first colour to the
+    indices of those colours."""
     faults = []
     for picture in art.pictures():
         for run in picture["runs"]:
@@ -404,10 +404,34 @@ def low_contrast_fields(art, drawn_in=None):
                 ground = max(counts.items(), key=lambda kv: kv[1])[0]
                 for k in (drawn_in or {}).get(field["style"], (0,)):
                     ratio = contrast(ground, rgb(field["colours"][k]))
-                    if ratio < MIN_CONTRAST:
+                    if ratio < least:
                         faults.append("picture %d frame %d: style %d (%s) stands %.2f:1 from %02X%02X%02X" %
                                       ((picture["id"], run["first"], field["style"], field["colours"][k], ratio) +
                                        ground))
+    return faults
+
+
+# The palette's first and last ten entries (but the transparent 0) show on
+# the screen in the system's colours, not the table's: the table's black at
+# 255 shows white.
+SYSTEM_ENTRIES = frozenset(range(1, 10)) | frozenset(range(246, 256))
+
+
+def system_entries_in_frames(art):
+    """(e) No frame is drawn in the system's entries of the palette, which
+    the screen shows in other colours than the art was drawn in."""
+    faults = []
+    for picture in art.pictures():
+        for run in picture["runs"]:
+            for number in range(run["first"], run["first"] + run["count"]):
+                path = os.path.join(art.folder, str(picture["id"]), "%d.png" % number)
+                with Image.open(path) as image:
+                    counts = image.histogram()
+                used = {i: counts[i] for i in SYSTEM_ENTRIES if counts[i]}
+                if used:
+                    faults.append("picture %d frame %d: %d pixels in the system's entries %s" %
+                                  (picture["id"], number, sum(used.values()),
+                                   ",".join(str(i) for i in sorted(used))))
     return faults
 
 

@@ -29,14 +29,18 @@ def faults_text(faults):
 
 
 # The answers voted on, in every colour they are drawn in: the voting rows'
-# (styles 3110 to 3240) plain, voted (the second colour) and the player's
-# own (the third), on every frame of a row; the face-off's two, plain and
-# voted.
-VOTING_ANSWERS = {**{3110 + 10 * row: (0, 1, 2) for row in range(14)}, 4300: (0, 1), 4310: (0, 1)}
+# (styles 3110 to 3240) plain (the first colour) and the player's own (the
+# third), on every frame of a row; the face-off's two, plain and voted.
+VOTING_ANSWERS = {**{3110 + 10 * row: (0, 2) for row in range(14)}, 4300: (0, 1), 4310: (0, 1)}
+# The voting rows' voted answer (their second colour, DD0000 as the game's
+# style table gives it) stands at most 4.08:1 on any ground: its rows are
+# as dark as that.
+VOTED_ANSWERS = {3110 + 10 * row: (1,) for row in range(14)}
+VOTED_CONTRAST = 4.0
 
 def low_contrast_fields(art):
-    """(c) Each field stands out from its frame, the voting rows' answers in
-    every colour they take."""
+    """(c) Each field stands out from its frame, the answers voted on in
+    the colours they take (the voted row's on its own test)."""
     return legible.low_contrast_fields(art, VOTING_ANSWERS)
 
 
@@ -65,6 +69,7 @@ class DrawnArt(unittest.TestCase):
             low_contrast_fields,  # (c) each field stands out from its frame
             legible.digits_in_frames,  # (d) no frame reads as a number
             legible.flat_pictures,  # (e) content beyond a fill; button states apart
+            legible.system_entries_in_frames,  # (e) drawn in colours the screen shows as drawn
             legible.marks_over_fields,  # (b) no star over a text it stands beside
             legible.tiles_over_the_board,  # (b) seven letters stay clear of the score board
         ]
@@ -82,6 +87,10 @@ class DrawnArt(unittest.TestCase):
             l, _, r, _ = run["fields"][0]["rect"]
             self.assertLessEqual(width, r - l, "frame %d: %d pixels of answer in a field %d wide"
                                  % (run["first"], width, r - l))
+
+    def test_the_voted_answer_stands_as_far_from_its_row_as_it_can(self):
+        faults = legible.low_contrast_fields(self.art, VOTED_ANSWERS, VOTED_CONTRAST)
+        self.assertEqual(faults, [], faults_text(faults))
 
     def test_the_instruction_cards_show_their_rules(self):
         for picture, frame, wanted in RULE_CARDS:
@@ -202,7 +211,13 @@ READINGS = [
 
 # Faults the checks find that the art cannot mend, each with its cause; a
 # known fault that no longer shows fails too, so the list stays true.
-KNOWN = []
+KNOWN = [
+    (state, "stands 4.07:1 from its ground 000001",
+     "the voted (in the results, the struck) row's answer is drawn in the voting rows' second colour: "
+     "the given voted colour DD0000 reaches at most 4.08:1 on any dark ground; the plain and own answers' "
+     "colours need a dark ground; the checked vote button also marks the voted row")
+    for state in ("voting", "results")
+]
 
 
 # The golden files' prefixes of one state in each layout.
