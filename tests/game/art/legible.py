@@ -418,8 +418,8 @@ SYSTEM_ENTRIES = frozenset(range(1, 10)) | frozenset(range(246, 256))
 
 
 def system_entries_in_frames(art):
-    """(e) No frame is drawn in the system's entries of the palette, which
-    the screen shows in other colours than the art was drawn in."""
+    """(e) No frame is drawn in the system's entries of the palette: the
+    screen shows them in the system's colours, whatever the table holds."""
     faults = []
     for picture in art.pictures():
         for run in picture["runs"]:
