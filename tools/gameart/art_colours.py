@@ -11,10 +11,30 @@ MIN_CONTRAST = 4.5
 FIT_CONTRAST = 5.2
 
 
+# The screen shows the system's own colours in the palette's first and last
+# ten entries, whatever the built-in table holds there (its last, black in
+# the table, shows white; index 0 is the transparent one): the art draws in
+# the 236 entries between them.
+SYSTEM_ENTRIES = frozenset(range(0, 10)) | frozenset(range(246, 256))
+
+
 def set_palette(palette):
     global _palette
     _palette = [tuple(c) for c in palette]
     _nearest.clear()
+
+
+def palette_entry(i):
+    return _palette[i]
+
+
+def usable_indices():
+    """The entries the art may draw in, as the screen shows them."""
+    return [i for i in range(len(_palette)) if i not in SYSTEM_ENTRIES]
+
+
+def _usable():
+    return [_palette[i] for i in usable_indices()]
 
 
 def rgb(hex_text):
@@ -23,13 +43,12 @@ def rgb(hex_text):
 
 
 def snapped(c):
-    """The built-in palette's colour nearest to c (index 0 excluded)."""
+    """The built-in palette's colour nearest to c (the system's entries
+    excluded)."""
     c = tuple(int(round(v)) for v in c[:3])
     if c not in _nearest:
         best, best_d = c, None
-        for i, p in enumerate(_palette):
-            if i == 0:
-                continue
+        for p in _usable():
             d = (p[0] - c[0]) ** 2 + (p[1] - c[1]) ** 2 + (p[2] - c[2]) ** 2
             if best_d is None or d < best_d:
                 best, best_d = p, d
@@ -98,6 +117,13 @@ def _fit(base, texts, spread, wanted, target=None):
             if best is None or distance < best[0]:
                 best = (distance, fill)
     return None if best is None else best[1]
+
+
+def darkest_for(texts):
+    """The palette's colour that stands farthest from the darkest of the
+    texts: the darkest ground there is, for light texts and a dark red."""
+    darkest = min(texts, key=luminance) if texts else (255, 255, 255)
+    return max(_usable(), key=lambda p: contrast(p, darkest) if luminance(p) < luminance(darkest) else 0)
 
 
 def readable_on(fill, text):

@@ -115,18 +115,35 @@ def draw_wells(image, run, fill, spread):
                                outline=colours.mix(well, GOLD, 0.45) + (255,))
 
 
-def panel(picture, run, i, width, height, faces, spread=0.10):
+def panel(picture, run, i, width, height, faces, spread=0.10, more_texts=()):
     image, draw = canvas(width, height)
     base = colours.rgb(run["colour"])
-    fill, _ = panel_fill(base, text_colours(run), spread)
+    texts = text_colours(run) + list(more_texts)
+    fill, _ = panel_fill(base, texts, spread)
     radius = radius_for(width, height)
     box = (0, 0, width - 1, height - 1)
-    gradient_rounded(image, box, colours.shade(fill, spread), fill, radius, text_colours(run))
+    gradient_rounded(image, box, colours.shade(fill, spread), fill, radius, texts)
     edge = colours.mix(colours.rgb(picture["edge"]), GOLD, 0.55)
     rim(draw, box, radius, edge, 2 if min(width, height) >= 16 else 1)
     if width > 8 and height > 8:
         draw.line([(radius, 2), (width - 1 - radius, 2)], fill=colours.shade(fill, spread + 0.18) + (255,))
     draw_wells(image, run, fill, spread)
+    return image
+
+
+def answer_row(picture, run, i, width, height, faces):
+    """A voting row: as dark a ground as the palette has, for the game draws
+    its answer in three colours (its style's first, second and third: plain,
+    voted and the player's own) and the voted one, a dark red, reads best
+    on black; the row's own colour (the winner's, the second's) is its rim."""
+    image, draw = canvas(width, height)
+    answer = [colours.rgb(c) for c in run["fields"][0]["colours"][:3]] if run["fields"] else []
+    fill = colours.darkest_for(text_colours(run) + answer)
+    radius = radius_for(width, height)
+    box = (0, 0, width - 1, height - 1)
+    draw.rounded_rectangle(box, radius=radius, fill=fill + (255,))
+    own = colours.rgb(run["colour"])
+    rim(draw, box, radius, colours.mix(colours.with_lightness(own, 0.55), GOLD, 0.35), 2)
     return image
 
 
@@ -408,14 +425,16 @@ def wrap(draw, text, font, width):
     return lines
 
 
-def card(picture, run, i, width, height, faces):
-    """An instruction card: ivory, gold-rimmed, its rule written on it."""
-    image, draw = canvas(width, height)
+def write_card(image, box, text, faces):
+    """An ivory, gold-rimmed card in box (left, top, right, bottom) of image,
+    with `text` written on it as large as it fits."""
+    draw = ImageDraw.Draw(image)
+    left, top, right, bottom = box
+    width, height = right - left, bottom - top
     radius = radius_for(width, height, 14)
-    draw.rounded_rectangle((0, 0, width - 1, height - 1), radius=radius, fill=IVORY_SHADE + (255,),
+    draw.rounded_rectangle((left, top, right - 1, bottom - 1), radius=radius, fill=IVORY_SHADE + (255,),
                            outline=GOLD_DARK + (255,), width=3)
-    draw.rounded_rectangle((4, 4, width - 5, height - 7), radius=max(2, radius - 4), fill=IVORY + (255,))
-    text = run["arg"]
+    draw.rounded_rectangle((left + 4, top + 4, right - 5, bottom - 7), radius=max(2, radius - 4), fill=IVORY + (255,))
     size = max(14, min(30, height // 4))
     while size > 12:
         font = faces.get("display", size)
@@ -425,10 +444,26 @@ def card(picture, run, i, width, height, faces):
         size -= 2
     font = faces.get("display", size)
     lines = wrap(draw, text, font, width - 32)
-    y = (height - 3 - len(lines) * size * 1.25) / 2 + size * 0.62
+    y = top + (height - 3 - len(lines) * size * 1.25) / 2 + size * 0.62
     for line in lines:
-        draw.text((width / 2, y), line, font=font, fill=INK + (255,), anchor="mm")
+        draw.text((left + width / 2, y), line, font=font, fill=INK + (255,), anchor="mm")
         y += size * 1.25
+
+
+def card(picture, run, i, width, height, faces):
+    """An instruction card: ivory, gold-rimmed, its rule written on it."""
+    image, _ = canvas(width, height)
+    write_card(image, (0, 0, width, height), run["arg"], faces)
+    return image
+
+
+def rules(picture, run, i, width, height, faces, margin=14):
+    """A panel with its fields at the top (a heading, a title) and a card
+    beneath them with the rules written on it: a player who cannot hear the
+    host reads them."""
+    image = panel(picture, run, i, width, height, faces)
+    below = max([f["rect"][3] for f in run["fields"]] or [0])
+    write_card(image, (margin, below + margin // 2, width - margin, height - margin), run["arg"], faces)
     return image
 
 
@@ -469,6 +504,7 @@ def ring(picture, run, i, width, height, faces):
 LOOKS = {
     "panel": panel,
     "plate": plate,
+    "row": answer_row,
     "entry": entry,
     "backdrop": backdrop,
     "stage-tile": stage_tile,
@@ -493,6 +529,7 @@ LOOKS = {
     "level": level,
     "mark": mark,
     "card": card,
+    "rules": rules,
     "ring": ring,
     "caption": caption,
     "rim": rim_only,

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Draws every frame of the game's pictures from the layout zev_gamedata
 writes (resources/gamedata/GameData.table as JSON), into indexed PNG in the
-built-in palette (index 0 is transparent).
+built-in palette (index 0 is transparent; the system's entries, which the
+screen shows in its own colours, are not drawn in).
 
     draw_art.py LAYOUT.json OUT --fonts FOLDER
 
@@ -25,19 +26,25 @@ import art_colours as colours
 import art_looks as looks
 
 
-def snap_palette(palette):
-    """A Pillow palette image for nearest-colour mapping: entry 0 (the
-    transparent index) is moved out of reach so no drawn colour maps to it."""
+def snap_palette():
+    """A Pillow palette image for nearest-colour mapping over the entries the
+    art may draw in (the system's and the transparent one out of reach), and
+    the table from its indices to the built-in palette's."""
+    usable = colours.usable_indices()
+    lookup = usable + [usable[0]] * (256 - len(usable))  # the padding repeats the first
     flat = []
-    for i, rgb in enumerate(palette):
-        flat.extend((255, 0, 255) if i == 0 else rgb)
+    for i in lookup:
+        flat.extend(colours.palette_entry(i))
     image = Image.new("P", (1, 1))
     image.putpalette(flat)
-    return image
+    return image, lookup
 
 
 def to_indexed(rgba, snap, palette_flat):
-    indexed = rgba.convert("RGB").quantize(palette=snap, dither=Image.Dither.NONE)
+    image, lookup = snap
+    compact = rgba.convert("RGB").quantize(palette=image, dither=Image.Dither.NONE)
+    indices = Image.frombytes("L", compact.size, compact.tobytes()).point(lookup)
+    indexed = Image.frombytes("P", indices.size, indices.tobytes())
     clear = rgba.getchannel("A").point(lambda a: 255 if a < 128 else 0)
     indexed.paste(0, mask=clear)
     indexed.putpalette(palette_flat)
@@ -60,7 +67,7 @@ def main(argv):
         layout = json.load(f)
     palette = [tuple(c) for c in layout["palette"]]
     colours.set_palette(palette)
-    snap = snap_palette(palette)
+    snap = snap_palette()
     palette_flat = [v for rgb in palette for v in rgb]
     faces = looks.Faces(os.path.join(fonts, "Zantsb__.ttf"), os.path.join(fonts, "Zant____.ttf"))
     cache = {}

@@ -328,6 +328,17 @@ def ink_only(image, ink, near=110):
     return mask.convert("RGB")
 
 
+def card_reads(art, picture_id, frame, wanted):
+    """(a) An instruction card's frame shows its rules: OCR reads `wanted`
+    in the dark ink written on it."""
+    picture = next(p for p in art.pictures() if p["id"] == picture_id)
+    image = on_ground(art.frame(picture, frame), (255, 255, 255))
+    read = ocr(ink_only(image, TILE_INK, near=120), 6, scale=2)
+    if " ".join(words(wanted)) in " ".join(words(read)):
+        return []
+    return ["picture %d frame %d: the card reads %r, not %r" % (picture_id, frame, read, wanted)]
+
+
 def tiles_without_letters(art):
     """(a) Each letter tile at rest (the last frame of its coming run) shows
     its letter: read in threes, as the acronyms stand, by their dark ink."""
@@ -372,9 +383,11 @@ def overlapping_fields(art):
     return faults
 
 
-def low_contrast_fields(art):
-    """(c) A field's colour stands at least 4.5:1 from the frame's pixels
-    under it (where the frame has pixels there)."""
+def low_contrast_fields(art, drawn_in=None, least=MIN_CONTRAST):
+    """(c) A field's colour stands at least `least` (4.5:1) from the frame's
+    pixels under it (where the frame has pixels there). `drawn_in` maps the
+    styles that the game draws in more than their first colour to the
+    indices of those colours."""
     faults = []
     for picture in art.pictures():
         for run in picture["runs"]:
@@ -389,11 +402,36 @@ def low_contrast_fields(art):
                 if not counts or sum(counts.values()) < area.width * area.height // 2:
                     continue  # drawn over another picture's art: seen in the states
                 ground = max(counts.items(), key=lambda kv: kv[1])[0]
-                ink = rgb(field["colours"][0])
-                ratio = contrast(ground, ink)
-                if ratio < MIN_CONTRAST:
-                    faults.append("picture %d frame %d: style %d (%s) stands %.2f:1 from %02X%02X%02X" %
-                                  ((picture["id"], run["first"], field["style"], field["colours"][0], ratio) + ground))
+                for k in (drawn_in or {}).get(field["style"], (0,)):
+                    ratio = contrast(ground, rgb(field["colours"][k]))
+                    if ratio < least:
+                        faults.append("picture %d frame %d: style %d (%s) stands %.2f:1 from %02X%02X%02X" %
+                                      ((picture["id"], run["first"], field["style"], field["colours"][k], ratio) +
+                                       ground))
+    return faults
+
+
+# The palette's first and last ten entries (but the transparent 0) show on
+# the screen in the system's colours, not the table's: the table's black at
+# 255 shows white.
+SYSTEM_ENTRIES = frozenset(range(1, 10)) | frozenset(range(246, 256))
+
+
+def system_entries_in_frames(art):
+    """(e) No frame is drawn in the system's entries of the palette: the
+    screen shows them in the system's colours, whatever the table holds."""
+    faults = []
+    for picture in art.pictures():
+        for run in picture["runs"]:
+            for number in range(run["first"], run["first"] + run["count"]):
+                path = os.path.join(art.folder, str(picture["id"]), "%d.png" % number)
+                with Image.open(path) as image:
+                    counts = image.histogram()
+                used = {i: counts[i] for i in SYSTEM_ENTRIES if counts[i]}
+                if used:
+                    faults.append("picture %d frame %d: %d pixels in the system's entries %s" %
+                                  (picture["id"], number, sum(used.values()),
+                                   ",".join(str(i) for i in sorted(used))))
     return faults
 
 
@@ -619,11 +657,20 @@ def stroke_width(image, box, ink, near=64):
     return total / runs if runs else 0.0
 
 
-def unlike_styles(state, labels, most_apart=1.35):
+def in_game_area(state, text, box):
+    """Whether `text` lies in `box` (left, top, right, bottom) of the 640 x
+    480 game area, wherever the state's window places it."""
+    ox, oy = game_area_origin(state)
+    l, t, r, b = box
+    return text.box[0] >= l + ox and text.box[1] >= t + oy and text.box[2] <= r + ox and text.box[3] <= b + oy
+
+
+def unlike_styles(state, labels, within=(-1000, -1000, 2000, 2000), most_apart=1.35):
     """(b) Labels of one kind (a group of radio buttons, the heads of a
-    list's columns, a row of push buttons) are drawn alike: in one colour,
-    on lines of one height and in strokes of one weight."""
-    drawn = [t for t in state.texts if state.visible(t) and t.text in labels]
+    list's columns, a row of push buttons; those `within` a box of the game
+    area) are drawn alike: in one colour, on lines of one height and in
+    strokes of one weight."""
+    drawn = [t for t in state.texts if state.visible(t) and t.text in labels and in_game_area(state, t, within)]
     if len(drawn) < 2:
         return []
     faults = []
@@ -640,6 +687,19 @@ def unlike_styles(state, labels, most_apart=1.35):
         faults.append("%s: %r's strokes are %.1f pixels wide, %r's %.1f" %
                       (state.name, thick[1], thick[0], thin[1], thin[0]))
     return faults
+
+
+def unlike_grounds(state, labels):
+    """(c) Texts of one kind (the rows of a list's column) stand on one
+    ground: a row past the others' ground is drawn on another."""
+    drawn = [t for t in state.texts if state.visible(t) and t.text in labels]
+    grounds = {}
+    for t in drawn:
+        grounds.setdefault(ground_of(state.image, t.box, t.colour), []).append(t)
+    if len(grounds) < 2:
+        return []
+    return ["%s: %s stand on %d grounds: %s" % (state.name, drawn, len(grounds), "; ".join(
+        "%02X%02X%02X under %s" % (g + (", ".join(repr(t.text) for t in ts),)) for g, ts in grounds.items()))]
 
 
 def lone_captions(state, beside=80, below=40):

@@ -28,6 +28,35 @@ def faults_text(faults):
     return "\n" + "\n".join(faults)
 
 
+# The answers voted on, in every colour they are drawn in: the voting rows'
+# (styles 3110 to 3240) plain (the first colour) and the player's own (the
+# third), on every frame of a row; the face-off's two, plain and voted.
+VOTING_ANSWERS = {**{3110 + 10 * row: (0, 2) for row in range(14)}, 4300: (0, 1), 4310: (0, 1)}
+# The voting rows' voted answer (their second colour, DD0000 as the game's
+# style table gives it) stands at most 4.08:1 on any ground: its rows are
+# as dark as that.
+VOTED_ANSWERS = {3110 + 10 * row: (1,) for row in range(14)}
+VOTED_CONTRAST = 4.0
+
+def low_contrast_fields(art):
+    """(c) Each field stands out from its frame, the answers voted on in
+    the colours they take (the voted row's on its own test)."""
+    return legible.low_contrast_fields(art, VOTING_ANSWERS)
+
+
+# A phrase of six words, which a voting row's answer field holds on its one
+# line at the style's smallest size (12 pixels) before it is cut short.
+SIX_WORDS = "Purple penguins dance under silver moons"
+
+
+# Instruction cards whose rules are written on them (the host speaks them
+# too): picture, frame, words of the rules.
+RULE_CARDS = [
+    (1210, 14, "Make a phrase whose words begin with the letters"),  # the rounds' first card
+    (1300, 1, "votes for the answer they like best"),  # the face-off's players and voters
+]
+
+
 class DrawnArt(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -37,9 +66,10 @@ class DrawnArt(unittest.TestCase):
         checks = [
             legible.tiles_without_letters,  # (a) each tile shows its letter
             legible.overlapping_fields,  # (b) no fields over each other on a frame
-            legible.low_contrast_fields,  # (c) each field stands out from its frame
+            low_contrast_fields,  # (c) each field stands out from its frame
             legible.digits_in_frames,  # (d) no frame reads as a number
             legible.flat_pictures,  # (e) content beyond a fill; button states apart
+            legible.system_entries_in_frames,  # (e) drawn in colours the screen shows as drawn
             legible.marks_over_fields,  # (b) no star over a text it stands beside
             legible.tiles_over_the_board,  # (b) seven letters stay clear of the score board
         ]
@@ -48,6 +78,25 @@ class DrawnArt(unittest.TestCase):
                 faults = check(self.art)
                 self.assertEqual(faults, [], faults_text(faults))
 
+    def test_a_voting_row_holds_a_six_word_answer(self):
+        # Measured in the face the game draws the answers in (its "Arial").
+        face = subprocess.run(["fc-match", "-f", "%{file}", "Arial"], capture_output=True, text=True).stdout
+        width = legible.text_width(face, 12, SIX_WORDS)
+        picture = next(p for p in self.art.pictures() if p["id"] == 25000)
+        for run in (r for r in picture["runs"] if r["look"] == "row"):
+            l, _, r, _ = run["fields"][0]["rect"]
+            self.assertLessEqual(width, r - l, "frame %d: %d pixels of answer in a field %d wide"
+                                 % (run["first"], width, r - l))
+
+    def test_the_voted_answer_stands_as_far_from_its_row_as_it_can(self):
+        faults = legible.low_contrast_fields(self.art, VOTED_ANSWERS, VOTED_CONTRAST)
+        self.assertEqual(faults, [], faults_text(faults))
+
+    def test_the_instruction_cards_show_their_rules(self):
+        for picture, frame, wanted in RULE_CARDS:
+            with self.subTest(picture=picture, frame=frame):
+                faults = legible.card_reads(self.art, picture, frame, wanted)
+                self.assertEqual(faults, [], faults_text(faults))
 
     def test_the_longest_answer_time_fits_the_countdowns_caption(self):
         # The caption shows " " + seconds + " secs" (Answer accepted after up
@@ -163,9 +212,10 @@ READINGS = [
 # Faults the checks find that the art cannot mend, each with its cause; a
 # known fault that no longer shows fails too, so the list stays true.
 KNOWN = [
-    (state, "stands 2.26:1 from its ground 333366",
-     "the voted (in the results, the struck) row's answer is drawn in colour 2 of the voting rows' "
-     "style, DD0000 as the game's style table gives it, on the rows' ground")
+    (state, "stands 4.07:1 from its ground 000001",
+     "the voted (in the results, the struck) row's answer is drawn in the voting rows' second colour: "
+     "the given voted colour DD0000 reaches at most 4.08:1 on any dark ground; the plain and own answers' "
+     "colours need a dark ground; the checked vote button also marks the voted row")
     for state in ("voting", "results")
 ]
 
@@ -206,6 +256,19 @@ LIKE_LABELS = [
     ("control-panel", ("Host Voice", "Music", "Sound Effects")),  # the check boxes' captions
     ("control-panel", ("New Room", "Resume", "Problem Player", "Exit")),
     ("category", ("General", "Sports", "Movies", "Food")),
+    ("final-results", ("Big bad wolf", "Brave bold warrior", "Tiny little cats", "Three lost cows",
+                       "Save our ships", "Silly old socks")),  # the face-off's answers, round by round
+    ("final-results", ("0", "1", "2")),  # the rounds' votes
+    ("faceoff-voting", ("Alice", "Bob"), (0, 120, 440, 180)),  # the two players' name plates
+    ("faceoff-intro", ("Alice", "Bob"), (0, 0, 440, 480)),  # the names announced
+]
+
+
+# Texts of one kind in a state that stand on one ground: the rows of the
+# room list's columns (the first row, selected, stands on its highlight).
+LIKE_GROUNDS = [
+    ("room-list", tuple("Upstairs Room %d" % i for i in range(1, 15))),
+    ("room-list", tuple(str(50 + i) for i in range(1, 15))),  # their high scores
 ]
 
 
@@ -292,6 +355,27 @@ class GoldenStates(unittest.TestCase):
 
     def test_labels_of_one_kind_are_drawn_alike(self):
         self.each_listed(LIKE_LABELS, legible.unlike_styles)
+
+    def test_rows_of_a_list_stand_on_one_ground(self):
+        self.each_listed(LIKE_GROUNDS, legible.unlike_grounds)
+
+    def test_the_typed_answer_is_as_large_as_the_answers_voted_on(self):
+        # The player's answer as typed on the composition screen, and in its
+        # voting row, in each layout.
+        faults = []
+        for prefix in LAYOUTS:
+            drawn = {}
+            for state in (s for s in self.states if s.name in (prefix + "composition", prefix + "voting")):
+                drawn[state.name] = [t for t in state.texts if t.text.strip() == "Big red wagon"]
+            typed, voted = drawn.get(prefix + "composition"), drawn.get(prefix + "voting")
+            if not typed or not voted:
+                faults.append("%s: the answer is not drawn on both screens" % prefix)
+                continue
+            high = lambda t: t.box[3] - t.box[1]
+            if high(typed[0]) < high(voted[0]):
+                faults.append("%scomposition: the typed answer %r stands on a line %d high, %d in the voting rows"
+                              % (prefix, typed[0], high(typed[0]), high(voted[0])))
+        self.assertEqual(faults, [], faults_text(faults))
 
     def test_acronyms_and_titles_read_as_the_bot_sent_them(self):
         faults = []

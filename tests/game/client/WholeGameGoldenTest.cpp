@@ -96,8 +96,13 @@ class WholeGame : public ::testing::TestWithParam<Layout> {
 };
 
 TEST_P(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
-  game.SetLobbyRooms({"\"Test Room\" \"\" 127.0.0.1 6667 \"\" room \"\" zbot 1 \"RUNNING\" 5 30 0",
-                      "\"Upstairs Room\" \"\" 127.0.0.1 6667 \"\" upstairs \"\" zbot 1 \"WAITING\" 1 12 0"});
+  // As many rooms as the list shows rows: the room to play in, then a full
+  // list below it.
+  std::vector<std::string> rooms = {"\"Test Room\" \"\" 127.0.0.1 6667 \"\" room \"\" zbot 1 \"RUNNING\" 5 30 0"};
+  for (int i = 1; i < 15; ++i)
+    rooms.push_back("\"Upstairs Room " + std::to_string(i) + "\" \"\" 127.0.0.1 6667 \"\" upstairs" + std::to_string(i) +
+                    " \"\" zbot 1 \"WAITING\" 1 " + std::to_string(50 + i) + " 0");
+  game.SetLobbyRooms(rooms);
   game.SetRoomPlayers({"bob 5 \"Bob\"", "carol 3 \"Carol\""});
   ASSERT_TRUE(game.EnterFirstRoom([&](const std::string& state) { ExpectGolden("game-" + state); }))
       << "raised " << game.Raised();
@@ -162,8 +167,9 @@ TEST_P(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
   EXPECT_EQ(Text(18), "Face-Off");
   EXPECT_EQ(Text(19), "Alice");
   game.Bot("start_rules faceoff_player 8000");
-  ASSERT_TRUE(game.StepUntil(
-      [&] { return Showing<FaceOffInstructionsScreen>() && Text(14) == "Face-off Player Rules"; }));
+  // The rules card at rest, its rules written under the title.
+  ExpectState("game-faceoff-rules",
+              [&] { return Showing<FaceOffInstructionsScreen>() && Text(14) == "Face-off Player Rules"; }, 30);
 
   game.Bot("start_faceoff_comp_round 20000 10000 1 BBW");
   ASSERT_TRUE(game.StepUntil([&] {
