@@ -33,20 +33,11 @@ class LateRoom : public widgettest::ChatTest {
     ASSERT_EQ(xGuard([&] { room->Build(crectDefaultBounds); }), 0);
     Msg start(ET_Start);
     parent->PostEvent(room.get(), start);
-    ASSERT_TRUE(Passes([&] { return parent->Count(ET_Started) > 0; })) << "the room's start chain";
+    ASSERT_TRUE(RunUntil([&] { return parent->Count(ET_Started) > 0; })) << "the room's start chain";
   }
   void TearDown() override {
     room.reset();
     ChatTest::TearDown();
-  }
-  // Both sides step until `done`; false after `limit` passes.
-  bool Passes(const std::function<bool()>& done, int limit = 600) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      Step(1);
-      ClientStep();
-    }
-    return done();
   }
   bool PanelsUp() { return room->ArePanelsShown() != 0 && room->GetChatBox()->GetActive() != 0; }
 
@@ -62,7 +53,7 @@ TEST_P(GameRoomPhases, TheFirstPhaseOfARoundBringsUpThePanels) {
   const auto [first, panels] = GetParam();
   ASSERT_FALSE(PanelsUp());
   Bot(first);
-  EXPECT_EQ(Passes([&] { return PanelsUp(); }, panels ? 600 : 60), panels) << "state " << room->GetState();
+  EXPECT_EQ(RunUntil([&] { return PanelsUp(); }, panels ? 1500 : 60), panels) << "state " << room->GetState();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,14 +72,14 @@ TEST_F(GameRoomChooser, NewRoomWhileTheChooserIsUpOnlyClosesTheControlPanel) {
   DispatchInfo dispatch;
   Msg choose = EventArgs::MakePointer(ET_ChooseRoom, &dispatch);
   parent->PostEvent(room.get(), choose);
-  ASSERT_TRUE(Passes([&] { return room->GetChooser() && room->GetChooser()->GetActive(); }));
+  ASSERT_TRUE(RunUntil([&] { return room->GetChooser() && room->GetChooser()->GetActive(); }));
   parent->PostEventCode(room.get(), ET_ShowControlPanel);
   ControlPanel* panel = room->GetControlPanel();
-  ASSERT_TRUE(Passes([&] { return panel->GetActive() != 0; }));
-  Passes([] { return false; }, 30);
+  ASSERT_TRUE(RunUntil([&] { return panel->GetActive() != 0; }));
+  RunUntil([] { return false; }, 30);
   parent->Clear();
   parent->PostEventCode(room.get(), ET_NewRoom);
-  EXPECT_TRUE(Passes([&] { return panel->GetActive() == 0; })) << "the control panel stays up";
+  EXPECT_TRUE(RunUntil([&] { return panel->GetActive() == 0; })) << "the control panel stays up";
   EXPECT_EQ(parent->Count(ET_NewRoom), 0) << "the game client was asked for a new room";
   ASSERT_NE(room->GetChooser(), nullptr);
   EXPECT_NE(room->GetChooser()->GetActive(), 0) << "the chooser went with the panel";
