@@ -10,7 +10,7 @@
 // read from screenshots with tesseract; what reached the bot from its
 // transcript. Each action arrives exactly once, each chat line from another
 // player shows once, and every composition round brings up its answer
-// prompt on every screen, the three within a second and a half of each
+// prompt on every screen, the three within two and a half seconds of each
 // other. And one player alone with the room's robots, whose voting
 // countdown must run to the bot's end of the voting; and one who enters a
 // room through the chooser and leaves the instructions to close by
@@ -330,16 +330,28 @@ class ThreePlayersRealClock : public ::testing::Test {
     for (int i : who)
       waiting.emplace_back([&, i] {
         std::string last;
+        Clock::time_point taken;
+        int looks = 0;
+        long longest = 0;
         const bool up = zevtest::waitUntil(
             [&] {
               if (!last.empty()) std::filesystem::remove(last);
+              taken = Clock::now();
               last = Shot(players[i], label);
               // The prompt below the entry, and the countdown's digits.
-              return MessageShown(last) && CountdownShows(last) >= 0;
+              const bool shown = MessageShown(last) && CountdownShows(last) >= 0;
+              ++looks;
+              longest = std::max<long>(
+                  longest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - taken).count());
+              return shown;
             },
             20000);
-        if (up)
-          ms[i] = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        // When the screen showed it, not when its reading ended: a reading
+        // takes a second or more on a busy machine.
+        if (up) ms[i] = std::chrono::duration_cast<std::chrono::milliseconds>(taken - start).count();
+        if (!up)
+          std::printf("%s: no prompt in %d looks at %s, the longest %ld ms\n", players[i].name.c_str(), looks,
+                      label.c_str(), longest);
       });
     for (std::thread& t : waiting) t.join();
     return ms;
@@ -481,14 +493,9 @@ class ThreePlayersRealClock : public ::testing::Test {
 // face-off rounds with a voter's click, and the final results for all.
 // (The voters used to vote one after the other and the last found the
 // voting over; the third face-off round never came up on a screen whose
-// second round was still leaving when it started.)
-//
-// Disabled for now: not yet reliable. Of its last runs one failed only on a
-// voting row misread ("moon" for "moons", now known by four letters), the
-// others on votes whose rows a voter found only once the results were up:
-// a look at a whole screen takes two to four seconds with three read at
-// once, more on a loaded machine. Run it with --gtest_also_run_disabled_tests.
-TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
+// second round was still leaving when it started; a voter's face-off round
+// came up under the pause's countdown, left on screen at "00".)
+TEST_F(ThreePlayersRealClock, AWholeGameWithAFaceOff) {
   ASSERT_TRUE(x.start(1280, 1024));
   testbed = std::make_unique<GameTestbed>("three-players");
   // A pace a person can follow, shortened: time to read, type and click.
