@@ -119,7 +119,7 @@ TEST_F(FaceOff, ThePauseShowsTheBotsThreeLinesAndGivesWayToTheAnnouncement) {
   Settle(20);
   CountdownTimer* pause = room->faceOffWait->Countdown();
   for (int16_t cel = 0; cel < 4; ++cel)
-    EXPECT_FALSE(pause->Layer()->IsCelShown(cel) && pause->Layer()->IsVisible()) << "the pause's countdown, cel " << cel;
+    EXPECT_FALSE(pause->Layer()->IsCelShown(cel) && pause->Layer()->IsVisible()) << "the pause's countdown " << cel;
 }
 
 TEST_F(FaceOff, TheAnnouncementNamesBothPlayersAndItsClosingLineFollowsTheBotsValue) {

@@ -534,8 +534,10 @@ TEST_F(ThreePlayersRealClock, AWholeGameWithAFaceOff) {
       // a button's reading keeps.
       ASSERT_TRUE(BotSays("sent list_item category 0 ", 5000)) << testbed->RoomBotLog();
       std::string offered;
-      for (char c : BotLineAfter("sent list_item category 0 "))
-        if (std::isalpha(static_cast<unsigned char>(c))) offered += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (char c : BotLineAfter("sent list_item category 0 ")) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalpha(u)) offered += static_cast<char>(std::tolower(u));
+      }
       ASSERT_FALSE(offered.empty()) << testbed->RoomBotLog();
       for (Player& p : players) {
         if (p.nick != chooser) continue;
