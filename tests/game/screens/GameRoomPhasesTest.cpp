@@ -1,21 +1,21 @@
 // The game room itself (not the stand-in) in a room of the scripted IRC
 // server: a player who arrives while a game runs gets the score board and
-// the chat with the first phase of a round, whichever it is, and not while
-// the room only waits; a room chooser that is up keeps the control panel's
-// New Room to itself.
+// the chat with the first phase of a round, whichever it is, and not with
+// the pause before the face-off; a room chooser that is up keeps the
+// control panel's New Room to itself.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "ChatFixture.h"
 #include "game/screens/room/ChatBox.h"
 #include "game/screens/room/ChooseGameScreen.h"
 #include "game/screens/room/ControlPanel.h"
-#include "game/startup/DispatchInfo.h"
 #include "game/screens/room/GameRoomScreen.h"
+#include "game/startup/DispatchInfo.h"
 
 namespace {
 
