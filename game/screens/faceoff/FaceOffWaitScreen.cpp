@@ -49,7 +49,12 @@ void FaceOffWaitScreen::FillCards(Msg& event) {
 
 void FaceOffWaitScreen::Hide() {
   layer_->HideCel(-1);
-  PostEventCode(countdown_, ET_Stop);
+  // The screen goes inactive at once, and an inactive screen's countdown
+  // handles nothing: a stop posted to it would wait for the next pause, its
+  // digits left on screen under every later countdown (showing their last
+  // number). It is put out of sight now and stopped at once.
+  countdown_->SetVisible(0);
+  SendEventCode(countdown_, ET_Stop);
   PostEventCode(GetParent(), ET_Stopped);
   SetActive(0);
 }

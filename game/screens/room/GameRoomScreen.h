@@ -75,6 +75,7 @@ class GameRoomScreen : public EventHandler {
   int16_t ArePanelsShown() const { return panelsShown_; }
   ChooseGameScreen* GetChooser() const { return chooser_; }
   ChatBox* GetChatBox() const { return chatBox_; }
+  ControlPanel* GetControlPanel() const { return controlPanel_; }
   FaceOffWaitScreen* GetFaceOffWait() const { return faceOffWait_; }
   FaceOffRoundScreen* GetFaceOffRound() const { return faceOffRound_; }
 

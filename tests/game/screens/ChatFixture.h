@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -80,6 +81,15 @@ class ChatTest : public WidgetTest {
   }
   void ClientStep(int n = 1) {
     for (int i = 0; i < n; ++i) ASSERT_EQ(Raised([&] { client.execute(); }), 0);
+  }
+  // Both sides step (33 ms each) until the condition holds; false after `limit` passes.
+  bool RunUntil(const std::function<bool()>& done, int limit = 1500) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      Step(1);
+      ClientStep();
+    }
+    return done();
   }
   ScriptedTransport* Socket() { return ScriptedTransport::last; }
   std::string Own() { return master->GetOwnNick(); }

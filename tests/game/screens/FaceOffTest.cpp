@@ -113,6 +113,13 @@ TEST_F(FaceOff, ThePauseShowsTheBotsThreeLinesAndGivesWayToTheAnnouncement) {
   ExpectUp(StandInRoom::kFaceOffIntro, [&] { return room->faceOffIntro; });
   EXPECT_EQ(Heard(ET_Stopped, room->faceOffWait), 1);
   EXPECT_EQ(room->faceOffWait->GetActive(), 0) << "kept for the room's life, but gone from the screen";
+  // The pause gave way before its countdown ran out: nothing of that
+  // countdown stays drawn (its body used to stay, under the later screens'
+  // countdowns, showing whatever number the last of them had shown).
+  Settle(20);
+  CountdownTimer* pause = room->faceOffWait->Countdown();
+  for (int16_t cel = 0; cel < 4; ++cel)
+    EXPECT_FALSE(pause->Layer()->IsCelShown(cel) && pause->Layer()->IsVisible()) << "the pause's countdown " << cel;
 }
 
 TEST_F(FaceOff, TheAnnouncementNamesBothPlayersAndItsClosingLineFollowsTheBotsValue) {

@@ -36,15 +36,6 @@ class RoundTest : public widgettest::ChatTest {
     backdrop.reset();
     ChatTest::TearDown();
   }
-  // Both sides step (33 ms each) until the condition holds; false after `limit` passes.
-  bool RunUntil(const std::function<bool()>& done, int limit = 1500) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      Step(1);
-      ClientStep();
-    }
-    return done();
-  }
   bool RunUntilRoomHears(int32_t code, EventHandler* from, int limit = 1500) {
     return RunUntil([&] { return Heard(code, from) > 0; }, limit);
   }

@@ -10,7 +10,7 @@
 // read from screenshots with tesseract; what reached the bot from its
 // transcript. Each action arrives exactly once, each chat line from another
 // player shows once, and every composition round brings up its answer
-// prompt on every screen, the three within a second and a half of each
+// prompt on every screen, the three within two and a half seconds of each
 // other. And one player alone with the room's robots, whose voting
 // countdown must run to the bot's end of the voting; and one who enters a
 // room through the chooser and leaves the instructions to close by
@@ -49,14 +49,13 @@ using Clock = std::chrono::steady_clock;
 
 // Where the game data table draws the controls clicked by position: voting
 // row J spans y 40 + 30 J to 70 + 30 J, its vote button x 15 to 51 and
-// y 42 + 30 J to 68 + 30 J; the face-off's left vote button spans
-// (27, 384) to (109, 424). Category buttons are clicked on their labels.
+// y 42 + 30 J to 68 + 30 J. Category buttons are clicked on their labels;
+// the face-off's vote buttons where the table puts them (RunStrip).
 constexpr int kRowTop = 40, kRowHeight = 30, kRowRight = 408;
 constexpr int kRowButtonX = 33, kRowButtonRight = 51, kRowButtonMiddle = 15;
 // The rows read for the players' phrases: the three players' and the house
 // player's, with room for one more.
 constexpr int kRowsRead = 5;
-constexpr int kFaceOffVoteX = 68, kFaceOffVoteY = 404;
 // Message lines, where the game writes what a player is to do: the
 // composition's, below its answer box, and the face-off's, below its answers.
 struct Strip {
@@ -331,16 +330,28 @@ class ThreePlayersRealClock : public ::testing::Test {
     for (int i : who)
       waiting.emplace_back([&, i] {
         std::string last;
+        Clock::time_point taken;
+        int looks = 0;
+        long longest = 0;
         const bool up = zevtest::waitUntil(
             [&] {
               if (!last.empty()) std::filesystem::remove(last);
+              taken = Clock::now();
               last = Shot(players[i], label);
               // The prompt below the entry, and the countdown's digits.
-              return MessageShown(last) && CountdownShows(last) >= 0;
+              const bool shown = MessageShown(last) && CountdownShows(last) >= 0;
+              ++looks;
+              longest = std::max<long>(
+                  longest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - taken).count());
+              return shown;
             },
             20000);
-        if (up)
-          ms[i] = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        // When the screen showed it, not when its reading ended: a reading
+        // takes a second or more on a busy machine.
+        if (up) ms[i] = std::chrono::duration_cast<std::chrono::milliseconds>(taken - start).count();
+        if (!up)
+          std::printf("%s: no prompt in %d looks at %s, the longest %ld ms\n", players[i].name.c_str(), looks,
+                      label.c_str(), longest);
       });
     for (std::thread& t : waiting) t.join();
     return ms;
@@ -482,14 +493,9 @@ class ThreePlayersRealClock : public ::testing::Test {
 // face-off rounds with a voter's click, and the final results for all.
 // (The voters used to vote one after the other and the last found the
 // voting over; the third face-off round never came up on a screen whose
-// second round was still leaving when it started.)
-//
-// Disabled for now: not yet reliable. Of its last runs one failed only on a
-// voting row misread ("moon" for "moons", now known by four letters), the
-// others on votes whose rows a voter found only once the results were up:
-// a look at a whole screen takes two to four seconds with three read at
-// once, more on a loaded machine. Run it with --gtest_also_run_disabled_tests.
-TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
+// second round was still leaving when it started; a voter's face-off round
+// came up under the pause's countdown, left on screen at "00".)
+TEST_F(ThreePlayersRealClock, AWholeGameWithAFaceOff) {
   ASSERT_TRUE(x.start(1280, 1024));
   testbed = std::make_unique<GameTestbed>("three-players");
   // A pace a person can follow, shortened: time to read, type and click.
@@ -524,24 +530,34 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
       // offered names (the bot offers Food, Movies and Animals now).
       ASSERT_TRUE(BotSays("categories for ", 40000)) << testbed->RoomBotLog();
       const std::string chooser = BotLineAfter("categories for ");
+      // The first name offered, as the bot sent it ("Food"), in the letters
+      // a button's reading keeps.
+      ASSERT_TRUE(BotSays("sent list_item category 0 ", 5000)) << testbed->RoomBotLog();
+      std::string offered;
+      for (char c : BotLineAfter("sent list_item category 0 ")) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalpha(u)) offered += static_cast<char>(std::tolower(u));
+      }
+      ASSERT_FALSE(offered.empty()) << testbed->RoomBotLog();
       for (Player& p : players) {
         if (p.nick != chooser) continue;
         // The first offered name, read on its button where the game data
-        // draws it (yellow on purple: the yellow alone is read).
+        // draws it (yellow on purple: the yellow alone is read). Any other
+        // reading is the voting's results still up in that place.
         std::string name, last;
-        EXPECT_TRUE(zevtest::waitUntil(
+        const bool shown = zevtest::waitUntil(
             [&] {
               if (!last.empty()) std::filesystem::remove(last);
               last = Shot(p, "categories");
               name = CategoryShown(last, 0);
-              return name.size() > 2;
+              return name == offered;
             },
-            10000))
-            << p.name << " sees no category on the first button";
-        if (name.size() <= 2) break;
+            20000);
+        EXPECT_TRUE(shown) << p.name << " never sees \"" << offered << "\" on the first button, read " << name;
+        if (!shown) break;
         const Box& button = kCategoryButtons[0];
         ASSERT_EQ(Click(p, (button.left + button.right) / 2, (button.top + button.bottom) / 2), 0);
-        EXPECT_TRUE(zevtest::waitUntil([&] { return BotCount("category ") == 1; }, 5000))
+        EXPECT_TRUE(zevtest::waitUntil([&] { return BotCount("zev_room_bot: category ") == 1; }, 5000))
             << "the click on \"" << name << "\" was lost";
         EXPECT_EQ(BotCount("category 0 from " + p.nick), 1) << "the first button chose the first name";
       }
@@ -602,7 +618,11 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
           << players[i].name << " never had the face-off's vote, round " << round;
       const std::string vote = "vote from " + players[i].nick + " for ";
       const int before = BotCount(vote);
-      EXPECT_TRUE(ClickUntil(players[i], kFaceOffVoteX, kFaceOffVoteY, [&] { return BotCount(vote) > before; }))
+      // The vote button beside the first answer (frame 222 of the face-off's art).
+      const Strip button = RunStrip("FaceOff.srf", 222);
+      ASSERT_GT(button.right, button.left) << "the face-off's first vote button in the game data";
+      EXPECT_TRUE(ClickUntil(players[i], (button.left + button.right) / 2, (button.top + button.bottom) / 2,
+                             [&] { return BotCount(vote) > before; }))
           << players[i].name << "'s face-off vote, round " << round;
       EXPECT_EQ(BotCount(vote), before + 1) << players[i].name << "'s face-off vote, clicked once it could be";
     }
@@ -617,7 +637,7 @@ TEST_F(ThreePlayersRealClock, DISABLED_AWholeGameWithAFaceOff) {
   // Each action reached the bot once.
   for (int i : voting) EXPECT_EQ(BotCount("answer from " + players[i].nick), 2) << players[i].name;
   for (int i : facing) EXPECT_EQ(BotCount("answer from " + players[i].nick), 2 + 3) << players[i].name;
-  EXPECT_LE(BotCount("category "), 1) << "one click, one choice";
+  EXPECT_LE(BotCount("zev_room_bot: category "), 1) << "one click, one choice";
   for (Player& p : players) p.host.Stop();
 }
 
