@@ -173,12 +173,17 @@ bool ParseTable(const std::string& text, Table* table, std::string* error) {
         } else if (t[i] == "hold") {
           r.hold = true;
           ++i;
+        } else if (t[i] == "continues") {
+          // The frames go on from the run before, in one animation: a
+          // frame of its own fields and look within a cel's run.
+          r.continues = true;
+          ++i;
         } else if (t[i] == "look" && i + 1 < t.size()) {
           // "look tile A", "look card \"text\"": what the drawing script makes of the run.
           r.look = t[i + 1];
           i += 2;
           if (i < t.size() && t[i] != "colour" && t[i] != "pattern" && t[i] != "grow" && t[i] != "hold" &&
-              t[i] != "holds" && t[i] != "look")
+              t[i] != "holds" && t[i] != "look" && t[i] != "continues")
             r.lookArg = t[i++];
         } else if (t[i] == "holds" && i + 1 < t.size()) {
           // "holds 0,2": only those frames of the run hold.
@@ -261,8 +266,10 @@ bool CheckTable(const Table& table, std::string* error) {
       for (const Run& r : p.runs) runs.push_back(&r);
       std::sort(runs.begin(), runs.end(), [](const Run* a, const Run* b) { return a->first < b->first; });
       for (size_t i = 1; i < runs.size(); ++i) {
-        // A missing frame ends each run before the next named frame.
-        if (runs[i]->first <= runs[i - 1]->Last() + 1) {
+        // A missing frame ends each run before the next named frame, unless
+        // the next one says it continues this one.
+        const bool goesOn = runs[i]->continues && runs[i]->first == runs[i - 1]->Last() + 1;
+        if (runs[i]->first <= runs[i - 1]->Last() + 1 && !goesOn) {
           *error = "line " + std::to_string(runs[i]->line) + ": picture " + std::to_string(p.id) + " frame " +
                    std::to_string(runs[i]->first) + " does not start a run of its own";
           return false;

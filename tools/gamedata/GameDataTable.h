@@ -35,6 +35,7 @@ struct Run {
   std::string pattern = "plain";  // plain, checker, frame (outline only)
   bool hold = false;  // every frame holds its animation there (a hold cue)
   std::vector<int> holdAt;  // or only these frames (0 = the run's first)
+  bool continues = false;   // its first frame follows the run before in one animation
   bool Holds(int i) const {
     if (hold) return true;
     for (int k : holdAt)

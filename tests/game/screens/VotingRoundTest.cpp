@@ -76,8 +76,8 @@ TEST_F(Voting, AnswersFillARowEachAndAClickVotesForAnotherPlayer) {
 }
 
 // A full room, thirteen players named alike and the player, all with the
-// same answer: every other player's row draws its answer, its name and (in
-// the results) its count as the others do, so no row reads smaller, in
+// same answer: every other player's row draws its answer and (in the
+// results) its name and count as the others do, so no row reads smaller, in
 // another colour or in another place.
 TEST_F(Voting, EveryRowDrawsItsAnswerNameAndCountAlike) {
   for (const char* nick : {"bob", "carol"}) Bot(std::string("player remove ") + nick + " \"gone\"");
@@ -112,12 +112,13 @@ TEST_F(Voting, EveryRowDrawsItsAnswerNameAndCountAlike) {
       for (int x = 0; x < a.Width(); ++x) n += screen->At(a.left + x, a.top + y) != screen->At(b.left + x, b.top + y);
     return n;
   };
-  // The rows are drawn at all: the first row's texts hold inks of their own.
+  // The rows are drawn at all: the first row's answer has an ink of its own
+  // on the row's ground.
   screen->Capture();
   std::set<uint32_t> inks;
   const xRect sample = texts(first);
   for (int x = sample.left; x < sample.right; ++x) inks.insert(screen->At(x, (sample.top + sample.bottom) / 2));
-  ASSERT_GT(inks.size(), 2u) << "no text drawn on row " << first + 1;
+  ASSERT_GE(inks.size(), 2u) << "no text drawn on row " << first + 1;
   for (int32_t row = 0; row < VotingUI::kRows; ++row)
     if (row != own) EXPECT_EQ(differing(row), 0) << "row " << row + 1;
   std::vector<uint32_t> voting;  // the first row's texts before the results
@@ -138,6 +139,45 @@ TEST_F(Voting, EveryRowDrawsItsAnswerNameAndCountAlike) {
   ASSERT_GT(changed, 0u) << "no count drawn on row " << first + 1;
   for (int32_t row = 0; row < VotingUI::kRows; ++row)
     if (row != own) EXPECT_EQ(differing(row), 0) << "row " << row + 1 << "'s count";
+}
+
+// Players vote for a phrase, not for a friend: while the vote is open two
+// rows of one answer by two players look alike, and only the results show
+// whose each was.
+TEST_F(Voting, NoRowShowsWhoWroteItUntilTheResults) {
+  Bot("start_voting_round 40000 20000 2");
+  Bot("start_list answer 3");
+  Bot("list_item answer 0 bob \"Sunny Seven Apples\"");
+  Bot("list_item answer 1 carol \"Sunny Seven Apples\"");
+  Bot("list_item answer 2 " + Own() + " \"Something Else\"");
+  Bot("end_list answer");
+  ASSERT_TRUE(RunUntil([&] { return std::string(Screen()->GetMessage()) == "Choose your favorite"; }));
+  Step(20);
+  const int32_t bob = Panel()->RowOf("bob"), carol = Panel()->RowOf("carol");
+  // A row's texts, right of its vote button to the end of its count.
+  auto texts = [&](int32_t row) {
+    const xRect frame = Panel()->Layer()->GetFrameRect(static_cast<int16_t>(44 + 5 * row));
+    return xRect(static_cast<int16_t>(frame.left + 44), static_cast<int16_t>(frame.top + 2),
+                 static_cast<int16_t>(frame.left + 392), static_cast<int16_t>(frame.bottom - 2));
+  };
+  auto differing = [&] {
+    screen->Capture();
+    const xRect a = texts(bob), b = texts(carol);
+    int n = 0;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x) n += screen->At(a.left + x, a.top + y) != screen->At(b.left + x, b.top + y);
+    return n;
+  };
+  EXPECT_EQ(differing(), 0) << "a row tells who wrote it during the vote";
+  Bot("start_list vote_count 3");
+  Bot("list_item vote_count 0 bob 1 1 0");
+  Bot("list_item vote_count 1 carol 1 1 0");
+  Bot("list_item vote_count 2 " + Own() + " 1 1 0");
+  Bot("end_list vote_count");
+  Bot("start_scores 30000 ip0 0 ip0 0");
+  ASSERT_TRUE(RunUntil([&] { return Panel()->GetState() >= 8; }, 3000)) << "the counting did not end";
+  Step(5);
+  EXPECT_GT(differing(), 0) << "the results do not tell Bob's row from Carol's";
 }
 
 TEST_F(Voting, TypedVotesCheckTheRowAndAnswerInTheChat) {
