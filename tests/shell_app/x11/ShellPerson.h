@@ -53,6 +53,7 @@ class ShellPerson : public ::testing::Test {
     // A folder of its own for each case: the cases run side by side.
     shots_ = std::string(ZEV_TEST_BINARY_DIR) + "/person_screens/" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    if (shotsOfTheProcess_) shots_ += "." + std::to_string(getpid());
     fs::remove_all(shots_);
     fs::create_directories(shots_);
   }
@@ -760,6 +761,9 @@ class ShellPerson : public ::testing::Test {
   std::map<std::string, std::string> roomEnvironment_;
   // The Xvfb's screen, as SetUp starts it.
   int screenWidth_ = 1024, screenHeight_ = 768;
+  // The screenshots' folder named for the process too: ctest runs the case
+  // alone and in its whole program at once, and their looks share names.
+  bool shotsOfTheProcess_ = false;
   mutable std::mutex pointer_;
 };
 

@@ -12,7 +12,7 @@
 // composition round brings up its answer prompt on the three screens within
 // two and a half seconds of each other, and everyone reaches the final
 // results; then the person leaves through the control panel and the shell
-// and make run end. Screenshots in <build>/person_screens/<case>/.
+// and make run end. Screenshots in <build>/person_screens/<case>.<process id>/.
 #include <array>
 #include <thread>
 
@@ -64,6 +64,7 @@ class ThreePlayersRealClock : public ShellPerson {
     // five players fit the voting screen.
     startDelayMs_ = 50000, voteMs_ = 30000, faceOffVoteMs_ = 20000;
     roomEnvironment_["ZEV_ROOM_ROBOTS"] = "2";
+    shotsOfTheProcess_ = true;
   }
   // A look at the whole screen reads the shell's window alone: tesseract
   // finds no text on a screen this large and mostly black.
