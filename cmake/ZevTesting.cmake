@@ -1,15 +1,17 @@
-# zev_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [WHOLE_TIMEOUT s] [COST n])
+# zev_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [WHOLE_TIMEOUT s] [COST n] [ONE_CASE])
 # One GoogleTest executable per area; every case is listed to ctest with the
 # given labels (unit, integration, slow). Cases are discovered when ctest runs,
 # so building never runs a test. tests/support/TestEnvironment.cpp gives every
 # test program its environment (headless display, null sound, the trees).
 # Each program is also run whole, all its cases in one process, as the test
 # NAME.whole (label whole): state one case leaves behind for the next is a
-# fault that one case a process hides. COST starts a program's cases early
-# (ctest runs the costliest first): a clean clone has no timings of its own,
-# and a case of minutes started last would end the suite minutes late.
+# fault that one case a process hides (ONE_CASE: a program of one case,
+# whose whole run would only play it twice at once). COST starts a program's
+# cases early (ctest runs the costliest first): a clean clone has no timings
+# of its own, and a case of minutes started last would end the suite minutes
+# late.
 function(zev_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT;WHOLE_TIMEOUT;COST" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "ONE_CASE" "TIMEOUT;WHOLE_TIMEOUT;COST" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
@@ -31,6 +33,9 @@ function(zev_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} COST ${T_COST})
+  if(T_ONE_CASE)
+    return()
+  endif()
   add_test(NAME ${name}.whole COMMAND ${name} --gtest_brief=1)
   # Started before the single cases (a high cost), so the longest of them
   # overlaps the rest of the suite instead of ending it.
