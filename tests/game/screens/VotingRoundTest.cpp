@@ -49,6 +49,23 @@ class Voting : public RoundTest {
     Settle(10);
   }
   std::vector<std::string> Votes() { return SentStarting("PRIVMSG zbot :response vote "); }
+  // Row J's texts: right of its vote button to the end of its count, inside
+  // its frame's edges (the first row's corners lie over the title's panel).
+  xRect RowTexts(int32_t row) {
+    const xRect frame = Panel()->Layer()->GetFrameRect(static_cast<int16_t>(44 + 5 * row));
+    return xRect(static_cast<int16_t>(frame.left + 44), static_cast<int16_t>(frame.top + 2),
+                 static_cast<int16_t>(frame.left + 392), static_cast<int16_t>(frame.bottom - 2));
+  }
+  // The pixels in which two rows' texts differ on the screen now.
+  int RowsDiffer(int32_t a, int32_t b) {
+    screen->Capture();
+    const xRect ra = RowTexts(a), rb = RowTexts(b);
+    int n = 0;
+    for (int y = 0; y < ra.Height(); ++y)
+      for (int x = 0; x < ra.Width(); ++x)
+        n += screen->At(ra.left + x, ra.top + y) != screen->At(rb.left + x, rb.top + y);
+    return n;
+  }
 };
 
 TEST_F(Voting, AnswersFillARowEachAndAClickVotesForAnotherPlayer) {
@@ -96,27 +113,13 @@ TEST_F(Voting, EveryRowDrawsItsAnswerNameAndCountAlike) {
   ASSERT_TRUE(RunUntil([&] { return std::string(Screen()->GetMessage()) == "Choose your favorite"; }, 2000));
   ASSERT_EQ(Panel()->GetRowsInUse(), VotingUI::kRows);
   Step(20);
-  // A row's texts: right of its vote button to the end of its count, inside
-  // its frame's edges (the first row's corners lie over the title's panel).
-  auto texts = [&](int32_t row) {
-    const xRect frame = Panel()->Layer()->GetFrameRect(static_cast<int16_t>(44 + 5 * row));
-    return xRect(static_cast<int16_t>(frame.left + 44), static_cast<int16_t>(frame.top + 2),
-                 static_cast<int16_t>(frame.left + 392), static_cast<int16_t>(frame.bottom - 2));
-  };
   const int32_t own = Panel()->RowOf(Own().c_str()), first = own == 0 ? 1 : 0;
-  auto differing = [&](int32_t row) {
-    screen->Capture();
-    const xRect a = texts(first), b = texts(row);
-    int n = 0;
-    for (int y = 0; y < a.Height(); ++y)
-      for (int x = 0; x < a.Width(); ++x) n += screen->At(a.left + x, a.top + y) != screen->At(b.left + x, b.top + y);
-    return n;
-  };
+  auto differing = [&](int32_t row) { return RowsDiffer(first, row); };
   // The rows are drawn at all: the first row's answer has an ink of its own
   // on the row's ground.
   screen->Capture();
   std::set<uint32_t> inks;
-  const xRect sample = texts(first);
+  const xRect sample = RowTexts(first);
   for (int x = sample.left; x < sample.right; ++x) inks.insert(screen->At(x, (sample.top + sample.bottom) / 2));
   ASSERT_GE(inks.size(), 2u) << "no text drawn on row " << first + 1;
   for (int32_t row = 0; row < VotingUI::kRows; ++row)
@@ -154,21 +157,7 @@ TEST_F(Voting, NoRowShowsWhoWroteItUntilTheResults) {
   ASSERT_TRUE(RunUntil([&] { return std::string(Screen()->GetMessage()) == "Choose your favorite"; }));
   Step(20);
   const int32_t bob = Panel()->RowOf("bob"), carol = Panel()->RowOf("carol");
-  // A row's texts, right of its vote button to the end of its count.
-  auto texts = [&](int32_t row) {
-    const xRect frame = Panel()->Layer()->GetFrameRect(static_cast<int16_t>(44 + 5 * row));
-    return xRect(static_cast<int16_t>(frame.left + 44), static_cast<int16_t>(frame.top + 2),
-                 static_cast<int16_t>(frame.left + 392), static_cast<int16_t>(frame.bottom - 2));
-  };
-  auto differing = [&] {
-    screen->Capture();
-    const xRect a = texts(bob), b = texts(carol);
-    int n = 0;
-    for (int y = 0; y < a.Height(); ++y)
-      for (int x = 0; x < a.Width(); ++x) n += screen->At(a.left + x, a.top + y) != screen->At(b.left + x, b.top + y);
-    return n;
-  };
-  EXPECT_EQ(differing(), 0) << "a row tells who wrote it during the vote";
+  EXPECT_EQ(RowsDiffer(bob, carol), 0) << "a row tells who wrote it during the vote";
   Bot("start_list vote_count 3");
   Bot("list_item vote_count 0 bob 1 1 0");
   Bot("list_item vote_count 1 carol 1 1 0");
@@ -177,7 +166,7 @@ TEST_F(Voting, NoRowShowsWhoWroteItUntilTheResults) {
   Bot("start_scores 30000 ip0 0 ip0 0");
   ASSERT_TRUE(RunUntil([&] { return Panel()->GetState() >= 8; }, 3000)) << "the counting did not end";
   Step(5);
-  EXPECT_GT(differing(), 0) << "the results do not tell Bob's row from Carol's";
+  EXPECT_GT(RowsDiffer(bob, carol), 0) << "the results do not tell Bob's row from Carol's";
 }
 
 TEST_F(Voting, TypedVotesCheckTheRowAndAnswerInTheChat) {
