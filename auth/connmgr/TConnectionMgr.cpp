@@ -50,6 +50,10 @@ TConnectionMgr::~TConnectionMgr() {
   inbound_.clear();
   hostCache_.reset();
   if (clients_ && listeners_) CloseAll();
+  // CloseAll reports only the open and pending connections; a file transfer
+  // in any other state (a refused connect the next pass would have
+  // reported, one about to close) still holds its file and request.
+  for (int i = 0; clients_ && i < clientCount_; ++i) ReleaseFileRequest(&clients_[i]);
   clients_.reset();
   listeners_.reset();
   if (wsaData_.highVersion != 0) plat::socketCleanup();
@@ -199,10 +203,13 @@ void TConnectionMgr::HandleClose(TConnection* conn) {
     request->file = nullptr;
   }
   if (conn->mode != kModeStatus) OnClose(conn);
-  if (conn->mode == kModeHttpFile) {
-    delete static_cast<THttpFileRequest*>(conn->userData);
-    conn->userData = nullptr;
-  }
+  ReleaseFileRequest(conn);
+}
+
+void TConnectionMgr::ReleaseFileRequest(TConnection* conn) {
+  auto* request = conn->mode == kModeHttpFile ? static_cast<THttpFileRequest*>(conn->userData) : nullptr;
+  delete request;  // closes its file, if still open
+  conn->userData = nullptr;
 }
 
 std::string TConnectionMgr::StatusText() const {

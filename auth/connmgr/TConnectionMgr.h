@@ -170,6 +170,7 @@ class TConnectionMgr {
   bool IsListener(const TConnection* conn) const;
   void OpenStatusPort();
   void HttpBodyFrame(TConnection* conn, const uint8_t* bytes, int length);
+  void ReleaseFileRequest(TConnection* conn);
 
   Clock clock_;
   std::unique_ptr<THostCache> hostCache_;

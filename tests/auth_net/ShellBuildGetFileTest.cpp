@@ -243,4 +243,38 @@ TEST(ShellBuildGetFile, AServerThatFallsSilentIsClosedAsUnfinished) {
   EXPECT_LT(waited.count(), 5000);
 }
 
+// The file descriptors the process holds.
+size_t OpenFiles() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// A shell that quits while a transfer's connect has just been refused (the
+// manager reports it at its next pass, which never comes) leaves no file
+// open behind it, nor the request that held it.
+TEST(ShellBuildGetFile, AManagerEndingBeforeItReportsARefusedConnectGivesBackItsFile) {
+  const auto folder = authnettest::privateFolder("auth_net_shell");
+  const std::string local = (folder / "refused.bin").string();
+  uint16_t port = 0;
+  {
+    RequestCatcher nobody;  // a port that refuses once it is closed
+    port = nobody.port;
+  }
+  const size_t before = OpenFiles();
+  {
+    FileFetcher fetcher;
+    ASSERT_EQ(fetcher.Init(), connmgr::E_SUCCESS);
+    connmgr::TConnection* conn = fetcher.GetFile("127.0.0.1", port, 1, "/a.txt", local.c_str());
+    ASSERT_NE(conn, nullptr);
+    for (int pass = 0; pass < 200 && conn->state != connmgr::CS_CONNECT_FAILED; ++pass) {
+      fetcher.Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(conn->state, connmgr::CS_CONNECT_FAILED);
+    EXPECT_FALSE(fetcher.closed);
+  }
+  EXPECT_EQ(OpenFiles(), before) << "the transfer's file is still open";
+}
+
 }  // namespace
