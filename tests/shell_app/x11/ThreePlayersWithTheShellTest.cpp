@@ -16,6 +16,7 @@
 #include <array>
 #include <thread>
 
+#include "GameDataRuns.h"
 #include "ShellPerson.h"
 
 namespace {
@@ -37,20 +38,13 @@ const std::vector<int> kChatBox = {442, 290, 195, 146};
 const std::vector<int> kFaceOffMessage = {82, 340, 272, 40};
 const std::vector<int> kResultsHeading = {86, 2, 268, 36};
 
-// The middle of the face-off's vote button for the first place's answer,
-// where the game data's table draws it (x, y in the game frame); empty when
-// the table has none.
+// The middle of the face-off's vote button for the first place's answer
+// (frame 222 of its art), where the game data's table draws it (x, y in the
+// game frame); empty when the table has none.
 std::vector<int> FaceOffVoteButton() {
-  std::istringstream lines(ReadFile(std::string(ZEV_TEST_SOURCE_DIR) + "/resources/gamedata/GameData.table"));
-  bool faceOff = false;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("srf ", 0) == 0) faceOff = line.find("FaceOff.srf") != std::string::npos;
-    int frame = 0, count = 0, left = 0, top = 0, right = 0, bottom = 0;
-    if (faceOff && line.find("# vote for the first place's answer") != std::string::npos &&
-        std::sscanf(line.c_str(), "run %d %d %d %d %d %d", &frame, &count, &left, &top, &right, &bottom) == 6)
-      return {(left + right) / 2, (top + bottom) / 2};
-  }
-  return {};
+  zevtest::RunRect r;
+  if (!zevtest::GameDataRun("FaceOff.srf", 222, &r)) return {};
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
 class ThreePlayersRealClock : public ShellPerson {

@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "GameDataRuns.h"
 #include "GameTestbed.h"
 #include "IrcServerFixture.h"
 #include "Programs.h"
@@ -95,16 +96,9 @@ bool LineShows(const std::string& path, const Strip& strip, const std::string& w
 // (resources/gamedata/GameData.table), inset a little: where its text is
 // read. Empty when the table has no such run.
 Strip RunStrip(const std::string& srf, int first) {
-  std::ifstream lines(std::string(ZEV_TEST_SOURCE_DIR) + "/resources/gamedata/GameData.table");
-  bool inside = false;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("srf ", 0) == 0) inside = line.find(srf) != std::string::npos;
-    int frame = 0, count = 0, l = 0, t = 0, r = 0, b = 0;
-    if (inside && std::sscanf(line.c_str(), "run %d %d %d %d %d %d", &frame, &count, &l, &t, &r, &b) == 6 &&
-        frame == first)
-      return {l + 4, t + 4, r - 4, b - 4};
-  }
-  return {0, 0, 0, 0};
+  zevtest::RunRect r;
+  if (!zevtest::GameDataRun(srf, first, &r)) return {0, 0, 0, 0};
+  return {r.left + 4, r.top + 4, r.right - 4, r.bottom - 4};
 }
 // The text in box `b` of a screenshot, read on the box cut out and made
 // black on white by `look` (ImageMagick options); its letters (and digits
