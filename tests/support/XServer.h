@@ -66,11 +66,11 @@ class XServer {
     posix_spawn_file_actions_init(&actions);
     // The server writes its display number to our pipe: its end stays open in it.
     posix_spawn_file_actions_adddup2(&actions, fds[1], fds[1]);
-    // What the server says goes to a log beside the other test output.
-    const std::string log =
-        (std::filesystem::temp_directory_path() / ("zev-xvfb-" + std::to_string(getpid()) + ".log")).string();
+    // What the server says goes to a log, kept when it never came up (it says
+    // why) and removed once it has served and ended.
+    log_ = (std::filesystem::temp_directory_path() / ("zev-xvfb-" + std::to_string(getpid()) + ".log")).string();
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
@@ -85,7 +85,7 @@ class XServer {
     while (poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
     close(fds[0]);
     if (number.empty()) {
-      stop();
+      endServer();
       return false;
     }
     display_ = ":" + number;
@@ -97,10 +97,9 @@ class XServer {
   void stop() {
     if (pid_ <= 0) return;
     plat::activeDisplayBackend().shutdown(2000);
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
+    endServer();
+    std::error_code ignored;
+    std::filesystem::remove(log_, ignored);
   }
 
   // ":N"; empty before start.
@@ -145,8 +144,16 @@ class XServer {
   }
 
  private:
+  void endServer() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
   pid_t pid_ = -1;
   std::string display_;
+  std::string log_;
 };
 
 }  // namespace zevtest
