@@ -5,7 +5,8 @@
 // Only real X input (xdotool): the login typed into the Login dialog's
 // window, the splash and sponsor movies left to end by themselves, the room
 // kind and the room chosen with the chooser's keys, the instructions skipped
-// with Space, an answer typed in every round, a robot's answer voted for with
+// with Space, an answer typed in every round (round 2 paused with Esc and
+// resumed from the control panel first), a robot's answer voted for with
 // a click, the results and the score board read, the category clicked when
 // the bot asks the person (the seed makes the person round 1's winner), the
 // face-off played (the seed makes the person one of its players), the final
@@ -246,8 +247,9 @@ TEST_F(PersonPlaysInShell, PlaysAWholeGameFromTheLoginToTheFinalResultsAndLeaves
       12000))
       << "the score board's own row does not read " << score << ": " << board;
 
-  // Round 2, with the chosen category.
-  ASSERT_NO_FATAL_FAILURE(ComposeAndAnswer("round 2 ", "composition_2"));
+  // Round 2, with the chosen category; the person pauses it with Esc and
+  // goes on through the control panel's Resume before answering.
+  ASSERT_NO_FATAL_FAILURE(ComposeAndAnswer("round 2 ", "composition_2", true));
   ASSERT_NO_FATAL_FAILURE(VoteForARobot("round 2 ", "voting_2"));
   ASSERT_TRUE(WaitFor([&] { return Bot().find("scores of round 2") != std::string::npos; }, 60000)) << Bot();
   Read("results_2");

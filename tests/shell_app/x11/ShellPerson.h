@@ -357,7 +357,7 @@ class ShellPerson : public ::testing::Test {
   // A round's acronym (`head` names it in the bot's transcript: "round 1 ",
   // "face-off round 2 "): once the answer entry asks for it, a phrase of
   // those letters typed and Enter; the bot hears exactly that phrase.
-  void ComposeAndAnswer(const std::string& head, const std::string& shot) {
+  void ComposeAndAnswer(const std::string& head, const std::string& shot, bool pauseFirst = false) {
     ASSERT_TRUE(WaitFor([&] { return !BotAfter(head).empty(); }, 90000)) << "no " << head << "\n" << Bot();
     const std::string acronym = BotAfter(head);
     const int votings = BotCount("_voting_round ");  // the votes begun before this round's
@@ -366,6 +366,7 @@ class ShellPerson : public ::testing::Test {
         << head << acronym << ": no answer prompt: " << seen << "\n" << Bot();
     ASSERT_EQ(BotCount("_voting_round "), votings) << head << acronym << ": the answer prompt came after the round\n"
                                                     << Bot();
+    if (pauseFirst) ASSERT_NO_FATAL_FAILURE(PauseAndResume(shot));
     const std::string phrase = PhraseOf(acronym);
     ASSERT_FALSE(phrase.empty()) << acronym;
     phrase_.clear();
@@ -382,6 +383,32 @@ class ShellPerson : public ::testing::Test {
     std::string seenTiles;
     EXPECT_TRUE(WaitFor([&] { return TilesShow(shot + "_tiles", gameLeft_, gameTop_, acronym, &seenTiles); }, 10000))
         << head << ": the tiles read" << seenTiles << ", the bot's acronym is " << acronym;
+  }
+  // Esc while the round waits for the answer: the control panel over the
+  // round, its Resume clicked, and the answer entry shows its caret again
+  // (the keys go there; a person types where the caret blinks).
+  void PauseAndResume(const std::string& shot) {
+    ASSERT_TRUE(Keys({"Escape"}));
+    std::vector<Word> panel = ShotShowing(shot + "_panel", "Resume", 15000);
+    const Word* resume = Find(panel, "Resume");
+    ASSERT_NE(resume, nullptr) << "no control panel: " << Text(panel);
+    ASSERT_TRUE(ClickAt(resume->x + resume->width / 2, resume->y + resume->height / 2));
+    EXPECT_TRUE(WaitFor([&] { return EntryCaretShown(); }, 5000))
+        << "the answer entry shows no caret after Resume (screenshot " << shot << "_panel)";
+  }
+  // Whether the empty answer entry (the dark red box over the message line)
+  // shows its yellow caret; it blinks, so the look is taken again and again.
+  bool EntryCaretShown() const {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!x_.screenshot(&pixels, &width, &height)) return false;
+    int yellow = 0;
+    for (int y = gameTop_ + 302; y < gameTop_ + 336 && y < height; ++y)
+      for (int x = gameLeft_ + 44; x < gameLeft_ + 392 && x < width; ++x) {
+        const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+        yellow += (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) > 200 && (p & 0xFF) < 110;
+      }
+    return yellow >= 8;
   }
   // One look at the composition's message box in the game frame at (left,
   // top) on the screen: whether it asks for the answer (in the frame's lower
