@@ -25,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = scratchPath();
   static bool started = [] {
     xFileStartup(4);
+    // The scratch file goes with the run, not left in the temporary folder.
+    std::atexit([] { std::remove(path.c_str()); });
     return true;
   }();
   (void)started;
