@@ -99,9 +99,10 @@ void Updater::OnDownloadsFinished(bool ok) {
   if (ok) downloadsDone_ = true;
   // A window gone has no one left to tell (the shell is ending); a full
   // queue means the shell is stuck, and the log says why it waits.
-  if (plat::HWND window = ShellGetWindow())
-    if (!plat::postMessage(window, ok ? WM_SHELL_DOWNLOADS_DONE : WM_SHELL_QUIT, 0, reinterpret_cast<plat::LPARAM>(this)))
-      WriteShellLog("The end of the downloads could not be passed to the shell window.");
+  const plat::HWND window = ShellGetWindow();
+  const plat::UINT notice = ok ? WM_SHELL_DOWNLOADS_DONE : WM_SHELL_QUIT;
+  if (window && !plat::postMessage(window, notice, 0, reinterpret_cast<plat::LPARAM>(this)))
+    WriteShellLog("The end of the downloads could not be passed to the shell window.");
 }
 
 void Updater::ShowErrors(const std::vector<DownloadErrorRecord>& errors) {
