@@ -50,6 +50,8 @@ class SrfManager : public EventHandler {
   xString GetType(int32_t index) const;
   xString GetPath(int32_t index) const;
   xString GetReplacementPath(int32_t index) const;
+  // The file an entry belongs to; GetParent() is still the handler's parent.
+  using EventHandler::GetParent;
   int32_t GetParent(int32_t index) const;
   int32_t GetUserCount(int32_t index) const;
   int32_t GetEntryCount() const { return static_cast<int32_t>(entries_.size()); }

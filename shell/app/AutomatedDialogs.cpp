@@ -40,7 +40,7 @@ std::map<int, Control> ControlsOf(int templateId) {
       break;
     case ZEVprofileDlg::kTemplate:
       add({1008, 1009, 1010, 1012, 1013, 1014, 1015, 1018, 1019, 1070, 1072, 1073, kLinkControl});
-      for (int id = 1083; id <= 1091; ++id) controls.emplace(id, Control{"*"});
+      for (int id = 1083; id <= 1091; ++id) controls[id].text = "*";
       break;
     default:
       break;

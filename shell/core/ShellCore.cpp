@@ -323,7 +323,9 @@ void ShellCore::ParseShellConfig() {
 void ShellCore::RequestQuit() {
   if (plat::HWND window = hiddenWindow_) {
     plat::LRESULT ignored = 0;
-    plat::sendMessageTimeout(window, plat::WM_CLOSE, 0, 0, plat::SMTO_ABORTIFHUNG, 2000, &ignored);
+    // A window already gone or hung past the wait is not asked again: the
+    // flag below ends every loop that waits on the core all the same.
+    (void)plat::sendMessageTimeout(window, plat::WM_CLOSE, 0, 0, plat::SMTO_ABORTIFHUNG, 2000, &ignored);
   }
   quitting_ = true;
 }

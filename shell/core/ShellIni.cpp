@@ -44,7 +44,9 @@ std::string ShellIniReadString(std::string_view key, std::string_view defaultVal
   plat::getPrivateProfileString(kSettingsSection, name.c_str(), "", buffer, sizeof buffer, path.c_str());
   if (buffer[0] != '\0') return buffer;
   const std::string fallback(defaultValue);
-  if (writeBack) plat::writePrivateProfileString(kSettingsSection, name.c_str(), fallback.c_str(), path.c_str());
+  // Writing the default back only shows the key to whoever edits the file:
+  // a file that cannot take it reads as the same default next time.
+  if (writeBack) (void)plat::writePrivateProfileString(kSettingsSection, name.c_str(), fallback.c_str(), path.c_str());
   return fallback;
 }
 

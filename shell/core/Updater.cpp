@@ -97,8 +97,12 @@ void Updater::FileInstalled(const FileListEntry& entry) { ShellSignalFileEntry(e
 void Updater::OnDownloadsFinished(bool ok) {
   RefreshStatus();
   if (ok) downloadsDone_ = true;
-  if (plat::HWND window = ShellGetWindow())
-    plat::postMessage(window, ok ? WM_SHELL_DOWNLOADS_DONE : WM_SHELL_QUIT, 0, reinterpret_cast<plat::LPARAM>(this));
+  // A window gone has no one left to tell (the shell is ending); a full
+  // queue means the shell is stuck, and the log says why it waits.
+  const plat::HWND window = ShellGetWindow();
+  const plat::UINT notice = ok ? WM_SHELL_DOWNLOADS_DONE : WM_SHELL_QUIT;
+  if (window && !plat::postMessage(window, notice, 0, reinterpret_cast<plat::LPARAM>(this)))
+    WriteShellLog("The end of the downloads could not be passed to the shell window.");
 }
 
 void Updater::ShowErrors(const std::vector<DownloadErrorRecord>& errors) {

@@ -75,7 +75,12 @@ bool HTMLDisplay::Create(plat::HWND parent, int x, int y, int width, int height,
   if (scrolling_) plat::showScrollBar(hwnd_, plat::SB_VERT, true);
   plat::setWindowLongPtr(hwnd_, plat::GWL_USERDATA, reinterpret_cast<plat::LONG_PTR>(this));
   UpdateScrollBars();
-  plat::setTimer(hwnd_, kPollTimer, kPollMs, nullptr);
+  // The poll timer brings every page and image in: a display without it
+  // would never show what it loads.
+  if (!plat::setTimer(hwnd_, kPollTimer, kPollMs, nullptr)) {
+    DestroyWindow();
+    return false;
+  }
   if (document_.rootFrameSet) {
     for (FrameChild& child : document_.rootFrameSet->children)
       if (auto* display = dynamic_cast<HTMLDisplay*>(child.display.get()))

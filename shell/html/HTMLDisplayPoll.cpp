@@ -55,7 +55,9 @@ void HTMLDisplay::Poll() {
   const bool busy = taken > 0 && (queue_.RunningCount() > 0 || queue_.QueuedCount() > 0);
   if (hwnd_ && busy != fastPoll_) {
     fastPoll_ = busy;
-    plat::setTimer(hwnd_, kPollTimer, busy ? plat::kTimerMinimumMs : kPollMs, nullptr);
+    // hwnd_ is live (WM_DESTROY clears it), and a live window's timer is
+    // always set: only a destroyed window refuses one.
+    (void)plat::setTimer(hwnd_, kPollTimer, busy ? plat::kTimerMinimumMs : kPollMs, nullptr);
   }
 }
 
@@ -93,7 +95,8 @@ void HTMLDisplay::StartAnimation(BaseImage* image, unsigned delayMs) {
     animationIds_[image] = id;
     animations_[id] = image;
   }
-  if (hwnd_) plat::setTimer(hwnd_, id, delayMs, nullptr);
+  // As for the poll timer: set whenever hwnd_ is.
+  if (hwnd_) (void)plat::setTimer(hwnd_, id, delayMs, nullptr);
 }
 
 void HTMLDisplay::StopAnimation(BaseImage* image) {

@@ -81,7 +81,9 @@ TEST(StyleTable, IdsOrderCountsAndGivenRows) {
       EXPECT_EQ(s.slot, 7);
       EXPECT_EQ(s.colors[1], xColor(0xDD, 0, 0));
     }
-    if (s.id == 710) EXPECT_EQ(s.maxLines, 10);
+    if (s.id == 710) {
+      EXPECT_EQ(s.maxLines, 10);
+    }
   }
 }
 

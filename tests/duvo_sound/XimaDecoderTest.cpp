@@ -136,7 +136,7 @@ TEST(XimaSound, EveryBlockDecodesAsTheRuleSampleBySample) {
       else if (kind == 1) b[i] |= 0x44;   // big codes: the index climbs to 88, the sum clips
       else if (kind == 2) b[i] &= 0x77;   // only rising: clips at the top
     }
-    const size_t bytes = trial % 16 == 15 ? 2 + random() % 32 : kXimaBlockBytes;
+    const size_t bytes = trial % 16 == 15 ? 2 + random() % 32 : static_cast<size_t>(kXimaBlockBytes);
     int16_t out[kXimaBlockSamples];
     const int n = xDecodeXimaBlock(*steps, b.data(), uint32_t(bytes), out);
     const std::vector<int16_t> expected = decodeByTheRule(b, bytes);

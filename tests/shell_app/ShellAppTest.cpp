@@ -119,7 +119,9 @@ TEST_F(ShellAppTest, AFileErrorIsToldUnlessTheShellIsQuitting) {
     App().ReportFileError("data\\a.gi_", "HTTP/1.1 404 Not Found");
     const auto boxes = plat::recordedMessageBoxes();
     ASSERT_EQ(boxes.size(), c.boxes);
-    if (c.boxes) EXPECT_NE(boxes[0].text.find("a.gi_"), std::string::npos) << boxes[0].text;
+    if (c.boxes) {
+      EXPECT_NE(boxes[0].text.find("a.gi_"), std::string::npos) << boxes[0].text;
+    }
   }
 }
 

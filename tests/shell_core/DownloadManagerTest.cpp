@@ -5,14 +5,25 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestHome.h"
+#include "core/ShellCore.h"
 #include "core/ShellFiles.h"
 #include "core/Updater.h"
+#include "plat/msgbox.h"
+#include "plat/queue.h"
 
 namespace {
 
 using shell::ZEVdownloadMgr;
 
 class DownloadManager : public shell_test::ShellTestHome {};
+
+// A shell core of the test's own: its window on a headless screen and its
+// instance lock below ZEV_HOME, out of reach of any other shell running.
+class DownloadsEnd : public shell_test::ShellTestHome {
+ protected:
+  shell_test::EnvironmentOverride screen_{"ZEV_HEADLESS_SCREEN", "shell-downloads-" + std::to_string(getpid())};
+  shell_test::EnvironmentOverride runtime_{"XDG_RUNTIME_DIR", std::nullopt};
+};
 
 TEST_F(DownloadManager, BasesNamesAndRequestPaths) {
   shell::Updater updater;
@@ -59,6 +70,27 @@ TEST_F(DownloadManager, OnlyItsOwnLeftoversAreSwept) {
   EXPECT_FALSE(testing_support::exists(folder + "ZEV1abc.TMP.gi_"));
   EXPECT_TRUE(testing_support::exists(folder + "notes.txt"));
   EXPECT_TRUE(testing_support::exists(home_ / "home/tmp/ZEVother.TMP")) << "nothing outside its own folder";
+}
+
+// The end of the downloads reaches the shell as a posted message. A shell
+// whose queue is full cannot take it: the log says so instead of the shell
+// waiting on downloads that have long ended without a word why.
+TEST_F(DownloadsEnd, AnEndTheShellWindowCannotTakeIsLogged) {
+  plat::resetMessageBoxAutomation();
+  shell::ShellCore core;
+  ASSERT_TRUE(core.Init(nullptr, "http://127.0.0.1:1/cfg"));
+  size_t posted = 0;
+  while (plat::postMessage(core.Window(), plat::WM_NULL, 0, 0)) ASSERT_LE(++posted, plat::kQueueLimit);
+  shell::Updater updater;
+  updater.OnDownloadsFinished(true);
+  plat::MSG msg;
+  while (plat::peekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
+  }
+  const std::string log = testing_support::readFile(inShell("ZEVlog.txt"));
+  EXPECT_NE(log.find("ZEVplay: The end of the downloads could not be passed to the shell window.\r\n"),
+            std::string::npos)
+      << log;
+  core.RequestQuit();
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ TEST(ShellCorePump, QuestionMarkAndSlashBecomeCommand104) {
   Received log;
   received = &log;
   ShellCore core;
-  for (const char c : {'?', 'a', '/'}) plat::postMessage(window, plat::WM_CHAR, static_cast<unsigned char>(c), 0);
+  for (const char c : {'?', 'a', '/'})
+    ASSERT_TRUE(plat::postMessage(window, plat::WM_CHAR, static_cast<unsigned char>(c), 0));
   EXPECT_TRUE(core.PumpMessages());
   received = nullptr;
   // WM_COMMAND from an accelerator: the command in the low word, 1 in the high.

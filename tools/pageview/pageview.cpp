@@ -59,17 +59,17 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   return !o.target.empty();
 }
 
-// A loopback port that was free a moment ago.
+// A loopback port that was free a moment ago; 0 when none could be had.
 int FreePort() {
   plat::SOCKET s = plat::createSocket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  plat::bindSocket(s, reinterpret_cast<const sockaddr*>(&a), sizeof a);
   int length = sizeof a;
-  plat::localAddress(s, reinterpret_cast<sockaddr*>(&a), &length);
+  const bool bound = plat::bindSocket(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 &&
+                     plat::localAddress(s, reinterpret_cast<sockaddr*>(&a), &length) == 0;
   plat::closeSocket(s);
-  return ntohs(a.sin_port);
+  return bound ? ntohs(a.sin_port) : 0;
 }
 
 bool Accepts(int port) {
@@ -92,7 +92,11 @@ class FileServer {
       folder = file.substr(0, slash);
       name = file.substr(slash + 1);
     }
-    int port = FreePort();
+    const int port = FreePort();
+    if (port == 0) {
+      std::fprintf(stderr, "pageview: no free loopback port for the file server\n");
+      return false;
+    }
     plat::SpawnResult r = plat::startProgram(
         {"python3", "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1", "--directory", folder});
     if (r.error != 0) {
@@ -197,9 +201,10 @@ void QuitOnSignals() {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   plat::ThreadId main = plat::currentThreadId();
   std::thread([main] {
+    // A quit the queue refuses (it is full) is asked again at the next signal.
     int signal = 0;
-    sigwait(&signals, &signal);
-    plat::postThreadMessage(main, plat::WM_QUIT, 0, 0);
+    while (sigwait(&signals, &signal) == 0 && !plat::postThreadMessage(main, plat::WM_QUIT, 0, 0)) {
+    }
   }).detach();
 }
 

@@ -51,7 +51,7 @@ std::vector<uint8_t> versionRecordBytes(const VersionRecord& record) {
 
 std::vector<uint8_t> writeBlob(const ResourceScript& script) {
   std::vector<Resource> resources = script.resources;
-  if (script.hasVersion) resources.push_back({"VERSION", 1, versionRecordBytes(script.version)});
+  if (script.hasVersion) resources.push_back({"VERSION", 1, versionRecordBytes(script.version), {}});
 
   std::vector<uint8_t> out = {'Z', 'E', 'V', 'R', 'E', 'S', 0, 1};
   put32(out, static_cast<uint32_t>(resources.size()));

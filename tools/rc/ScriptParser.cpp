@@ -239,7 +239,7 @@ bool ScriptParser::parseStringTable(ResourceScript& out) {
     if (token.number > kMaxId) return fail(token.line, "string id out of range: " + token.text);
     Token text;
     if (!expectString(text, "string text")) return false;
-    Resource resource{"STRING", static_cast<uint32_t>(token.number), {}};
+    Resource resource{"STRING", static_cast<uint32_t>(token.number), {}, {}};
     resource.data.assign(text.text.begin(), text.text.end());
     if (!addResource(out, std::move(resource), token.line)) return false;
   }
@@ -290,7 +290,7 @@ bool ScriptParser::parseVersionInfo(ResourceScript& out) {
 bool ScriptParser::parseDataResource(ResourceScript& out, const std::string& type, int line) {
   if (type.empty() || type.size() > kMaxTypeName) return fail(line, "bad resource type");
   if (type == "STRING" || type == "VERSION") return fail(line, type + " resources come from STRINGTABLE and VERSIONINFO");
-  Resource resource{type, 0, {}};
+  Resource resource{type, 0, {}, {}};
   if (!expectIdOrName(resource.id, resource.name, "resource id or name")) return false;
   Token source = next();
   if (source.kind == TokenKind::Word && source.text == "TEXT") {
@@ -325,7 +325,7 @@ bool ScriptParser::expectIdOrName(uint32_t& id, std::string& name, const char* w
 // a character ("^C" a control character); a number is a virtual key with
 // VIRTKEY. Options: VIRTKEY, ASCII, SHIFT, CONTROL, ALT, NOINVERT.
 bool ScriptParser::parseAccelerators(ResourceScript& out, int line) {
-  Resource resource{"ACCELERATORS", 0, {}};
+  Resource resource{"ACCELERATORS", 0, {}, {}};
   if (!expectIdOrName(resource.id, resource.name, "accelerator table id or name")) return false;
   skipOpen();
   for (;;) {

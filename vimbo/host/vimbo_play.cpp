@@ -127,7 +127,11 @@ int VimboIsPlaying() { return play.playing; }
 void NotifyHost(int code) {
   if (!play.playing) return;
   play.playing = 0;
-  if (play.window) plat::postMessage(play.window, plat::WM_USER, static_cast<plat::WPARAM>(code), 0);
+  // Posted, so the host's callback never runs inside the player's own call.
+  // play.window is live (WM_DESTROY clears it): only a queue full past its
+  // limit refuses the post, and calling the host from here instead is what
+  // the post is there to avoid.
+  if (play.window) (void)plat::postMessage(play.window, plat::WM_USER, static_cast<plat::WPARAM>(code), 0);
 }
 
 plat::LRESULT ChildWindowProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {

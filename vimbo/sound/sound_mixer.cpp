@@ -312,12 +312,16 @@ void SoundMixer::WriteBuffer(int index, bool silent) {
   if (!buffers_[index] || !handle) return;
   plat::WAVEHDR& header = headers_[index];
   header.lpData = reinterpret_cast<char*>(buffers_[index]);
-  plat::waveOutUnprepareHeader(handle, &header);
+  // A buffer the device still holds is being played: it is left as it is.
+  if (plat::waveOutUnprepareHeader(handle, &header) != plat::MMSYSERR_NOERROR) return;
   ++writes_[index];
   if (silent) std::memset(buffers_[index], SoundSilenceByte(outputFormat_), static_cast<size_t>(bufferBytes_));
   else MixBuffer(index, buffers_[index]);
-  plat::waveOutPrepareHeader(handle, &header);
-  plat::waveOutWrite(handle, &header);
+  // A buffer the device refused is left unprepared, so the next refill
+  // writes it again instead of losing it from the ring.
+  if (plat::waveOutPrepareHeader(handle, &header) != plat::MMSYSERR_NOERROR ||
+      plat::waveOutWrite(handle, &header) != plat::MMSYSERR_NOERROR)
+    (void)plat::waveOutUnprepareHeader(handle, &header);
 }
 
 void SoundMixer::Refill() {

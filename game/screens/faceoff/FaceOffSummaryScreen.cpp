@@ -25,7 +25,6 @@ constexpr int16_t kFirstMarkCel = 11, kLastMarkCel = 16, kFrameCel = 17, kFrameL
 constexpr int16_t kFirstMarkExitCel = 19, kLastMarkExitCel = 24, kLastExitCel = 29;
 // Named steps of the chains: the first step of each.
 constexpr int16_t kBeginStep = 30;
-constexpr int16_t kWinnerStep = 16;
 constexpr int16_t kTitleFields[] = {241, 242, 243};
 constexpr int16_t kTotalField = 244, kNameField = 246, kAcronymField = 248, kVotesField = 251, kAnswerField = 257,
                   kRoundNameField = 263;

@@ -66,6 +66,8 @@ class ChatBox : public EventHandler {
 
   int HandleEvent(Msg& event) override;
 
+  // Beside the handler's own Setup (flags and bounds), not in place of it.
+  using EventHandler::Setup;
   void Setup(int16_t depth);
   // Formats and adds the line of an ET_ChatLine, ET_ChatNotice or ET_ChatSend.
   void ShowLine(const Msg& event);

@@ -51,6 +51,10 @@ class ChatInputLine : public ForwardingTextEntry {
   GameProtocol* Protocol() const { return protocol_; }
 
  private:
+  // The field's own Create would leave the line without its protocol and
+  // player services: callers have only the line's Create above.
+  using TextEntryField::Create;
+
   void OnEnter(Msg& event);
   void SendCommand(Msg& command);
   void Complain(const char* line, const char* after);

@@ -44,6 +44,8 @@ class ChooseGameScreen : public EventHandler {
   explicit ChooseGameScreen(EventHandler* parent);
   ~ChooseGameScreen() override;
 
+  // Beside the handler's own Setup (flags and bounds), not in place of it.
+  using EventHandler::Setup;
   void Setup(int32_t depthBase);
   int HandleEvent(Msg& event) override;
 

@@ -46,6 +46,8 @@ class ControlPanel : public EventHandler {
   void execute() override;
   int HandleEvent(Msg& event) override;
 
+  // Beside the handler's own Setup (flags and bounds), not in place of it.
+  using EventHandler::Setup;
   void Setup(int32_t depthBase);
   // 1 on, 0 off, -1 toggle.
   void SetHostVoice(int32_t how);

@@ -30,6 +30,8 @@ class ScoreBoard : public EventHandler {
   void execute() override;
   int HandleEvent(Msg& event) override;
 
+  // Beside the handler's own Setup (flags and bounds), not in place of it.
+  using EventHandler::Setup;
   void Setup(const char* ownNick, int32_t depthBase);
   // Sorts the room's player table (best first; equal scores by the lower
   // second number); the own nickname's place afterwards, or -1.

@@ -57,6 +57,8 @@ class ButtonControl : public EventHandler {
   // A grid cell: whether its row is in the grid's window; any other: 1.
   int16_t GetVisible() override;
 
+  // Beside the handler's own Setup (flags and bounds), not in place of it.
+  using EventHandler::Setup;
   void Setup(int32_t baseFrame, int32_t labelStyleId, const char* label, const char* styleName, int32_t kind,
              int32_t depth);
   void SetupInGrid(int32_t id, int32_t value, int32_t unused1, int32_t unused2, const char* label,

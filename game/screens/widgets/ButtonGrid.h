@@ -30,6 +30,8 @@ class ButtonGrid : public EventHandler, public ButtonCells {
 
   int HandleEvent(Msg& event) override;
 
+  // Beside the handler's own Setup (flags and bounds), not in place of it.
+  using EventHandler::Setup;
   void Setup(int32_t visibleRows, int32_t columns, int32_t totalRows, int32_t pictureId, int32_t firstCellFrame,
              int32_t cellFrameStep, int32_t firstTextStyleId, int32_t textStyleStep, int32_t backgroundShowFrame,
              int32_t backgroundHideFrame, int32_t decorationFrame, int32_t cellKind, const char* styleName,

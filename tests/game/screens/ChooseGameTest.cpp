@@ -75,7 +75,7 @@ TEST_F(ChooserTest, ALongLobbyKeepsEveryRowWithItsRoom) {
   Open();
   std::vector<LobbyRoom> rooms;
   for (int i = 0; i < 230; ++i) {
-    char name[16];
+    char name[24];  // wide enough for any int, as the compiler checks
     std::snprintf(name, sizeof name, "Room %03d", i);
     rooms.push_back({name, 1, "RUNNING", 3, 10, 0, std::string("r") + std::to_string(i)});
   }

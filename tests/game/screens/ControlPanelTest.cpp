@@ -231,7 +231,7 @@ TEST_F(Panel, TheProblemPlayerDialogHoldsTheKeysUntilItsEscCancelsIt) {
 TEST_F(Panel, TheAboutDialogOpensOnceAndClosesWithThePanel) {
   plat::resetDialogAutomation();
   Open();
-  Keys("??/");
+  Keys("?\?/");
   size_t made = 0;
   for (const plat::DialogInfo& info : plat::recordedDialogs()) made += plat::dialogHasTemplate(info, 102) ? 1 : 0;
   EXPECT_EQ(made, 1u);

@@ -132,7 +132,9 @@ TEST_F(Lists, WrappingCutsBeforeBlanksAndAlwaysEnds) {
     for (int r = 0; r < rows; ++r) {
       const std::string row = std::string(list->GetCell(r, 0)).substr(r > 0 ? 5 : 0);
       const int limit = c.width - measure.Width("W") - (r > 0 ? measure.Width("     ") : 0);
-      if (row.size() > 1) EXPECT_LE(measure.Width(row.c_str()), limit) << row;
+      if (row.size() > 1) {
+        EXPECT_LE(measure.Width(row.c_str()), limit) << row;
+      }
     }
   }
   list->Clear();

@@ -123,7 +123,9 @@ TEST_F(Voting, EveryRowDrawsItsAnswerNameAndCountAlike) {
   for (int x = sample.left; x < sample.right; ++x) inks.insert(screen->At(x, (sample.top + sample.bottom) / 2));
   ASSERT_GE(inks.size(), 2u) << "no text drawn on row " << first + 1;
   for (int32_t row = 0; row < VotingUI::kRows; ++row)
-    if (row != own) EXPECT_EQ(differing(row), 0) << "row " << row + 1;
+    if (row != own) {
+      EXPECT_EQ(differing(row), 0) << "row " << row + 1;
+    }
   std::vector<uint32_t> voting;  // the first row's texts before the results
   for (int y = sample.top; y < sample.bottom; ++y)
     for (int x = sample.left; x < sample.right; ++x) voting.push_back(screen->At(x, y));
@@ -141,7 +143,9 @@ TEST_F(Voting, EveryRowDrawsItsAnswerNameAndCountAlike) {
     for (int x = sample.left; x < sample.right; ++x) changed += screen->At(x, y) != voting[at++];
   ASSERT_GT(changed, 0u) << "no count drawn on row " << first + 1;
   for (int32_t row = 0; row < VotingUI::kRows; ++row)
-    if (row != own) EXPECT_EQ(differing(row), 0) << "row " << row + 1 << "'s count";
+    if (row != own) {
+      EXPECT_EQ(differing(row), 0) << "row " << row + 1 << "'s count";
+    }
 }
 
 // Players vote for a phrase, not for a friend: while the vote is open two

@@ -224,7 +224,9 @@ TEST(ModalDialogs, ADialogEndedOrDestroyedInsideItsProcedureReturnsItsResult) {
     if (c.how != Ending::destroyInInit) queueDialogAnswer(kNestedDialog, IDOK);
     EXPECT_EQ(dialogBoxParam(nullptr, kNestedDialog, nullptr, endingProc, 0), c.modalResult);
     EXPECT_TRUE(listOpenDialogs().empty());
-    if (c.how == Ending::endThenNotify) EXPECT_EQ(notificationsAfterEnd.load(), 1);
+    if (c.how == Ending::endThenNotify) {
+      EXPECT_EQ(notificationsAfterEnd.load(), 1);
+    }
     // The same from a modeless dialog, which the procedure destroys itself.
     if (c.how == Ending::endThenNotify) continue;
     HWND modeless = createDialogParam(nullptr, kNestedDialog, nullptr, endingProc, 0);

@@ -112,7 +112,9 @@ TEST(DialogKeys, TabArrowsEnterAndEscWorkInAModalDialog) {
     if (endings[i].walkFirst) walk(dialog.hwnd);
     for (Key key : endings[i].keys) {
       press(key);
-      if (key != endings[i].keys.back()) ASSERT_TRUE(waitForDialogIdle(dialog.hwnd, 10000));
+      if (key != endings[i].keys.back()) {
+        ASSERT_TRUE(waitForDialogIdle(dialog.hwnd, 10000));
+      }
     }
     thread.join();
     EXPECT_EQ(result.load(), endings[i].result);

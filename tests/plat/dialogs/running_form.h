@@ -19,7 +19,8 @@ class RunningForm {
   }
   ~RunningForm() {
     if (plat::isWindow(dialog_.hwnd)) plat::endDialog(dialog_.hwnd, plat::IDCANCEL);
-    plat::postMessage(dialog_.hwnd, plat::WM_NULL, 0, 0);
+    // Wakes the dialog's loop to see its end; a dialog already gone needs no waking.
+    (void)plat::postMessage(dialog_.hwnd, plat::WM_NULL, 0, 0);
     thread_.join();
   }
   bool ready() const { return ready_; }

@@ -122,8 +122,9 @@ TEST(DialogMnemonics, EveryUnderlinedLetterOfTheProgramsTemplatesReachesItsContr
         EXPECT_TRUE(pressed(mnemonic.id)) << "the button was not pressed";
       } else {
         EXPECT_TRUE(state->focused) << "the control did not get the focus";
-        if (mnemonic.kind == "AUTORADIOBUTTON" || mnemonic.kind == "AUTOCHECKBOX")
+        if (mnemonic.kind == "AUTORADIOBUTTON" || mnemonic.kind == "AUTOCHECKBOX") {
           EXPECT_EQ(state->check, static_cast<UINT>(BST_CHECKED));
+        }
       }
       thread.quit();
       thread.join();

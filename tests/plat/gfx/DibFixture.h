@@ -35,7 +35,7 @@ class Dib {
       info.bmiHeader.biClrUsed = static_cast<DWORD>(table.size());
       for (size_t i = 0; i < table.size(); ++i) info.bmiColors[i] = table[i];
     }
-    if (masks) std::memcpy(info.bmiColors, masks, 12);
+    if (masks) std::memcpy(static_cast<void*>(info.bmiColors), masks, 12);
     dc = createCompatibleDC(nullptr);
     bitmap = createDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bitmap) old = selectObject(dc, bitmap);

@@ -45,7 +45,9 @@ TEST_F(SdlModes, AChangedModeIsShownFullScreenAndClicksAreMappedBack) {
     // The window's pixel (120, 130) of the virtual screen, on the X screen.
     const int sx = static_cast<int>(120 * c.scale) + 1, sy = c.barTop + static_cast<int>(130 * c.scale) + 1;
     EXPECT_TRUE(screenShows(sx, sy, 0x00C800)) << "the picture, scaled";
-    if (c.barTop) EXPECT_TRUE(screenShows(640, c.barTop / 2, 0x000000)) << "the bar above";
+    if (c.barTop) {
+      EXPECT_TRUE(screenShows(640, c.barTop / 2, 0x000000)) << "the bar above";
+    }
     Recorder::instance().clear();
     ASSERT_TRUE(x.xdotool({"mousemove", "--sync", std::to_string(sx), std::to_string(sy), "click", "1"}));
     ASSERT_TRUE(pumpUntil([] { return !Recorder::instance().of(WM_LBUTTONDOWN).empty(); })) << c.mode.width;

@@ -307,7 +307,7 @@ class AsyncSocketsWhileAsleep : public AsyncSockets {
     helper_ = std::thread([this, act = std::move(act)] {
       act();
       if (stop_.get_future().wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
-        postMessage(window, kWatchdog, 0, 0);
+        EXPECT_TRUE(postMessage(window, kWatchdog, 0, 0)) << "the watchdog's message";
         if (event) setEvent(event);
       }
     });
@@ -331,7 +331,7 @@ TEST_F(AsyncSocketsWhileAsleep, ANoticeEndsABlockingGet) {
   SOCKET client = connectedClient(listener, FD_READ | FD_CLOSE);
   SOCKET server = acceptConnection(listener.socket, nullptr, nullptr);
   ASSERT_NE(server, INVALID_SOCKET);
-  fromElsewhere([&] { sendBytes(server, "ping", 4, 0); });
+  fromElsewhere([&] { EXPECT_EQ(sendBytes(server, "ping", 4, 0), 4); });
   MSG msg;
   ASSERT_GT(getMessage(&msg, window, 0, 0), 0);
   EXPECT_EQ(msg.message, kNotice);
@@ -346,7 +346,7 @@ TEST_F(AsyncSocketsWhileAsleep, ANoticeEndsAWaitOnHandlesAndMessages) {
   SOCKET server = acceptConnection(listener.socket, nullptr, nullptr);
   ASSERT_NE(server, INVALID_SOCKET);
   event = createEvent(true, false);
-  fromElsewhere([&] { sendBytes(server, "ping", 4, 0); });
+  fromElsewhere([&] { EXPECT_EQ(sendBytes(server, "ping", 4, 0), 4); });
   EXPECT_EQ(msgWaitForMultipleObjects(1, &event, INFINITE), WAIT_OBJECT_0 + 1) << "the message, not the watchdog";
   MSG msg;
   ASSERT_TRUE(peekMessage(&msg, window, 0, 0, PM_REMOVE));
@@ -359,7 +359,7 @@ TEST_F(AsyncSocketsWhileAsleep, SocketsSelectedFromAnotherThreadReachTheSleeping
   Listener listener;
   SOCKET client = createSocket(AF_INET, SOCK_STREAM, 0);
   fromElsewhere([&] {
-    asyncSelect(client, window, kNotice, FD_CONNECT);
+    EXPECT_EQ(asyncSelect(client, window, kNotice, FD_CONNECT), 0);
     sockaddr_in to = loopback(listener.port);
     connectSocket(client, asAddress(to), sizeof to);
   });

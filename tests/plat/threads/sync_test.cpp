@@ -221,7 +221,7 @@ TEST(PlatCriticalSection, OwnerReentersOthersWaitUntilTheLastLeave) {
       if (entered) section.leave();
       return 0;
     });
-    plat::joinThread(probe.handle, INFINITE);
+    EXPECT_TRUE(plat::joinThread(probe.handle, INFINITE));
     plat::closeHandle(probe.handle);
     return entered;
   };

@@ -50,7 +50,7 @@ struct GatedThread {
   }
   ~GatedThread() {
     plat::setEvent(release);
-    plat::joinThread(started.handle, plat::INFINITE);
+    EXPECT_TRUE(plat::joinThread(started.handle, plat::INFINITE));
     plat::closeHandle(started.handle);
     plat::closeHandle(release);
   }

@@ -146,7 +146,9 @@ TEST_F(Scrolling, MiddleButtonAndWheelMessages) {
   EXPECT_EQ(test::MessageLog::instance().codes(child, {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MOUSEWHEEL}),
             (std::vector<UINT>{WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MOUSEWHEEL}));
   for (const auto& m : test::MessageLog::instance().all()) {
-    if (m.message == WM_MBUTTONDOWN) EXPECT_NE(m.wParam & MK_MBUTTON, 0u);
+    if (m.message == WM_MBUTTONDOWN) {
+      EXPECT_NE(m.wParam & MK_MBUTTON, 0u);
+    }
     if (m.message == WM_MOUSEWHEEL && m.hwnd == child) {
       EXPECT_EQ(static_cast<int16_t>(hiWord(m.wParam)), -WHEEL_DELTA);
       EXPECT_EQ(static_cast<int16_t>(loWord(static_cast<uintptr_t>(m.lParam))), 15) << "screen coordinates";

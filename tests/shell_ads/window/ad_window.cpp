@@ -27,9 +27,10 @@ void QuitOnSignals() {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   const plat::ThreadId main = plat::currentThreadId();
   std::thread([main] {
+    // A quit the queue refuses (it is full) is asked again at the next signal.
     int signal = 0;
-    sigwait(&signals, &signal);
-    plat::postThreadMessage(main, plat::WM_QUIT, 0, 0);
+    while (sigwait(&signals, &signal) == 0 && !plat::postThreadMessage(main, plat::WM_QUIT, 0, 0)) {
+    }
   }).detach();
 }
 

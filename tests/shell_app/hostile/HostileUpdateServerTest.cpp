@@ -31,7 +31,7 @@ using shell_program::WriteFile;
 struct Reply {
   std::string body;
   int status = 200;
-  std::optional<std::string> length;  // the Content-Length text; unset: the real one
+  std::optional<std::string> length = std::nullopt;  // the Content-Length text; unset: the real one
   bool noLength = false;
   int send = -1;  // bytes of the body sent; -1: all
   int delayMs = 0;

@@ -111,7 +111,9 @@ TEST_F(StartupProgress, IsMadeHiddenAndEmptyFromTheGamesTemplate) {
 }
 
 TEST_F(StartupProgress, AFastStartUpNeverShowsIt) {
-  if (passAlmostTheShowDelay()) EXPECT_FALSE(shown());
+  if (passAlmostTheShowDelay()) {
+    EXPECT_FALSE(shown());
+  }
   ProgressClose();
   EXPECT_FALSE(openDialog());
   EXPECT_TRUE(timesShown().empty()) << "the player never saw it";
@@ -119,7 +121,9 @@ TEST_F(StartupProgress, AFastStartUpNeverShowsIt) {
 }
 
 TEST_F(StartupProgress, ShowsAfterFourSecondsOnce) {
-  if (passAlmostTheShowDelay()) EXPECT_FALSE(shown());
+  if (passAlmostTheShowDelay()) {
+    EXPECT_FALSE(shown());
+  }
   // Past the latest moment it can be due.
   pass(madeBy - madeAt + 1);
   EXPECT_TRUE(shown());
