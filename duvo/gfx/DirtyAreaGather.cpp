@@ -51,32 +51,40 @@ void DirtyAreaGather::GatherAsIs(const DirtyRectList& list, int32_t wasteLimit) 
   for (int i = 0; i < list.Count(); ++i) Gather(list.Entry(i).rect, wasteLimit);
 }
 
+int DirtyAreaGather::LeastWaste(const xRect& r, float* waste, bool* held) {
+  const float L = r.left, T = r.top, R = r.right, B = r.bottom, areaR = (R - L) * (B - T);
+  // waste = box - area - areaR + overlap, for every area at once.
+  float* all = waste_;
+  int inside = 0;
+  for (int i = 0; i < count_; ++i) {
+    const float l = left_[i], t = top_[i], rt = right_[i], b = bottom_[i];
+    const float boxW = (R > rt ? R : rt) - (L < l ? L : l), boxH = (B > b ? B : b) - (T < t ? T : t);
+    float overW = (R < rt ? R : rt) - (L > l ? L : l), overH = (B < b ? B : b) - (T > t ? T : t);
+    overW = overW > 0 ? overW : 0;
+    overH = overH > 0 ? overH : 0;
+    all[i] = boxW * boxH - area_[i] - areaR + overW * overH;
+    inside |= (L >= l) & (R <= rt) & (T >= t) & (B <= b);
+  }
+  int best = 0;
+  for (int i = 1; i < count_; ++i) best = all[i] < all[best] ? i : best;
+  *waste = all[best];
+  *held = inside != 0;
+  return best;
+}
+
 void DirtyAreaGather::Gather(const xRect& input, int32_t wasteLimit) {
   if (input.IsEmpty()) return;
   xRect r = input;
-  const float limit = static_cast<float>(wasteLimit);
   for (;;) {
     if (count_ == 0) {
       Append(r);
       return;
     }
-    const float L = r.left, T = r.top, R = r.right, B = r.bottom, areaR = (R - L) * (B - T);
-    // waste = box - area - areaR + overlap, for every area at once.
-    float* waste = waste_;
-    int held = 0;
-    for (int i = 0; i < count_; ++i) {
-      const float l = left_[i], t = top_[i], rt = right_[i], b = bottom_[i];
-      const float boxW = (R > rt ? R : rt) - (L < l ? L : l), boxH = (B > b ? B : b) - (T < t ? T : t);
-      float overW = (R < rt ? R : rt) - (L > l ? L : l), overH = (B < b ? B : b) - (T > t ? T : t);
-      overW = overW > 0 ? overW : 0;
-      overH = overH > 0 ? overH : 0;
-      waste[i] = boxW * boxH - area_[i] - areaR + overW * overH;
-      held |= (L >= l) & (R <= rt) & (T >= t) & (B <= b);
-    }
+    float waste = 0;
+    bool held = false;
+    const int best = LeastWaste(r, &waste, &held);
     if (held) return;
-    int best = 0;
-    for (int i = 1; i < count_; ++i) best = waste[i] < waste[best] ? i : best;
-    if (waste[best] > limit && count_ < kCapacity) {
+    if (waste > static_cast<float>(wasteLimit) && count_ < kCapacity) {
       Append(r);
       return;
     }
@@ -106,17 +114,11 @@ void DirtyAreaGather::Separate(int32_t wasteLimit) {
 bool DirtyAreaGather::JoinApart(const xRect& r, const xRect* later, int laterCount, int32_t wasteLimit) {
   // The neighbour whose box with r wastes least, when the box reaches into
   // no other area and no part still to come.
-  int best = -1;
-  int64_t bestWaste = wasteLimit;
-  const int64_t areaR = areaOf(r);
-  for (int i = 0; i < count_; ++i) {
-    const int64_t waste = areaOf(bbox(rects_[i], r)) - areaOf(rects_[i]) - areaR;
-    if (waste <= bestWaste) {
-      best = i;
-      bestWaste = waste;
-    }
-  }
-  if (best < 0) return false;
+  if (count_ == 0) return false;
+  float waste = 0;
+  bool held = false;
+  const int best = LeastWaste(r, &waste, &held);
+  if (waste > static_cast<float>(wasteLimit)) return false;
   const xRect box = bbox(rects_[best], r);
   for (int i = 0; i < count_; ++i)
     if (i != best && overlaps(rects_[i], box)) return false;

@@ -35,6 +35,9 @@ class DirtyAreaGather {
   void WriteTo(DirtyRectList* list) const { list->Assign(rects_, count_); }
 
  private:
+  // The area whose box with r wastes least, that waste, and whether r lies
+  // inside some area; there must be areas.
+  int LeastWaste(const xRect& r, float* waste, bool* held);
   void Append(const xRect& r);
   void RemoveAt(int i);
   bool JoinApart(const xRect& r, const xRect* later, int laterCount, int32_t wasteLimit);
@@ -48,5 +51,5 @@ class DirtyAreaGather {
   // hold every 16-bit edge exactly; an area beyond 2^24 pixels is rounded,
   // which may only tip a join one way or the other.
   float left_[kCapacity], top_[kCapacity], right_[kCapacity], bottom_[kCapacity], area_[kCapacity];
-  float waste_[kCapacity];  // of r joined with each area, in Gather
+  float waste_[kCapacity];  // of r joined with each area, in LeastWaste
 };
