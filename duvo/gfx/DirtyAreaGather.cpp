@@ -66,8 +66,13 @@ int DirtyAreaGather::LeastWaste(const xRect& r, float* waste, bool* held) {
     inside |= (L >= l) & (R <= rt) & (T >= t) & (B <= b);
   }
   int best = 0;
-  for (int i = 1; i < count_; ++i) best = all[i] < all[best] ? i : best;
-  *waste = all[best];
+  float least = all[0];
+  for (int i = 1; i < count_; ++i) {
+    const bool less = all[i] < least;
+    best = less ? i : best;
+    least = less ? all[i] : least;
+  }
+  *waste = least;
   *held = inside != 0;
   return best;
 }
