@@ -6,7 +6,8 @@
 // moving over the still rest (a small part moving over a still picture, as
 // most of the game's and an ad movie's frames are). The two windows are
 // compared after the same frames. Prints ours / full redraw (goal: at most
-// 0.3 for each).
+// 0.3 for each), and first the share of the pixels that change each frame:
+// the floor no update that copies only what changed can go below.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -198,16 +199,38 @@ constexpr int kFewMoving = 3;
 BENCHMARK(BM_SceneUpdate)->Arg(kSprites)->Arg(kFewMoving);
 BENCHMARK(BM_FullRedraw)->Arg(kSprites)->Arg(kFewMoving);
 
+// The pixels of the full redraw's picture that differ from the last frame's.
+int64_t changedPixels(const WinOffscreenCanvas& now, std::vector<uint8_t>* last) {
+  int64_t changed = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      uint8_t& was = (*last)[static_cast<size_t>(y) * kW + x];
+      const uint8_t is = now.Row(y)[x];
+      changed += is != was;
+      was = is;
+    }
+  return changed;
+}
+
 bool sameScreens(int moving) {
   Dirty dirty(moving);
   Full full(moving);
-  for (int i = 0; i < 25; ++i) {
+  constexpr int kFrames = 25;
+  std::vector<uint8_t> last(static_cast<size_t>(kW) * kH);
+  changedPixels(*full.back, &last);
+  int64_t changed = 0;
+  for (int i = 0; i < kFrames; ++i) {
     dirty.frame();
     full.frame();
+    changed += changedPixels(*full.back, &last);
   }
   std::printf("%d of %d sprites moving, per frame: %.1f copies of %.0f pixels in all (full redraw: 1 of %d)\n", moving,
-              kSprites, static_cast<double>(dirty.screen.canvas.copies) / 26,
-              static_cast<double>(dirty.screen.canvas.area) / 26, kW * kH);
+              kSprites, static_cast<double>(dirty.screen.canvas.copies) / (kFrames + 1),
+              static_cast<double>(dirty.screen.canvas.area) / (kFrames + 1), kW * kH);
+  // What no update can go below: the pixels that change, against all of them.
+  std::printf("%d of %d sprites moving, per frame: %.0f pixels change, the floor of the update: %.2f of a full redraw\n",
+              moving, kSprites, static_cast<double>(changed) / kFrames,
+              static_cast<double>(changed) / kFrames / (kW * kH));
   std::vector<uint32_t> a, b;
   int w, h;
   plat::readWindowPixels(dirty.screen.parent, &a, &w, &h);

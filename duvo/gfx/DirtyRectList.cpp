@@ -56,12 +56,17 @@ void DirtyRectList::RemoveAt(int i) {
 
 void DirtyRectList::Add(const xRect& input, int32_t wasteLimit, int16_t depth) {
   if (input.IsEmpty()) return;
-  xRect r = input;
-  if (wasteLimit > 0) {
-    r.left = floor4(r.left);
-    r.right = ceil4(r.right);
-  }
-  MergeAdd(r, wasteLimit, depth);
+  MergeAdd(Widened(input, wasteLimit), wasteLimit, depth);
+}
+
+xRect DirtyRectList::Widened(const xRect& r, int32_t wasteLimit) {
+  if (wasteLimit <= 0) return r;
+  return xRect(floor4(r.left), r.top, ceil4(r.right), r.bottom);
+}
+
+void DirtyRectList::Assign(const xRect* rects, int count) {
+  count_ = 0;
+  for (int i = 0; i < count; ++i) Append(rects[i]);
 }
 
 void DirtyRectList::MergeAdd(xRect r, int32_t limit, int16_t depth) {

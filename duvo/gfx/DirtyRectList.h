@@ -29,6 +29,10 @@ class DirtyRectList {
 
   void Add(const xRect& r, int32_t wasteLimit, int16_t depth);
   void AddList(const DirtyRectList& other, int32_t wasteLimit, int16_t depth);
+  // The list becomes these rectangles as they are (up to its capacity).
+  void Assign(const xRect* rects, int count);
+  // r as Add takes it: a waste limit > 0 widens it to multiples of 4 horizontally.
+  static xRect Widened(const xRect& r, int32_t wasteLimit);
   // The rectangle is non-empty and overlaps an entry.
   bool Intersects(const xRect& r) const;
   bool IntersectsList(const DirtyRectList& other) const;

@@ -90,6 +90,11 @@ void SpriteScene::AccumulateReveal() {
 
 void SpriteScene::CollectChanges() {
   update_.ClipToArea(area_);
+  // The areas are gathered apart from the list and cut apart at the end:
+  // one pass each instead of bands merged again and again, and no pixel
+  // restored, drawn or copied twice.
+  gather_.Clear();
+  gather_.GatherAsIs(update_, kRecordWasteLimit);
   for (int i = 0; i < previousMark_; ++i) {
     SceneRecord& prev = previous_[i];
     if (prev.life != kRecordLive || prev.redraw != kRedrawClean) continue;
@@ -112,9 +117,10 @@ void SpriteScene::CollectChanges() {
       prev.covered.ClipToArea(area_);
       prev.covered.Trim();
     }
-    update_.AddList(prev.covered, kRecordWasteLimit, kRecordMergeDepth);
+    gather_.GatherWidened(prev.covered, kRecordWasteLimit);
   }
-  update_.Trim();
+  gather_.Separate(kRecordWasteLimit);
+  gather_.WriteTo(&update_);
 }
 
 void SpriteScene::RestoreBackground() {
@@ -146,7 +152,7 @@ void SpriteScene::CollectRecordAreas() {
     }
     cur.covered.ClipToArea(area_);
     cur.covered.Trim();
-    update_.AddList(cur.covered, kRecordWasteLimit, kRecordMergeDepth);
+    gather_.GatherWidened(cur.covered, kRecordWasteLimit);
     if (cur.redraw == kRedrawChanged) {
       // What the record covers now, for the next frame.
       cur.covered.Clear();
@@ -155,7 +161,8 @@ void SpriteScene::CollectRecordAreas() {
       cur.covered.Clear();
     }
   }
-  update_.Trim();
+  gather_.Separate(kRecordWasteLimit);
+  gather_.WriteTo(&update_);
 }
 
 void SpriteScene::MarkOverlapped() {

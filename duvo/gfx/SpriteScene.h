@@ -9,6 +9,7 @@
 
 #include "duvo/core/xColor.h"
 #include "duvo/core/xRect.h"
+#include "duvo/gfx/DirtyAreaGather.h"
 #include "duvo/gfx/DirtyRectList.h"
 #include "duvo/gfx/SceneRecord.h"
 #include "duvo/gfx/WinOffscreenCanvas.h"
@@ -16,9 +17,9 @@
 class WinScreenCanvas;
 class xDrawable;
 
-// Limits of the record areas entering the update list, and of reveals.
+// The waste limit of the record areas entering the update list, and the
+// limits of reveals.
 constexpr int32_t kRecordWasteLimit = 2000;
-constexpr int16_t kRecordMergeDepth = 6;
 constexpr int32_t kRevealWasteLimit = 0;
 constexpr int16_t kRevealMergeDepth = 10;
 
@@ -96,6 +97,7 @@ class SpriteScene {
   DirtyRectList update_;
   DirtyRectList reveal_list_;
   DirtyRectList scratch_;
+  DirtyAreaGather gather_;  // the update list while a frame's areas are collected
   xRect area_;
   xRect targetArea_;
   int16_t reveal_ = 0;

@@ -142,5 +142,7 @@ void WinCanvas::StretchCopy(xCanvas* dst, const xRect* dstRect, xCanvas* src, co
                    srcRect->left, srcRect->top, srcRect->Width(), srcRect->Height(), plat::SRCCOPY);
   dst->EndDraw(nullptr);
   src->EndDraw(nullptr);
-  xCanvasFlush();
+  // Inside a caller's bracket (a frame's copies) the screen gets all of them
+  // at once when the bracket ends, instead of one present per copy.
+  if (dst->LockCount() == 0) xCanvasFlush();
 }

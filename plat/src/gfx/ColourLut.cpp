@@ -8,16 +8,19 @@
 namespace plat::gfx {
 namespace {
 
-// Everything a table is made from, zero-filled first so that it compares as bytes.
+// Everything a table is made from but the colour tables, zero-filled first
+// so that it compares as bytes. The colour tables are compared where they
+// are, in the surfaces, against the slot's copies: a blit then costs no copy
+// of two tables into a key.
 struct LutKey {
   int32_t srcBpp, srcCount, destBpp, destCount;
   uint32_t mask;
   DWORD destMasks[3];
   COLORREF textColour, bkColour, srcBk, key;
   uint8_t srcMono, identity, monoToColour, colourToMono, keyed, pad[3];
-  RGBQUAD srcColours[256];
-  RGBQUAD destColours[256];
 };
+
+size_t tableBytes(int count) { return sizeof(RGBQUAD) * static_cast<size_t>(std::clamp(count, 0, 256)); }
 
 LutKey keyOf(const ColourLutInputs& in) {
   LutKey k;
@@ -27,17 +30,12 @@ LutKey keyOf(const ColourLutInputs& in) {
   k.srcBpp = src.bpp;
   k.srcCount = src.colourCount;
   k.srcMono = src.monochromeDevice;
-  std::memcpy(k.srcColours, src.colours.data(), sizeof(RGBQUAD) * static_cast<size_t>(std::clamp(src.colourCount, 0, 256)));
   k.destBpp = dest.bpp;
   k.mask = in.mask;
   k.identity = in.identity;
   if (!in.identity) {
     std::memcpy(k.destMasks, dest.masks, sizeof k.destMasks);
-    if (dest.indexed()) {
-      k.destCount = dest.colourCount;
-      std::memcpy(k.destColours, dest.colours.data(),
-                  sizeof(RGBQUAD) * static_cast<size_t>(std::clamp(dest.colourCount, 0, 256)));
-    }
+    if (dest.indexed()) k.destCount = dest.colourCount;
   }
   k.monoToColour = in.monoToColour;
   if (in.monoToColour) {
@@ -49,6 +47,23 @@ LutKey keyOf(const ColourLutInputs& in) {
   k.keyed = in.keyed;
   if (in.keyed) k.key = in.key & 0xFFFFFF;
   return k;
+}
+
+// The colour tables a key stands for: the destination's only when it counts.
+struct LutTables {
+  std::array<RGBQUAD, 256> src{}, dest{};
+};
+
+bool destTableCounts(const LutKey& k) { return k.destCount > 0; }
+
+bool sameTables(const LutKey& k, const LutTables& t, const ColourLutInputs& in) {
+  if (std::memcmp(t.src.data(), in.src->colours.data(), tableBytes(k.srcCount)) != 0) return false;
+  return !destTableCounts(k) || std::memcmp(t.dest.data(), in.dest->colours.data(), tableBytes(k.destCount)) == 0;
+}
+
+void keepTables(const LutKey& k, LutTables& t, const ColourLutInputs& in) {
+  std::memcpy(t.src.data(), in.src->colours.data(), tableBytes(k.srcCount));
+  if (destTableCounts(k)) std::memcpy(t.dest.data(), in.dest->colours.data(), tableBytes(k.destCount));
 }
 
 void build(const ColourLutInputs& in, ColourLut& lut) {
@@ -80,6 +95,7 @@ void build(const ColourLutInputs& in, ColourLut& lut) {
 
 struct Slot {
   LutKey key;
+  LutTables tables;
   ColourLut lut;
   bool used = false;
 };
@@ -98,13 +114,14 @@ const ColourLut& colourLutFor(const ColourLutInputs& in) {
   thread_local std::array<std::unique_ptr<Slot>, kSlots> slots;  // most recent first
   const LutKey key = keyOf(in);
   for (size_t i = 0; i < kSlots && slots[i]; ++i) {
-    if (std::memcmp(&slots[i]->key, &key, sizeof key) != 0) continue;
+    if (std::memcmp(&slots[i]->key, &key, sizeof key) != 0 || !sameTables(key, slots[i]->tables, in)) continue;
     std::rotate(slots.begin(), slots.begin() + static_cast<ptrdiff_t>(i), slots.begin() + static_cast<ptrdiff_t>(i) + 1);
     return slots[0]->lut;
   }
   std::unique_ptr<Slot> slot = std::move(slots[kSlots - 1]);
   if (!slot) slot = std::make_unique<Slot>();
   slot->key = key;
+  keepTables(key, slot->tables, in);
   build(in, slot->lut);
   std::move_backward(slots.begin(), slots.end() - 1, slots.end());
   slots[0] = std::move(slot);
