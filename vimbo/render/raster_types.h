@@ -106,7 +106,12 @@ struct RasterFill {
   SpanComposer composer = nullptr;
   PixelColor pixelColor = nullptr;  // gradients and bitmaps
   SplitColor color;  // premultiplied by alpha
-  RasterFill* activeNext = nullptr;  // link in the rasterizer's active fill list
+  // Links in the rasterizer's list of fills inside at the current x, and the
+  // list it was put in (the rasterizer's count of lists begun): a fill left
+  // linked in an earlier list is not in the current one.
+  RasterFill* activeNext = nullptr;
+  RasterFill* activePrevious = nullptr;
+  uint64_t activeList = 0;
   // The colour at one pixel, kept for the pixel its key names (row << 16 | x),
   // so a fill seen in several sub-rows is sampled once per pixel.
   SpanPixel pixelCache;

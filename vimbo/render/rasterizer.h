@@ -112,6 +112,8 @@ class Rasterizer {
   void Toggle(RasterFill* fill, int32_t x);
   void Enter(RasterFill* fill, int32_t x, int32_t count);
   void Leave(RasterFill* fill, int32_t x);
+  void ClearActiveFills();
+  bool Precedes(const RasterFill* a, const RasterFill* b) const;
   void PaintSpan(int32_t x);
   bool Visible(const RasterFill* f) const;
   void PaintStack(RasterFill** stack, int count, int32_t x0, int32_t x1);
@@ -145,7 +147,14 @@ class Rasterizer {
   bool bucketsReady_ = false;
   bool edgesAdded_ = false;
   uint32_t objectCounter_ = 0;
+  // The fills inside at the current x, top first; the first of them that
+  // hides everything under it (opaque and unclipped; null when none does),
+  // so a fill entering or leaving below it is known to change nothing that
+  // shows without a walk over the fills above; and the number of the
+  // current list (0 is no list's; 64 bits never wrap).
   RasterFill* activeFills_ = nullptr;
+  RasterFill* firstHiding_ = nullptr;
+  uint64_t activeList_ = 1;
   RasterFill* background_ = nullptr;  // under every fill; already painted
   int32_t spanStart_ = 0;
   ActiveEdge* activeEdges_ = nullptr;
