@@ -2,6 +2,7 @@
 // from their integer rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/vimbo_render/raster_harness.h"
@@ -73,6 +74,50 @@ TEST(GradientRamp, ControlPointsToEntries) {
   // No points: nothing to draw.
   BuildGradientRamp(nullptr, 0, ramp);
   EXPECT_EQ(ramp[128], 0u);
+}
+
+TEST(GradientRamp, EveryEntryOfRisingRatiosIsTheWeightedMeanOfItsTwoPoints) {
+  // Random gradients of one to eight points with rising ratios (0 and 255
+  // among them), every entry against (lower * d + upper * e) / (d + e),
+  // premultiplied, with the first colour before the first ratio and the
+  // last after the last.
+  uint32_t seed = 47;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int trial = 0; trial < 300; ++trial) {
+    GradientPoint points[kMaxGradientPoints];
+    const int count = 1 + static_cast<int>(next() % kMaxGradientPoints);
+    std::vector<int> ratios;
+    while (static_cast<int>(ratios.size()) < count) {
+      int r = trial % 3 == 0 && ratios.empty() ? 0 : trial % 3 == 1 && ratios.empty() ? 255 : int(next() % 256);
+      if (std::find(ratios.begin(), ratios.end(), r) == ratios.end()) ratios.push_back(r);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    for (int i = 0; i < count; ++i) {
+      uint32_t alpha = next() % 3 == 0 ? 255 : next() % 256;
+      points[i] = {static_cast<uint8_t>(ratios[i]), PackColor(next() & 0xFF, next() & 0xFF, next() & 0xFF, alpha)};
+    }
+    uint32_t ramp[kRampEntries];
+    BuildGradientRamp(points, count, ramp);
+    for (int i = 0; i < kRampEntries; ++i) {
+      int upper = 0;
+      while (upper < count && points[upper].ratio < i) ++upper;
+      const GradientPoint& lo = points[upper == 0 ? 0 : upper - 1];
+      const GradientPoint& hi = points[upper == count ? count - 1 : upper];
+      int lowerRatio = upper == 0 ? 0 : lo.ratio, upperRatio = upper == count ? 256 : hi.ratio;
+      uint32_t c[4];
+      for (int k = 0; k < 4; ++k) {
+        uint32_t a = (lo.color >> (8 * k)) & 0xFF, b = (hi.color >> (8 * k)) & 0xFF;
+        int d = upperRatio - i, e = i - lowerRatio;
+        c[k] = d + e == 0 ? a : (a * d + b * e) / (d + e);
+      }
+      uint32_t alpha = c[3];
+      for (int k = 0; k < 3; ++k) c[k] = alpha == 0 ? 0 : alpha == 255 ? c[k] : c[k] * (alpha + 1) >> 8;
+      ASSERT_EQ(ramp[i], alpha << 24 | c[0] << 16 | c[1] << 8 | c[2]) << "trial " << trial << " entry " << i;
+    }
+  }
 }
 
 TEST(GradientRamp, LinearIndexSpansTheGradientSquare) {

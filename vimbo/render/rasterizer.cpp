@@ -165,10 +165,22 @@ void Rasterizer::FreeActive() {
   while (activeEdges_) {
     ActiveEdge* e = activeEdges_;
     activeEdges_ = e->next;
-    e->~ActiveEdge();
-    activePool_.Free(e);
+    KeepActiveEdge(e);
   }
   lastInserted_ = nullptr;
+}
+
+Rasterizer::ActiveEdge* Rasterizer::NewActiveEdge() {
+  void* block = spareEdges_;
+  if (block) spareEdges_ = spareEdges_->next;
+  else block = activePool_.Alloc();
+  return block ? new (block) ActiveEdge() : nullptr;
+}
+
+void Rasterizer::KeepActiveEdge(ActiveEdge* e) {
+  e->~ActiveEdge();
+  e->next = spareEdges_;
+  spareEdges_ = e;
 }
 
 void Rasterizer::Paint() {
@@ -213,9 +225,8 @@ bool Rasterizer::ShowsBackgroundOnly(RasterFill* const* stack, int count) const 
 void Rasterizer::Activate(int32_t y) {
   RasterEdge* e = buckets_[y - clip_.ymin];
   for (; e; e = e->bucketNext) {
-    void* block = activePool_.Alloc();
-    if (!block) return;  // no block: the rest of this bucket is not activated
-    auto* a = new (block) ActiveEdge();
+    ActiveEdge* a = NewActiveEdge();
+    if (!a) return;  // no block: the rest of this bucket is not activated
     a->state.SetUp(*e, y);
     a->fill0 = e->fill0;
     a->fill1 = e->fill1;
@@ -351,8 +362,7 @@ void Rasterizer::ScanRow(int32_t y) {
       else activeEdges_ = e->next;
       if (e->next) e->next->previous = e->previous;
       if (lastInserted_ == e) lastInserted_ = nullptr;
-      e->~ActiveEdge();
-      activePool_.Free(e);
+      KeepActiveEdge(e);
     }
     e = following;
   }

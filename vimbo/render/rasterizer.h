@@ -119,6 +119,8 @@ class Rasterizer {
   void PaintStack(RasterFill** stack, int count, int32_t x0, int32_t x1);
   void Composite(RasterFill** stack, int count, int32_t x0, int32_t x1);
   void FreeActive();
+  ActiveEdge* NewActiveEdge();
+  void KeepActiveEdge(ActiveEdge* e);
 
   // Anti-aliased coverage (coverage.cpp).
   void BeginSubRow();
@@ -133,6 +135,7 @@ class Rasterizer {
   void Accumulate(int32_t x, SpanPixel colour, uint32_t weight);
   void FlushAccumulator();
   void FreeRuns();
+  CoverageRun* NewRun();
 
   PixelTarget target_;
   const PixelFormatOps* ops_ = nullptr;
@@ -168,6 +171,10 @@ class Rasterizer {
   CoverageRun* cursor_ = nullptr;
   int32_t accX_ = -32000;
   SpanPixel accSum_;
+  // Active edges and coverage runs come and go by the thousand a frame: the
+  // ones done with are kept here for the next, not given back to their pools.
+  ActiveEdge* spareEdges_ = nullptr;
+  CoverageRun* spareRuns_ = nullptr;
   BlockPool activePool_;
   BlockPool runPool_;
   BlockPool rampPool_;
