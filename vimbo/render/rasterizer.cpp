@@ -371,7 +371,7 @@ void Rasterizer::ScanRow(int32_t y) {
   if (activeFills_) PaintSpan(clip_.xmax);
 }
 
-void Rasterizer::Cross(ActiveEdge& e) {
+inline void Rasterizer::Cross(ActiveEdge& e) {
   int32_t x = e.state.x;
   if (!e.fill0) return;
   switch (e.rule) {
@@ -396,7 +396,7 @@ void Rasterizer::Cross(ActiveEdge& e) {
   }
 }
 
-void Rasterizer::Toggle(RasterFill* fill, int32_t x) {
+inline void Rasterizer::Toggle(RasterFill* fill, int32_t x) {
   if (fill->active) Leave(fill, x);
   else Enter(fill, x, 1);
 }
