@@ -137,7 +137,7 @@ void Rasterizer::RecordStack(CoverageRun& run) {
   ++run.count;
 }
 
-SpanPixel Rasterizer::FillPixel(RasterFill& fill, int32_t x) {
+inline SpanPixel Rasterizer::FillPixel(RasterFill& fill, int32_t x) {
   if (!fill.pixelColor) return ToSpanPixel(fill.color);
   uint32_t key = static_cast<uint32_t>(rowY_) << 16 | (static_cast<uint32_t>(x) & 0xFFFF);
   if (fill.pixelKey != key) {
@@ -147,7 +147,7 @@ SpanPixel Rasterizer::FillPixel(RasterFill& fill, int32_t x) {
   return fill.pixelCache;
 }
 
-SpanPixel Rasterizer::SubRowColour(const CoverageRun& run, int subRow, int32_t x) {
+inline SpanPixel Rasterizer::SubRowColour(const CoverageRun& run, int subRow, int32_t x) {
   RasterFill* const* stack = run.stacks[subRow];
   int n = run.lengths[subRow];
   if (!run.layered) {
@@ -167,7 +167,7 @@ SpanPixel Rasterizer::RunColour(const CoverageRun& run, int32_t x) {
   return sum;
 }
 
-void Rasterizer::Accumulate(int32_t x, SpanPixel colour, uint32_t weight) {
+inline void Rasterizer::Accumulate(int32_t x, SpanPixel colour, uint32_t weight) {
   if (x != accX_) {
     FlushAccumulator();
     accX_ = x;

@@ -408,7 +408,7 @@ void Rasterizer::ClearActiveFills() {
   ++activeList_;
 }
 
-bool Rasterizer::Precedes(const RasterFill* a, const RasterFill* b) const {
+inline bool Rasterizer::Precedes(const RasterFill* a, const RasterFill* b) const {
   // The list descends by order; only fills of one order need the walk.
   if (a->order != b->order) return a->order > b->order;
   for (const RasterFill* f = a->activeNext; f; f = f->activeNext)
@@ -416,7 +416,7 @@ bool Rasterizer::Precedes(const RasterFill* a, const RasterFill* b) const {
   return false;
 }
 
-void Rasterizer::Enter(RasterFill* fill, int32_t x, int32_t count) {
+inline void Rasterizer::Enter(RasterFill* fill, int32_t x, int32_t count) {
   // Below every fill stacked at or above it. An unclipped opaque fill above
   // hides the change: nothing to paint yet, and the place is past it.
   const uint32_t order = fill->order;
@@ -438,7 +438,7 @@ void Rasterizer::Enter(RasterFill* fill, int32_t x, int32_t count) {
   fill->active = count;
 }
 
-void Rasterizer::Leave(RasterFill* fill, int32_t x) {
+inline void Rasterizer::Leave(RasterFill* fill, int32_t x) {
   if (fill->activeList != activeList_) {
     fill->active = 0;
     return;
