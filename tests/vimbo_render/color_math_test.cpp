@@ -153,5 +153,45 @@ TEST(GradientRamp, WithoutARampBlockAFillPaintsItsFirstColour) {
   EXPECT_EQ(h.Count(0x00AA00), 40);
 }
 
+TEST(GradientRamp, AReleasedRampServesOnlyAFillWithTheSamePoints) {
+  RasterHarness h(10, 4);
+  h.Begin();
+  auto gradient = [&](uint32_t blue, uint32_t green = 0xAA) {
+    RasterFill* f = h.Solid(0, 1);
+    f->kind = kFillGradient;
+    f->style = kStyleLinear;
+    f->pointCount = 2;
+    f->points[0] = {0, PackColor(0, green, 0)};
+    f->points[1] = {255, PackColor(0, 0, blue)};
+    h.raster.PrepareFill(*f);
+    return f;
+  };
+  auto expected = [](const RasterFill& f) {
+    std::vector<uint32_t> ramp(kRampEntries);
+    BuildGradientRamp(f.points, f.pointCount, ramp.data());
+    return ramp;
+  };
+  auto rampOf = [](const RasterFill& f) { return std::vector<uint32_t>(f.ramp, f.ramp + kRampEntries); };
+  RasterFill* first = gradient(0xAA);
+  const uint32_t* firstRamp = first->ramp;
+  h.raster.ReleaseFill(*first);
+  // Other points (a thousand, so some share the kept ramp's slot): their own ramps.
+  std::vector<RasterFill*> others;
+  for (uint32_t green = 0; green < 4; ++green)
+    for (uint32_t blue = 0; blue < 250; ++blue) {
+      others.push_back(gradient(blue, green));
+      ASSERT_EQ(rampOf(*others.back()), expected(*others.back())) << green << " " << blue;
+    }
+  // The same points: the kept ramp, once; a second such fill builds its own.
+  RasterFill* again = gradient(0xAA);
+  RasterFill* twin = gradient(0xAA);
+  EXPECT_EQ(again->ramp, firstRamp);
+  EXPECT_NE(twin->ramp, firstRamp);
+  EXPECT_EQ(rampOf(*again), expected(*again));
+  EXPECT_EQ(rampOf(*twin), expected(*twin));
+  for (RasterFill* f : others) h.raster.ReleaseFill(*f);
+  for (RasterFill* f : {again, twin}) h.raster.ReleaseFill(*f);
+}
+
 }  // namespace
 }  // namespace vimbo::test

@@ -45,6 +45,7 @@ Rasterizer::Rasterizer()
 Rasterizer::~Rasterizer() {
   FreeActive();
   FreeRuns();
+  FreeKeptRamps();
   PlayerFree(buckets_);
 }
 

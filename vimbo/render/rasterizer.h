@@ -137,6 +137,11 @@ class Rasterizer {
   void FreeRuns();
   CoverageRun* NewRun();
 
+  // Gradient ramps by their points (fill_preparation.cpp).
+  uint32_t* TakeKeptRamp(const RasterFill& fill);
+  void KeepRamp(RasterFill& fill);
+  void FreeKeptRamps();
+
   PixelTarget target_;
   const PixelFormatOps* ops_ = nullptr;
   PixelContext context_;
@@ -177,6 +182,16 @@ class Rasterizer {
   CoverageRun* spareRuns_ = nullptr;
   BlockPool activePool_;
   BlockPool runPool_;
+  // The ramps of released gradient fills, one a slot by a hash of their
+  // points: a shape built again (moved, scaled) with the same gradient takes
+  // its ramp back instead of building it.
+  struct KeptRamp {
+    uint32_t* ramp = nullptr;
+    int pointCount = 0;
+    GradientPoint points[kMaxGradientPoints];
+  };
+  static constexpr int kKeptRamps = 256;
+  KeptRamp keptRamps_[kKeptRamps];
   BlockPool rampPool_;
   BlockPool colorMapPool_;
 };
