@@ -6,7 +6,9 @@
 // 1920 x 1080 (the movie scaled evenly to fit and centred, as the player
 // shows it, and cairo transformed alike). The player
 // renders the whole frame, parsing each shape and building its edges every
-// time (its cached edges are dropped first); cairo fills the same outlines
+// time (its cached edges are dropped first, as when every shape moves; the
+// gradient ramps it keeps by their colours serve again, as they would
+// then); cairo fills the same outlines
 // from paths and patterns made once beforehand, by the even-odd rule. Both
 // aliased (the player in low quality, cairo with CAIRO_ANTIALIAS_NONE) and
 // anti-aliased (the player in high quality, 4 x 4 samples a pixel; cairo with
@@ -278,7 +280,9 @@ int main(int argc, char** argv) {
                       "BM_PlayerShapesAntialiased" + arg, "BM_CairoShapesAntialiased" + arg, 0.5, 1, "cairo"});
   }
   ratios.push_back({"full-screen solid fill, player / memset", "BM_PlayerSolidFill", "BM_Memset", 2.0, 1, "memset"});
-  int status = zevbench::runWithRatios(argc, argv, ratios);
+  // Repetitions interleaved: a load that comes and goes on a shared machine
+  // slows the player and cairo alike.
+  int status = zevbench::runWithRatios(argc, argv, ratios, true);
   // Both computed the same picture (up to the edges' half-pixel conventions).
   for (int antialias = 0; antialias < 2; ++antialias) {
     const std::vector<uint32_t>& player = playerPicture[antialias];
