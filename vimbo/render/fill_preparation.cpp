@@ -136,21 +136,28 @@ bool SamePoints(const GradientPoint* a, const GradientPoint* b, int count) {
 
 }  // namespace
 
+// A ramp may stand in either of two neighbouring slots, so two gradients
+// whose hashes meet do not keep pushing each other out.
 uint32_t* Rasterizer::TakeKeptRamp(const RasterFill& fill) {
   if (fill.pointCount < 0 || fill.pointCount > kMaxGradientPoints) return nullptr;
-  KeptRamp& slot = keptRamps_[PointsHash(fill.points, fill.pointCount) % kKeptRamps];
-  if (!slot.ramp || slot.pointCount != fill.pointCount || !SamePoints(slot.points, fill.points, fill.pointCount))
-    return nullptr;
-  uint32_t* ramp = slot.ramp;
-  slot.ramp = nullptr;
-  return ramp;
+  const uint32_t at = PointsHash(fill.points, fill.pointCount) % kKeptRamps;
+  for (uint32_t k : {at, at ^ 1}) {
+    KeptRamp& slot = keptRamps_[k];
+    if (!slot.ramp || slot.pointCount != fill.pointCount || !SamePoints(slot.points, fill.points, fill.pointCount))
+      continue;
+    uint32_t* ramp = slot.ramp;
+    slot.ramp = nullptr;
+    return ramp;
+  }
+  return nullptr;
 }
 
 void Rasterizer::KeepRamp(RasterFill& fill) {
   if (fill.pointCount < 0 || fill.pointCount > kMaxGradientPoints) {
     rampPool_.Free(fill.ramp);
   } else {
-    KeptRamp& slot = keptRamps_[PointsHash(fill.points, fill.pointCount) % kKeptRamps];
+    const uint32_t at = PointsHash(fill.points, fill.pointCount) % kKeptRamps;
+    KeptRamp& slot = keptRamps_[keptRamps_[at].ramp && !keptRamps_[at ^ 1].ramp ? at ^ 1 : at];
     if (slot.ramp) rampPool_.Free(slot.ramp);
     slot.ramp = fill.ramp;
     slot.pointCount = fill.pointCount;

@@ -73,7 +73,6 @@ void RampSegment(int from, int to, int lowerRatio, int upperRatio, PackedColor l
   }
 }
 
-
 }  // namespace
 
 const uint16_t* GradientSquares() {

@@ -459,15 +459,6 @@ inline void Rasterizer::Leave(RasterFill* fill, int32_t x) {
   fill->active = 0;
 }
 
-bool Rasterizer::Visible(const RasterFill* f) const {
-  if (!f->prepared) return false;
-  if (!f->clip) return true;
-  if (f->kind == kFillClip) return false;
-  for (const RasterFill* c = f->clip; c != ClipChainEnd() && c; c = c->clip)
-    if (!c->active) return false;
-  return true;
-}
-
 void Rasterizer::PaintSpan(int32_t x) {
   if (antialias_) {
     RecordSpan(x);

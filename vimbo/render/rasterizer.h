@@ -115,7 +115,15 @@ class Rasterizer {
   void ClearActiveFills();
   bool Precedes(const RasterFill* a, const RasterFill* b) const;
   void PaintSpan(int32_t x);
-  bool Visible(const RasterFill* f) const;
+  // Inline: both the painting and the coverage code ask it of every fill they pass.
+  bool Visible(const RasterFill* f) const {
+    if (!f->prepared) return false;
+    if (!f->clip) return true;
+    if (f->kind == kFillClip) return false;
+    for (const RasterFill* c = f->clip; c != ClipChainEnd() && c; c = c->clip)
+      if (!c->active) return false;
+    return true;
+  }
   void PaintStack(RasterFill** stack, int count, int32_t x0, int32_t x1);
   void Composite(RasterFill** stack, int count, int32_t x0, int32_t x1);
   void FreeActive();
