@@ -6,7 +6,9 @@
 // 1920 x 1080 (the movie scaled evenly to fit and centred, as the player
 // shows it, and cairo transformed alike). The player
 // renders the whole frame, parsing each shape and building its edges every
-// time (its cached edges are dropped first); cairo fills the same outlines
+// time (its cached edges are dropped first, as when every shape moves; the
+// gradient ramps it keeps by their colours serve again, as they would
+// then); cairo fills the same outlines
 // from paths and patterns made once beforehand, by the even-odd rule. Both
 // aliased (the player in low quality, cairo with CAIRO_ANTIALIAS_NONE) and
 // anti-aliased (the player in high quality, 4 x 4 samples a pixel; cairo with
@@ -126,6 +128,16 @@ const Scene& TheScene() {
 
 // Pictures of the last runs at 640 x 480, aliased [0] and anti-aliased [1].
 std::vector<uint32_t> playerPicture[2], cairoPicture[2];
+// A hash of the player's picture at every size, aliased [0] and anti-aliased
+// [1], so a change to the renderer shows whether it draws the same bits.
+uint64_t playerHash[2][std::size(kSizes)];
+
+uint64_t PictureHash(const std::vector<uint32_t>& pixels) {
+  uint64_t h = 14695981039346656037u;  // FNV-1a
+  for (uint32_t p : pixels)
+    for (int s = 0; s < 32; s += 8) h = (h ^ ((p >> s) & 0xFF)) * 1099511628211u;
+  return h;
+}
 
 vimbo::tools::HeadlessMovie& Player(const std::vector<uint8_t>& movie, bool antialias, int size) {
   static vimbo::tools::HeadlessMovie* runs[2][std::size(kSizes)] = {};
@@ -148,6 +160,7 @@ void PlayerShapes(benchmark::State& state, bool antialias) {
     run.RenderAll();
     benchmark::ClobberMemory();
   }
+  playerHash[antialias][size] = PictureHash(run.Pixels());
   if (size == kDesignSize) playerPicture[antialias] = run.Pixels();
 }
 void BM_PlayerShapes(benchmark::State& state) { PlayerShapes(state, false); }
@@ -267,7 +280,9 @@ int main(int argc, char** argv) {
                       "BM_PlayerShapesAntialiased" + arg, "BM_CairoShapesAntialiased" + arg, 0.5, 1, "cairo"});
   }
   ratios.push_back({"full-screen solid fill, player / memset", "BM_PlayerSolidFill", "BM_Memset", 2.0, 1, "memset"});
-  int status = zevbench::runWithRatios(argc, argv, ratios);
+  // Repetitions interleaved: a load that comes and goes on a shared machine
+  // slows the player and cairo alike.
+  int status = zevbench::runWithRatios(argc, argv, ratios, true);
   // Both computed the same picture (up to the edges' half-pixel conventions).
   for (int antialias = 0; antialias < 2; ++antialias) {
     const std::vector<uint32_t>& player = playerPicture[antialias];
@@ -284,5 +299,10 @@ int main(int argc, char** argv) {
     std::printf("check shapes %s: mean channel difference %.2f, %.1f%% of pixels differ by more than 8\n",
                 antialias ? "anti-aliased" : "aliased", sum / player.size(), 100.0 * differing / player.size());
   }
+  for (int antialias = 0; antialias < 2; ++antialias)
+    for (size_t i = 0; i < std::size(kSizes); ++i)
+      if (playerHash[antialias][i])
+        std::printf("picture hash %s at %dx%d: %016llx\n", antialias ? "anti-aliased" : "aliased", kSizes[i].width,
+                    kSizes[i].height, static_cast<unsigned long long>(playerHash[antialias][i]));
   return status;
 }

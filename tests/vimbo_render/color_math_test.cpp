@@ -2,6 +2,7 @@
 // from their integer rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/vimbo_render/raster_harness.h"
@@ -75,6 +76,50 @@ TEST(GradientRamp, ControlPointsToEntries) {
   EXPECT_EQ(ramp[128], 0u);
 }
 
+TEST(GradientRamp, EveryEntryOfRisingRatiosIsTheWeightedMeanOfItsTwoPoints) {
+  // Random gradients of one to eight points with rising ratios (0 and 255
+  // among them), every entry against (lower * d + upper * e) / (d + e),
+  // premultiplied, with the first colour before the first ratio and the
+  // last after the last.
+  uint32_t seed = 47;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int trial = 0; trial < 300; ++trial) {
+    GradientPoint points[kMaxGradientPoints];
+    const int count = 1 + static_cast<int>(next() % kMaxGradientPoints);
+    std::vector<int> ratios;
+    while (static_cast<int>(ratios.size()) < count) {
+      int r = trial % 3 == 0 && ratios.empty() ? 0 : trial % 3 == 1 && ratios.empty() ? 255 : int(next() % 256);
+      if (std::find(ratios.begin(), ratios.end(), r) == ratios.end()) ratios.push_back(r);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    for (int i = 0; i < count; ++i) {
+      uint32_t alpha = next() % 3 == 0 ? 255 : next() % 256;
+      points[i] = {static_cast<uint8_t>(ratios[i]), PackColor(next() & 0xFF, next() & 0xFF, next() & 0xFF, alpha)};
+    }
+    uint32_t ramp[kRampEntries];
+    BuildGradientRamp(points, count, ramp);
+    for (int i = 0; i < kRampEntries; ++i) {
+      int upper = 0;
+      while (upper < count && points[upper].ratio < i) ++upper;
+      const GradientPoint& lo = points[upper == 0 ? 0 : upper - 1];
+      const GradientPoint& hi = points[upper == count ? count - 1 : upper];
+      int lowerRatio = upper == 0 ? 0 : lo.ratio, upperRatio = upper == count ? 256 : hi.ratio;
+      uint32_t c[4];
+      for (int k = 0; k < 4; ++k) {
+        uint32_t a = (lo.color >> (8 * k)) & 0xFF, b = (hi.color >> (8 * k)) & 0xFF;
+        int d = upperRatio - i, e = i - lowerRatio;
+        c[k] = d + e == 0 ? a : (a * d + b * e) / (d + e);
+      }
+      uint32_t alpha = c[3];
+      for (int k = 0; k < 3; ++k) c[k] = alpha == 0 ? 0 : alpha == 255 ? c[k] : c[k] * (alpha + 1) >> 8;
+      ASSERT_EQ(ramp[i], alpha << 24 | c[0] << 16 | c[1] << 8 | c[2]) << "trial " << trial << " entry " << i;
+    }
+  }
+}
+
 TEST(GradientRamp, LinearIndexSpansTheGradientSquare) {
   // Gradient space in 1/256 twips: -16384 twips is entry 0, +16384 entry 256.
   struct Case {
@@ -106,6 +151,46 @@ TEST(GradientRamp, WithoutARampBlockAFillPaintsItsFirstColour) {
   h.Paint();
   SetPlayerAllocFailAfter(-1);
   EXPECT_EQ(h.Count(0x00AA00), 40);
+}
+
+TEST(GradientRamp, AReleasedRampServesOnlyAFillWithTheSamePoints) {
+  RasterHarness h(10, 4);
+  h.Begin();
+  auto gradient = [&](uint32_t blue, uint32_t green = 0xAA) {
+    RasterFill* f = h.Solid(0, 1);
+    f->kind = kFillGradient;
+    f->style = kStyleLinear;
+    f->pointCount = 2;
+    f->points[0] = {0, PackColor(0, green, 0)};
+    f->points[1] = {255, PackColor(0, 0, blue)};
+    h.raster.PrepareFill(*f);
+    return f;
+  };
+  auto expected = [](const RasterFill& f) {
+    std::vector<uint32_t> ramp(kRampEntries);
+    BuildGradientRamp(f.points, f.pointCount, ramp.data());
+    return ramp;
+  };
+  auto rampOf = [](const RasterFill& f) { return std::vector<uint32_t>(f.ramp, f.ramp + kRampEntries); };
+  RasterFill* first = gradient(0xAA);
+  const uint32_t* firstRamp = first->ramp;
+  h.raster.ReleaseFill(*first);
+  // Other points (a thousand, so some share the kept ramp's slot): their own ramps.
+  std::vector<RasterFill*> others;
+  for (uint32_t green = 0; green < 4; ++green)
+    for (uint32_t blue = 0; blue < 250; ++blue) {
+      others.push_back(gradient(blue, green));
+      ASSERT_EQ(rampOf(*others.back()), expected(*others.back())) << green << " " << blue;
+    }
+  // The same points: the kept ramp, once; a second such fill builds its own.
+  RasterFill* again = gradient(0xAA);
+  RasterFill* twin = gradient(0xAA);
+  EXPECT_EQ(again->ramp, firstRamp);
+  EXPECT_NE(twin->ramp, firstRamp);
+  EXPECT_EQ(rampOf(*again), expected(*again));
+  EXPECT_EQ(rampOf(*twin), expected(*twin));
+  for (RasterFill* f : others) h.raster.ReleaseFill(*f);
+  for (RasterFill* f : {again, twin}) h.raster.ReleaseFill(*f);
 }
 
 }  // namespace

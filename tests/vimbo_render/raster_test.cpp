@@ -91,6 +91,50 @@ TEST(Rasterizer, TransparentFillsBlendWithTwoFiftySixMinusAlpha) {
   EXPECT_EQ(h.At(3, 1), 0x80007Fu);
 }
 
+TEST(Rasterizer, FillsEnteringAndLeavingUnderAnOpaqueFillShowOnlyWhereNothingHidesThem) {
+  // Bottom to top: blue [0, 36); green [5, 15) and [26, 32); one object with
+  // red [10, 20) and cyan [18, 24) of the same style number (red, listed
+  // first, stays above where they meet); a half-transparent red [0, 36)
+  // over all. Green and blue leave under an opaque fill, red leaves with
+  // cyan under it, and after cyan the second green shows over blue again.
+  for (bool antialias : {false, true}) {
+    SCOPED_TRACE(antialias ? "anti-aliased" : "aliased");
+    const int32_t u = antialias ? 4 : 1;
+    RasterHarness h(40, 4);
+    h.Begin(antialias);
+    auto boxes = [&](std::vector<std::pair<int32_t, RasterFill*>> sides) {
+      RasterEdge* first = nullptr;
+      RasterEdge** tail = &first;
+      for (size_t i = 0; i + 1 < sides.size(); i += 2) {
+        int32_t x0 = sides[i].first * u, x1 = sides[i + 1].first * u;
+        *tail = h.Polygon({{x0, 0}, {x1, 0}, {x1, 4 * u}, {x0, 4 * u}}, sides[i].second);
+        while (*tail) tail = &(*tail)->next;
+      }
+      return first;
+    };
+    RasterFill* blue = h.Solid(kBlue, 1);
+    RasterFill* green = h.Solid(kGreen, 1);
+    RasterFill* red = h.Solid(kRed, 1);
+    RasterFill* cyan = h.Solid(0x00FFFF, 1);
+    RasterFill* veil = h.Solid(kRed, 1, 128);
+    h.Add(boxes({{0, blue}, {36, blue}}), {blue});
+    h.Add(boxes({{5, green}, {15, green}, {26, green}, {32, green}}), {green});
+    h.Add(boxes({{10, red}, {20, red}, {18, cyan}, {24, cyan}}), {red, cyan});
+    h.Add(boxes({{0, veil}, {36, veil}}), {veil});
+    h.Paint();
+    // Under the veil a channel keeps 128/256 of itself, red gains 128.
+    constexpr uint32_t kVeiledBlue = 0x80007F, kVeiledGreen = 0x807F00, kVeiledCyan = 0x807F7F;
+    struct Run {
+      int32_t x0, x1;
+      uint32_t rgb;
+    };
+    for (Run r : {Run{0, 5, kVeiledBlue}, Run{5, 10, kVeiledGreen}, Run{10, 20, 0xFF0000}, Run{20, 24, kVeiledCyan},
+                  Run{24, 26, kVeiledBlue}, Run{26, 32, kVeiledGreen}, Run{32, 36, kVeiledBlue},
+                  Run{36, 40, RasterHarness::kClear}})
+      for (int32_t x = r.x0; x < r.x1; ++x) EXPECT_EQ(h.At(x, 2), r.rgb) << "x " << x;
+  }
+}
+
 TEST(EdgeBuilder, CurvesNearTheirAnchorsStayWholeFartherOnesSplit) {
   struct Case {
     int32_t controlY;

@@ -2,16 +2,6 @@
 
 namespace vimbo {
 
-Fixed FixedMul(Fixed a, Fixed b) { return FixedMulShift(a, b, 16); }
-
-int32_t FixedMulShift(int32_t a, int32_t b, int n) {
-  if (n < 1) n = 1;
-  if (n > 32) n = 32;
-  int64_t product = static_cast<int64_t>(a) * b;
-  int64_t result = (product >> n) + ((product >> (n - 1)) & 1);
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(result)));
-}
-
 Fixed FixedDiv(Fixed a, Fixed b) { return FixedDivBits(a, b, 16); }
 
 int32_t FixedDivBits(int32_t a, int32_t b, int n) {

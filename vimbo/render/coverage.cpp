@@ -26,22 +26,39 @@ inline SpanPixel OpaqueAlpha(SpanPixel c) { return {c.blueGreen, (c.redAlpha & 0
 }  // namespace
 
 void Rasterizer::FreeRuns() {
-  while (runs_) {
-    CoverageRun* next = runs_->next;
-    runs_->~CoverageRun();
-    runPool_.Free(runs_);
-    runs_ = next;
+  // Kept for the next rows; the pool frees them with the rasterizer.
+  if (runs_) {
+    CoverageRun* last = runs_;
+    while (last->next) last = last->next;
+    last->next = spareRuns_;
+    spareRuns_ = runs_;
+    runs_ = nullptr;
   }
   cursor_ = nullptr;
 }
 
+Rasterizer::CoverageRun* Rasterizer::NewRun() {
+  void* block = spareRuns_;
+  if (block) spareRuns_ = spareRuns_->next;
+  else block = runPool_.Alloc();
+  if (!block) return nullptr;
+  // Stacks are read only up to their recorded lengths: they start unset.
+  auto* run = static_cast<CoverageRun*>(block);
+  run->next = nullptr;
+  run->count = 0;
+  run->kinds = 0;
+  run->same = 1;
+  run->layered = 0;
+  std::memset(run->lengths, 0, sizeof(run->lengths));
+  return run;
+}
+
 void Rasterizer::BeginSubRow() {
   if (!runs_) {
-    void* block = runPool_.Alloc();
     // No run: this pixel row is not drawn; its edges still step, so the rows
     // below stay right.
-    if (block) {
-      runs_ = new (block) CoverageRun();
+    runs_ = NewRun();
+    if (runs_) {
       runs_->x0 = clip_.xmin;
       runs_->x1 = clip_.xmax;
     }
@@ -50,14 +67,12 @@ void Rasterizer::BeginSubRow() {
 }
 
 Rasterizer::CoverageRun* Rasterizer::CutRun(CoverageRun* run, int32_t at) {
-  void* block = runPool_.Alloc();
-  if (!block) return nullptr;
-  auto* right = static_cast<CoverageRun*>(block);
+  CoverageRun* right = NewRun();
+  if (!right) return nullptr;
   if (run->layered) {
     std::memcpy(static_cast<void*>(right), run, sizeof(CoverageRun));
   } else {
     // Without transparent fills every sub-row holds one fill.
-    new (right) CoverageRun();
     right->count = run->count;
     right->kinds = run->kinds;
     right->same = run->same;
@@ -122,7 +137,7 @@ void Rasterizer::RecordStack(CoverageRun& run) {
   ++run.count;
 }
 
-SpanPixel Rasterizer::FillPixel(RasterFill& fill, int32_t x) {
+inline SpanPixel Rasterizer::FillPixel(RasterFill& fill, int32_t x) {
   if (!fill.pixelColor) return ToSpanPixel(fill.color);
   uint32_t key = static_cast<uint32_t>(rowY_) << 16 | (static_cast<uint32_t>(x) & 0xFFFF);
   if (fill.pixelKey != key) {
@@ -132,7 +147,7 @@ SpanPixel Rasterizer::FillPixel(RasterFill& fill, int32_t x) {
   return fill.pixelCache;
 }
 
-SpanPixel Rasterizer::SubRowColour(const CoverageRun& run, int subRow, int32_t x) {
+inline SpanPixel Rasterizer::SubRowColour(const CoverageRun& run, int subRow, int32_t x) {
   RasterFill* const* stack = run.stacks[subRow];
   int n = run.lengths[subRow];
   if (!run.layered) {
@@ -152,7 +167,7 @@ SpanPixel Rasterizer::RunColour(const CoverageRun& run, int32_t x) {
   return sum;
 }
 
-void Rasterizer::Accumulate(int32_t x, SpanPixel colour, uint32_t weight) {
+inline void Rasterizer::Accumulate(int32_t x, SpanPixel colour, uint32_t weight) {
   if (x != accX_) {
     FlushAccumulator();
     accX_ = x;

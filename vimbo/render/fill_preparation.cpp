@@ -80,16 +80,20 @@ void Rasterizer::PrepareFill(RasterFill& fill) {
       fill.composer = nullptr;
       break;
     case kFillGradient: {
-      void* block = rampPool_.Alloc();
-      if (!block) {
-        // No ramp: the fill paints as its first colour.
-        fill.color = fill.pointCount > 0 ? Premultiply(SplitFromMovieColor(fill.points[0].color)) : SplitColor{};
-        fill.transparent = fill.color.alpha < 255;
-        PrepareSolid(*this, fill, false);
-        break;
+      // A ramp kept from a released fill with the same points, or a new one.
+      uint32_t* ramp = TakeKeptRamp(fill);
+      if (!ramp) {
+        ramp = static_cast<uint32_t*>(rampPool_.Alloc());
+        if (!ramp) {
+          // No ramp: the fill paints as its first colour.
+          fill.color = fill.pointCount > 0 ? Premultiply(SplitFromMovieColor(fill.points[0].color)) : SplitColor{};
+          fill.transparent = fill.color.alpha < 255;
+          PrepareSolid(*this, fill, false);
+          break;
+        }
+        BuildGradientRamp(fill.points, fill.pointCount, ramp);
       }
-      fill.ramp = static_cast<uint32_t*>(block);
-      BuildGradientRamp(fill.points, fill.pointCount, fill.ramp);
+      fill.ramp = ramp;
       if (fill.pointCount == 0) fill.transparent = 1;
       fill.painter = PaintGradientSpan;
       fill.composer = ComposeGradient;
@@ -113,11 +117,64 @@ void Rasterizer::PrepareFill(RasterFill& fill) {
   fill.prepared = 1;
 }
 
-void Rasterizer::ReleaseFill(RasterFill& fill) {
-  if (fill.ramp) {
-    rampPool_.Free(fill.ramp);
-    fill.ramp = nullptr;
+namespace {
+
+uint32_t PointsHash(const GradientPoint* points, int count) {
+  uint32_t h = 2166136261u ^ static_cast<uint32_t>(count);  // FNV-1a
+  for (int i = 0; i < count; ++i) {
+    h = (h ^ points[i].ratio) * 16777619u;
+    h = (h ^ points[i].color) * 16777619u;
   }
+  return h ^ h >> 16;
+}
+
+bool SamePoints(const GradientPoint* a, const GradientPoint* b, int count) {
+  for (int i = 0; i < count; ++i)
+    if (a[i].ratio != b[i].ratio || a[i].color != b[i].color) return false;
+  return true;
+}
+
+}  // namespace
+
+// A ramp may stand in either of two neighbouring slots, so two gradients
+// whose hashes meet do not keep pushing each other out.
+uint32_t* Rasterizer::TakeKeptRamp(const RasterFill& fill) {
+  if (fill.pointCount < 0 || fill.pointCount > kMaxGradientPoints) return nullptr;
+  const uint32_t at = PointsHash(fill.points, fill.pointCount) % kKeptRamps;
+  for (uint32_t k : {at, at ^ 1}) {
+    KeptRamp& slot = keptRamps_[k];
+    if (!slot.ramp || slot.pointCount != fill.pointCount || !SamePoints(slot.points, fill.points, fill.pointCount))
+      continue;
+    uint32_t* ramp = slot.ramp;
+    slot.ramp = nullptr;
+    return ramp;
+  }
+  return nullptr;
+}
+
+void Rasterizer::KeepRamp(RasterFill& fill) {
+  if (fill.pointCount < 0 || fill.pointCount > kMaxGradientPoints) {
+    rampPool_.Free(fill.ramp);
+  } else {
+    const uint32_t at = PointsHash(fill.points, fill.pointCount) % kKeptRamps;
+    KeptRamp& slot = keptRamps_[keptRamps_[at].ramp && !keptRamps_[at ^ 1].ramp ? at ^ 1 : at];
+    if (slot.ramp) rampPool_.Free(slot.ramp);
+    slot.ramp = fill.ramp;
+    slot.pointCount = fill.pointCount;
+    std::copy(fill.points, fill.points + fill.pointCount, slot.points);
+  }
+  fill.ramp = nullptr;
+}
+
+void Rasterizer::FreeKeptRamps() {
+  for (KeptRamp& slot : keptRamps_) {
+    rampPool_.Free(slot.ramp);
+    slot.ramp = nullptr;
+  }
+}
+
+void Rasterizer::ReleaseFill(RasterFill& fill) {
+  if (fill.ramp) KeepRamp(fill);
   if (fill.bits.colorMap) {
     colorMapPool_.Free(fill.bits.colorMap);
     fill.bits.colorMap = nullptr;

@@ -25,6 +25,54 @@ void ColoursOf(const RasterFill& fill, int32_t x0, int32_t count, int32_t y, Spa
   for (int32_t i = 0; i < count; ++i) out[i] = FrameColorToSpanPixel(fill.ramp[indices[i]]);
 }
 
+uint32_t PremultipliedEntry(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+  if (a == 0) {
+    r = g = b = 0;
+  } else if (a < 255) {
+    r = (r * (a + 1)) >> 8;
+    g = (g * (a + 1)) >> 8;
+    b = (b * (a + 1)) >> 8;
+  }
+  return a << 24 | r << 16 | g << 8 | b;
+}
+
+bool RatiosRise(const GradientPoint* points, int count) {
+  for (int i = 1; i < count; ++i)
+    if (points[i].ratio <= points[i - 1].ratio) return false;
+  return true;
+}
+
+// Entries `from` to `to` between (lowerRatio, lower) and (upperRatio, upper):
+// each channel is (lower * d + upper * e) / (d + e), d and e the entry's
+// distances to the two ratios. The sum moves by upper - lower from one entry
+// to the next; divided as a multiply by the span's rounded-up reciprocal,
+// exact for sums below 2^24.
+void RampSegment(int from, int to, int lowerRatio, int upperRatio, PackedColor lower, PackedColor upper,
+                 uint32_t* ramp) {
+  const int32_t span = upperRatio - lowerRatio;
+  if (span <= 0) {
+    for (int i = from; i <= to; ++i)
+      ramp[i] = PremultipliedEntry(Channel(lower, 0), Channel(lower, 8), Channel(lower, 16), Channel(lower, 24));
+    return;
+  }
+  const uint64_t reciprocal = ((uint64_t{1} << 32) + static_cast<uint64_t>(span) - 1) / static_cast<uint64_t>(span);
+  uint32_t sum[4];
+  int32_t step[4];
+  for (int k = 0; k < 4; ++k) {
+    uint32_t lo = Channel(lower, 8 * k), hi = Channel(upper, 8 * k);
+    sum[k] = lo * static_cast<uint32_t>(upperRatio - from) + hi * static_cast<uint32_t>(from - lowerRatio);
+    step[k] = static_cast<int32_t>(hi) - static_cast<int32_t>(lo);
+  }
+  for (int i = from; i <= to; ++i) {
+    uint32_t c[4];
+    for (int k = 0; k < 4; ++k) {
+      c[k] = static_cast<uint32_t>((sum[k] * reciprocal) >> 32);
+      sum[k] += static_cast<uint32_t>(step[k]);
+    }
+    ramp[i] = PremultipliedEntry(c[0], c[1], c[2], c[3]);
+  }
+}
+
 }  // namespace
 
 const uint16_t* GradientSquares() {
@@ -38,6 +86,18 @@ void BuildGradientRamp(const GradientPoint* points, int count, uint32_t* ramp) {
     std::fill(ramp, ramp + kRampEntries, 0u);
     return;
   }
+  if (RatiosRise(points, count)) {
+    // Each entry lies in one segment: the first colour up to the first
+    // ratio, each pair of points in turn, the last colour after the last.
+    RampSegment(0, points[0].ratio, 0, points[0].ratio, points[0].color, points[0].color, ramp);
+    for (int n = 1; n < count; ++n)
+      RampSegment(points[n - 1].ratio + 1, points[n].ratio, points[n - 1].ratio, points[n].ratio, points[n - 1].color,
+                  points[n].color, ramp);
+    const GradientPoint& last = points[count - 1];
+    RampSegment(last.ratio + 1, kRampEntries - 1, last.ratio, 256, last.color, last.color, ramp);
+    return;
+  }
+  // Ratios that repeat or fall: entry by entry, one point passed at a time.
   // Each segment divides by its span as a multiply by the span's rounded-up
   // reciprocal: exact while sum x span stays below 2^32 (the error is under
   // 1 / span), so for every sum of in-order ratios (spans up to 256).
@@ -72,15 +132,7 @@ void BuildGradientRamp(const GradientPoint* points, int count, uint32_t* ramp) {
       else if (sum < kExactBelow) c[k] = static_cast<uint32_t>((sum * reciprocal) >> 32);
       else c[k] = sum / static_cast<uint32_t>(span);  // ratios out of order wrap the sum
     }
-    uint32_t r = c[0], g = c[1], b = c[2], a = c[3];
-    if (a == 0) {
-      r = g = b = 0;
-    } else if (a < 255) {
-      r = (r * (a + 1)) >> 8;
-      g = (g * (a + 1)) >> 8;
-      b = (b * (a + 1)) >> 8;
-    }
-    ramp[i] = a << 24 | r << 16 | g << 8 | b;
+    ramp[i] = PremultipliedEntry(c[0], c[1], c[2], c[3]);
   }
 }
 

@@ -92,21 +92,27 @@ struct GradientPoint {
 };
 
 struct RasterFill {
+  // What a crossing reads comes first, together.
   Rasterizer* rasterizer = nullptr;
   RasterFill* next = nullptr;  // next fill of the same object
   uint32_t order = 0;          // object sequence << 16 | style number
+  int32_t active = 0;          // inside flag, or winding count for rule 2
+  uint8_t transparent = 0;
+  uint8_t kind = kFillSolid;
+  uint8_t prepared = 0;
   // Null for an unclipped fill; else the clip fill that must be inside for this
   // fill to show. ClipChainEnd() ends every chain.
   RasterFill* clip = nullptr;
-  uint8_t transparent = 0;
-  int32_t active = 0;  // inside flag, or winding count for rule 2
-  uint8_t kind = kFillSolid;
-  uint8_t prepared = 0;
+  // Links in the rasterizer's list of fills inside at the current x, and the
+  // list it was put in (the rasterizer's count of lists begun): a fill left
+  // linked in an earlier list is not in the current one.
+  RasterFill* activeNext = nullptr;
+  RasterFill* activePrevious = nullptr;
+  uint64_t activeList = 0;
   SpanPainter painter = nullptr;
   SpanComposer composer = nullptr;
   PixelColor pixelColor = nullptr;  // gradients and bitmaps
   SplitColor color;  // premultiplied by alpha
-  RasterFill* activeNext = nullptr;  // link in the rasterizer's active fill list
   // The colour at one pixel, kept for the pixel its key names (row << 16 | x),
   // so a fill seen in several sub-rows is sampled once per pixel.
   SpanPixel pixelCache;

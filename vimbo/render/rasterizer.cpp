@@ -27,6 +27,8 @@ constexpr int kMaxVisibleStack = 255;
 constexpr size_t kRampBytes = 1028;
 constexpr size_t kColorMapBytes = 1025;
 
+bool HidesBelow(const RasterFill* f) { return !f->transparent && !f->clip; }
+
 }  // namespace
 
 RasterFill* ClipChainEnd() {
@@ -43,6 +45,7 @@ Rasterizer::Rasterizer()
 Rasterizer::~Rasterizer() {
   FreeActive();
   FreeRuns();
+  FreeKeptRamps();
   PlayerFree(buckets_);
 }
 
@@ -88,7 +91,10 @@ void Rasterizer::BlendOverFrame(int32_t x, int32_t count, const SpanPixel* colou
 void Rasterizer::BeginPaint() {
   FreeActive();
   FreeRuns();
+  // The fills of the last pass may be gone: the list is dropped unread.
   activeFills_ = nullptr;
+  firstHiding_ = nullptr;
+  ++activeList_;
   background_ = nullptr;
   edgesAdded_ = false;
   objectCounter_ = 0;
@@ -160,10 +166,22 @@ void Rasterizer::FreeActive() {
   while (activeEdges_) {
     ActiveEdge* e = activeEdges_;
     activeEdges_ = e->next;
-    e->~ActiveEdge();
-    activePool_.Free(e);
+    KeepActiveEdge(e);
   }
   lastInserted_ = nullptr;
+}
+
+Rasterizer::ActiveEdge* Rasterizer::NewActiveEdge() {
+  void* block = spareEdges_;
+  if (block) spareEdges_ = spareEdges_->next;
+  else block = activePool_.Alloc();
+  return block ? new (block) ActiveEdge() : nullptr;
+}
+
+void Rasterizer::KeepActiveEdge(ActiveEdge* e) {
+  e->~ActiveEdge();
+  e->next = spareEdges_;
+  spareEdges_ = e;
 }
 
 void Rasterizer::Paint() {
@@ -177,8 +195,7 @@ void Rasterizer::Paint() {
   for (int32_t y = clip_.ymin; y < end; ++y) {
     if (background_ && !activeEdges_ && (y & (rowsPerPixel - 1)) == 0 && BackgroundOnly(y, rowsPerPixel)) {
       // Only the background shows on this pixel row, and it is painted.
-      for (RasterFill* f = activeFills_; f; f = f->activeNext) f->active = 0;
-      activeFills_ = nullptr;
+      ClearActiveFills();
       errorRows_.NextRow();
       for (int32_t k = 0; k < rowsPerPixel; ++k)
         if (((y + k) & 31) == 0 && refill) refill(refillContext);
@@ -209,9 +226,8 @@ bool Rasterizer::ShowsBackgroundOnly(RasterFill* const* stack, int count) const 
 void Rasterizer::Activate(int32_t y) {
   RasterEdge* e = buckets_[y - clip_.ymin];
   for (; e; e = e->bucketNext) {
-    void* block = activePool_.Alloc();
-    if (!block) return;  // no block: the rest of this bucket is not activated
-    auto* a = new (block) ActiveEdge();
+    ActiveEdge* a = NewActiveEdge();
+    if (!a) return;  // no block: the rest of this bucket is not activated
     a->state.SetUp(*e, y);
     a->fill0 = e->fill0;
     a->fill1 = e->fill1;
@@ -322,13 +338,15 @@ void Rasterizer::ScanRow(int32_t y) {
     row_ = y >= frame_.ymin && y < frame_.ymax ? target_.Row(y) : nullptr;
     errorRows_.NextRow();
   }
-  for (RasterFill* f = activeFills_; f; f = f->activeNext) f->active = 0;
-  activeFills_ = nullptr;
+  ClearActiveFills();
   if (background_) {
     // The background is inside from the clip's left side on.
     background_->activeNext = nullptr;
+    background_->activePrevious = nullptr;
+    background_->activeList = activeList_;
     background_->active = 1;
     activeFills_ = background_;
+    firstHiding_ = HidesBelow(background_) ? background_ : nullptr;
     spanStart_ = clip_.xmin;
   }
   for (ActiveEdge* e = activeEdges_; e; e = e->next) Cross(*e);
@@ -345,8 +363,7 @@ void Rasterizer::ScanRow(int32_t y) {
       else activeEdges_ = e->next;
       if (e->next) e->next->previous = e->previous;
       if (lastInserted_ == e) lastInserted_ = nullptr;
-      e->~ActiveEdge();
-      activePool_.Free(e);
+      KeepActiveEdge(e);
     }
     e = following;
   }
@@ -355,7 +372,7 @@ void Rasterizer::ScanRow(int32_t y) {
   if (activeFills_) PaintSpan(clip_.xmax);
 }
 
-void Rasterizer::Cross(ActiveEdge& e) {
+inline void Rasterizer::Cross(ActiveEdge& e) {
   int32_t x = e.state.x;
   if (!e.fill0) return;
   switch (e.rule) {
@@ -380,49 +397,66 @@ void Rasterizer::Cross(ActiveEdge& e) {
   }
 }
 
-void Rasterizer::Toggle(RasterFill* fill, int32_t x) {
+inline void Rasterizer::Toggle(RasterFill* fill, int32_t x) {
   if (fill->active) Leave(fill, x);
   else Enter(fill, x, 1);
 }
 
-void Rasterizer::Enter(RasterFill* fill, int32_t x, int32_t count) {
-  RasterFill** link = &activeFills_;
-  bool hidden = false;
-  while (*link && (*link)->order >= fill->order) {
-    if (!(*link)->transparent && !(*link)->clip) hidden = true;
-    link = &(*link)->activeNext;
-  }
-  // An unclipped opaque fill above hides the change: nothing to paint yet.
+void Rasterizer::ClearActiveFills() {
+  for (RasterFill* f = activeFills_; f; f = f->activeNext) f->active = 0;
+  activeFills_ = nullptr;
+  firstHiding_ = nullptr;
+  ++activeList_;
+}
+
+inline bool Rasterizer::Precedes(const RasterFill* a, const RasterFill* b) const {
+  // The list descends by order; only fills of one order need the walk.
+  if (a->order != b->order) return a->order > b->order;
+  for (const RasterFill* f = a->activeNext; f; f = f->activeNext)
+    if (f == b) return true;
+  return false;
+}
+
+inline void Rasterizer::Enter(RasterFill* fill, int32_t x, int32_t count) {
+  // Below every fill stacked at or above it. An unclipped opaque fill above
+  // hides the change: nothing to paint yet, and the place is past it.
+  const uint32_t order = fill->order;
+  const bool hidden = firstHiding_ && firstHiding_->order >= order;
   if (!hidden) PaintSpan(x);
-  fill->activeNext = *link;
-  *link = fill;
+  RasterFill* previous = hidden ? firstHiding_ : nullptr;
+  RasterFill* next = previous ? previous->activeNext : activeFills_;
+  while (next && next->order >= order) {
+    previous = next;
+    next = next->activeNext;
+  }
+  fill->activePrevious = previous;
+  fill->activeNext = next;
+  if (previous) previous->activeNext = fill;
+  else activeFills_ = fill;
+  if (next) next->activePrevious = fill;
+  fill->activeList = activeList_;
+  if (!hidden && HidesBelow(fill)) firstHiding_ = fill;
   fill->active = count;
 }
 
-void Rasterizer::Leave(RasterFill* fill, int32_t x) {
-  RasterFill** link = &activeFills_;
-  bool hidden = false;
-  while (*link && *link != fill) {
-    if (!(*link)->transparent && !(*link)->clip) hidden = true;
-    link = &(*link)->activeNext;
-  }
-  if (!*link) {
+inline void Rasterizer::Leave(RasterFill* fill, int32_t x) {
+  if (fill->activeList != activeList_) {
     fill->active = 0;
     return;
   }
+  const bool hidden = firstHiding_ && firstHiding_ != fill && Precedes(firstHiding_, fill);
   if (!hidden) PaintSpan(x);
-  *link = fill->activeNext;
+  if (firstHiding_ == fill) {
+    firstHiding_ = fill->activeNext;
+    while (firstHiding_ && !HidesBelow(firstHiding_)) firstHiding_ = firstHiding_->activeNext;
+  }
+  if (fill->activePrevious) fill->activePrevious->activeNext = fill->activeNext;
+  else activeFills_ = fill->activeNext;
+  if (fill->activeNext) fill->activeNext->activePrevious = fill->activePrevious;
   fill->activeNext = nullptr;
+  fill->activePrevious = nullptr;
+  fill->activeList = 0;
   fill->active = 0;
-}
-
-bool Rasterizer::Visible(const RasterFill* f) const {
-  if (!f->prepared) return false;
-  if (!f->clip) return true;
-  if (f->kind == kFillClip) return false;
-  for (const RasterFill* c = f->clip; c != ClipChainEnd() && c; c = c->clip)
-    if (!c->active) return false;
-  return true;
 }
 
 void Rasterizer::PaintSpan(int32_t x) {

@@ -112,11 +112,23 @@ class Rasterizer {
   void Toggle(RasterFill* fill, int32_t x);
   void Enter(RasterFill* fill, int32_t x, int32_t count);
   void Leave(RasterFill* fill, int32_t x);
+  void ClearActiveFills();
+  bool Precedes(const RasterFill* a, const RasterFill* b) const;
   void PaintSpan(int32_t x);
-  bool Visible(const RasterFill* f) const;
+  // Inline: both the painting and the coverage code ask it of every fill they pass.
+  bool Visible(const RasterFill* f) const {
+    if (!f->prepared) return false;
+    if (!f->clip) return true;
+    if (f->kind == kFillClip) return false;
+    for (const RasterFill* c = f->clip; c != ClipChainEnd() && c; c = c->clip)
+      if (!c->active) return false;
+    return true;
+  }
   void PaintStack(RasterFill** stack, int count, int32_t x0, int32_t x1);
   void Composite(RasterFill** stack, int count, int32_t x0, int32_t x1);
   void FreeActive();
+  ActiveEdge* NewActiveEdge();
+  void KeepActiveEdge(ActiveEdge* e);
 
   // Anti-aliased coverage (coverage.cpp).
   void BeginSubRow();
@@ -131,6 +143,12 @@ class Rasterizer {
   void Accumulate(int32_t x, SpanPixel colour, uint32_t weight);
   void FlushAccumulator();
   void FreeRuns();
+  CoverageRun* NewRun();
+
+  // Gradient ramps by their points (fill_preparation.cpp).
+  uint32_t* TakeKeptRamp(const RasterFill& fill);
+  void KeepRamp(RasterFill& fill);
+  void FreeKeptRamps();
 
   PixelTarget target_;
   const PixelFormatOps* ops_ = nullptr;
@@ -145,7 +163,14 @@ class Rasterizer {
   bool bucketsReady_ = false;
   bool edgesAdded_ = false;
   uint32_t objectCounter_ = 0;
+  // The fills inside at the current x, top first; the first of them that
+  // hides everything under it (opaque and unclipped; null when none does),
+  // so a fill entering or leaving below it is known to change nothing that
+  // shows without a walk over the fills above; and the number of the
+  // current list (0 is no list's; 64 bits never wrap).
   RasterFill* activeFills_ = nullptr;
+  RasterFill* firstHiding_ = nullptr;
+  uint64_t activeList_ = 1;
   RasterFill* background_ = nullptr;  // under every fill; already painted
   int32_t spanStart_ = 0;
   ActiveEdge* activeEdges_ = nullptr;
@@ -159,8 +184,22 @@ class Rasterizer {
   CoverageRun* cursor_ = nullptr;
   int32_t accX_ = -32000;
   SpanPixel accSum_;
+  // Active edges and coverage runs come and go by the thousand a frame: the
+  // ones done with are kept here for the next, not given back to their pools.
+  ActiveEdge* spareEdges_ = nullptr;
+  CoverageRun* spareRuns_ = nullptr;
   BlockPool activePool_;
   BlockPool runPool_;
+  // The ramps of released gradient fills, one a slot by a hash of their
+  // points: a shape built again (moved, scaled) with the same gradient takes
+  // its ramp back instead of building it.
+  struct KeptRamp {
+    uint32_t* ramp = nullptr;
+    int pointCount = 0;
+    GradientPoint points[kMaxGradientPoints];
+  };
+  static constexpr int kKeptRamps = 256;
+  KeptRamp keptRamps_[kKeptRamps];
   BlockPool rampPool_;
   BlockPool colorMapPool_;
 };
