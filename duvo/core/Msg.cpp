@@ -12,8 +12,26 @@ Msg::Msg(int32_t code) {
   pool_[0] = '\0';
 }
 
+namespace {
+// Pools of at most this many used bytes are copied in whole blocks.
+constexpr size_t kBlock = 32;
+constexpr size_t kBlockCopyLimit = 8 * kBlock;
+static_assert(kBlockCopyLimit + kBlock <= Msg::kPoolSize + 1, "block copies stay inside the pool");
+
+// The used part of a pool. Most messages use a few dozen bytes, and every
+// event is copied several times on its way: fixed-size blocks (which may
+// take a few unused bytes along) cost less than a call to memcpy for them.
+void copyUsed(char* to, const char* from, size_t used) {
+  if (used >= kBlockCopyLimit) {
+    std::memcpy(to, from, used);
+    return;
+  }
+  for (size_t at = 0; at < used; at += kBlock) std::memcpy(to + at, from + at, kBlock);
+}
+}  // namespace
+
 Msg::Msg(const Msg& other) : head_(other.head_) {
-  std::memcpy(pool_, other.pool_, head_.poolUsed);
+  copyUsed(pool_, other.pool_, head_.poolUsed);
   pool_[head_.poolUsed] = '\0';
 }
 
@@ -24,7 +42,7 @@ Msg& Msg::operator=(const Msg& other) {
 
 void Msg::copyFrom(const Msg& other) {
   head_ = other.head_;
-  std::memcpy(pool_, other.pool_, head_.poolUsed);
+  copyUsed(pool_, other.pool_, head_.poolUsed);
   pool_[head_.poolUsed] = '\0';
 }
 

@@ -10,20 +10,22 @@ constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighBits = 0x8080808080808080ULL;
 constexpr uint64_t kBlanks = 0x2020202020202020ULL;
 
-// The first blank or terminator at or after p, eight bytes at a time (the
-// lowest flagged byte of a word is exact, whatever is flagged above it).
-const char* findBlankOrEnd(const char* p) {
-  for (;; p += 8) {
+// The first blank in [p, end), or end: eight bytes at a time while eight are
+// left (the text holds no terminator before end), then byte by byte. The
+// lowest flagged byte of a word is exact, whatever is flagged above it.
+const char* findBlank(const char* p, const char* end) {
+  for (; end - p >= 8; p += 8) {
     uint64_t bytes;
     std::memcpy(&bytes, p, sizeof bytes);
     const uint64_t blanks = bytes ^ kBlanks;
-    const uint64_t found = (((blanks - kOnes) & ~blanks) | ((bytes - kOnes) & ~bytes)) & kHighBits;
+    const uint64_t found = (blanks - kOnes) & ~blanks & kHighBits;
     if (found) {
       if constexpr (std::endian::native == std::endian::little) return p + (std::countr_zero(found) >> 3);
-      for (;; ++p)
-        if (*p == ' ' || *p == '\0') return p;
+      break;
     }
   }
+  while (p < end && *p != ' ') ++p;
+  return p;
 }
 
 void copyBounded(const char* source, char* buffer, size_t size) {
@@ -34,7 +36,6 @@ void copyBounded(const char* source, char* buffer, size_t size) {
 }  // namespace
 
 WordTokenizer::WordTokenizer() {
-  std::memset(working_ + kMaxLine + 1, 0, kScanTail);
   working_[0] = '\0';
   untouched_[0] = '\0';
 }
@@ -51,32 +52,32 @@ int16_t WordTokenizer::Tokenize(const char* text, size_t length, int maxWords) {
   untouched_[n] = '\0';
   copiedLength_ = static_cast<int16_t>(n + 1);
 
-  // The copy ends in a terminator, which stops every scan below as the end.
-  // The count and the starts are kept in locals while scanning: every
-  // terminator written into the copy could otherwise be taken to change them,
-  // and the count would be read back from memory after each word.
-  char* const end = working_ + n;
-  char* p = working_;
+  // The scans read the caller's text and only the terminators go into the
+  // copy: reading the copy right after it was written stalled every load
+  // that straddled two of the copy's stores. The count and the starts are
+  // kept in locals while scanning: every terminator written into the copy
+  // could otherwise be taken to change them.
+  const char* const end = text + n;
+  const char* p = text;
   const int limit = std::clamp(maxWords, 0, kMaxWords);
   int count = 0;
   uint16_t* const starts = wordStart_;
   while (p < end && count < limit) {
-    while (*p == ' ') ++p;
+    while (p < end && *p == ' ') ++p;
     if (p >= end) break;
     if (*p == '"') {
-      char* start = p + 1;
-      char* close = start;
-      while (close < end && *close != '"') ++close;
-      starts[count++] = static_cast<uint16_t>(start - working_);
-      if (close >= end) break;  // unclosed quote: the word runs to the end
-      *close = '\0';
+      const char* start = p + 1;
+      const char* close = static_cast<const char*>(std::memchr(start, '"', static_cast<size_t>(end - start)));
+      starts[count++] = static_cast<uint16_t>(start - text);
+      if (!close) break;  // unclosed quote: the word runs to the end
+      working_[close - text] = '\0';
       p = close + 1;
       // Characters between the closing quote and the next blank are dropped.
-      while (p < end && *p != ' ') ++p;
+      p = findBlank(p, end);
     } else {
-      starts[count++] = static_cast<uint16_t>(p - working_);
-      p = const_cast<char*>(findBlankOrEnd(p));
-      if (p < end) *p++ = '\0';
+      starts[count++] = static_cast<uint16_t>(p - text);
+      p = findBlank(p, end);
+      if (p < end) working_[p++ - text] = '\0';
     }
   }
   wordCount_ = static_cast<int16_t>(count);

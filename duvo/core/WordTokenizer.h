@@ -27,9 +27,7 @@ class WordTokenizer {
   void CopyRest(int i, char* buffer, size_t size) const;
 
  private:
-  // Scans read the copy eight bytes at a time: the tail keeps them inside.
-  static constexpr size_t kScanTail = 8;
-  char working_[kMaxLine + 1 + kScanTail];
+  char working_[kMaxLine + 1];
   char untouched_[kMaxLine + 1];
   uint16_t wordStart_[kMaxWords];
   int16_t wordCount_ = 0;

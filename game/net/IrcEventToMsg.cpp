@@ -19,10 +19,10 @@ const char* afterHash(const char* word) {
 int32_t IrcEventToMsg(const char* text, Msg& msg) {
   msg.Reset();
   WordTokenizer words;
-  // The kinds read words 0 to 3 and the rests up to 4.
-  words.Tokenize(text, WordTokenizer::kMaxLine, 5);
+  // Most kinds read words 0 to 2 and the rest from 2; an error reply and a
+  // kick read further and have their line split again below.
+  words.Tokenize(text, WordTokenizer::kMaxLine, 3);
   const char* kind = words.GetWord(0);
-  const char* sender = words.GetWord(1);
   struct Kind {
     std::string_view word;
     int16_t kind;
@@ -43,8 +43,10 @@ int32_t IrcEventToMsg(const char* text, Msg& msg) {
     }
   }
   if (!found) return 0;
+  if (found->kind == EventArgs::IRC_ERROR_REPLY || found->kind == EventArgs::IRC_KICK)
+    words.Tokenize(text, WordTokenizer::kMaxLine, 5);
   // Filled in place: a message is too big to build and copy once more a line.
-  EventArgs::FillIrcEvent(msg, sender, found->kind);
+  EventArgs::FillIrcEvent(msg, words.GetWord(1), found->kind);
   switch (found->kind) {
     case EventArgs::IRC_PRIVATE:
     case EventArgs::IRC_CHANNEL_TEXT:

@@ -28,13 +28,36 @@ void appendRest(char* out, int size, const WordTokenizer& words, int from) {
   put(out, size, std::strlen(out), words.GetRest(from));
 }
 
-// "<kind> <sender> ", the head of most event texts.
-void startEvent(char* out, int size, const char* kind, const char* sender) {
+// put, then the first `c` of the whole event text taken out, as removeFirst
+// would after it. (A message's text loses its ':' here on every line, without
+// a second pass over the text.)
+void putWithoutFirst(char* out, int size, size_t used, const char* text, char c) {
+  if (std::memchr(out, c, used)) {
+    put(out, size, used, text);
+    removeFirst(out, c);
+    return;
+  }
+  if (used + 1 >= static_cast<size_t>(size)) return;
+  const size_t n = strnlen(text, static_cast<size_t>(size) - 1 - used);
+  const char* found = static_cast<const char*>(std::memchr(text, c, n));
+  if (!found) {
+    std::memcpy(out + used, text, n);
+    out[used + n] = '\0';
+    return;
+  }
+  const size_t before = static_cast<size_t>(found - text);
+  std::memcpy(out + used, text, before);
+  std::memcpy(out + used + before, found + 1, n - before - 1);
+  out[used + n - 1] = '\0';
+}
+
+// "<kind> <sender> ", the head of most event texts; returns its length.
+size_t startEvent(char* out, int size, const char* kind, const char* sender) {
   out[0] = '\0';
   size_t used = put(out, size, 0, kind);
   used = put(out, size, used, " ");
   used = put(out, size, used, sender);
-  put(out, size, used, " ");
+  return put(out, size, used, " ");
 }
 
 // The CTCP form shared by PRIVMSG and NOTICE; false when the text is not CTCP.
@@ -90,7 +113,8 @@ void IrcParseLine(IrcLineConnection* f, const char* line, char* out, int size) {
 }
 
 bool IrcLineConnection::ProcessLine(const char* line, char* buffer, int size) {
-  LineConnection::ProcessLine(line, buffer, size);
+  // The base's copy of the line would be overwritten at once by the event text.
+  AnswerPing(line);
   IrcParseLine(this, line, buffer, size);
   return true;
 }
@@ -111,9 +135,7 @@ void IrcLineConnection::FormatReply(char* out, int size, const char* sender, con
 void IrcLineConnection::FormatPrivmsg(char* out, int size, const char* sender, const WordTokenizer& words) {
   if (formatCtcp(out, size, sender, words)) return;
   const char* kind = words.GetWord(2)[0] == '#' ? "IRC_PUBLIC_MSG" : "IRC_PRIVATE_MSG";
-  startEvent(out, size, kind, sender);
-  appendRest(out, size, words, 3);
-  removeFirst(out, ':');
+  putWithoutFirst(out, size, startEvent(out, size, kind, sender), words.GetRest(3), ':');
 }
 
 void IrcLineConnection::FormatNotice(char* out, int size, const char* sender, const WordTokenizer& words) {

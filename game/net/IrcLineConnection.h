@@ -11,7 +11,7 @@ class IrcLineConnection : public LineConnection {
  public:
   static constexpr int kEventSize = 513;
 
-  // IrcParseLine: the base copy and PING answer, then the event text.
+  // The PING answer, then IrcParseLine: the event text.
   bool ProcessLine(const char* line, char* buffer, int size) override;
 
   // The formatters, one per IRC command the game reads.

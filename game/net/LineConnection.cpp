@@ -204,18 +204,22 @@ bool LineConnection::ProcessLine(const char* line, char* buffer, int size) {
     std::memcpy(buffer, line, n);
     buffer[n] = '\0';
   }
+  AnswerPing(line);
+  return true;
+}
+
+void LineConnection::AnswerPing(const char* line) {
   // Only a line whose first word can begin with PING needs its words.
   const char* first = line;
   while (*first == ' ') ++first;
   if (*first == '"') ++first;
-  if (std::strncmp(first, "PING", 4) != 0) return true;
+  if (std::strncmp(first, "PING", 4) != 0) return;
   WordTokenizer words;
   words.Tokenize(line, WordTokenizer::kMaxLine);
   if (std::strncmp(words.GetWord(0), "PING", 4) == 0) {
     // A PING without a second word still gets its PONG, with nothing after it.
     SendFormatted("PONG %s", words.GetWord(1));
   }
-  return true;
 }
 
 void LineConnection::TakeError() {

@@ -63,6 +63,8 @@ class LineConnection : public LineTransportSink {
   void InjectReceived(const char* data, size_t length);
 
  protected:
+  // Answers a server PING; any other line is left alone.
+  void AnswerPing(const char* line);
   void OpenSocket(uint32_t address);
   void Receive();
   void Flush();

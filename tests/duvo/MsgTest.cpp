@@ -88,6 +88,30 @@ TEST(Msg, ACopyOverALongerMessageShowsOnlyItsOwnBytes) {
   EXPECT_STREQ(constructed.GetParamText(0), "abc");
 }
 
+// Copies take the used part of the pool in pieces: every size around the
+// pieces' edges keeps every byte and the terminator after them.
+TEST(Msg, CopiesKeepEveryUsedByteAtEverySize) {
+  for (size_t used : {size_t{1}, size_t{31}, size_t{32}, size_t{33}, size_t{255}, size_t{256}, size_t{257},
+                      size_t{1000}, Msg::kPoolSize}) {
+    std::string data(used, '\0');
+    for (size_t i = 0; i < used; ++i) data[i] = static_cast<char>(1 + i % 250);
+    Msg original(9);
+    original.SetParamBlock(0, data.data(), data.size());
+    ASSERT_EQ(original.GetPoolUsed(), used);
+    Msg constructed(original);
+    Msg assigned;
+    assigned.SetParamString(0, std::string(1200, 'L').c_str());
+    assigned = original;
+    for (const Msg* copy : {&constructed, &assigned}) {
+      ASSERT_EQ(copy->GetPoolUsed(), used);
+      std::string got(used, '\0');
+      EXPECT_EQ(copy->CopyParamBlock(0, got.data(), got.size()), used);
+      EXPECT_EQ(got, data) << used << " bytes";
+      EXPECT_EQ(copy->GetParamText(0)[used], '\0') << used << " bytes";
+    }
+  }
+}
+
 TEST(Msg, ABlockThatFillsThePoolReadsAsTextUpToThePoolsEnd) {
   Msg m;
   m.SetParamString(0, std::string(1499, 'a').c_str());  // 1500 bytes

@@ -1,8 +1,9 @@
 // Lines per second through the game's whole receive chain: line assembly,
 // the IRC line parser, the event message, the bot command parser and the
 // delivery to the proxies' owners (one, and the full 20); against a plain
-// line splitter over the same bytes (a std::string scan for line ends that
-// copies each line out). The corpus is a recorded game as the room bot sends
+// line splitter over the same bytes that finds the line ends as the
+// connection does (memchr for LF, then for a CR before it) and copies each
+// line out. The corpus is a recorded game as the room bot sends
 // it. Both sides must count the same lines: every owner gets each line once,
 // and the splitter finds each line once.
 
@@ -164,15 +165,23 @@ void BM_PlainLineSplitter(benchmark::State& state) {
   std::string corpus = Corpus(&lines);
   size_t found = 0;
   for (auto _ : state) {
-    size_t start = 0, end, count = 0;
+    // The line ends found as the connection finds them: the first LF, the
+    // first CR before it, and a run of line ends skipped as one.
+    const char* p = corpus.data();
+    const char* const end = p + corpus.size();
+    size_t count = 0;
     std::string line;
-    while ((end = corpus.find_first_of("\r\n", start)) != std::string::npos) {
-      if (end > start) {
-        line.assign(corpus, start, end - start);
-        ++count;
-        benchmark::DoNotOptimize(line.data());
-      }
-      start = end + 1;
+    while (p < end) {
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      const char* stop = lf ? lf : end;
+      const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(stop - p)));
+      const char* lineEnd = cr ? cr : stop;
+      if (lineEnd == end) break;  // no end yet: not a line
+      line.assign(p, static_cast<size_t>(lineEnd - p));
+      ++count;
+      benchmark::DoNotOptimize(line.data());
+      p = lineEnd + 1;
+      while (p < end && (*p == '\r' || *p == '\n')) ++p;
     }
     benchmark::DoNotOptimize(count);
     found = count;

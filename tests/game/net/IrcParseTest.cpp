@@ -47,6 +47,31 @@ TEST(IrcParseLine, LinesBecomeEventTexts) {
   for (const Case& c : cases) EXPECT_EQ(EventText(c.line), c.text) << c.line;
 }
 
+// A message's text loses the first ':' of the whole event text, after the
+// text was cut to the buffer: in the sender, in the text, or nowhere.
+TEST(IrcParseLine, AMessageLosesItsFirstColonOnceCutToTheBuffer) {
+  struct Case {
+    const char* line;
+    int size;
+    const char* text;
+  } cases[] = {
+      {":bob!b@h PRIVMSG ip1 hello:there :x", IrcLineConnection::kEventSize, "IRC_PRIVATE_MSG bob hellothere :x"},
+      {":bob!b@h PRIVMSG ip1 plain text", IrcLineConnection::kEventSize, "IRC_PRIVATE_MSG bob plain text"},
+      {"::odd!b@h PRIVMSG #room :hi", IrcLineConnection::kEventSize, "IRC_PUBLIC_MSG odd :hi"},
+      {":bob!b@h PRIVMSG ip1 :hello world", 30, "IRC_PRIVATE_MSG bob hello wo"},
+      {":bob!b@h PRIVMSG ip1 hello :world", 26, "IRC_PRIVATE_MSG bob hello"},
+      {":bob!b@h PRIVMSG ip1 :hello", 21, "IRC_PRIVATE_MSG bob "},
+      {":bob!b@h PRIVMSG ip1 :hello", 22, "IRC_PRIVATE_MSG bob "},
+      {":bob!b@h PRIVMSG ip1 :hello", 12, "IRC_PRIVATE"},
+  };
+  for (const Case& c : cases) {
+    IrcLineConnection formatter;
+    char out[IrcLineConnection::kEventSize];
+    IrcParseLine(&formatter, c.line, out, c.size);
+    EXPECT_STREQ(out, c.text) << c.line << " in " << c.size;
+  }
+}
+
 TEST(IrcEventToMsg, TextsBecomeMessagesWithTheirParameters) {
   Msg m;
   ASSERT_EQ(IrcEventToMsg("IRC_PRIVATE_MSG bot logon_now 77 \"hi there\"", m), ET_IrcEvent);
