@@ -67,22 +67,12 @@ def radius_for(width, height, largest=12):
     return max(2, min(largest, width // 5, height // 4))
 
 
-def gradient_rounded(image, box, top, bottom, radius, texts=()):
-    """A rounded rectangle filled from `top` at its top to `bottom` at its foot;
-    a step of the gradient whose palette colour would not serve the texts
-    is the foot's colour instead."""
-    left, upper, right, lower = box
-    mask = Image.new("L", image.size, 0)
-    ImageDraw.Draw(mask).rounded_rectangle(box, radius=radius, fill=255)
-    fill = Image.new("RGBA", image.size, CLEAR)
-    draw = ImageDraw.Draw(fill)
-    span = max(1, lower - upper)
-    for y in range(upper, lower + 1):
-        c = colours.snapped(colours.mix(top, bottom, (y - upper) / span))
-        if texts and not all(colours.contrast(c, t) >= colours.FIT_CONTRAST for t in texts):
-            c = colours.snapped(bottom)
-        draw.line([(left, y), (right, y)], fill=c + (255,))
-    image.paste(fill, (0, 0), mask)
+def filled_rounded(image, box, fill, radius):
+    """A rounded rectangle of one colour. The built-in palette's steps are
+    far apart (a grey goes from 0x33 to 0x44 in one), so a gradient drawn
+    in it is a band of two colours with a hard edge across whatever stands
+    on it: a ground is one colour, its light is the line along its top."""
+    ImageDraw.Draw(image).rounded_rectangle(box, radius=radius, fill=colours.snapped(fill) + (255,))
 
 
 def rim(draw, box, radius, colour, width=2):
@@ -122,7 +112,7 @@ def panel(picture, run, i, width, height, faces, spread=0.10, more_texts=()):
     fill, _ = panel_fill(base, texts, spread)
     radius = radius_for(width, height)
     box = (0, 0, width - 1, height - 1)
-    gradient_rounded(image, box, colours.shade(fill, spread), fill, radius, texts)
+    filled_rounded(image, box, fill, radius)
     edge = colours.mix(colours.rgb(picture["edge"]), GOLD, 0.55)
     rim(draw, box, radius, edge, 2 if min(width, height) >= 16 else 1)
     if width > 8 and height > 8:
@@ -180,27 +170,25 @@ def stage_colours(base):
         NIGHT_LIGHT, colours.with_lightness(base, 0.30), 0.5)
 
 
-def backdrop(picture, run, i, width, height, faces):
-    """A whole screen: the stage's night blue lit from above, a lattice of
-    faint diamonds, a gold line along the foot."""
+def backdrop(picture, run, i, width, height, faces, lattice=True):
+    """A whole screen: the stage's night blue, a lattice of faint diamonds,
+    a gold line along the foot."""
     image, draw = canvas(width, height)
     base = colours.rgb(run["colour"])
-    dark, light = stage_colours(base)
+    dark, _ = stage_colours(base)
     texts = text_colours(run)
     if texts:
-        dark = colours.fit_fill(dark, texts, 0.25) or dark
-        light = colours.shade(dark, 0.25)
-    for y in range(height):
-        t = abs(y - height * 0.25) / max(1.0, height * 0.75)
-        draw.line([(0, y), (width, y)], fill=colours.mix(light, dark, min(1.0, t)) + (255,))
-    lattice = colours.shade(dark, 0.10)
+        dark = colours.fit_fill(dark, texts) or dark
+    dark = colours.snapped(dark)
+    draw.rectangle((0, 0, width, height), fill=dark + (255,))
     step = 64
-    for k in range(-height // step - 1, width // step + 2):
+    for k in range(-height // step - 1, width // step + 2) if lattice else ():
         x = k * step
-        draw.line([(x, 0), (x + height, height)], fill=lattice + (255,))
-        draw.line([(x, 0), (x - height, height)], fill=lattice + (255,))
+        line = colours.shade(dark, 0.10)
+        draw.line([(x, 0), (x + height, height)], fill=line + (255,))
+        draw.line([(x, 0), (x - height, height)], fill=line + (255,))
     draw.line([(0, height - 3), (width, height - 3)], fill=GOLD_DARK + (255,), width=2)
-    draw_wells(image, run, dark, 0.25)
+    draw_wells(image, run, dark, 0.0)
     return image
 
 
@@ -221,8 +209,9 @@ def stage_tile(picture, run, i, width, height, faces):
 
 def category(picture, run, i, width, height, faces):
     """A category's backdrop: the stage in the category's colour with a ring
-    of spotlights."""
-    image = backdrop(picture, run, i, width, height, faces)
+    of spotlights (no lattice: its diamonds beside the lights read as
+    figures)."""
+    image = backdrop(picture, run, i, width, height, faces, lattice=False)
     draw = ImageDraw.Draw(image)
     base = colours.rgb(run["colour"])
     glow = colours.with_lightness(base, 0.45)
@@ -307,7 +296,7 @@ def button(picture, run, i, width, height, faces, on):
         fill = candidates[0] if candidates else colours.snapped(colours.mix(off, GOLD, 0.3))
     radius = radius_for(width, height, 10)
     box = (0, 0, width - 1, height - 1)
-    gradient_rounded(image, box, colours.shade(fill, 0.12), fill, radius, [label])
+    filled_rounded(image, box, fill, radius)
     rim(draw, box, radius, GOLD if on else colours.mix(fill, GOLD_DARK, 0.6), 2 if on else 1)
     if on and width > 12 and height > 12:
         rim(draw, (2, 2, width - 3, height - 3), max(1, radius - 2), colours.shade(GOLD, 0.4), 1)

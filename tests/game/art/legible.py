@@ -480,6 +480,65 @@ def flat_pictures(art):
     return faults
 
 
+# Looks that lay a ground for the widgets and texts on them: the game's
+# panels (a run without a look of its own is one), plates, screens and
+# buttons.
+GROUND_LOOKS = {"panel", "plate", "backdrop", "category", "button-off", "button-on"}
+
+
+def ground_rows(frame, fields, margin):
+    """The colour most of each row of `frame` is, from `margin` below its top
+    to `margin` above its foot, leaving out its sides and the fields (grown
+    by 3, where a well may lie): None for a row with little left to see."""
+    pixels = frame.load()
+    step = max(1, frame.width // 160)  # a screen's rows, a pixel in a few
+    boxes = [(f["rect"][0] - 3, f["rect"][1] - 3, f["rect"][2] + 3, f["rect"][3] + 3) for f in fields]
+    rows = []
+    for y in range(margin, frame.height - margin):
+        counts = {}
+        for x in range(margin, frame.width - margin, step):
+            if any(l <= x < r and t <= y < b for l, t, r, b in boxes):
+                continue
+            c = pixels[x, y]
+            if c[3]:
+                counts[c[:3]] = counts.get(c[:3], 0) + 1
+        seen = sum(counts.values())
+        rows.append(max(counts.items(), key=lambda kv: kv[1])[0] if seen >= 8 else None)
+    return rows
+
+
+def banded_grounds(art, least_rows=3):
+    """(e) A panel's, a screen's or a button's ground is one colour from its
+    top to its foot: a band of another colour across it (a gradient the
+    palette's far-apart steps turn into a hard edge) cuts the widgets and
+    texts that stand across it in two."""
+    faults = []
+    for picture in art.pictures():
+        for run in picture["runs"]:
+            width, height = run["rect"][2] - run["rect"][0], run["rect"][3] - run["rect"][1]
+            look = run["look"] or ("panel" if run["pattern"] == "plain" else "")
+            if look not in GROUND_LOOKS or height < 24 or width < 24:
+                continue
+            frame = art.frame(picture, run["first"])
+            margin = min(14, width // 5, height // 4) + 3  # past the rounded corners and the top's light
+            rows = ground_rows(frame, run["fields"], margin)
+            runs = []  # (colour, first row, rows)
+            for y, c in enumerate(rows):
+                if c is None:
+                    continue
+                if runs and runs[-1][0] == c:
+                    runs[-1][2] += 1
+                else:
+                    runs.append([c, y + margin, 1])
+            bands = [b for b in runs if b[2] >= least_rows]
+            for above, below in zip(bands, bands[1:]):
+                if above[0] != below[0]:
+                    faults.append("picture %d frame %d: its ground turns from %02X%02X%02X to %02X%02X%02X at row %d"
+                                  % ((picture["id"], run["first"]) + above[0] + below[0] + (below[1],)))
+                    break
+    return faults
+
+
 # Art over the texts and art that is missing -----------------------------------
 
 def crossing_lines(state, min_share=0.7, min_contrast=2.0):

@@ -72,6 +72,7 @@ class DrawnArt(unittest.TestCase):
             legible.system_entries_in_frames,  # (e) drawn in colours the screen shows as drawn
             legible.marks_over_fields,  # (b) no star over a text it stands beside
             legible.tiles_over_the_board,  # (b) seven letters stay clear of the score board
+            legible.banded_grounds,  # (e) no hard edge across a panel, a screen or a button
         ]
         for check in checks:
             with self.subTest(check=check.__name__):
