@@ -748,6 +748,21 @@ def unlike_styles(state, labels, within=(-1000, -1000, 2000, 2000), most_apart=1
     return faults
 
 
+def small_labels(state, small, large):
+    """(a) Labels a player must read at a glance (a button's "-" and "+")
+    stand on lines at least as high as those of the labels `large` beside
+    them: a label whose field is too low for its size is drawn in the
+    smallest type instead."""
+    high = lambda t: t.box[3] - t.box[1]
+    drawn = [t for t in state.texts if state.visible(t)]
+    beside = [t for t in drawn if t.text in large]
+    if not beside:
+        return []
+    least = min(high(t) for t in beside)
+    return ["%s: %r stands on a line %d pixels high, %r on one %d high" % (state.name, t, high(t), min(
+        beside, key=high), least) for t in drawn if t.text in small and high(t) < least]
+
+
 def unlike_grounds(state, labels):
     """(c) Texts of one kind (the rows of a list's column) stand on one
     ground: a row past the others' ground is drawn on another."""

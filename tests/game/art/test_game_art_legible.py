@@ -265,6 +265,13 @@ LIKE_LABELS = [
 ]
 
 
+# Labels read at a glance, in a state, that stand as high as the labels
+# beside them: the volume buttons' "-" and "+" and the panel's push buttons.
+LARGE_LABELS = [
+    ("control-panel", ("-", "+"), ("New Room", "Resume", "Problem Player", "Exit")),
+]
+
+
 # Texts of one kind in a state that stand on one ground: the rows of the
 # room list's columns (the first row, selected, stands on its highlight).
 LIKE_GROUNDS = [
@@ -356,6 +363,9 @@ class GoldenStates(unittest.TestCase):
 
     def test_labels_of_one_kind_are_drawn_alike(self):
         self.each_listed(LIKE_LABELS, legible.unlike_styles)
+
+    def test_short_labels_stand_as_high_as_those_beside_them(self):
+        self.each_listed(LARGE_LABELS, legible.small_labels)
 
     def test_rows_of_a_list_stand_on_one_ground(self):
         self.each_listed(LIKE_GROUNDS, legible.unlike_grounds)

@@ -296,7 +296,7 @@ TEST_F(Panel, WhileUpThePanelTakesEveryClick) {
   Keys("r");
   ASSERT_TRUE(UntilEvent(ET_Stopped));
   Step(2);
-  Click(150, 305);  // the spot of the panel's New Room button, now the button below it
+  Click(150, 330);  // the spot of the panel's New Room button, now the button below it
   Drain();
   EXPECT_EQ(parent->Count(ET_ButtonClicked), 1);
 }
