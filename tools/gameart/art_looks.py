@@ -192,9 +192,14 @@ def backdrop(picture, run, i, width, height, faces, lattice=True):
     return image
 
 
-def stage_tile(picture, run, i, width, height, faces):
-    """The tile the stage is paved with: seamless, a diamond per tile and a
-    star here and there."""
+# The stage's pattern repeats every so many pixels across and down; a tile
+# holds it as often as fits, so a larger tile (fewer of them cover a window,
+# each taking one of the screen's sprite records while it is laid) looks the
+# same on the screen.
+STAGE_CELL = (128, 96)
+
+
+def stage_cell(width, height):
     image, draw = canvas(width, height, NIGHT + (255,))
     line = colours.shade(NIGHT, 0.12)
     draw.line([(0, height // 2), (width // 2, 0)], fill=line + (255,))
@@ -204,6 +209,20 @@ def stage_tile(picture, run, i, width, height, faces):
     for x, y in ((width // 2, height // 2), (width // 6, height // 6), (5 * width // 6, 4 * height // 5)):
         draw.point((x, y), fill=colours.shade(NIGHT, 0.6) + (255,))
         draw.point((x + 1, y), fill=colours.shade(NIGHT, 0.3) + (255,))
+    return image
+
+
+def stage_tile(picture, run, i, width, height, faces):
+    """The tile the stage is paved with: seamless, a diamond per cell of the
+    pattern and a star here and there."""
+    cw, ch = STAGE_CELL
+    if width % cw or height % ch:
+        cw, ch = width, height
+    cell = stage_cell(cw, ch)
+    image, _ = canvas(width, height)
+    for x in range(0, width, cw):
+        for y in range(0, height, ch):
+            image.paste(cell, (x, y))
     return image
 
 

@@ -763,6 +763,30 @@ def small_labels(state, small, large):
         beside, key=high), least) for t in drawn if t.text in small and high(t) < least]
 
 
+def black_margins(state, most=0.05):
+    """(e) A window larger than the game area is drawn to its edges: the
+    margins around the 640 x 480 game area are no barer than the game area
+    itself (their share of pure black pixels, where the backdrop was not
+    laid, stands at most 5 points above the game area's; a screen on black
+    is black to the edges)."""
+    if state.image.width <= 640 and state.image.height <= 480:
+        return []
+    ox, oy = game_area_origin(state)
+    pixels = state.image.load()
+    black = {True: 0, False: 0}
+    seen = {True: 0, False: 0}
+    for y in range(state.image.height):
+        for x in range(state.image.width):
+            inside = ox <= x < ox + 640 and oy <= y < oy + 480
+            seen[inside] += 1
+            black[inside] += pixels[x, y] == (0, 0, 0)
+    margin, area = black[False] / max(1, seen[False]), black[True] / max(1, seen[True])
+    if margin > area + most:
+        return ["%s: %.0f%% of the window around the game area is bare black, %.0f%% of the game area" %
+                (state.name, 100 * margin, 100 * area)]
+    return []
+
+
 def unlike_grounds(state, labels):
     """(c) Texts of one kind (the rows of a list's column) stand on one
     ground: a row past the others' ground is drawn on another."""

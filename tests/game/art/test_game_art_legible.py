@@ -218,6 +218,11 @@ KNOWN = [
      "the given voted colour DD0000 reaches at most 4.08:1 on any dark ground; the plain and own answers' "
      "colours need a dark ground; the checked vote button also marks the voted row")
     for state in ("voting", "results")
+] + [
+    (state, "is bare black",
+     "the instructions are shown before the game room lays its backdrop: the screen stands on black in every "
+     "window size, its game area too, and the black goes on to the window's edges")
+    for state in ("instructions",)
 ]
 
 
@@ -315,7 +320,7 @@ class GoldenStates(unittest.TestCase):
         faults = []
         for state in self.states:
             faults += legible.overlapping_texts(state) + legible.low_contrast_texts(state)
-            faults += legible.crossing_lines(state)
+            faults += legible.crossing_lines(state) + legible.black_margins(state)
         for where, text, why in KNOWN:
             with self.subTest(state=where):
                 self.assertTrue(any(is_state(f.split(":")[0], where) and text in f
@@ -366,6 +371,9 @@ class GoldenStates(unittest.TestCase):
 
     def test_short_labels_stand_as_high_as_those_beside_them(self):
         self.each_listed(LARGE_LABELS, legible.small_labels)
+
+    def test_larger_windows_are_drawn_to_their_edges(self):
+        self.each(legible.black_margins)
 
     def test_rows_of_a_list_stand_on_one_ground(self):
         self.each_listed(LIKE_GROUNDS, legible.unlike_grounds)
