@@ -787,6 +787,42 @@ def black_margins(state, most=0.05):
     return []
 
 
+def margin_offsets(state):
+    """The game's margin offsets' two parts (a, b) in the state's window:
+    seven tenths of the margins of the largest layout the window holds."""
+    w, h = state.image.size
+    mx, my = ((1024 - 640) // 2, (768 - 480) // 2) if w >= 1024 and h >= 768 else (
+        ((800 - 640) // 2, (600 - 480) // 2) if w >= 800 and h >= 600 else (0, 0))
+    return mx * 7 // 10, my * 7 // 10
+
+
+def empty_panels(state, art, picture_id, frame, offset, least=0.6):
+    """(e) A panel the screen shows (frame `frame`, placed by `offset` from
+    the margin offsets) carries a text: a box with nothing in it looks like
+    something failed to come up."""
+    _, _, (l, t, r, b) = frame_rect(art, picture_id, frame)
+    picture = next(p for p in art.pictures() if p["id"] == picture_id)
+    drawn = art.frame(picture, frame)
+    ox, oy = game_area_origin(state)
+    dx, dy = offset(*margin_offsets(state))
+    left, top = l + ox + dx, t + oy + dy
+    pixels, shown = drawn.load(), state.image.load()
+    opaque = same = 0
+    for y in range(drawn.height):
+        for x in range(drawn.width):
+            if not pixels[x, y][3] or not (0 <= left + x < state.image.width and 0 <= top + y < state.image.height):
+                continue
+            opaque += 1
+            same += pixels[x, y][:3] == shown[left + x, top + y]
+    if not opaque or same < least * opaque:
+        return []
+    inside = [tx for tx in state.texts if state.visible(tx) and left <= (tx.box[0] + tx.box[2]) // 2 < left + drawn.width
+              and top <= (tx.box[1] + tx.box[3]) // 2 < top + drawn.height]
+    if inside:
+        return []
+    return ["%s: picture %d frame %d stands at (%d, %d) with nothing in it" % (state.name, picture_id, frame, left, top)]
+
+
 def unlike_grounds(state, labels):
     """(c) Texts of one kind (the rows of a list's column) stand on one
     ground: a row past the others' ground is drawn on another."""

@@ -277,6 +277,13 @@ LARGE_LABELS = [
 ]
 
 
+# Panels a screen shows that must carry a text: state, picture, frame, its
+# place from the margin offsets' parts (a, b).
+PANELS_WITH_TEXT = [
+    ("voting", 25000, 28, lambda a, b: (a, -(2 * b // 3))),  # the category panel, at the upper right
+]
+
+
 # Texts of one kind in a state that stand on one ground: the rows of the
 # room list's columns (the first row, selected, stands on its highlight).
 LIKE_GROUNDS = [
@@ -371,6 +378,9 @@ class GoldenStates(unittest.TestCase):
 
     def test_short_labels_stand_as_high_as_those_beside_them(self):
         self.each_listed(LARGE_LABELS, legible.small_labels)
+
+    def test_no_panel_stands_empty(self):
+        self.each_listed(PANELS_WITH_TEXT, lambda state, *row: legible.empty_panels(state, self.art, *row))
 
     def test_larger_windows_are_drawn_to_their_edges(self):
         self.each(legible.black_margins)
