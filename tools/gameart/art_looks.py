@@ -165,9 +165,9 @@ def entry(picture, run, i, width, height, faces):
     return image
 
 
-def stage_colours(base):
-    return colours.mix(NIGHT, colours.with_lightness(base, 0.12), 0.5), colours.mix(
-        NIGHT_LIGHT, colours.with_lightness(base, 0.30), 0.5)
+def stage_colour(base):
+    """The stage's night blue tinged with a screen's colour."""
+    return colours.mix(NIGHT, colours.with_lightness(base, 0.12), 0.5)
 
 
 def backdrop(picture, run, i, width, height, faces, lattice=True):
@@ -175,16 +175,15 @@ def backdrop(picture, run, i, width, height, faces, lattice=True):
     a gold line along the foot."""
     image, draw = canvas(width, height)
     base = colours.rgb(run["colour"])
-    dark, _ = stage_colours(base)
+    dark = stage_colour(base)
     texts = text_colours(run)
     if texts:
         dark = colours.fit_fill(dark, texts) or dark
     dark = colours.snapped(dark)
     draw.rectangle((0, 0, width, height), fill=dark + (255,))
-    step = 64
+    step, line = 64, colours.shade(dark, 0.10)
     for k in range(-height // step - 1, width // step + 2) if lattice else ():
         x = k * step
-        line = colours.shade(dark, 0.10)
         draw.line([(x, 0), (x + height, height)], fill=line + (255,))
         draw.line([(x, 0), (x - height, height)], fill=line + (255,))
     draw.line([(0, height - 3), (width, height - 3)], fill=GOLD_DARK + (255,), width=2)
