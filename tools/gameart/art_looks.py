@@ -1,5 +1,6 @@
 """The looks of the game's art, one function a look, each drawing one frame
 of a run into an RGBA image of the frame's size."""
+import colorsys
 import json
 import math
 
@@ -170,12 +171,12 @@ def stage_colour(base):
     return colours.mix(NIGHT, colours.with_lightness(base, 0.12), 0.5)
 
 
-def backdrop(picture, run, i, width, height, faces, lattice=True):
-    """A whole screen: the stage's night blue, a lattice of faint diamonds,
-    a gold line along the foot."""
+def backdrop(picture, run, i, width, height, faces, ground=None, lattice=True):
+    """A whole screen: the stage's night blue (or `ground`), a lattice of
+    faint diamonds, a gold line along the foot."""
     image, draw = canvas(width, height)
     base = colours.rgb(run["colour"])
-    dark = stage_colour(base)
+    dark = ground or stage_colour(base)
     texts = text_colours(run)
     if texts:
         dark = colours.fit_fill(dark, texts) or dark
@@ -225,11 +226,18 @@ def stage_tile(picture, run, i, width, height, faces):
     return image
 
 
+def category_ground(base):
+    """A category's stage: a dark shade of the category's own hue, never the
+    grey its dimmest shades snap to (the letter tiles' ink)."""
+    hue = colorsys.rgb_to_hls(*(v / 255.0 for v in base))[0]
+    return colours.snapped(tuple(int(v * 255) for v in colorsys.hls_to_rgb(hue, 0.2, 0.6)))
+
+
 def category(picture, run, i, width, height, faces):
     """A category's backdrop: the stage in the category's colour with a ring
     of spotlights (no lattice: its diamonds beside the lights read as
     figures)."""
-    image = backdrop(picture, run, i, width, height, faces, lattice=False)
+    image = backdrop(picture, run, i, width, height, faces, category_ground(colours.rgb(run["colour"])), False)
     draw = ImageDraw.Draw(image)
     base = colours.rgb(run["colour"])
     glow = colours.with_lightness(base, 0.45)

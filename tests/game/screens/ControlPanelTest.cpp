@@ -105,7 +105,7 @@ TEST_F(Panel, OpeningTakesTheNearestStepAndEachStepStaysShown) {
   EXPECT_DOUBLE_EQ(GetMasterSoundVolume(), 0.25);
   Step(20);
   EXPECT_EQ(panel->Layer()->GetCelFrame(ControlPanel::kVolumeCel), 41 + 1);
-  ExpectGolden("control-panel", xRect(120, 60, 520, 420));
+  ExpectGolden("control-panel", xRect(120, 60, 520, 432));
 }
 
 TEST_F(Panel, PlusAtTheTopStaysButWritesTheSettingAgain) {
