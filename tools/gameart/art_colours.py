@@ -93,8 +93,9 @@ def shade(c, amount):
 
 def fit_fill(base, texts, spread=0.0):
     """The fill of base's hue nearest to its lightness that every text colour
-    reads on, over the fill's gradient (lighter by `spread` at its top), as
-    the built-in palette has it; None when no one fill serves them all."""
+    reads on, and on the fill lighter by `spread` (the light along a panel's
+    top), as the built-in palette has them; None when no one fill serves
+    them all."""
     if not texts:
         return base
     return _fit(base, texts, spread, FIT_CONTRAST) or _fit(base, texts, spread, MIN_CONTRAST)

@@ -1,5 +1,6 @@
 """The looks of the game's art, one function a look, each drawing one frame
 of a run into an RGBA image of the frame's size."""
+import colorsys
 import json
 import math
 
@@ -67,22 +68,12 @@ def radius_for(width, height, largest=12):
     return max(2, min(largest, width // 5, height // 4))
 
 
-def gradient_rounded(image, box, top, bottom, radius, texts=()):
-    """A rounded rectangle filled from `top` at its top to `bottom` at its foot;
-    a step of the gradient whose palette colour would not serve the texts
-    is the foot's colour instead."""
-    left, upper, right, lower = box
-    mask = Image.new("L", image.size, 0)
-    ImageDraw.Draw(mask).rounded_rectangle(box, radius=radius, fill=255)
-    fill = Image.new("RGBA", image.size, CLEAR)
-    draw = ImageDraw.Draw(fill)
-    span = max(1, lower - upper)
-    for y in range(upper, lower + 1):
-        c = colours.snapped(colours.mix(top, bottom, (y - upper) / span))
-        if texts and not all(colours.contrast(c, t) >= colours.FIT_CONTRAST for t in texts):
-            c = colours.snapped(bottom)
-        draw.line([(left, y), (right, y)], fill=c + (255,))
-    image.paste(fill, (0, 0), mask)
+def filled_rounded(image, box, fill, radius):
+    """A rounded rectangle of one colour. The built-in palette's steps are
+    far apart (a grey goes from 0x33 to 0x44 in one), so a gradient drawn
+    in it is a band of two colours with a hard edge across whatever stands
+    on it: a ground is one colour, its light is the line along its top."""
+    ImageDraw.Draw(image).rounded_rectangle(box, radius=radius, fill=colours.snapped(fill) + (255,))
 
 
 def rim(draw, box, radius, colour, width=2):
@@ -122,7 +113,7 @@ def panel(picture, run, i, width, height, faces, spread=0.10, more_texts=()):
     fill, _ = panel_fill(base, texts, spread)
     radius = radius_for(width, height)
     box = (0, 0, width - 1, height - 1)
-    gradient_rounded(image, box, colours.shade(fill, spread), fill, radius, texts)
+    filled_rounded(image, box, fill, radius)
     edge = colours.mix(colours.rgb(picture["edge"]), GOLD, 0.55)
     rim(draw, box, radius, edge, 2 if min(width, height) >= 16 else 1)
     if width > 8 and height > 8:
@@ -175,38 +166,40 @@ def entry(picture, run, i, width, height, faces):
     return image
 
 
-def stage_colours(base):
-    return colours.mix(NIGHT, colours.with_lightness(base, 0.12), 0.5), colours.mix(
-        NIGHT_LIGHT, colours.with_lightness(base, 0.30), 0.5)
+def stage_colour(base):
+    """The stage's night blue tinged with a screen's colour."""
+    return colours.mix(NIGHT, colours.with_lightness(base, 0.12), 0.5)
 
 
-def backdrop(picture, run, i, width, height, faces):
-    """A whole screen: the stage's night blue lit from above, a lattice of
+def backdrop(picture, run, i, width, height, faces, ground=None, lattice=True):
+    """A whole screen: the stage's night blue (or `ground`), a lattice of
     faint diamonds, a gold line along the foot."""
     image, draw = canvas(width, height)
     base = colours.rgb(run["colour"])
-    dark, light = stage_colours(base)
+    dark = ground or stage_colour(base)
     texts = text_colours(run)
     if texts:
-        dark = colours.fit_fill(dark, texts, 0.25) or dark
-        light = colours.shade(dark, 0.25)
-    for y in range(height):
-        t = abs(y - height * 0.25) / max(1.0, height * 0.75)
-        draw.line([(0, y), (width, y)], fill=colours.mix(light, dark, min(1.0, t)) + (255,))
-    lattice = colours.shade(dark, 0.10)
-    step = 64
-    for k in range(-height // step - 1, width // step + 2):
+        dark = colours.fit_fill(dark, texts) or dark
+    dark = colours.snapped(dark)
+    draw.rectangle((0, 0, width, height), fill=dark + (255,))
+    step, line = 64, colours.shade(dark, 0.10)
+    for k in range(-height // step - 1, width // step + 2) if lattice else ():
         x = k * step
-        draw.line([(x, 0), (x + height, height)], fill=lattice + (255,))
-        draw.line([(x, 0), (x - height, height)], fill=lattice + (255,))
+        draw.line([(x, 0), (x + height, height)], fill=line + (255,))
+        draw.line([(x, 0), (x - height, height)], fill=line + (255,))
     draw.line([(0, height - 3), (width, height - 3)], fill=GOLD_DARK + (255,), width=2)
-    draw_wells(image, run, dark, 0.25)
+    draw_wells(image, run, dark, 0.0)
     return image
 
 
-def stage_tile(picture, run, i, width, height, faces):
-    """The tile the stage is paved with: seamless, a diamond per tile and a
-    star here and there."""
+# The stage's pattern repeats every so many pixels across and down; a tile
+# holds it as often as fits, so a larger tile (fewer of them cover a window,
+# each taking one of the screen's sprite records while it is laid) looks the
+# same on the screen.
+STAGE_CELL = (128, 96)
+
+
+def stage_cell(width, height):
     image, draw = canvas(width, height, NIGHT + (255,))
     line = colours.shade(NIGHT, 0.12)
     draw.line([(0, height // 2), (width // 2, 0)], fill=line + (255,))
@@ -219,10 +212,32 @@ def stage_tile(picture, run, i, width, height, faces):
     return image
 
 
+def stage_tile(picture, run, i, width, height, faces):
+    """The tile the stage is paved with: seamless, a diamond per cell of the
+    pattern and a star here and there."""
+    cw, ch = STAGE_CELL
+    if width % cw or height % ch:
+        cw, ch = width, height
+    cell = stage_cell(cw, ch)
+    image, _ = canvas(width, height)
+    for x in range(0, width, cw):
+        for y in range(0, height, ch):
+            image.paste(cell, (x, y))
+    return image
+
+
+def category_ground(base):
+    """A category's stage: a dark shade of the category's own hue, never the
+    grey its dimmest shades snap to (the letter tiles' ink)."""
+    hue = colorsys.rgb_to_hls(*(v / 255.0 for v in base))[0]
+    return colours.snapped(tuple(int(v * 255) for v in colorsys.hls_to_rgb(hue, 0.2, 0.6)))
+
+
 def category(picture, run, i, width, height, faces):
     """A category's backdrop: the stage in the category's colour with a ring
-    of spotlights."""
-    image = backdrop(picture, run, i, width, height, faces)
+    of spotlights (no lattice: its diamonds beside the lights read as
+    figures)."""
+    image = backdrop(picture, run, i, width, height, faces, category_ground(colours.rgb(run["colour"])), False)
     draw = ImageDraw.Draw(image)
     base = colours.rgb(run["colour"])
     glow = colours.with_lightness(base, 0.45)
@@ -307,7 +322,7 @@ def button(picture, run, i, width, height, faces, on):
         fill = candidates[0] if candidates else colours.snapped(colours.mix(off, GOLD, 0.3))
     radius = radius_for(width, height, 10)
     box = (0, 0, width - 1, height - 1)
-    gradient_rounded(image, box, colours.shade(fill, 0.12), fill, radius, [label])
+    filled_rounded(image, box, fill, radius)
     rim(draw, box, radius, GOLD if on else colours.mix(fill, GOLD_DARK, 0.6), 2 if on else 1)
     if on and width > 12 and height > 12:
         rim(draw, (2, 2, width - 3, height - 3), max(1, radius - 2), colours.shade(GOLD, 0.4), 1)

@@ -7,13 +7,14 @@ screen shows in its own colours, are not drawn in).
     draw_art.py LAYOUT.json OUT --fonts FOLDER
 
 One look for the whole game: a night-blue stage, panels with rounded
-corners, a gold rim and a soft top light, ivory letter tiles, cards in the
-same ivory. A run's look (`look WORD [ARG]` in the table) says what it is;
-without one, `pattern frame` is an outline the game draws over, `checker`
-the stage's tile and everything else a panel. Text the game draws over a
-frame is kept readable: the panel's fill is chosen against the colours of
-the fields placed on it (WCAG contrast of at least 4.5:1), and a field whose
-colour the fill cannot serve gets a well of its own.
+corners, a gold rim and a light line along the top on a ground of one
+colour, ivory letter tiles, cards in the same ivory. A run's look (`look
+WORD [ARG]` in the table) says what it is; without one, `pattern frame` is
+an outline the game draws over, `checker` the stage's tile and everything
+else a panel. Text the game draws over a frame is kept readable: the
+panel's fill is chosen against the colours of the fields placed on it (WCAG
+contrast of at least 4.5:1), and a field whose colour the fill cannot serve
+gets a well of its own.
 """
 import json
 import os

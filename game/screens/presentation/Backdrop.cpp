@@ -1,5 +1,6 @@
 #include "game/screens/presentation/Backdrop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -134,24 +135,41 @@ void Backdrop::BlackBackground() {
 void Backdrop::ShowBackground() {
   shared.requesters[kShown] = this;
   PictureLayer* tiles = shared.tiles;
-  const xRect area = GetBounds();
+  const xRect area = PavedArea();
   const xRect tile = tiles ? tiles->GetFrameRect(kTileFrame) : xRect();
   if (tile.IsEmpty() || area.IsEmpty()) {
     // No tile to lay (the picture is missing): nothing to wait for.
     Answer(kShown);
     return;
   }
-  const int columns = static_cast<int>(std::ceil(static_cast<double>(area.Width()) / tile.Width()));
-  const int rows = static_cast<int>(std::ceil(static_cast<double>(area.Height()) / tile.Height()));
+  // The tiles keep the grid that starts at the game area's corner, so the
+  // game area looks the same in every window size.
+  const int firstColumn = static_cast<int>(std::floor(static_cast<double>(area.left) / tile.Width()));
+  const int firstRow = static_cast<int>(std::floor(static_cast<double>(area.top) / tile.Height()));
+  const int lastColumn = static_cast<int>(std::ceil(static_cast<double>(area.right) / tile.Width()));
+  const int lastRow = static_cast<int>(std::ceil(static_cast<double>(area.bottom) / tile.Height()));
   int16_t cel = 0;
   // A layer has 100 cels: an area that needs more tiles is covered as far as they reach.
-  for (int i = 0; i < columns && cel < kMaxTiles; ++i) {
-    for (int j = 0; j < rows && cel < kMaxTiles; ++j) {
+  for (int i = firstColumn; i < lastColumn && cel < kMaxTiles; ++i) {
+    for (int j = firstRow; j < lastRow && cel < kMaxTiles; ++j) {
       const xPoint offset(static_cast<int16_t>(tile.Width() * i - tile.left),
                           static_cast<int16_t>(tile.Height() * j - tile.top));
       tiles->ShowCel(cel++, kTileFrame, kEntryStampAtEnd, static_cast<int16_t>(shared.depthBase), 1500, offset);
     }
   }
+}
+
+xRect Backdrop::PavedArea() {
+  // The master's area, and the margins a larger window leaves around it:
+  // the panels fly out into them, and bare black there looks unfinished.
+  const xRect own(0, 0, GetBounds().Width(), GetBounds().Height());
+  const xRect window = ::GetScreenBounds();
+  if (!shared.tiles || window.IsEmpty()) return own;
+  const xRect at = shared.tiles->GetScreenBounds();
+  return xRect(std::min(own.left, static_cast<int16_t>(window.left - at.left)),
+               std::min(own.top, static_cast<int16_t>(window.top - at.top)),
+               std::max(own.right, static_cast<int16_t>(window.right - at.left)),
+               std::max(own.bottom, static_cast<int16_t>(window.bottom - at.top)));
 }
 
 void Backdrop::SetCategoryPicture(int32_t index) {

@@ -62,6 +62,8 @@ class Backdrop : public EventHandler {
   static void PostTo(Backdrop* requester, int32_t code);
   void SetCategoryPicture(int32_t categoryIndex);
   void BlackBackground();
+  // Where the tiles go, in the tile layer's coordinates: the whole window.
+  xRect PavedArea();
 
   Backdrop* master_ = nullptr;
 };

@@ -480,6 +480,65 @@ def flat_pictures(art):
     return faults
 
 
+# Looks that lay a ground for the widgets and texts on them: the game's
+# panels (a run without a look of its own is one), plates, screens and
+# buttons.
+GROUND_LOOKS = {"panel", "plate", "backdrop", "category", "button-off", "button-on"}
+
+
+def ground_rows(frame, fields, margin):
+    """The colour most of each row of `frame` is, from `margin` below its top
+    to `margin` above its foot, leaving out its sides and the fields (grown
+    by 3, where a well may lie): None for a row with little left to see."""
+    pixels = frame.load()
+    step = max(1, frame.width // 160)  # a screen's rows, a pixel in a few
+    boxes = [(f["rect"][0] - 3, f["rect"][1] - 3, f["rect"][2] + 3, f["rect"][3] + 3) for f in fields]
+    rows = []
+    for y in range(margin, frame.height - margin):
+        counts = {}
+        for x in range(margin, frame.width - margin, step):
+            if any(l <= x < r and t <= y < b for l, t, r, b in boxes):
+                continue
+            c = pixels[x, y]
+            if c[3]:
+                counts[c[:3]] = counts.get(c[:3], 0) + 1
+        seen = sum(counts.values())
+        rows.append(max(counts.items(), key=lambda kv: kv[1])[0] if seen >= 8 else None)
+    return rows
+
+
+def banded_grounds(art, least_rows=3):
+    """(e) A panel's, a screen's or a button's ground is one colour from its
+    top to its foot: a band of another colour across it (a gradient the
+    palette's far-apart steps turn into a hard edge) cuts the widgets and
+    texts that stand across it in two."""
+    faults = []
+    for picture in art.pictures():
+        for run in picture["runs"]:
+            width, height = run["rect"][2] - run["rect"][0], run["rect"][3] - run["rect"][1]
+            look = run["look"] or ("panel" if run["pattern"] == "plain" else "")
+            if look not in GROUND_LOOKS or height < 24 or width < 24:
+                continue
+            frame = art.frame(picture, run["first"])
+            margin = min(14, width // 5, height // 4) + 3  # past the rounded corners and the top's light
+            rows = ground_rows(frame, run["fields"], margin)
+            runs = []  # (colour, first row, rows)
+            for y, c in enumerate(rows):
+                if c is None:
+                    continue
+                if runs and runs[-1][0] == c:
+                    runs[-1][2] += 1
+                else:
+                    runs.append([c, y + margin, 1])
+            bands = [b for b in runs if b[2] >= least_rows]
+            for above, below in zip(bands, bands[1:]):
+                if above[0] != below[0]:
+                    faults.append("picture %d frame %d: its ground turns from %02X%02X%02X to %02X%02X%02X at row %d"
+                                  % ((picture["id"], run["first"]) + above[0] + below[0] + (below[1],)))
+                    break
+    return faults
+
+
 # Art over the texts and art that is missing -----------------------------------
 
 def crossing_lines(state, min_share=0.7, min_contrast=2.0):
@@ -687,6 +746,81 @@ def unlike_styles(state, labels, within=(-1000, -1000, 2000, 2000), most_apart=1
         faults.append("%s: %r's strokes are %.1f pixels wide, %r's %.1f" %
                       (state.name, thick[1], thick[0], thin[1], thin[0]))
     return faults
+
+
+def small_labels(state, small, large):
+    """(a) Labels a player must read at a glance (a button's "-" and "+")
+    stand on lines at least as high as those of the labels `large` beside
+    them: a label whose field is too low for its size is drawn in the
+    smallest type instead."""
+    high = lambda t: t.box[3] - t.box[1]
+    drawn = [t for t in state.texts if state.visible(t)]
+    beside = [t for t in drawn if t.text in large]
+    if not beside:
+        return []
+    least = min(high(t) for t in beside)
+    return ["%s: %r stands on a line %d pixels high, %r on one %d high" % (state.name, t, high(t), min(
+        beside, key=high), least) for t in drawn if t.text in small and high(t) < least]
+
+
+def black_margins(state, most=0.05):
+    """(e) A window larger than the game area is drawn to its edges: the
+    margins around the 640 x 480 game area are no barer than the game area
+    itself (their share of pure black pixels, where the backdrop was not
+    laid, stands at most 5 points above the game area's; a screen on black
+    is black to the edges)."""
+    if state.image.width <= 640 and state.image.height <= 480:
+        return []
+    ox, oy = game_area_origin(state)
+    pixels = state.image.load()
+    black = {True: 0, False: 0}
+    seen = {True: 0, False: 0}
+    for y in range(state.image.height):
+        for x in range(state.image.width):
+            inside = ox <= x < ox + 640 and oy <= y < oy + 480
+            seen[inside] += 1
+            black[inside] += pixels[x, y] == (0, 0, 0)
+    margin, area = black[False] / max(1, seen[False]), black[True] / max(1, seen[True])
+    if margin > area + most:
+        return ["%s: %.0f%% of the window around the game area is bare black, %.0f%% of the game area" %
+                (state.name, 100 * margin, 100 * area)]
+    return []
+
+
+def margin_offsets(state):
+    """The game's margin offsets' two parts (a, b) in the state's window:
+    seven tenths of the margins of the largest layout the window holds."""
+    w, h = state.image.size
+    mx, my = ((1024 - 640) // 2, (768 - 480) // 2) if w >= 1024 and h >= 768 else (
+        ((800 - 640) // 2, (600 - 480) // 2) if w >= 800 and h >= 600 else (0, 0))
+    return mx * 7 // 10, my * 7 // 10
+
+
+def empty_panels(state, art, picture_id, frame, offset, least=0.6):
+    """(e) A panel the screen shows (frame `frame`, placed by `offset` from
+    the margin offsets) carries a text: a box with nothing in it looks like
+    something failed to come up."""
+    _, _, (l, t, r, b) = frame_rect(art, picture_id, frame)
+    picture = next(p for p in art.pictures() if p["id"] == picture_id)
+    drawn = art.frame(picture, frame)
+    ox, oy = game_area_origin(state)
+    dx, dy = offset(*margin_offsets(state))
+    left, top = l + ox + dx, t + oy + dy
+    pixels, shown = drawn.load(), state.image.load()
+    opaque = same = 0
+    for y in range(drawn.height):
+        for x in range(drawn.width):
+            if not pixels[x, y][3] or not (0 <= left + x < state.image.width and 0 <= top + y < state.image.height):
+                continue
+            opaque += 1
+            same += pixels[x, y][:3] == shown[left + x, top + y]
+    if not opaque or same < least * opaque:
+        return []
+    inside = [tx for tx in state.texts if state.visible(tx) and left <= (tx.box[0] + tx.box[2]) // 2 < left + drawn.width
+              and top <= (tx.box[1] + tx.box[3]) // 2 < top + drawn.height]
+    if inside:
+        return []
+    return ["%s: picture %d frame %d stands at (%d, %d) with nothing in it" % (state.name, picture_id, frame, left, top)]
 
 
 def unlike_grounds(state, labels):

@@ -72,6 +72,7 @@ class DrawnArt(unittest.TestCase):
             legible.system_entries_in_frames,  # (e) drawn in colours the screen shows as drawn
             legible.marks_over_fields,  # (b) no star over a text it stands beside
             legible.tiles_over_the_board,  # (b) seven letters stay clear of the score board
+            legible.banded_grounds,  # (e) no hard edge across a panel, a screen or a button
         ]
         for check in checks:
             with self.subTest(check=check.__name__):
@@ -217,6 +218,11 @@ KNOWN = [
      "the given voted colour DD0000 reaches at most 4.08:1 on any dark ground; the plain and own answers' "
      "colours need a dark ground; the checked vote button also marks the voted row")
     for state in ("voting", "results")
+] + [
+    (state, "is bare black",
+     "the instructions are shown before the game room lays its backdrop: the screen stands on black in every "
+     "window size, its game area too, and the black goes on to the window's edges")
+    for state in ("instructions",)
 ]
 
 
@@ -264,6 +270,20 @@ LIKE_LABELS = [
 ]
 
 
+# Labels read at a glance, in a state, that stand as high as the labels
+# beside them: the volume buttons' "-" and "+" and the panel's push buttons.
+LARGE_LABELS = [
+    ("control-panel", ("-", "+"), ("New Room", "Resume", "Problem Player", "Exit")),
+]
+
+
+# Panels a screen shows that must carry a text: state, picture, frame, its
+# place from the margin offsets' parts (a, b).
+PANELS_WITH_TEXT = [
+    ("voting", 25000, 28, lambda a, b: (a, -(2 * b // 3))),  # the category panel, at the upper right
+]
+
+
 # Texts of one kind in a state that stand on one ground: the rows of the
 # room list's columns (the first row, selected, stands on its highlight).
 LIKE_GROUNDS = [
@@ -307,7 +327,7 @@ class GoldenStates(unittest.TestCase):
         faults = []
         for state in self.states:
             faults += legible.overlapping_texts(state) + legible.low_contrast_texts(state)
-            faults += legible.crossing_lines(state)
+            faults += legible.crossing_lines(state) + legible.black_margins(state)
         for where, text, why in KNOWN:
             with self.subTest(state=where):
                 self.assertTrue(any(is_state(f.split(":")[0], where) and text in f
@@ -355,6 +375,15 @@ class GoldenStates(unittest.TestCase):
 
     def test_labels_of_one_kind_are_drawn_alike(self):
         self.each_listed(LIKE_LABELS, legible.unlike_styles)
+
+    def test_short_labels_stand_as_high_as_those_beside_them(self):
+        self.each_listed(LARGE_LABELS, legible.small_labels)
+
+    def test_no_panel_stands_empty(self):
+        self.each_listed(PANELS_WITH_TEXT, lambda state, *row: legible.empty_panels(state, self.art, *row))
+
+    def test_larger_windows_are_drawn_to_their_edges(self):
+        self.each(legible.black_margins)
 
     def test_rows_of_a_list_stand_on_one_ground(self):
         self.each_listed(LIKE_GROUNDS, legible.unlike_grounds)

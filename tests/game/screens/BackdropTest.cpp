@@ -7,9 +7,11 @@
 #include <memory>
 
 #include "ScreensFixture.h"
+#include "duvo/gfx/SpriteScene.h"
 #include "duvo/media/xMixerView.h"
 #include "game/screens/presentation/Backdrop.h"
 #include "game/screens/presentation/BackdropElement.h"
+#include "game/screens/presentation/PictureLayer.h"
 
 namespace {
 
@@ -62,8 +64,8 @@ TEST_F(BackdropFixture, TheTiledBackgroundFillsTheScreen) {
   EXPECT_EQ(roundScreen.Only({ET_BackdropShown}), (std::vector<Seen>{{ET_BackdropShown, 0}}));
   Step(2);
   const xRect tile = Backdrop::TileLayer()->GetFrameRect(1);
-  ASSERT_EQ(tile.Width(), 128);
-  ASSERT_EQ(tile.Height(), 96);
+  ASSERT_EQ(tile.Width(), 256);
+  ASSERT_EQ(tile.Height(), 192);
   EXPECT_EQ(Backdrop::TileLayer()->GetActive(), 0) << "every tile is stamped and done";
   screen->Capture();
   int nonBlack = 0;
@@ -71,7 +73,7 @@ TEST_F(BackdropFixture, TheTiledBackgroundFillsTheScreen) {
     for (int x = 0; x < 640 - 128; x += 5) {
       const uint32_t here = screen->At(x, y);
       nonBlack += here != 0;
-      ASSERT_EQ(screen->At(x + 128, y), here) << x << "," << y << ": the tiles repeat across";
+      ASSERT_EQ(screen->At(x + 128, y), here) << x << "," << y << ": the stage's pattern repeats across";
       ASSERT_EQ(screen->At(x, y + 96), here) << x << "," << y << ": and down";
     }
   EXPECT_GT(nonBlack, 1000);
@@ -187,6 +189,33 @@ TEST_F(LargeWindowBackdrop, TheArtForTheWindowsSize) {
   for (int i = 0; i < 40 && roundScreen.Only({ET_CategoryArtShown}).empty(); ++i) Step();
   Step(2);
   EXPECT_NE(screen->Pixel(1000, 740), 0u) << "the 1024 x 768 art reaches the corner";
+}
+
+TEST_F(LargeWindowBackdrop, TheTilesPaveTheMarginsAroundTheGameArea) {
+  round->ShowBackground();
+  StepUntil(roundScreen, ET_BackdropShown);
+  Step(2);
+  screen->Capture();
+  // The game area stands at (192, 144); its tiles' grid goes on into the
+  // margins, up to the window's edges.
+  int black = 0;
+  for (int y = 0; y < 768; y += 6)
+    for (int x = 0; x < 1024; x += 6) {
+      const bool margin = x < 192 || x >= 832 || y < 144 || y >= 624;
+      if (!margin) continue;
+      black += screen->At(x, y) == 0;
+      if (x + 128 < 1024) {
+        ASSERT_EQ(screen->At(x + 128, y), screen->At(x, y)) << x << "," << y << ": across";
+      }
+      if (y + 96 < 768) {
+        ASSERT_EQ(screen->At(x, y + 96), screen->At(x, y)) << x << "," << y << ": and down";
+      }
+    }
+  EXPECT_EQ(black, 0) << "points of bare black in the margins";
+  // A tile holds one of the screen's 100 sprite records while it is laid:
+  // few of them, so the panels and the round screens' cels have theirs.
+  EXPECT_LE(GetScreenScene()->RecordsInUse(), 25);
+  EXPECT_EQ(screen->At(192 - 128, 144 - 96), screen->At(192, 144)) << "on the game area's grid";
 }
 
 // A tile picture that is not there: nothing to lay, and no division by its size.

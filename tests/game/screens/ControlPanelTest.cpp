@@ -105,7 +105,7 @@ TEST_F(Panel, OpeningTakesTheNearestStepAndEachStepStaysShown) {
   EXPECT_DOUBLE_EQ(GetMasterSoundVolume(), 0.25);
   Step(20);
   EXPECT_EQ(panel->Layer()->GetCelFrame(ControlPanel::kVolumeCel), 41 + 1);
-  ExpectGolden("control-panel", xRect(120, 60, 520, 420));
+  ExpectGolden("control-panel", xRect(120, 60, 520, 432));
 }
 
 TEST_F(Panel, PlusAtTheTopStaysButWritesTheSettingAgain) {
@@ -296,7 +296,7 @@ TEST_F(Panel, WhileUpThePanelTakesEveryClick) {
   Keys("r");
   ASSERT_TRUE(UntilEvent(ET_Stopped));
   Step(2);
-  Click(150, 305);  // the spot of the panel's New Room button, now the button below it
+  Click(150, 330);  // the spot of the panel's New Room button, now the button below it
   Drain();
   EXPECT_EQ(parent->Count(ET_ButtonClicked), 1);
 }

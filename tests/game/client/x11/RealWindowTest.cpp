@@ -106,7 +106,7 @@ uint32_t at(const std::vector<uint32_t>& pixels, int x, int y) { return pixels[s
 // continue", the top of the round's message box and its text's colour, the
 // off look of the buttons, the voting round's heading (under the rows'
 // place), the player's own row on the score board (the column at the right).
-constexpr uint32_t kSpacebarCard = 0x333333, kMessageBoxTop = 0x444444, kMessageText = 0xFFFFCC;
+constexpr uint32_t kSpacebarCard = 0x333333, kMessageBoxTop = 0x333333, kMessageText = 0xFFFFCC;
 constexpr uint32_t kButtonFrame = 0xDDDDDD, kVotingHeading = 0xFFFF00, kOwnScoreRow = 0x00CC33;
 
 // Waits (screenshot after screenshot, pumping between them) until `done`
