@@ -879,3 +879,56 @@ def tiles_over_the_board(art):
         return []
     return ["picture %d: %d tiles %d wide end at x %d, over the score board from x %d" %
             (tiles[0][0], ACRONYM_MOST_LETTERS, max(widths), right, board_left)]
+
+
+# Pictures where they stand ----------------------------------------------------
+
+WINDOW_SIZES = ((640, 480), (800, 600), (1024, 768))
+BOARD_LAYER_TOP = (768 - 480) // 2
+
+
+def margin_parts(size):
+    """Seven tenths of the margins between a window and the 640 x 480 game
+    area in its middle: how far the screens fly their panels out."""
+    w, h = size
+    return (w - 640) // 2 * 7 // 10, (h - 480) // 2 * 7 // 10
+
+
+def placed_overlaps(art, places, nested=()):
+    """(b) No two pictures shown at once (name, picture, frame or one frame a
+    window size, and the move (dx, dy) by the margins' parts) lie over each
+    other in any window size, but those drawn one inside the other by
+    design (`nested`: inner name, outer name)."""
+    faults = []
+    for k, size in enumerate(WINDOW_SIZES):
+        a, b = margin_parts(size)
+        boxes = []
+        for name, picture, frames, move in places:
+            frame = frames[k] if isinstance(frames, tuple) else frames
+            l, t, r, bottom = frame_rect(art, picture, frame)[2]
+            dx, dy = move(a, b)
+            boxes.append((name, picture, frame, (l + dx, t + dy, r + dx, bottom + dy)))
+        for i, (na, pa, fa, ra) in enumerate(boxes):
+            for nb, pb, fb, rb in boxes[i + 1:]:
+                w = min(ra[2], rb[2]) - max(ra[0], rb[0])
+                h = min(ra[3], rb[3]) - max(ra[1], rb[1])
+                if w <= 0 or h <= 0:
+                    continue
+                inside = lambda x, y: x[0] >= y[0] and x[1] >= y[1] and x[2] <= y[2] and x[3] <= y[3]
+                if ((na, nb) in nested and inside(ra, rb)) or ((nb, na) in nested and inside(rb, ra)):
+                    continue
+                faults.append("%d x %d: the %s (picture %d frame %d at %s) and the %s (picture %d frame %d at %s) "
+                              "overlap by %d x %d" % (size + (na, pa, fa, ra, nb, pb, fb, rb, w, h)))
+    return faults
+
+
+def centred_ink(font_path, size, text, left, right):
+    """Where the letters of `text` stand (x of the first and past the last
+    inked pixel) when it is centred between left and right in the face at
+    `size` (a leading blank takes room, but draws nothing)."""
+    font = ImageFont.truetype(font_path, size)
+    start = left + (right - left - font.getlength(text)) / 2
+    letters = text.lstrip()
+    start += font.getlength(text[:len(text) - len(letters)])
+    ink = font.getbbox(letters)
+    return int(start + ink[0]), int(round(start + ink[2]))

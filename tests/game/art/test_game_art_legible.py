@@ -47,6 +47,10 @@ def low_contrast_fields(art):
 # A phrase of six words, which a voting row's answer field holds on its one
 # line at the style's smallest size (12 pixels) before it is cut short.
 SIX_WORDS = "Purple penguins dance under silver moons"
+# An answer of a seven-letter round, which a player reads whole in its row
+# while the vote is open, in the style's largest size (15 pixels).
+SEVEN_WORDS = "Singing Walruses Limbo Llamas Ask Red Elephants"
+VOTE_OPEN_ROWS = tuple(44 + 5 * row for row in range(14))
 
 
 # Instruction cards whose rules are written on them (the host speaks them
@@ -55,6 +59,45 @@ RULE_CARDS = [
     (1210, 14, "Make a phrase whose words begin with the letters"),  # the rounds' first card
     (1300, 1, "votes for the answer they like best"),  # the face-off's players and voters
 ]
+
+
+# The face the game draws the voting rows' answers in (its "Arial").
+ANSWER_FACE = subprocess.run(["fc-match", "-f", "%{file}", "Arial"], capture_output=True, text=True).stdout
+
+# The widest answer time the countdown's caption shows, and the pixels its
+# letters keep from the frame's edges: the rim's two and ground beyond it.
+SLOWEST_CAPTION = " 99.9 secs"
+CAPTION_CLEAR = 2 + 4
+
+# What the composition screen shows at once, where each stands in a window
+# whose margins' seven tenths are (a, b) (legible.placed_overlaps): its
+# panels flown out by parts of the margins, the answer's entry where it is,
+# the countdown moved to the upper right with its caption beside the
+# progress art's left edge, and the chat's and the score board's boxes (one
+# frame a window size, on a 1024 x 768 layer centred on the game area).
+def composition_places(art):
+    left = lambda frame: legible.frame_rect(art, 24200, frame)[2][0]
+    caption = left(9) - left(253)  # the progress art's left edge less the wide caption frame's
+    beside = lambda a, b: (-legible.BOARD_LAYER_LEFT, -legible.BOARD_LAYER_TOP)
+    return [
+        ("round title", 24100, 10, lambda a, b: (-a, -b)),
+        ("second title panel", 24100, 1, lambda a, b: (a, -(2 * b // 3))),
+        ("message line", 24100, 31, lambda a, b: (0, -(b // 2))),
+        ("answer count", 24100, 33, lambda a, b: (0, -(2 * b // 3))),
+        ("answer entry", 24100, 75, lambda a, b: (0, 0)),
+        ("countdown", 24200, 1, lambda a, b: (a, -b)),
+        ("answer time", 24200, 251, lambda a, b: (a + caption, -b)),
+        ("chat input", 10000, (3, 48, 75), beside),
+        ("Controls button", 10000, (11, 56, 83), beside),
+        ("room name plate", 10000, (17, 62, 89), beside),
+        ("chat history", 10000, (15, 60, 87), beside),
+        ("score board", 11000, (1, 7, 13), beside),
+    ]
+
+
+# Pictures drawn inside another by design: the answer's time in the second
+# title panel.
+COMPOSITION_NESTED = [("answer time", "second title panel")]
 
 
 class DrawnArt(unittest.TestCase):
@@ -79,15 +122,29 @@ class DrawnArt(unittest.TestCase):
                 faults = check(self.art)
                 self.assertEqual(faults, [], faults_text(faults))
 
-    def test_a_voting_row_holds_a_six_word_answer(self):
-        # Measured in the face the game draws the answers in (its "Arial").
-        face = subprocess.run(["fc-match", "-f", "%{file}", "Arial"], capture_output=True, text=True).stdout
-        width = legible.text_width(face, 12, SIX_WORDS)
+    def answer_fields(self, vote_open):
+        """The voting rows' answer fields: those of the frames a row holds
+        while the vote is open (row J's at frame 44 + 5J), or those of every
+        row frame."""
         picture = next(p for p in self.art.pictures() if p["id"] == 25000)
         for run in (r for r in picture["runs"] if r["look"] == "row"):
-            l, _, r, _ = run["fields"][0]["rect"]
+            if not vote_open or run["first"] in VOTE_OPEN_ROWS:
+                yield run, run["fields"][0]
+
+    def test_a_voting_row_holds_a_six_word_answer(self):
+        width = legible.text_width(ANSWER_FACE, 12, SIX_WORDS)
+        for run, field in self.answer_fields(vote_open=False):
+            l, _, r, _ = field["rect"]
             self.assertLessEqual(width, r - l, "frame %d: %d pixels of answer in a field %d wide"
                                  % (run["first"], width, r - l))
+
+    def test_a_seven_word_answer_reads_whole_while_the_vote_is_open(self):
+        for run, field in self.answer_fields(vote_open=True):
+            with self.subTest(frame=run["first"]):
+                width = legible.text_width(ANSWER_FACE, field["size"], SEVEN_WORDS)
+                l, _, r, _ = field["rect"]
+                self.assertLessEqual(width, r - l, "frame %d: %d pixels of %r at %d pixels in a field %d wide"
+                                     % (run["first"], width, SEVEN_WORDS, field["size"], r - l))
 
     def test_the_voted_answer_stands_as_far_from_its_row_as_it_can(self):
         faults = legible.low_contrast_fields(self.art, VOTED_ANSWERS, VOTED_CONTRAST)
@@ -100,18 +157,28 @@ class DrawnArt(unittest.TestCase):
                 self.assertEqual(faults, [], faults_text(faults))
 
     def test_the_longest_answer_time_fits_the_countdowns_caption(self):
-        # The caption shows " " + seconds + " secs" (Answer accepted after up
-        # to 99.9 seconds); a caption too narrow for it ends in "...". Measured
-        # in the display face, the wider of the two.
+        # The caption shows " " + seconds + " secs" (an answer accepted after
+        # up to 99.9 seconds), centred in its field at the style's largest
+        # size: its letters stand inside the frame's rim with ground between.
+        # Measured in the display face, the wider of the two.
         font_path = os.path.join(FONTS, "Zantsb__.ttf")
         picture = next(p for p in self.art.pictures() if p["id"] == 24200)
         for run in (r for r in picture["runs"] if r["first"] in (251, 253)):
+            width = run["rect"][2] - run["rect"][0]
             for field in run["fields"]:
                 with self.subTest(frame=run["first"], style=field["style"]):
-                    width = legible.text_width(font_path, field["size"], " 99.9 secs")
                     l, _, r, _ = field["rect"]
-                    self.assertLessEqual(width, r - l, "frame %d: %d pixels of text in a field %d wide"
-                                         % (run["first"], width, r - l))
+                    drawn = legible.text_width(font_path, field["size"], SLOWEST_CAPTION)
+                    self.assertLessEqual(drawn, r - l, "frame %d: %d pixels of text in a field %d wide"
+                                         % (run["first"], drawn, r - l))
+                    left, right = legible.centred_ink(font_path, field["size"], SLOWEST_CAPTION, l, r)
+                    self.assertGreaterEqual(min(left, width - right), CAPTION_CLEAR,
+                                            "frame %d (%d wide): %r's letters at x %d..%d" %
+                                            (run["first"], width, SLOWEST_CAPTION, left, right))
+
+    def test_the_composition_screens_pictures_leave_each_other_clear(self):
+        faults = legible.placed_overlaps(self.art, composition_places(self.art), COMPOSITION_NESTED)
+        self.assertEqual(faults, [], faults_text(faults))
 
 
 # One fault of each kind, each in a picture of its own.

@@ -7,6 +7,8 @@
 // setting the player changes during the last seconds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "RoundFixture.h"
 #include "SoundCapture.h"
 #include "duvo/gfx/AnimationList.h"
@@ -88,6 +90,47 @@ TEST_F(Composition, TheCountdownsEndDisablesTheEntry) {
   EXPECT_EQ(Screen()->Entry()->IsInputEnabled(), 0);
   TypeLine("A b");
   EXPECT_TRUE(SentStarting("response").empty());
+}
+
+// The slowest answer of a minute's round: its time (" 5x.x secs", as wide
+// as any the caption shows) is drawn as large as the quickest's, its letters
+// inside the caption's box with ground between them and the box's rim.
+TEST_F(Composition, TheSlowestAnswersTimeStandsInsideItsCaption) {
+  OpenRound("LBJ", 60000);
+  CountdownTimer* countdown = Screen()->Countdown();
+  // The countdown runs the phase's time less its opening: the answer comes
+  // in its last second.
+  ASSERT_TRUE(Until([&] { return countdown->GetElapsed() + 900 >= countdown->GetDuration(); }, 2000));
+  TypeLine("Lazy big jumps");
+  Step(40);
+  const TextField* caption = GetStyledTextFields()->Field(3);
+  ASSERT_EQ(caption->text.size(), std::string(" 59.9 secs").size()) << caption->text << ", " << Screen()->GetMessage();
+  EXPECT_EQ(caption->sizeInUse, caption->sizes[0]) << "the caption shrank its text";
+  // The narrow caption frame is shown beside the progress art: moved by its
+  // left edge less the wide caption frame's.
+  PictureLayer* art = countdown->Layer();
+  xRect box = art->GetFrameRect(251);
+  const int16_t shift = static_cast<int16_t>(art->GetFrameRect(9).left - art->GetFrameRect(253).left);
+  box.left = static_cast<int16_t>(box.left + shift);
+  box.right = static_cast<int16_t>(box.right + shift);
+  // The letters: the caption's white, within the text's bounds.
+  screen->Capture();
+  const xRect text = caption->textBounds;
+  int left = 640, right = -1;
+  for (int y = text.top; y < text.bottom; ++y)
+    for (int x = text.left; x < text.right; ++x) {
+      const uint32_t c = screen->At(x, y);
+      if ((c >> 16 & 255) >= 0xC0 && (c >> 8 & 255) >= 0xC0 && (c & 255) >= 0xC0) {
+        left = std::min(left, x);
+        right = std::max(right, x + 1);
+      }
+    }
+  ASSERT_LT(left, right) << "no letters drawn";
+  constexpr int kClear = 2 + 4;  // the rim and ground beyond it
+  EXPECT_GE(left - box.left, kClear) << caption->text << " from x " << left << " in the box " << box.left << ".."
+                                     << box.right;
+  EXPECT_GE(box.right - right, kClear) << caption->text << " to x " << right << " in the box " << box.left << ".."
+                                       << box.right;
 }
 
 TEST_F(Composition, AFaceOffRoundSpeaksNoOpeningAndShowsNoArtAfterItsFirstRound) {

@@ -148,6 +148,22 @@ TEST_F(Voting, EveryRowDrawsItsAnswerNameAndCountAlike) {
     }
 }
 
+// A seven-letter round's answers are phrases of seven words, read whole
+// while the vote is open (cut short to fit beside the name in the results).
+TEST_F(Voting, ASevenWordAnswerReadsWholeWhileTheVoteIsOpen) {
+  const std::string answer = "Singing Walruses Limbo Llamas Ask Red Elephants";
+  Bot("start_voting_round 40000 20000 7");
+  Bot("start_list answer 2");
+  Bot("list_item answer 0 bob \"" + answer + "\"");
+  Bot("list_item answer 1 " + Own() + " \"Something Else\"");
+  Bot("end_list answer");
+  ASSERT_TRUE(RunUntil([&] { return std::string(Screen()->GetMessage()) == "Choose your favorite"; }));
+  Step(20);
+  const TextField* field = GetStyledTextFields()->Field(static_cast<int16_t>(124 + 3 * Panel()->RowOf("bob")));
+  ASSERT_EQ(field->lines.size(), 1u);
+  EXPECT_EQ(field->lines[0].text, answer);
+}
+
 // Players vote for a phrase, not for a friend: while the vote is open two
 // rows of one answer by two players look alike, and only the results show
 // whose each was.
