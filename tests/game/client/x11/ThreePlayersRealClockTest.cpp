@@ -67,7 +67,7 @@ struct Box {
   int left, top, right, bottom;
 };
 constexpr Box kCategoryButtons[] = {{95, 120, 340, 170}, {95, 180, 340, 230}, {95, 240, 340, 290}};
-constexpr Strip kCompositionMessage = {27, 400, 408, 440}, kFaceOffMessage = {82, 340, 354, 380};
+constexpr Strip kFaceOffMessage = {82, 340, 354, 380};
 // The face-off results' heading.
 constexpr Strip kResultsHeading = {86, 2, 354, 38};
 
@@ -126,7 +126,11 @@ std::string BoxText(const std::string& path, const Box& b, const std::vector<std
 std::string CategoryShown(const std::string& path, int n) {
   return BoxText(path, kCategoryButtons[n], {"-fx", "(r>0.6&&g>0.6&&b<0.4)?0:1", "-resize", "300%"}, false);
 }
-bool MessageShown(const std::string& path) { return LineShows(path, kCompositionMessage, "type your answer"); }
+// The composition's message line, where the table places it (CompTxt.srf, cel 2).
+bool MessageShown(const std::string& path) {
+  static const Strip message = RunStrip("CompTxt.srf", 31);
+  return LineShows(path, message, "type your answer");
+}
 // The text in box `b`: light letters on a dark box, three times as large
 // and with a margin.
 std::string TextIn(const std::string& path, const Box& b) {
