@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "GameDataRuns.h"
 #include "GameTestbed.h"
 #include "Programs.h"
 #include "XServer.h"
@@ -74,15 +75,16 @@ struct SeenWord {
   int x, y;
 };
 // The words tesseract reads in [left, left + width) x [top, top + height) of
-// a screenshot, grey and three times the size, read as a block and as
-// scattered words; lower case, each with its box's middle on the screen.
+// a screenshot, grey and three times the size (smoothed: blocky letters are
+// misread), read as a block and as scattered words; lower case, each with
+// its box's middle on the screen.
 std::vector<SeenWord> readWords(const std::string& png, int left, int top, int width, int height) {
   constexpr int kScale = 3;
   const std::string big = png + "." + std::to_string(left) + "-" + std::to_string(top) + ".png";
   zevtest::runProgram({"/usr/bin/convert", png, "-crop",
                        std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(left) + "+" +
                            std::to_string(top),
-                       "+repage", "-scale", "300%", "-colorspace", "Gray", big});
+                       "+repage", "-resize", "300%", "-colorspace", "Gray", big});
   std::vector<SeenWord> words;
   for (const char* mode : {"6", "11"}) {
     std::istringstream tsv(zevtest::programOutput({"/usr/bin/tesseract", big, "-", "--psm", mode, "tsv"}));
@@ -239,10 +241,14 @@ TEST(TestbedRobotsRealWindow, APersonsAnswerCompetesWithTheRobotsOnTheVotingScre
   const std::string acronym = after(testbed.RoomBotLog(), "zev_room_bot: round 1 ");
   std::string answer;
   for (char c : acronym) answer += std::string(answer.empty() ? "" : " ") + c + "oodle";
-  // Ready for it once the round's message box (at the bottom left) reads
-  // "Type your answer and press Enter".
-  ASSERT_TRUE(pump([&] { return reads(shot("composition"), 30, 398, 420, 44, "type answer enter"); }, 15000))
-      << "the composition's message";
+  // Ready for it once the round's message box (at the bottom left, where
+  // the game data puts it) reads "Type your answer and press Enter".
+  zevtest::RunRect message;
+  ASSERT_TRUE(zevtest::GameDataRun("CompTxt.srf", 31, &message));
+  ASSERT_TRUE(pump([&] {
+    return reads(shot("composition"), message.left, message.top, message.right - message.left,
+                 message.bottom - message.top, "type answer enter");
+  }, 15000)) << "the composition's message";
   ASSERT_EQ(onWindow({"windowfocus", "--sync", "%1", "type", "--delay", "40", answer}), 0);
   ASSERT_EQ(onWindow({"windowfocus", "--sync", "%1", "key", "Return"}), 0);
   ASSERT_TRUE(pump([&] { return testbed.RoomBotLog().find("answer from " + nick) != std::string::npos; }, 15000))
