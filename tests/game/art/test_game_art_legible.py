@@ -215,7 +215,6 @@ class DrawnArt(unittest.TestCase):
         faults = legible.placed_overlaps(self.art, composition_places(self.art), COMPOSITION_NESTED)
         self.assertEqual(faults, [], faults_text(faults))
 
-
     def test_a_full_rooms_voting_rows_stand_clear_of_the_other_pictures(self):
         for look, first, step in ROW_LOOKS:
             with self.subTest(look=look):
@@ -228,6 +227,7 @@ class DrawnArt(unittest.TestCase):
                 l, t, r, b = legible.frame_rect(self.art, 25000, first + step * row)[2]
                 with self.subTest(look=look, row=row + 1):
                     self.assertTrue(l >= 0 and t >= 0 and r <= 640 and b <= 480, "at %s" % ((l, t, r, b),))
+
 
 # One fault of each kind, each in a picture of its own.
 BROKEN_TABLE = r"""
