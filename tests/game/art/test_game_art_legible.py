@@ -100,6 +100,41 @@ def composition_places(art):
 COMPOSITION_NESTED = [("answer time", "second title panel")]
 
 
+# What the voting round shows at once, a full room's fourteen rows in one
+# look of theirs (row J's frame `first + step J`: while the vote is open, the
+# results, the winner's, the second's, the final look) with their number
+# buttons and second-award marks: its title card flown to the upper left,
+# the category panel to the upper right, the "Voting Round" panel flown west
+# by two thirds of its part, the countdown, and the chat's and the score
+# board's boxes.
+ROW_LOOKS = [("vote open", 44, 5), ("results", 46, 5), ("winner", 258, 9), ("second", 384, 2), ("final", 618, 2)]
+
+
+def voting_places(art, first, step):
+    beside = lambda a, b: (-legible.BOARD_LAYER_LEFT, -legible.BOARD_LAYER_TOP)
+    stays = lambda a, b: (0, 0)
+    places = [
+        ("title card", 25000, 1, lambda a, b: (-a, -b)),
+        ("category panel", 25000, 28, lambda a, b: (a, -(2 * b // 3))),
+        ("Voting Round panel", 25000, 646, lambda a, b: (-(2 * a // 3), 0)),
+        ("countdown", 24200, 1, lambda a, b: (a, -b)),
+        ("chat input", 10000, (3, 48, 75), beside),
+        ("Controls button", 10000, (11, 56, 83), beside),
+        ("room name plate", 10000, (17, 62, 89), beside),
+        ("chat history", 10000, (15, 60, 87), beside),
+        ("score board", 11000, (1, 7, 13), beside),
+    ]
+    for row in range(14):
+        places += [("row %d" % (row + 1), 25000, first + step * row, stays),
+                   ("number button %d" % (row + 1), 25000, 114 + 2 * row, stays),
+                   ("second mark %d" % (row + 1), 25000, 412 + 11 * row, stays)]
+    return places
+
+
+# A row's number button stands on its row.
+VOTING_NESTED = [("number button %d" % (row + 1), "row %d" % (row + 1)) for row in range(14)]
+
+
 class DrawnArt(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -179,6 +214,19 @@ class DrawnArt(unittest.TestCase):
     def test_the_composition_screens_pictures_leave_each_other_clear(self):
         faults = legible.placed_overlaps(self.art, composition_places(self.art), COMPOSITION_NESTED)
         self.assertEqual(faults, [], faults_text(faults))
+
+    def test_a_full_rooms_voting_rows_stand_clear_of_the_other_pictures(self):
+        for look, first, step in ROW_LOOKS:
+            with self.subTest(look=look):
+                faults = legible.placed_overlaps(self.art, voting_places(self.art, first, step), VOTING_NESTED)
+                self.assertEqual(faults, [], faults_text(faults))
+
+    def test_a_full_rooms_voting_rows_lie_inside_the_game_area(self):
+        for look, first, step in ROW_LOOKS:
+            for row in range(14):
+                l, t, r, b = legible.frame_rect(self.art, 25000, first + step * row)[2]
+                with self.subTest(look=look, row=row + 1):
+                    self.assertTrue(l >= 0 and t >= 0 and r <= 640 and b <= 480, "at %s" % ((l, t, r, b),))
 
 
 # One fault of each kind, each in a picture of its own.

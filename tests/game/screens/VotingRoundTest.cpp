@@ -8,6 +8,7 @@
 
 #include <set>
 
+#include "GameDataRuns.h"
 #include "RoundFixture.h"
 #include "SoundCapture.h"
 #include "duvo/gfx/StyledTextFields.h"
@@ -47,6 +48,26 @@ class Voting : public RoundTest {
     const xRect r = Panel()->Layer()->GetFrameRect(static_cast<int16_t>(114 + 2 * row));
     Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     Settle(10);
+  }
+  // The voting round of a full room: fourteen players, the player last,
+  // each with the same answer, until the player may vote. Their nicks.
+  std::vector<std::string> OpenFullRoom() {
+    for (const char* nick : {"bob", "carol"}) Bot(std::string("player remove ") + nick + " \"gone\"");
+    std::vector<std::string> nicks;
+    for (int i = 0; i + 1 < VotingUI::kRows; ++i) {
+      nicks.push_back("p" + std::to_string(i));
+      Bot("player add " + nicks.back() + " 0 \"Robin\"");
+    }
+    nicks.push_back(Own());
+    ClientStep(20);
+    Bot("start_voting_round 40000 20000 2");
+    Bot("start_list answer 14");
+    for (size_t i = 0; i < nicks.size(); ++i)
+      Bot("list_item answer " + std::to_string(i) + " " + nicks[i] + " \"Sunny Seven Apples\"");
+    Bot("end_list answer");
+    EXPECT_TRUE(RunUntil([&] { return std::string(Screen()->GetMessage()) == "Choose your favorite"; }, 2000));
+    Sent();
+    return nicks;
   }
   std::vector<std::string> Votes() { return SentStarting("PRIVMSG zbot :response vote "); }
   // Row J's texts: right of its vote button to the end of its count, inside
@@ -97,20 +118,7 @@ TEST_F(Voting, AnswersFillARowEachAndAClickVotesForAnotherPlayer) {
 // results) its name and count as the others do, so no row reads smaller, in
 // another colour or in another place.
 TEST_F(Voting, EveryRowDrawsItsAnswerNameAndCountAlike) {
-  for (const char* nick : {"bob", "carol"}) Bot(std::string("player remove ") + nick + " \"gone\"");
-  std::vector<std::string> nicks;
-  for (int i = 0; i + 1 < VotingUI::kRows; ++i) {
-    nicks.push_back("p" + std::to_string(i));
-    Bot("player add " + nicks.back() + " 0 \"Robin\"");
-  }
-  nicks.push_back(Own());
-  ClientStep(20);
-  Bot("start_voting_round 40000 20000 2");
-  Bot("start_list answer 14");
-  for (size_t i = 0; i < nicks.size(); ++i)
-    Bot("list_item answer " + std::to_string(i) + " " + nicks[i] + " \"Sunny Seven Apples\"");
-  Bot("end_list answer");
-  ASSERT_TRUE(RunUntil([&] { return std::string(Screen()->GetMessage()) == "Choose your favorite"; }, 2000));
+  const std::vector<std::string> nicks = OpenFullRoom();
   ASSERT_EQ(Panel()->GetRowsInUse(), VotingUI::kRows);
   Step(20);
   const int32_t own = Panel()->RowOf(Own().c_str()), first = own == 0 ? 1 : 0;
@@ -146,6 +154,39 @@ TEST_F(Voting, EveryRowDrawsItsAnswerNameAndCountAlike) {
     if (row != own) {
       EXPECT_EQ(differing(row), 0) << "row " << row + 1 << "'s count";
     }
+}
+
+// In a full room every row stands whole in the game area, clear of the
+// "Voting Round" panel and of the chat's input line below it, in each of
+// its looks, and the last row's number button votes for the last row.
+TEST_F(Voting, AFullRoomsFourteenRowsStandClearAndTheLastVotes) {
+  OpenFullRoom();
+  ASSERT_EQ(Panel()->GetRowsInUse(), VotingUI::kRows);
+  zevtest::RunRect input;
+  ASSERT_TRUE(zevtest::GameDataRun("ChatBox.srf", 3, &input));
+  // The chat box's layer spans 1024 x 768 around the 640 x 480 game area.
+  const xRect chat(static_cast<int16_t>(input.left - 192), static_cast<int16_t>(input.top - 144),
+                   static_cast<int16_t>(input.right - 192), static_cast<int16_t>(input.bottom - 144));
+  const xRect panel = Screen()->Layer()->GetFrameRect(646);
+  const xRect area(0, 0, 640, 480);
+  auto apart = [](const xRect& a, const xRect& b) {
+    return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+  };
+  for (int32_t row = 0; row < VotingUI::kRows; ++row)
+    for (int frame : {44 + 5 * row, 46 + 5 * row, 258 + 9 * row, 384 + 2 * row, 618 + 2 * row, 114 + 2 * row}) {
+      const xRect r = Panel()->Layer()->GetFrameRect(static_cast<int16_t>(frame));
+      SCOPED_TRACE("row " + std::to_string(row + 1) + ", frame " + std::to_string(frame));
+      EXPECT_TRUE(r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom);
+      EXPECT_TRUE(apart(r, panel)) << "under the \"Voting Round\" panel";
+      EXPECT_TRUE(apart(r, chat)) << "under the chat's input line";
+    }
+  // The rows are filled in random order: the last may be the player's own.
+  const int32_t last = VotingUI::kRows - 1;
+  const bool own = Own() == Panel()->RowNick(last);
+  ClickRow(last);
+  EXPECT_STREQ(Screen()->GetMessage(), own ? "Can't vote for yourself" : "Vote Accepted");
+  EXPECT_EQ(Votes(), own ? std::vector<std::string>{}
+                         : std::vector<std::string>{std::string("PRIVMSG zbot :response vote ") + Panel()->RowNick(last) + " 2"});
 }
 
 // A seven-letter round's answers are phrases of seven words, read whole

@@ -48,12 +48,29 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Where the game data table draws the controls clicked by position: voting
-// row J spans y 40 + 30 J to 70 + 30 J, its vote button x 15 to 51 and
-// y 42 + 30 J to 68 + 30 J. Category buttons are clicked on their labels;
-// the face-off's vote buttons where the table puts them (RunStrip).
-constexpr int kRowTop = 40, kRowHeight = 30, kRowRight = 408;
-constexpr int kRowButtonX = 33, kRowButtonRight = 51, kRowButtonMiddle = 15;
+// Where the game data table draws the controls clicked by position: the
+// voting rows (row J's frame 44 + 5J, its number button 114 + 2J, each row
+// as far below the one before as the second is below the first). Category
+// buttons are clicked on their labels; the face-off's vote buttons where the
+// table puts them (RunStrip).
+struct VotingRows {
+  zevtest::RunRect first, second, button;
+  VotingRows() {
+    zevtest::GameDataRun("VoteRnd.srf", 44, &first);
+    zevtest::GameDataRun("VoteRnd.srf", 49, &second);
+    zevtest::GameDataRun("VoteRnd.srf", 114, &button);
+  }
+  int Top(int row) const { return first.top + (second.top - first.top) * row; }
+  int Height() const { return first.bottom - first.top; }
+  int Middle(int row) const { return Top(row) + Height() / 2; }
+  int Right() const { return first.right; }
+  int ButtonX() const { return (button.left + button.right) / 2; }
+  int ButtonRight() const { return button.right; }
+};
+const VotingRows& Rows() {
+  static const VotingRows rows;
+  return rows;
+}
 // The rows read for the players' phrases: the three players' and the house
 // player's, with room for one more.
 constexpr int kRowsRead = 5;
@@ -419,8 +436,8 @@ class ThreePlayersRealClock : public ::testing::Test {
   static std::vector<std::string> RowTexts(const std::string& path) {
     std::vector<std::string> rows;
     for (int row = 0; row < kRowsRead; ++row) {
-      const int top = kRowTop + kRowHeight * row;
-      rows.push_back(TextIn(path, {kRowButtonRight + 2, top + 2, kRowRight, top + kRowHeight - 2}));
+      const int top = Rows().Top(row);
+      rows.push_back(TextIn(path, {Rows().ButtonRight() + 2, top + 2, Rows().Right(), top + Rows().Height() - 2}));
     }
     return rows;
   }
@@ -473,7 +490,7 @@ class ThreePlayersRealClock : public ::testing::Test {
     const int before = BotCount(vote);
     // The rows may be up before the voting opens: a player clicks again
     // when nothing happened.
-    EXPECT_TRUE(ClickUntil(players[i], kRowButtonX, kRowTop + kRowHeight * row + kRowButtonMiddle,
+    EXPECT_TRUE(ClickUntil(players[i], Rows().ButtonX(), Rows().Middle(row),
                            [&] { return BotCount(vote) > before; }))
         << players[i].name << "'s clicks on row " << row << " for " << players[target].name << ", round " << round;
     EXPECT_EQ(BotCount(vote), before + 1) << players[i].name << "'s vote, clicked once it could be";
@@ -683,7 +700,7 @@ TEST_F(ThreePlayersRealClock, TheVotingCountdownRunsToTheEndOfTheBotsVoting) {
   EXPECT_LE(at + shown * 1000, kVoteMs + 1000) << readings;
   // A click on the first row's button now still reaches the bot.
   const std::string vote = "vote from " + p.nick + " for ";
-  ASSERT_EQ(Click(p, kRowButtonX, kRowTop + kRowButtonMiddle), 0);
+  ASSERT_EQ(Click(p, Rows().ButtonX(), Rows().Middle(0)), 0);
   EXPECT_TRUE(zevtest::waitUntil([&] { return BotCount(vote) == 1; }, 3000))
       << "the vote clicked " << since() << " ms into the voting\n" << testbed->RoomBotLog();
   p.host.Stop();
@@ -784,7 +801,7 @@ TEST_F(ThreePlayersRealClock, AClickOnAPhraseIsAVoteForIt) {
   // On the phrase, well right of the row's number box. The rows may be up
   // a moment before the voting opens: clicked again when nothing happened,
   // as a person would.
-  const int x = kRowButtonRight + 40, y = kRowTop + kRowHeight * row + kRowButtonMiddle;
+  const int x = Rows().ButtonRight() + 40, y = Rows().Middle(row);
   EXPECT_TRUE(ClickUntil(p, x, y, [&] { return BotCount(vote) > 0; }))
       << "the clicks on the phrase at (" << x << ", " << y << ") for " << votedFor << "\n"
       << testbed->RoomBotLog();
