@@ -29,9 +29,16 @@ namespace {
 const char* queryValue(const char* name) { return std::string(name) == "age" ? "30" : "5"; }
 uint32_t transformValue(uint32_t value) { return value; }
 
+// The testbed of the run: ended with the process, so that its servers and
+// bots stop with the benchmark (the rig that holds the library does not end).
+GameTestbed& testbedOfRun() {
+  static GameTestbed testbed("bench-start");
+  return testbed;
+}
+
 // The testbed and the loaded library, made once for the whole run.
 struct Rig {
-  Rig() : testbed("bench-start") {
+  Rig() : testbed(testbedOfRun()) {
     ready = testbed.Start(false, &error);
     if (!ready) return;
     plat::WindowClass wc;
@@ -46,7 +53,7 @@ struct Rig {
     start = reinterpret_cast<ClientDLLstartProc>(plat::getProcAddress(module, "ClientDLLstart"));
     stop = reinterpret_cast<ClientDLLstopProc>(plat::getProcAddress(module, "ClientDLLstop"));
   }
-  GameTestbed testbed;
+  GameTestbed& testbed;
   std::string error;
   bool ready = false;
   plat::HWND window = nullptr;
