@@ -208,6 +208,67 @@ TEST(Off4Frames, AliasesLayersAndMirroredPlacement) {
   EXPECT_EQ(bounds, xRect(0, 0, 100, 50));
 }
 
+bool sameList(const SpritePartList* a, const SpritePartList* b) {
+  if (!a || !b) return a == b;
+  if (a->alias != b->alias || !(a->frame == b->frame) || a->count != b->count) return false;
+  for (int i = 0; i < a->count; ++i)
+    if (a->parts[i].flags != b->parts[i].flags || !(a->parts[i].rect == b->parts[i].rect) ||
+        a->parts[i].part != b->parts[i].part)
+      return false;
+  return true;
+}
+
+// A frame asked for again, in either of the two lists, at another place or
+// mirrored, and after another resource was taken, is what a sprite reading
+// it afresh gives; and the list before it stays as it was.
+TEST(Off4Frames, ListsAskedForAgainAreTheSameAsReadAfresh) {
+  off4tool::Sprite s;
+  s.parts.push_back(gfxtest::image(4, 4, [](int, int) { return 30; }));
+  s.parts.push_back(gfxtest::image(6, 3, [](int, int) { return 40; }));
+  off4tool::Frame f1;
+  f1.right = 40;
+  f1.bottom = 20;
+  f1.parts = {{0x0100, 0, 0, 4, 4, 1}, {0x0500, 26, 5, 32, 8, 2}};
+  off4tool::Frame missing;
+  missing.exists = false;
+  off4tool::Frame f3;
+  f3.right = 10;
+  f3.bottom = 10;
+  f3.parts = {{0x0200, 3, 3, 9, 6, 2}};
+  s.frames = {f1, missing, f3};
+  const std::vector<uint8_t> bytes = off4tool::buildOff4(s);
+  auto sprite = gfxtest::spriteOf(bytes);
+  struct Ask {
+    int16_t frame, x, y;
+    int flags;
+  };
+  const Ask asks[] = {{1, 0, 0, 0},  {1, 5, 7, 0},   {3, 2, 2, 0},   {1, 9, 1, 0}, {1, 9, 1, 1},
+                      {3, -4, 3, 0}, {1, 1, 1, 1},   {2, 0, 0, 0},   {1, 3, 3, 2}, {3, 32000, -32000, 3},
+                      {3, 100, 0, 3}, {1, -7, -7, 0}, {1, -7, -7, 0}};
+  const SpritePartList* before = nullptr;
+  SpritePartList beforeAsGiven;
+  for (const Ask& a : asks) {
+    const SpritePartList* got = sprite->FramePartList(a.frame, xPoint(a.x, a.y), a.flags);
+    auto fresh = gfxtest::spriteOf(bytes);
+    EXPECT_TRUE(sameList(got, fresh->FramePartList(a.frame, xPoint(a.x, a.y), a.flags)))
+        << "frame " << a.frame << " at " << a.x << "," << a.y << " flags " << a.flags;
+    if (before) {
+      EXPECT_TRUE(sameList(before, &beforeAsGiven)) << "the list before frame " << a.frame;
+    }
+    if (got) {
+      before = got;
+      beforeAsGiven = *got;
+    }
+  }
+  off4tool::Sprite other = s;
+  other.frames[0].parts[1] = {0x0500, 11, 2, 17, 5, 2};
+  const std::vector<uint8_t> otherBytes = off4tool::buildOff4(other);
+  sprite->Adopt(gfxtest::resourceBlock(otherBytes), nullptr);
+  auto fresh = gfxtest::spriteOf(otherBytes);
+  EXPECT_TRUE(sameList(sprite->FramePartList(1, xPoint(-7, -7), 0), fresh->FramePartList(1, xPoint(-7, -7), 0)))
+      << "the other resource's frame";
+}
+
 TEST(Off4Frames, TranslucentPartsBlendDirectAndDrawOpaqueScaled) {
   off4tool::Sprite s = gfxtest::singlePart(gfxtest::image(2, 1, [](int x, int) { return x ? 249 : 250; }));
   s.threshold = 0;  // part 1 is translucent
