@@ -158,7 +158,9 @@ TEST(Off4Paths, PixelsPastTheEndOfTheDataStayTransparentOnEveryDraw) {
   }
 }
 
-TEST(Off4Frames, AliasesLayersAndMirroredPlacement) {
+// Frame 1 of two parts in layers 1 and 5, frame 2 missing, frame 3 an alias
+// of frame 1 with a rectangle of its own.
+off4tool::Sprite framesWithAnAlias() {
   off4tool::Sprite s;
   s.parts.push_back(gfxtest::image(4, 4, [](int, int) { return 30; }));
   s.parts.push_back(gfxtest::image(4, 4, [](int, int) { return 40; }));
@@ -174,7 +176,11 @@ TEST(Off4Frames, AliasesLayersAndMirroredPlacement) {
   aliased.bottom = 50;
   aliased.parts = {{0x0100, 10, 10, 14, 14, 2}};  // its own entry is not used
   s.frames = {f1, missing, aliased};
-  auto sprite = gfxtest::spriteOf(off4tool::buildOff4(s));
+  return s;
+}
+
+TEST(Off4Frames, AliasesLayersAndMirroredPlacement) {
+  auto sprite = gfxtest::spriteOf(off4tool::buildOff4(framesWithAnAlias()));
   EXPECT_EQ(sprite->ItemCount(), 3);
   EXPECT_TRUE(sprite->HasItem(1));
   EXPECT_FALSE(sprite->HasItem(2));
@@ -222,20 +228,7 @@ bool sameList(const SpritePartList* a, const SpritePartList* b) {
 // mirrored, and after another resource was taken, is what a sprite reading
 // it afresh gives; and the list before it stays as it was.
 TEST(Off4Frames, ListsAskedForAgainAreTheSameAsReadAfresh) {
-  off4tool::Sprite s;
-  s.parts.push_back(gfxtest::image(4, 4, [](int, int) { return 30; }));
-  s.parts.push_back(gfxtest::image(6, 3, [](int, int) { return 40; }));
-  off4tool::Frame f1;
-  f1.right = 40;
-  f1.bottom = 20;
-  f1.parts = {{0x0100, 0, 0, 4, 4, 1}, {0x0500, 26, 5, 32, 8, 2}};
-  off4tool::Frame missing;
-  missing.exists = false;
-  off4tool::Frame f3;
-  f3.right = 10;
-  f3.bottom = 10;
-  f3.parts = {{0x0200, 3, 3, 9, 6, 2}};
-  s.frames = {f1, missing, f3};
+  const off4tool::Sprite s = framesWithAnAlias();
   const std::vector<uint8_t> bytes = off4tool::buildOff4(s);
   auto sprite = gfxtest::spriteOf(bytes);
   struct Ask {
@@ -261,7 +254,7 @@ TEST(Off4Frames, ListsAskedForAgainAreTheSameAsReadAfresh) {
     }
   }
   off4tool::Sprite other = s;
-  other.frames[0].parts[1] = {0x0500, 11, 2, 17, 5, 2};
+  other.frames[0].parts[1] = {0x0500, 11, 2, 15, 6, 2};
   const std::vector<uint8_t> otherBytes = off4tool::buildOff4(other);
   sprite->Adopt(gfxtest::resourceBlock(otherBytes), nullptr);
   auto fresh = gfxtest::spriteOf(otherBytes);
