@@ -242,8 +242,10 @@ ZEV_PERMUTES void coloursByPermutes(const uint8_t* from, uint32_t* to, int count
     const __m512i lastPairs = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
     const __m512i lowHalves = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0);
     const __m512i highHalves = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
-    const __m512i t0 = _mm512_permutex2var_epi64(q0, firstPairs, q1), t1 = _mm512_permutex2var_epi64(q2, firstPairs, q3);
-    const __m512i t2 = _mm512_permutex2var_epi64(q0, lastPairs, q1), t3 = _mm512_permutex2var_epi64(q2, lastPairs, q3);
+    const __m512i t0 = _mm512_permutex2var_epi64(q0, firstPairs, q1);
+    const __m512i t1 = _mm512_permutex2var_epi64(q2, firstPairs, q3);
+    const __m512i t2 = _mm512_permutex2var_epi64(q0, lastPairs, q1);
+    const __m512i t3 = _mm512_permutex2var_epi64(q2, lastPairs, q3);
     const __m512i out[4] = {
         _mm512_permutex2var_epi64(t0, lowHalves, t1), _mm512_permutex2var_epi64(t0, highHalves, t1),
         _mm512_permutex2var_epi64(t2, lowHalves, t3), _mm512_permutex2var_epi64(t2, highHalves, t3)};
