@@ -1,22 +1,34 @@
 // One frame of 30 64 x 64 sprites on a 640 x 480 scene: the scene's Update
 // (dirty areas restored, redrawn and copied) against a full redraw of the
 // screen by the best plain path (the whole background copied back, every
-// sprite drawn, the whole buffer copied to the window), and against the
-// floor: the least work any update must do, timed by the plainest path
-// (exactly the changed pixels restored and copied, every sprite that reaches
-// them drawn once). Two scenes: all 30 sprites moving (nearly half the
-// screen changes each frame), and 3 of them moving over the still rest (a
-// small part moving over a still picture, as most of the game's and an ad
-// movie's frames are). The three windows are compared after the same frames.
+// sprite drawn, the whole buffer copied to the window). Two scenes: all 30
+// sprites moving (nearly a quarter of the screen changes each frame), and 3
+// of them moving over the still rest (a small part moving over a still
+// picture, as most of the game's and an ad movie's frames are).
+//
+// Beside them, two measures of what an update must do:
+// - the limit, a lower bound in time: every sprite that must be drawn drawn
+//   whole with the same blit, and the changed pixels restored by one copy
+//   and looked up into the window's colours once, as one contiguous block
+//   (the least any update can pay for them; its picture is not the screen's,
+//   and it leaves out the present's copy of the window's pixels, which ours
+//   and the full redraw both pay);
+// - the exact runs: exactly the changed pixels restored, looked up and
+//   presented run by run (some 1,700 short runs with all moving), which
+//   draws the screen's real picture.
+// The windows of ours, the full redraw and the exact runs are compared after
+// the same frames.
 //
 // Goals. With 3 of 30 moving, ours is at most 0.3 of the full redraw. With
-// all 30 moving no update can reach 0.3: the floor itself is well above it,
-// since every sprite must still be drawn whole (30 x 64 x 64 keyed pixels, as
-// the full redraw draws them) and the changed pixels lie in some 1,700 short
-// runs, each restored, looked up and presented apart. So that scene's goal
-// is against the floor: ours at most 1.3 times it. Prints ours / full
-// redraw, floor / full redraw and ours / floor for each scene, and first the
-// share of the pixels that change each frame.
+// all 30 moving, the limit is some 0.23 of the full redraw: below 0.3, so
+// the 0.3 stays the goal there too, but only an update within 1.3 times the
+// limit reaches it. Ours copies whole rectangles (widened to multiples of 4
+// and joined while the waste stays small: some 137,000 pixels for 72,000
+// changed) and presents them through the window's snapshot, so a good update
+// reaches about 1.5 times the limit: that is the all-moving scene's second
+// goal. Prints ours / full redraw, limit / full redraw, exact runs / full
+// redraw and ours / limit for each scene, and first the share of the pixels
+// that change each frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -272,30 +284,22 @@ struct Run {
   int16_t y, left, right;
 };
 
-// The least work any update of this scene can do, by the plainest path:
-// exactly the changed pixels restored (a copy of each run of them), the
-// sprites that reach them drawn once each, with the same blit the other two
-// sides take, and exactly those pixels copied to the window (each colour
-// looked up once and written into the window's pixels, then copied once
-// more, as the platform's present copies what was drawn). What changes,
-// and which sprites must be drawn, is worked out beforehand from the full
-// redraw's pictures, for a cycle of frames the timed loop goes round.
-struct Floor {
-  static constexpr int kCycle = 256;
-  Screen screen{"BenchSceneFloor"};
-  std::unique_ptr<WinOffscreenCanvas> back = gfxbench::canvas(kW, kH), background = gfxbench::canvas(kW, kH);
-  std::unique_ptr<SpriteImage> sprite = ball();
-  struct Step {
-    std::vector<Run> runs;
-    std::vector<xRect> drawn;  // in depth order
-  };
-  std::vector<Step> steps;  // steps[f] goes from frame f - 1 (round the cycle) to frame f
-  ColourTable colours;
-  std::vector<uint32_t> presented = std::vector<uint32_t>(static_cast<size_t>(kW) * kH);
-  plat::FramebufferView view;
-  int current = 0;
+// What changes from one frame to the next, and which sprites an update must
+// draw for it, worked out beforehand from the full redraw's pictures for a
+// cycle of frames the timed loops go round: steps[f] goes from frame f - 1
+// (round the cycle) to frame f.
+struct Step {
+  std::vector<Run> runs;
+  std::vector<xRect> drawn;  // in depth order
+  int changed = 0;           // pixels in the runs
+};
 
-  explicit Floor(int moving) {
+struct Plan {
+  static constexpr int kCycle = 256;
+  std::vector<Step> steps = std::vector<Step>(kCycle);
+  std::vector<uint8_t> first;  // frame 0's picture
+
+  explicit Plan(int moving) {
     Full pictures(moving);
     std::vector<std::vector<uint8_t>> picture(kCycle);
     std::vector<std::vector<xRect>> at(kCycle);
@@ -305,13 +309,8 @@ struct Floor {
       for (int y = 0; y < kH; ++y) std::memcpy(&picture[f][static_cast<size_t>(y) * kW], pictures.back->Row(y), kW);
       for (int i = 0; i < kSprites; ++i) at[f].push_back(pictures.motion.at(i));
     }
-    steps.resize(kCycle);
     for (int f = 0; f < kCycle; ++f) plan(picture[(f + kCycle - 1) % kCycle], picture[f], at[f], &steps[f]);
-    paintBackground(*background);
-    colours.Fill(*back);
-    for (int y = 0; y < kH; ++y) std::memcpy(back->Row(y), &picture[0][static_cast<size_t>(y) * kW], kW);
-    const xRect all(0, 0, kW, kH);
-    screen.canvas.CopyFrom(&all, back.get(), &all);
+    first = std::move(picture[0]);
   }
 
   static void plan(const std::vector<uint8_t>& before, const std::vector<uint8_t>& now, const std::vector<xRect>& at,
@@ -326,6 +325,7 @@ struct Floor {
         const int left = x;
         while (x < kW && before[i + x] != now[i + x]) ++x;
         step->runs.push_back({static_cast<int16_t>(y), static_cast<int16_t>(left), static_cast<int16_t>(x)});
+        step->changed += x - left;
       }
     // The sprites over a changed pixel, and then every sprite overlapping
     // one drawn: drawn whole, each keeps what lies above it right.
@@ -345,9 +345,65 @@ struct Floor {
     for (int i = 0; i < kSprites; ++i)
       if (drawn[i]) step->drawn.push_back(at[i]);
   }
+};
+
+// The limit: the work no update can avoid, each piece at its best speed.
+// Every sprite the plan draws (every moving one, and the still ones that
+// reach the changed pixels) drawn whole with the same blit the other sides
+// take, then the changed pixels restored by one copy of their count and
+// looked up into the window's colours once, as one contiguous block. Its
+// picture is not the screen's (the block stands for the scattered pixels),
+// so it is timed only, and its window is not compared.
+struct Limit {
+  Plan plan;
+  std::unique_ptr<WinOffscreenCanvas> back = gfxbench::canvas(kW, kH);
+  std::unique_ptr<SpriteImage> sprite = ball();
+  ColourTable colours;
+  std::vector<uint8_t> background = std::vector<uint8_t>(static_cast<size_t>(kW) * kH, 236);
+  std::vector<uint8_t> restored = std::vector<uint8_t>(static_cast<size_t>(kW) * kH);
+  std::vector<uint32_t> converted = std::vector<uint32_t>(static_cast<size_t>(kW) * kH);
+  int current = 0;
+
+  explicit Limit(int moving) : plan(moving) {
+    paintBackground(*back);
+    colours.Fill(*back);
+  }
+  void frame() {
+    current = (current + 1) % Plan::kCycle;
+    const Step& step = plan.steps[current];
+    for (const xRect& r : step.drawn) sprite->Draw(back.get(), &r, 1, 0, 0);
+    std::memcpy(restored.data(), background.data(), static_cast<size_t>(step.changed));
+    coloursOf(restored.data(), converted.data(), step.changed, colours);
+    benchmark::DoNotOptimize(converted.data());
+  }
+};
+
+// The exact runs: exactly the changed pixels restored (a copy of each run
+// of them), the sprites the plan draws drawn once each, and exactly those
+// pixels copied to the window (each colour looked up once and written into
+// the window's pixels, then copied once more, as the platform's present
+// copies what was drawn). Each short run is paid for apart, so this is not
+// the least time; its window is compared with the others.
+struct ExactRuns {
+  Plan plan;
+  Screen screen{"BenchSceneExactRuns"};
+  std::unique_ptr<WinOffscreenCanvas> back = gfxbench::canvas(kW, kH), background = gfxbench::canvas(kW, kH);
+  std::unique_ptr<SpriteImage> sprite = ball();
+  ColourTable colours;
+  std::vector<uint32_t> presented = std::vector<uint32_t>(static_cast<size_t>(kW) * kH);
+  plat::FramebufferView view;
+  int current = 0;
+
+  explicit ExactRuns(int moving) : plan(moving) {
+    paintBackground(*background);
+    colours.Fill(*back);
+    for (int y = 0; y < kH; ++y) std::memcpy(back->Row(y), &plan.first[static_cast<size_t>(y) * kW], kW);
+    const xRect all(0, 0, kW, kH);
+    screen.canvas.CopyFrom(&all, back.get(), &all);
+  }
 
   void frameAt(int f) {
-    const Step& step = steps[f];
+    const Step& step = plan.steps[f];
     for (const Run& r : step.runs)
       std::memcpy(back->Row(r.y) + r.left, background->Row(r.y) + r.left, static_cast<size_t>(r.right - r.left));
     for (const xRect& r : step.drawn) sprite->Draw(back.get(), &r, 1, 0, 0);
@@ -361,7 +417,7 @@ struct Floor {
     }
   }
   void frame() {
-    current = (current + 1) % kCycle;
+    current = (current + 1) % Plan::kCycle;
     frameAt(current);
   }
 };
@@ -376,15 +432,21 @@ void BM_FullRedraw(benchmark::State& state) {
   for (auto _ : state) full.frame();
 }
 
-void BM_UpdateFloor(benchmark::State& state) {
-  Floor floor(static_cast<int>(state.range(0)));
-  for (auto _ : state) floor.frame();
+void BM_UpdateLimit(benchmark::State& state) {
+  Limit limit(static_cast<int>(state.range(0)));
+  for (auto _ : state) limit.frame();
+}
+
+void BM_ExactRuns(benchmark::State& state) {
+  ExactRuns exact(static_cast<int>(state.range(0)));
+  for (auto _ : state) exact.frame();
 }
 
 constexpr int kFewMoving = 3;
 BENCHMARK(BM_SceneUpdate)->Arg(kSprites)->Arg(kFewMoving);
 BENCHMARK(BM_FullRedraw)->Arg(kSprites)->Arg(kFewMoving);
-BENCHMARK(BM_UpdateFloor)->Arg(kSprites)->Arg(kFewMoving);
+BENCHMARK(BM_UpdateLimit)->Arg(kSprites)->Arg(kFewMoving);
+BENCHMARK(BM_ExactRuns)->Arg(kSprites)->Arg(kFewMoving);
 
 // The pixels of the full redraw's picture that differ from the last frame's.
 int64_t changedPixels(const WinOffscreenCanvas& now, std::vector<uint8_t>* last) {
@@ -402,7 +464,7 @@ int64_t changedPixels(const WinOffscreenCanvas& now, std::vector<uint8_t>* last)
 bool sameScreens(int moving) {
   Dirty dirty(moving);
   Full full(moving);
-  Floor floor(moving);
+  ExactRuns exact(moving);
   constexpr int kFrames = 25;
   std::vector<uint8_t> last(static_cast<size_t>(kW) * kH);
   changedPixels(*full.back, &last);
@@ -410,9 +472,9 @@ bool sameScreens(int moving) {
   for (int i = 0; i < kFrames; ++i) {
     dirty.frame();
     full.frame();
-    floor.frame();
+    exact.frame();
     changed += changedPixels(*full.back, &last);
-    runs += static_cast<int64_t>(floor.steps[floor.current].runs.size());
+    runs += static_cast<int64_t>(exact.plan.steps[exact.current].runs.size());
   }
   std::printf("%d of %d sprites moving, per frame: %.1f copies of %.0f pixels in all (full redraw: 1 of %d)\n", moving,
               kSprites, static_cast<double>(dirty.screen.canvas.copies) / (kFrames + 1),
@@ -420,13 +482,13 @@ bool sameScreens(int moving) {
   // What no update can copy less of: the pixels that change, against all of them.
   std::printf("%d of %d sprites moving, per frame: %.0f pixels change, %.2f of the screen\n", moving, kSprites,
               static_cast<double>(changed) / kFrames, static_cast<double>(changed) / kFrames / (kW * kH));
-  std::printf("%d of %d sprites moving, per frame: the floor copies %.0f runs of changed pixels\n", moving, kSprites,
+  std::printf("%d of %d sprites moving, per frame: the changed pixels lie in %.0f runs\n", moving, kSprites,
               static_cast<double>(runs) / kFrames);
   std::vector<uint32_t> a, b, c;
   int w, h;
   plat::readWindowPixels(dirty.screen.parent, &a, &w, &h);
   plat::readWindowPixels(full.screen.parent, &b, &w, &h);
-  plat::readWindowPixels(floor.screen.parent, &c, &w, &h);
+  plat::readWindowPixels(exact.screen.parent, &c, &w, &h);
   return a == b && c == b;
 }
 
@@ -439,19 +501,21 @@ int main(int argc, char** argv) {
       return 1;
     }
   const std::string all = "/" + std::to_string(kSprites), few = "/" + std::to_string(kFewMoving);
-  const std::string ours = "BM_SceneUpdate", full = "BM_FullRedraw", floor = "BM_UpdateFloor";
-  constexpr double kFewMovingGoal = 0.3;  // of the full redraw
-  constexpr double kAllMovingGoal = 1.3;  // of the floor (see the top of this file)
+  const std::string ours = "BM_SceneUpdate", full = "BM_FullRedraw", limit = "BM_UpdateLimit";
+  const std::string exact = "BM_ExactRuns";
+  constexpr double kFullRedrawGoal = 0.3;  // of the full redraw, either scene
+  constexpr double kAllMovingGoal = 1.5;   // of the limit (see the top of this file)
   using zevbench::kNoGoal;
   return zevbench::runWithRatios(
       argc, argv,
-      {{"scene Update / full redraw, all moving (no goal: the floor is above 0.3)", ours + all, full + all, kNoGoal, 1,
+      {{"scene Update / full redraw, all moving", ours + all, full + all, kFullRedrawGoal, 1, "full redraw"},
+       {"limit / full redraw, all moving", limit + all, full + all, kNoGoal, 1, "full redraw"},
+       {"exact runs / full redraw, all moving", exact + all, full + all, kNoGoal, 1, "full redraw"},
+       {"scene Update / limit, all moving", ours + all, limit + all, kAllMovingGoal, 1, "limit"},
+       {"scene Update / full redraw, 3 of 30 sprites moving", ours + few, full + few, kFullRedrawGoal, 1,
         "full redraw"},
-       {"floor / full redraw, all moving", floor + all, full + all, kNoGoal, 1, "full redraw"},
-       {"scene Update / floor, all moving", ours + all, floor + all, kAllMovingGoal, 1, "floor"},
-       {"scene Update / full redraw, 3 of 30 sprites moving", ours + few, full + few, kFewMovingGoal, 1,
-        "full redraw"},
-       {"floor / full redraw, 3 of 30 sprites moving", floor + few, full + few, kNoGoal, 1, "full redraw"},
-       {"scene Update / floor, 3 of 30 sprites moving", ours + few, floor + few, kNoGoal, 1, "floor"}},
+       {"limit / full redraw, 3 of 30 sprites moving", limit + few, full + few, kNoGoal, 1, "full redraw"},
+       {"exact runs / full redraw, 3 of 30 sprites moving", exact + few, full + few, kNoGoal, 1, "full redraw"},
+       {"scene Update / limit, 3 of 30 sprites moving", ours + few, limit + few, kNoGoal, 1, "limit"}},
       true);
 }
