@@ -7,12 +7,12 @@
 // picture, as most of the game's and an ad movie's frames are).
 //
 // Beside them, two measures of what an update must do:
-// - the limit, a lower bound in time: every sprite that must be drawn drawn
-//   whole with the same blit, and the changed pixels restored by one copy
-//   and looked up into the window's colours once, as one contiguous block
-//   (the least any update can pay for them; its picture is not the screen's,
-//   and it leaves out the present's copy of the window's pixels, which ours
-//   and the full redraw both pay);
+// - the limit, a lower bound in time: every sprite an update must draw,
+//   drawn whole with the same blit, and the changed pixels restored by one
+//   copy and looked up into the window's colours once, as one contiguous
+//   block (the least any update can pay for them; its picture is not the
+//   screen's, and it leaves out the present's copy of the window's pixels,
+//   which ours and the full redraw both pay);
 // - the exact runs: exactly the changed pixels restored, looked up and
 //   presented run by run (some 1,700 short runs with all moving), which
 //   draws the screen's real picture.
@@ -21,12 +21,13 @@
 //
 // Goals. With 3 of 30 moving, ours is at most 0.3 of the full redraw. With
 // all 30 moving, the limit is some 0.23 of the full redraw: below 0.3, so
-// the 0.3 stays the goal there too, but only an update within 1.3 times the
-// limit reaches it. Ours copies whole rectangles (widened to multiples of 4
-// and joined while the waste stays small: some 137,000 pixels for 72,000
-// changed) and presents them through the window's snapshot, so a good update
-// reaches about 1.5 times the limit: that is the all-moving scene's second
-// goal. Prints ours / full redraw, limit / full redraw, exact runs / full
+// the 0.3 stays the goal there too, though only an update within 1.3 times
+// the limit reaches it. The scene's second goal is ours at most 1.5 times
+// the limit. Ours is some 4 times it: it copies whole rectangles (widened to
+// multiples of 4 and joined while the waste stays small: some 137,000
+// pixels for 72,000 changed), looks them up row by row a little over 64
+// pixels wide, and presents them through the window's snapshot, a third of
+// its time. Prints ours / full redraw, limit / full redraw, exact runs / full
 // redraw and ours / limit for each scene, and first the share of the pixels
 // that change each frame.
 #include <benchmark/benchmark.h>
