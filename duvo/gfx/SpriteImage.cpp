@@ -60,6 +60,7 @@ void SpriteImage::Unload() {
   block_ = nullptr;
   data_ = nullptr;
   decoded_.Clear();
+  placed_[0] = placed_[1] = PlacedList{};
   size_ = frameAreaBytes_ = 0;
   recordWords_ = 0;
   recordCount_ = 0;
@@ -139,7 +140,39 @@ int SpriteImage::PartRecord(int16_t frame, int32_t* from) const {
   return count;
 }
 
+namespace {
+
+// Moves a placed list from one place to another.
+void MoveList(SpritePartList* list, xPoint from, xPoint to) {
+  const int dx = to.x - from.x, dy = to.y - from.y;
+  RectOffset(&list->frame, dx, dy);
+  for (int i = 0; i < list->count; ++i) RectOffset(&list->parts[i].rect, dx, dy);
+}
+
+}  // namespace
+
 const SpritePartList* SpriteImage::FramePartList(int16_t frame, xPoint at, int flags) {
+  // A frame asked for again, placed the same way (a sprite's frame as it
+  // moves, asked for its areas and its draw): the list one of the two slots
+  // holds is moved to the new place instead of read from the resource again.
+  const int next = listInUse_ ^ 1;
+  for (const int held : {next, static_cast<int>(listInUse_)}) {
+    PlacedList& key = placed_[held];
+    if (!key.valid || key.frame != frame || key.flags != flags) continue;
+    listInUse_ = static_cast<int16_t>(next);
+    SpritePartList& list = lists_[next];
+    if (held != next) {
+      const SpritePartList& from = lists_[held];
+      list.alias = from.alias;
+      list.frame = from.frame;
+      list.count = from.count;
+      std::copy(from.parts, from.parts + from.count, list.parts);
+      placed_[next] = key;
+    }
+    MoveList(&list, placed_[next].at, at);
+    placed_[next].at = at;
+    return &list;
+  }
   int32_t from = 0;
   const int count = PartRecord(frame, &from);
   if (count < 0) return nullptr;
@@ -162,6 +195,7 @@ const SpritePartList* SpriteImage::FramePartList(int16_t frame, xPoint at, int f
     if (flags & 2) dy += frameHeight - e.rect.bottom;
     RectOffset(&e.rect, dx, dy);
   }
+  placed_[listInUse_] = PlacedList{true, frame, flags, at};
   return &list;
 }
 
@@ -404,14 +438,17 @@ void SpriteImage::DrawPartClipped(WinOffscreenCanvas* canvas, const xRect* dst, 
   xRect pieces[2];
   int found = 0;
   int64_t area = 0;
-  for (int i = 0; i < dirty->Count() && found <= 2; ++i) {
+  const int64_t whole = RectArea(*dst);
+  // Past two pieces, or half the part, the whole part is drawn: the rest of
+  // the list cannot change that.
+  for (int i = 0; i < dirty->Count() && found <= 2 && 2 * area < whole; ++i) {
     xRect overlap;
     if (!RectIntersect(dirty->Entry(i).rect, *dst, &overlap)) continue;
     if (found < 2) pieces[found] = overlap;
     ++found;
     area += RectArea(overlap);
   }
-  if (found >= 1 && found <= 2 && 2 * area < RectArea(*dst)) {
+  if (found >= 1 && found <= 2 && 2 * area < whole) {
     for (int i = 0; i < found; ++i) DrawPart(canvas, dst, part, &pieces[i], flags, param);
   } else {
     DrawPart(canvas, dst, part, &canvas->Bounds(), flags, param);

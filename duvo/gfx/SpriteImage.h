@@ -115,7 +115,15 @@ class SpriteImage : public xDrawable {
   static void DrawDecoded(WinOffscreenCanvas* canvas, const DecodedParts::Part& part, const xRect* dst,
                           const xRect& visible, const uint8_t* table);
 
+  // What each of the two lists holds: the frame, its flags and its place.
+  struct PlacedList {
+    bool valid = false;
+    int16_t frame = 0;
+    int flags = 0;
+    xPoint at;
+  };
   SpritePartList lists_[2];
+  PlacedList placed_[2];
   int16_t listInUse_ = 0;
   const uint8_t* data_ = nullptr;
   void* block_ = nullptr;

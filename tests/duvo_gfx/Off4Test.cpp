@@ -158,7 +158,9 @@ TEST(Off4Paths, PixelsPastTheEndOfTheDataStayTransparentOnEveryDraw) {
   }
 }
 
-TEST(Off4Frames, AliasesLayersAndMirroredPlacement) {
+// Frame 1 of two parts in layers 1 and 5, frame 2 missing, frame 3 an alias
+// of frame 1 with a rectangle of its own.
+off4tool::Sprite framesWithAnAlias() {
   off4tool::Sprite s;
   s.parts.push_back(gfxtest::image(4, 4, [](int, int) { return 30; }));
   s.parts.push_back(gfxtest::image(4, 4, [](int, int) { return 40; }));
@@ -174,7 +176,11 @@ TEST(Off4Frames, AliasesLayersAndMirroredPlacement) {
   aliased.bottom = 50;
   aliased.parts = {{0x0100, 10, 10, 14, 14, 2}};  // its own entry is not used
   s.frames = {f1, missing, aliased};
-  auto sprite = gfxtest::spriteOf(off4tool::buildOff4(s));
+  return s;
+}
+
+TEST(Off4Frames, AliasesLayersAndMirroredPlacement) {
+  auto sprite = gfxtest::spriteOf(off4tool::buildOff4(framesWithAnAlias()));
   EXPECT_EQ(sprite->ItemCount(), 3);
   EXPECT_TRUE(sprite->HasItem(1));
   EXPECT_FALSE(sprite->HasItem(2));
@@ -206,6 +212,54 @@ TEST(Off4Frames, AliasesLayersAndMirroredPlacement) {
   xRect bounds;
   sprite->Bounds(&bounds);
   EXPECT_EQ(bounds, xRect(0, 0, 100, 50));
+}
+
+bool sameList(const SpritePartList* a, const SpritePartList* b) {
+  if (!a || !b) return a == b;
+  if (a->alias != b->alias || !(a->frame == b->frame) || a->count != b->count) return false;
+  for (int i = 0; i < a->count; ++i)
+    if (a->parts[i].flags != b->parts[i].flags || !(a->parts[i].rect == b->parts[i].rect) ||
+        a->parts[i].part != b->parts[i].part)
+      return false;
+  return true;
+}
+
+// A frame asked for again, in either of the two lists, at another place or
+// mirrored, and after another resource was taken, is what a sprite reading
+// it afresh gives; and the list before it stays as it was.
+TEST(Off4Frames, ListsAskedForAgainAreTheSameAsReadAfresh) {
+  const off4tool::Sprite s = framesWithAnAlias();
+  const std::vector<uint8_t> bytes = off4tool::buildOff4(s);
+  auto sprite = gfxtest::spriteOf(bytes);
+  struct Ask {
+    int16_t frame, x, y;
+    int flags;
+  };
+  const Ask asks[] = {{1, 0, 0, 0},  {1, 5, 7, 0},   {3, 2, 2, 0},   {1, 9, 1, 0}, {1, 9, 1, 1},
+                      {3, -4, 3, 0}, {1, 1, 1, 1},   {2, 0, 0, 0},   {1, 3, 3, 2}, {3, 32000, -32000, 3},
+                      {3, 100, 0, 3}, {1, -7, -7, 0}, {1, -7, -7, 0}};
+  const SpritePartList* before = nullptr;
+  SpritePartList beforeAsGiven;
+  for (const Ask& a : asks) {
+    const SpritePartList* got = sprite->FramePartList(a.frame, xPoint(a.x, a.y), a.flags);
+    auto fresh = gfxtest::spriteOf(bytes);
+    EXPECT_TRUE(sameList(got, fresh->FramePartList(a.frame, xPoint(a.x, a.y), a.flags)))
+        << "frame " << a.frame << " at " << a.x << "," << a.y << " flags " << a.flags;
+    if (before) {
+      EXPECT_TRUE(sameList(before, &beforeAsGiven)) << "the list before frame " << a.frame;
+    }
+    if (got) {
+      before = got;
+      beforeAsGiven = *got;
+    }
+  }
+  off4tool::Sprite other = s;
+  other.frames[0].parts[1] = {0x0500, 11, 2, 15, 6, 2};
+  const std::vector<uint8_t> otherBytes = off4tool::buildOff4(other);
+  sprite->Adopt(gfxtest::resourceBlock(otherBytes), nullptr);
+  auto fresh = gfxtest::spriteOf(otherBytes);
+  EXPECT_TRUE(sameList(sprite->FramePartList(1, xPoint(-7, -7), 0), fresh->FramePartList(1, xPoint(-7, -7), 0)))
+      << "the other resource's frame";
 }
 
 TEST(Off4Frames, TranslucentPartsBlendDirectAndDrawOpaqueScaled) {

@@ -85,42 +85,55 @@ bool viewLocked(detail::WindowSystem& system, HWND hwnd, FramebufferView* view, 
 
 }  // namespace
 
-bool getWindowFramebuffer(HWND hwnd, FramebufferView* view) {
+namespace detail {
+
+bool windowFramebufferView(HWND hwnd, FramebufferView* view, bool whole, uint64_t* taken) {
   if (!view) return false;
-  auto& system = detail::WindowSystem::instance();
+  auto& system = WindowSystem::instance();
   std::lock_guard guard(system.lock);
-  return viewLocked(system, hwnd, view);
+  if (taken) *taken = system.lock.timesLocked();
+  return viewLocked(system, hwnd, view, whole);
 }
 
-bool getWholeWindowFramebuffer(HWND hwnd, FramebufferView* view) {
-  if (!view) return false;
-  auto& system = detail::WindowSystem::instance();
-  std::lock_guard guard(system.lock);
-  return viewLocked(system, hwnd, view, true);
-}
+uint64_t windowSystemChanges() { return WindowSystem::instance().lock.timesLocked(); }
 
-void presentRegion(HWND topLevel, const RECT& region) {
-  std::shared_ptr<detail::Framebuffer> fb;
+void presentRegions(HWND topLevel, const RECT* regions, size_t count) {
+  std::shared_ptr<Framebuffer> fb;
   {
-    auto& system = detail::WindowSystem::instance();
+    auto& system = WindowSystem::instance();
     std::lock_guard guard(system.lock);
-    detail::WindowRecord* top = system.topLevelOf(system.find(topLevel));
+    WindowRecord* top = system.topLevelOf(system.find(topLevel));
     if (!top || !top->framebuffer) return;
     fb = top->framebuffer;
     top->dirty = true;
     system.anyDirty = true;
   }
-  const RECT r = intersectRects(region, RECT{0, 0, fb->width, fb->height});
-  if (!isEmptyRect(r)) {
+  {
     std::lock_guard hold(fb->presentLock);
-    for (LONG y = r.top; y < r.bottom; ++y) {
-      const size_t at = static_cast<size_t>(y) * fb->width + r.left;
-      std::copy_n(fb->pixels.begin() + static_cast<ptrdiff_t>(at), r.right - r.left,
-                  fb->presented.begin() + static_cast<ptrdiff_t>(at));
+    for (size_t i = 0; i < count; ++i) {
+      const RECT r = intersectRects(regions[i], RECT{0, 0, fb->width, fb->height});
+      if (isEmptyRect(r)) continue;
+      for (LONG y = r.top; y < r.bottom; ++y) {
+        const size_t at = static_cast<size_t>(y) * fb->width + r.left;
+        std::copy_n(fb->pixels.begin() + static_cast<ptrdiff_t>(at), r.right - r.left,
+                    fb->presented.begin() + static_cast<ptrdiff_t>(at));
+      }
     }
   }
   activeDisplayBackend().windowDrawn(topLevel);
 }
+
+}  // namespace detail
+
+bool getWindowFramebuffer(HWND hwnd, FramebufferView* view) {
+  return detail::windowFramebufferView(hwnd, view, false, nullptr);
+}
+
+bool getWholeWindowFramebuffer(HWND hwnd, FramebufferView* view) {
+  return detail::windowFramebufferView(hwnd, view, true, nullptr);
+}
+
+void presentRegion(HWND topLevel, const RECT& region) { detail::presentRegions(topLevel, &region, 1); }
 
 void markWindowDirty(HWND hwnd) {
   FramebufferView view;

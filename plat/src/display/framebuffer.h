@@ -3,9 +3,13 @@
 // picture drawing goes into, and the presented one, a snapshot of the live
 // picture taken when drawing into a part of it was finished.
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
+
+#include "plat/display.h"
+#include "plat/types.h"
 
 namespace plat::detail {
 
@@ -19,5 +23,14 @@ struct Framebuffer {
   std::mutex presentLock;  // guards presented
   std::vector<uint32_t> presented;
 };
+
+// getWindowFramebuffer / getWholeWindowFramebuffer, and in *taken the count
+// of the window system's changes the view was worked out at.
+bool windowFramebufferView(HWND hwnd, FramebufferView* view, bool whole, uint64_t* taken);
+// The count of the window system's changes so far: while it stays as a view
+// was taken at, no window can have moved, changed or gone, so the view holds.
+uint64_t windowSystemChanges();
+// presentRegion for several regions of one top-level window at once.
+void presentRegions(HWND topLevel, const RECT* regions, size_t count);
 
 }  // namespace plat::detail

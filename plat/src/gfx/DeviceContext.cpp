@@ -14,8 +14,18 @@ Surface* DeviceContext::surface() {
     case DcKind::Memory: return state.bitmap ? &state.bitmap->surface : nullptr;
     case DcKind::Screen: return nullptr;
     case DcKind::Window: {
+      // A frame's copies come one after another with nothing moving the
+      // windows between them: the view of the first serves them all.
+      if (viewStillHolds(viewTaken_)) {
+        view_.quantizeToSystem = screenIsPaletted();
+        view_.tableChanged();
+        return &view_;
+      }
       WindowView v;
-      if (!viewOfWindow(window, v, wholeWindow) || !v.bits) return nullptr;
+      if (!viewOfWindow(window, v, wholeWindow) || !v.bits) {
+        viewTaken_ = WindowView{};
+        return nullptr;
+      }
       view_.width = v.width;
       view_.height = v.height;
       view_.bpp = 32;
@@ -28,6 +38,7 @@ Surface* DeviceContext::surface() {
       viewMemory_ = v.keepAlive;
       visible_ = v.visible;
       base_ = v.clientOrigin;
+      viewTaken_ = std::move(v);
       return &view_;
     }
   }
@@ -69,7 +80,7 @@ void DeviceContext::finishDrawing() {
   std::erase(drawnContexts, handle);
   // Only what was drawn goes to the screen: a frame of small copies would
   // otherwise present the whole window each time.
-  for (const RECT& area : drawn_) presentDrawn(window, area);
+  presentDrawn(window, drawn_.begin(), static_cast<size_t>(drawn_.end() - drawn_.begin()));
   drawn_.clear();
 }
 

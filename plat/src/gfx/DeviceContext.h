@@ -65,6 +65,7 @@ class DeviceContext {
 
  private:
   Surface view_;
+  WindowView viewTaken_;  // what view_ was made from, while it holds
   std::shared_ptr<void> viewMemory_;
   RECT visible_;
   POINT base_;

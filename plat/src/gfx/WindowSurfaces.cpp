@@ -1,6 +1,7 @@
 // Window contexts draw through the display's framebuffer views.
 #include "gfx/WindowSurfaces.h"
 
+#include "display/framebuffer.h"
 #include "plat/display.h"
 
 namespace plat::gfx {
@@ -8,8 +9,8 @@ namespace plat::gfx {
 bool viewOfWindow(HWND window, WindowView& out, bool whole) {
   FramebufferView view;
   if (!window) return false;
-  if (!(whole ? getWholeWindowFramebuffer(window, &view) : getWindowFramebuffer(window, &view)) || !view.pixels)
-    return false;
+  uint64_t taken = 0;
+  if (!detail::windowFramebufferView(window, &view, whole, &taken) || !view.pixels) return false;
   out.bits = reinterpret_cast<uint8_t*>(view.pixels);
   out.width = view.width;
   out.height = view.height;
@@ -18,12 +19,15 @@ bool viewOfWindow(HWND window, WindowView& out, bool whole) {
   out.visible = view.clip;
   out.keepAlive = view.keepAlive;
   out.topLevel = view.topLevel;
+  out.taken = taken;
   return true;
 }
 
-void presentDrawn(HWND window, const RECT& framebufferArea) {
+bool viewStillHolds(const WindowView& view) { return view.bits && detail::windowSystemChanges() == view.taken; }
+
+void presentDrawn(HWND window, const RECT* framebufferAreas, size_t count) {
   WindowView view;
-  if (viewOfWindow(window, view)) presentRegion(view.topLevel, framebufferArea);
+  if (count > 0 && viewOfWindow(window, view)) detail::presentRegions(view.topLevel, framebufferAreas, count);
 }
 
 }  // namespace plat::gfx

@@ -2,6 +2,8 @@
 // The bridge from window contexts to the display: where a window's client
 // area lies in its top-level framebuffer, and the dirty mark the pump presents.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "gfx/Surface.h"
@@ -18,13 +20,16 @@ struct WindowView {
   HWND topLevel = nullptr;
   RECT visible;        // the part of the framebuffer the window may draw on
   std::shared_ptr<void> keepAlive;  // the framebuffer memory
+  uint64_t taken = 0;  // the window system's changes when the view was worked out
 };
 
 // False when the window is unknown or has no framebuffer. whole: the view
 // starts at the frame's corner and covers the frame too.
 bool viewOfWindow(HWND window, WindowView& out, bool whole = false);
-// Drawing into the given part of the window's top-level framebuffer
-// (framebuffer pixels) is finished: it goes to the screen.
-void presentDrawn(HWND window, const RECT& framebufferArea);
+// No window has moved, changed or gone since the view was worked out.
+bool viewStillHolds(const WindowView& view);
+// Drawing into the given parts of the window's top-level framebuffer
+// (framebuffer pixels) is finished: they go to the screen together.
+void presentDrawn(HWND window, const RECT* framebufferAreas, size_t count);
 
 }  // namespace plat::gfx

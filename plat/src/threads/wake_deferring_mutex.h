@@ -7,7 +7,9 @@
 // Meets BasicLockable and Lockable, so std::lock_guard and std::unique_lock
 // work with it; waits use Parker, not a condition variable.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -19,8 +21,18 @@ namespace plat::detail {
 
 class WakeDeferringMutex {
  public:
-  void lock() { mutex_.lock(); }
-  bool try_lock() { return mutex_.try_lock(); }
+  void lock() {
+    mutex_.lock();
+    locks_.fetch_add(1, std::memory_order_relaxed);
+  }
+  bool try_lock() {
+    if (!mutex_.try_lock()) return false;
+    locks_.fetch_add(1, std::memory_order_relaxed);
+    return true;
+  }
+  // How often the mutex was taken: what it guards cannot have changed while
+  // this stays the same, so a result worked out under it may be kept.
+  uint64_t timesLocked() const { return locks_.load(std::memory_order_acquire); }
   // Releases the mutex, then makes the wakes held back.
   void unlock();
 
@@ -39,6 +51,7 @@ class WakeDeferringMutex {
   static void make(const Wake& wake);
 
   std::mutex mutex_;
+  std::atomic<uint64_t> locks_{0};
   // Usually one or two: kept inline, so a hand-over allocates nothing.
   static constexpr size_t kInline = 4;
   Wake inline_[kInline];

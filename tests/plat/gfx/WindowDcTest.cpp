@@ -139,6 +139,21 @@ TEST_F(WindowDc, AFlushPresentsWhatWasDrawn) {
   releaseDC(top, dc);
 }
 
+// A context keeps the window's place from one copy to the next only while
+// nothing moved: a copy after a move lands at the new place.
+TEST_F(WindowDc, ACopyAfterTheWindowMovedLandsAtItsNewPlace) {
+  Dib dib(1, 1, 8);
+  dib.fill8(250);  // green
+  HDC dc = getDC(child);
+  bitBlt(dc, 0, 0, 1, 1, dib.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(pixel(5, 3), 0x00FF00u);
+  moveWindow(child, 1, 2, 4, 4, 0);
+  bitBlt(dc, 1, 0, 1, 1, dib.dc, 0, 0, SRCCOPY);
+  releaseDC(child, dc);
+  EXPECT_EQ(pixel(2, 2), 0x00FF00u);
+  EXPECT_EQ(pixel(6, 3), 0u) << "drawn where the window was";
+}
+
 TEST_F(WindowDc, ScreenCapsFollowTheVirtualDisplay) {
   HDC screen = getDC(nullptr);
   EXPECT_EQ(getDeviceCaps(screen, BITSPIXEL), 32);
