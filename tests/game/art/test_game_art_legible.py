@@ -78,15 +78,23 @@ CAPTION_CLEAR = 2 + 4
 def composition_places(art):
     left = lambda frame: legible.frame_rect(art, 24200, frame)[2][0]
     caption = left(9) - left(253)  # the progress art's left edge less the wide caption frame's
-    beside = lambda a, b: (-legible.BOARD_LAYER_LEFT, -legible.BOARD_LAYER_TOP)
     return [
         ("round title", 24100, 10, lambda a, b: (-a, -b)),
         ("second title panel", 24100, 1, lambda a, b: (a, -(2 * b // 3))),
         ("message line", 24100, 31, lambda a, b: (0, -(b // 2))),
         ("answer count", 24100, 33, lambda a, b: (0, -(2 * b // 3))),
         ("answer entry", 24100, 75, lambda a, b: (0, 0)),
-        ("countdown", 24200, 1, lambda a, b: (a, -b)),
         ("answer time", 24200, 251, lambda a, b: (a + caption, -b)),
+    ] + around_every_round()
+
+
+def around_every_round():
+    """The countdown at the upper right and the chat's and the score board's
+    boxes (one frame a window size, on a 1024 x 768 layer centred on the
+    game area)."""
+    beside = lambda a, b: (-legible.BOARD_LAYER_LEFT, -legible.BOARD_LAYER_TOP)
+    return [
+        ("countdown", 24200, 1, lambda a, b: (a, -b)),
         ("chat input", 10000, (3, 48, 75), beside),
         ("Controls button", 10000, (11, 56, 83), beside),
         ("room name plate", 10000, (17, 62, 89), beside),
@@ -111,19 +119,12 @@ ROW_LOOKS = [("vote open", 44, 5), ("results", 46, 5), ("winner", 258, 9), ("sec
 
 
 def voting_places(art, first, step):
-    beside = lambda a, b: (-legible.BOARD_LAYER_LEFT, -legible.BOARD_LAYER_TOP)
     stays = lambda a, b: (0, 0)
     places = [
         ("title card", 25000, 1, lambda a, b: (-a, -b)),
         ("category panel", 25000, 28, lambda a, b: (a, -(2 * b // 3))),
         ("Voting Round panel", 25000, 646, lambda a, b: (-(2 * a // 3), 0)),
-        ("countdown", 24200, 1, lambda a, b: (a, -b)),
-        ("chat input", 10000, (3, 48, 75), beside),
-        ("Controls button", 10000, (11, 56, 83), beside),
-        ("room name plate", 10000, (17, 62, 89), beside),
-        ("chat history", 10000, (15, 60, 87), beside),
-        ("score board", 11000, (1, 7, 13), beside),
-    ]
+    ] + around_every_round()
     for row in range(14):
         places += [("row %d" % (row + 1), 25000, first + step * row, stays),
                    ("number button %d" % (row + 1), 25000, 114 + 2 * row, stays),
@@ -146,7 +147,7 @@ FACE_OFF_ANSWER_STYLES = {3000: (4300, 4310), 9000: tuple(range(9200, 9260, 10))
 FAMILY_FACES = {2: ANSWER_FACE, 4: os.path.join(FONTS, "Zant____.ttf"), 5: os.path.join(FONTS, "Zantsb__.ttf")}
 
 
-def face_off_results_places(art):
+def face_off_results_places():
     """What the face-off's results show at once, where each stands (the
     screen flies nothing out): the title, the two players, each round's
     acronym row and answers, the round-win marks, the countdown and the
@@ -155,10 +156,10 @@ def face_off_results_places(art):
     places += [("round %d" % (r + 1), 9000, frame) for r, frame in enumerate((22, 25, 28))]
     places += [("answers of round %d" % (r + 1), 9000, frame) for r, frame in enumerate((30, 32, 34))]
     places += [("mark %d" % (m + 1), 9000, 40 + 8 * m) for m in range(6)]
-    return [(name, picture, frame, lambda a, b: (0, 0)) for name, picture, frame in places] + around_the_rounds()
+    return [(name, picture, frame, lambda a, b: (0, 0)) for name, picture, frame in places] + around_every_round()
 
 
-def face_off_voting_places(art, final=False):
+def face_off_voting_places(final=False):
     """What a face-off round's voting shows: the title, the score boxes and
     name plates, the answers and their vote buttons (the counts come up
     where the buttons were) and the message, or after round 3 the final
@@ -168,22 +169,7 @@ def face_off_voting_places(art, final=False):
     places += [("final result", 3000, 170)] if final else [
         ("answers", 3000, 57), ("message", 3000, 61), ("first vote button", 3000, 222),
         ("second vote button", 3000, 224)]
-    return [(name, picture, frame, lambda a, b: (0, 0)) for name, picture, frame in places] + around_the_rounds()
-
-
-def around_the_rounds():
-    """The countdown at the upper right and the chat's and the score board's
-    boxes (one frame a window size, on a 1024 x 768 layer centred on the
-    game area)."""
-    beside = lambda a, b: (-legible.BOARD_LAYER_LEFT, -legible.BOARD_LAYER_TOP)
-    return [
-        ("countdown", 24200, 1, lambda a, b: (a, -b)),
-        ("chat input", 10000, (3, 48, 75), beside),
-        ("Controls button", 10000, (11, 56, 83), beside),
-        ("room name plate", 10000, (17, 62, 89), beside),
-        ("chat history", 10000, (15, 60, 87), beside),
-        ("score board", 11000, (1, 7, 13), beside),
-    ]
+    return [(name, picture, frame, lambda a, b: (0, 0)) for name, picture, frame in places] + around_every_round()
 
 
 # The categories' art, one frame a window size (640 x 480, 800 x 600, 1024 x
@@ -255,18 +241,18 @@ class DrawnArt(unittest.TestCase):
     def test_no_figure_of_the_categories_art_stands_half_under_a_screen(self):
         screens = [("composition", composition_places(self.art)),
                    ("voting round", voting_places(self.art, *ROW_LOOKS[0][1:])),
-                   ("face-off voting", face_off_voting_places(self.art)),
-                   ("face-off's final result", face_off_voting_places(self.art, final=True)),
-                   ("face-off results", face_off_results_places(self.art))]
+                   ("face-off voting", face_off_voting_places()),
+                   ("face-off's final result", face_off_voting_places(final=True)),
+                   ("face-off results", face_off_results_places())]
         for picture in CATEGORY_PICTURES:
             with self.subTest(picture=picture):
                 faults = legible.cut_figures(self.art, picture, CATEGORY_FRAMES, screens)
                 self.assertEqual(faults, [], faults_text(faults[:12]))
 
     def test_the_face_off_screens_pictures_leave_each_other_clear(self):
-        for screen, places in (("voting", face_off_voting_places(self.art)),
-                               ("final result", face_off_voting_places(self.art, final=True)),
-                               ("results", face_off_results_places(self.art))):
+        for screen, places in (("voting", face_off_voting_places()),
+                               ("final result", face_off_voting_places(final=True)),
+                               ("results", face_off_results_places())):
             with self.subTest(screen=screen):
                 faults = legible.placed_overlaps(self.art, places)
                 self.assertEqual(faults, [], faults_text(faults))
