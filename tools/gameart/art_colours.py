@@ -91,6 +91,20 @@ def shade(c, amount):
     return mix(c, (255, 255, 255), amount) if amount > 0 else mix(c, (0, 0, 0), -amount)
 
 
+def shade_apart(c, amount):
+    """c lighter (amount > 0) or darker by `amount`, or by as much more as
+    the built-in palette needs to show it apart from c: its steps are far
+    apart in the darkest shades."""
+    ground = snapped(c)
+    step = 0.05 if amount > 0 else -0.05
+    while abs(amount) <= 1.0:
+        shaded = snapped(shade(c, amount))
+        if shaded != ground:
+            return shaded
+        amount += step
+    return ground
+
+
 def fit_fill(base, texts, spread=0.0):
     """The fill of base's hue nearest to its lightness that every text colour
     reads on, and on the fill lighter by `spread` (the light along a panel's

@@ -171,7 +171,7 @@ def stage_colour(base):
     return colours.mix(NIGHT, colours.with_lightness(base, 0.12), 0.5)
 
 
-def backdrop(picture, run, i, width, height, faces, ground=None, lattice=True):
+def backdrop(picture, run, i, width, height, faces, ground=None):
     """A whole screen: the stage's night blue (or `ground`), a lattice of
     faint diamonds, a gold line along the foot."""
     image, draw = canvas(width, height)
@@ -182,8 +182,10 @@ def backdrop(picture, run, i, width, height, faces, ground=None, lattice=True):
         dark = colours.fit_fill(dark, texts) or dark
     dark = colours.snapped(dark)
     draw.rectangle((0, 0, width, height), fill=dark + (255,))
-    step, line = 64, colours.shade(dark, 0.10)
-    for k in range(-height // step - 1, width // step + 2) if lattice else ():
+    step, line = 64, colours.shade_apart(dark, 0.10)
+    # Lines every `step` along the top, each way, from beyond both corners:
+    # those that leave the top past its right end still cross the foot.
+    for k in range(-height // step - 1, (width + height) // step + 2):
         x = k * step
         draw.line([(x, 0), (x + height, height)], fill=line + (255,))
         draw.line([(x, 0), (x - height, height)], fill=line + (255,))
@@ -234,20 +236,13 @@ def category_ground(base):
 
 
 def category(picture, run, i, width, height, faces):
-    """A category's backdrop: the stage in the category's colour with a ring
-    of spotlights (no lattice: its diamonds beside the lights read as
-    figures)."""
-    image = backdrop(picture, run, i, width, height, faces, category_ground(colours.rgb(run["colour"])), False)
-    draw = ImageDraw.Draw(image)
-    base = colours.rgb(run["colour"])
-    glow = colours.with_lightness(base, 0.45)
-    cx, cy = width // 2, height // 2
-    for k in range(12):
-        a = k * math.pi / 6
-        x, y = cx + int(math.cos(a) * width * 0.42), cy + int(math.sin(a) * height * 0.42)
-        r = max(4, width // 60)
-        draw.ellipse((x - r, y - r, x + r, y + r), fill=glow + (255,), outline=GOLD + (255,))
-    return image
+    """A category's backdrop: the stage and its lattice in the category's
+    colour. It stays behind the composition, the voting and the whole
+    face-off, whose panels cover most of it, each screen in other places:
+    a figure of its own (a light, a badge) would stand cut in two at their
+    edges, so the colour and the pattern, which read as ground wherever a
+    panel ends, are all it has."""
+    return backdrop(picture, run, i, width, height, faces, category_ground(colours.rgb(run["colour"])))
 
 
 def outline(picture, run, i, width, height, faces):

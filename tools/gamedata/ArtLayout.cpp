@@ -34,12 +34,16 @@ const FieldStyle* StyleById(int id) {
   return nullptr;
 }
 
-// {"rect":[l,t,r,b],"colours":[...],"size":N,"label":bool}
+// {"rect":[l,t,r,b],"colours":[...],"size":N,"sizes":[...],"lines":N,"family":N,"style":N,"label":bool}:
+// the size is the largest; the text shrinks through the sizes until it fits
+// its lines (0: as many as the rectangle holds).
 void Field(std::ostream& out, const FieldStyle& style, const Rect& at, bool label) {
   out << "{\"rect\":[" << at.left << "," << at.top << "," << at.right << "," << at.bottom << "],\"colours\":[";
   for (int c = 0; c < 4; ++c) out << (c ? "," : "") << Hex(Rgb(style.colors[c]));
-  out << "],\"size\":" << style.sizes[0] << ",\"style\":" << style.id << ",\"label\":" << (label ? "true" : "false")
-      << "}";
+  out << "],\"size\":" << style.sizes[0] << ",\"sizes\":[";
+  for (int s = 0; s < 4 && style.sizes[s] != 0; ++s) out << (s ? "," : "") << style.sizes[s];
+  out << "],\"lines\":" << style.maxLines << ",\"family\":" << style.family << ",\"style\":" << style.id
+      << ",\"label\":" << (label ? "true" : "false") << "}";
 }
 
 }  // namespace

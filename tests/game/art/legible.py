@@ -666,7 +666,8 @@ def under_a_panel(state, art, picture_id, frame):
     """The state without the texts that a panel up over the screen (a
     picture's frame) hides: what is under it is not seen, by design. A text
     across its edge is hidden in part; one inside it with not a pixel of its
-    colour is wholly under it. The panel's own texts stay."""
+    colour (exactly: the panel's buttons are drawn in near greys) is wholly
+    under it. The panel's own texts stay."""
     ox, oy = game_area_origin(state)
     _, _, (l, t, r, b) = frame_rect(art, picture_id, frame)
     l, t, r, b = l + ox, t + oy, r + ox, b + oy
@@ -674,7 +675,7 @@ def under_a_panel(state, art, picture_id, frame):
     def hidden(x):
         inside = x.box[0] >= l and x.box[1] >= t and x.box[2] <= r and x.box[3] <= b
         apart = x.box[2] <= l or x.box[0] >= r or x.box[3] <= t or x.box[1] >= b
-        return not apart and (not inside or ink_count(state.image, x.box, x.colour) < 4)
+        return not apart and (not inside or ink_count(state.image, x.box, x.colour, near=1) < 4)
 
     return State(state.name, state.image, [x for x in state.texts if not hidden(x)])
 
@@ -894,20 +895,27 @@ def margin_parts(size):
     return (w - 640) // 2 * 7 // 10, (h - 480) // 2 * 7 // 10
 
 
+def boxes_in_window(art, places, k):
+    """Where the pictures of `places` (name, picture, frame or one frame a
+    window size, and the move (dx, dy) by the margins' parts) stand in the
+    game area of window size k of WINDOW_SIZES: (name, picture, frame, box)."""
+    a, b = margin_parts(WINDOW_SIZES[k])
+    boxes = []
+    for name, picture, frames, move in places:
+        frame = frames[k] if isinstance(frames, tuple) else frames
+        l, t, r, bottom = frame_rect(art, picture, frame)[2]
+        dx, dy = move(a, b)
+        boxes.append((name, picture, frame, (l + dx, t + dy, r + dx, bottom + dy)))
+    return boxes
+
+
 def placed_overlaps(art, places, nested=()):
-    """(b) No two pictures shown at once (name, picture, frame or one frame a
-    window size, and the move (dx, dy) by the margins' parts) lie over each
-    other in any window size, but those drawn one inside the other by
-    design (`nested`: inner name, outer name)."""
+    """(b) No two pictures shown at once (`places`, as boxes_in_window takes
+    them) lie over each other in any window size, but those drawn one inside
+    the other by design (`nested`: inner name, outer name)."""
     faults = []
     for k, size in enumerate(WINDOW_SIZES):
-        a, b = margin_parts(size)
-        boxes = []
-        for name, picture, frames, move in places:
-            frame = frames[k] if isinstance(frames, tuple) else frames
-            l, t, r, bottom = frame_rect(art, picture, frame)[2]
-            dx, dy = move(a, b)
-            boxes.append((name, picture, frame, (l + dx, t + dy, r + dx, bottom + dy)))
+        boxes = boxes_in_window(art, places, k)
         for i, (na, pa, fa, ra) in enumerate(boxes):
             for nb, pb, fb, rb in boxes[i + 1:]:
                 w = min(ra[2], rb[2]) - max(ra[0], rb[0])
@@ -932,3 +940,89 @@ def centred_ink(font_path, size, text, left, right):
     start += font.getlength(text[:len(text) - len(letters)])
     ink = font.getbbox(letters)
     return int(start + ink[0]), int(round(start + ink[2]))
+
+
+def figures(frame):
+    """The figures a frame draws on its ground (its commonest colour): the
+    boxes of the pieces of pixels of other colours, touching across their
+    corners too, but those that reach a quarter of the frame across or down
+    (a pattern over the whole frame, a line along its edge)."""
+    width, height = frame.size
+    pixels = frame.convert("RGB").tobytes()
+    colours = [pixels[i:i + 3] for i in range(0, len(pixels), 3)]
+    counts = {}
+    for c in colours:
+        counts[c] = counts.get(c, 0) + 1
+    ground = max(counts.items(), key=lambda kv: kv[1])[0]
+    seen = bytearray(width * height)
+    found = []
+    for start in range(width * height):
+        if seen[start] or colours[start] == ground:
+            continue
+        seen[start] = 1
+        stack, box = [start], [width, height, -1, -1]
+        while stack:
+            at = stack.pop()
+            x, y = at % width, at // width
+            box = [min(box[0], x), min(box[1], y), max(box[2], x + 1), max(box[3], y + 1)]
+            for dy in (-1, 0, 1):
+                for dx in (-1, 0, 1):
+                    nx, ny = x + dx, y + dy
+                    if 0 <= nx < width and 0 <= ny < height:
+                        n = ny * width + nx
+                        if not seen[n] and colours[n] != ground:
+                            seen[n] = 1
+                            stack.append(n)
+        if box[2] - box[0] < width // 4 and box[3] - box[1] < height // 4:
+            found.append(tuple(box))
+    return found
+
+
+# The backdrops' layer spans 1024 x 768 centred on the game area.
+BACKDROP_LAYER = ((1024 - 640) // 2, (768 - 480) // 2)
+
+
+def cut_figures(art, picture_id, frames, screens):
+    """(b) No figure of a backdrop (a picture on the backdrops' layer, one
+    frame a window size of WINDOW_SIZES) stands partly under a picture that
+    one of the screens shown over it places (`screens`: name, places as
+    boxes_in_window takes them): wholly under it, or clear of it."""
+    picture = next(p for p in art.pictures() if p["id"] == picture_id)
+    faults = []
+    for k, size in enumerate(WINDOW_SIZES):
+        l, t = frame_rect(art, picture_id, frames[k])[2][:2]
+        ox, oy = l - BACKDROP_LAYER[0], t - BACKDROP_LAYER[1]
+        shown = [(fl + ox, ft + oy, fr + ox, fb + oy) for fl, ft, fr, fb in figures(art.frame(picture, frames[k]))]
+        for screen, places in screens:
+            for name, over, frame, box in boxes_in_window(art, places, k):
+                for figure in shown:
+                    w = min(figure[2], box[2]) - max(figure[0], box[0])
+                    h = min(figure[3], box[3]) - max(figure[1], box[1])
+                    inside = all(figure[i] >= box[i] for i in (0, 1)) and all(figure[i] <= box[i] for i in (2, 3))
+                    if w > 0 and h > 0 and not inside:
+                        faults.append("%d x %d: picture %d frame %d's figure at %s stands half under the %s's %s "
+                                      "(picture %d frame %d at %s)" % (size + (picture_id, frames[k], figure, screen,
+                                                                               name, over, frame, box)))
+    return faults
+
+
+def wrapped_size(font_path, field, text):
+    """The largest of a field's sizes at which `text`, wrapped at its blanks,
+    stands whole in the field (its lines as wide as the field, as many as
+    its style allows and its height holds, each as high as the face's line),
+    or None."""
+    l, t, r, b = field["rect"]
+    for size in field["sizes"]:
+        font = ImageFont.truetype(font_path, size)
+        holds = (b - t) // sum(font.getmetrics())
+        most = min(holds, field["lines"]) if field["lines"] else holds
+        lines = []
+        for word in text.split():
+            tried = (lines[-1] + " " + word) if lines else word
+            if lines and font.getlength(tried) <= r - l:
+                lines[-1] = tried
+            else:
+                lines.append(word)
+        if len(lines) <= most and all(font.getlength(line) <= r - l for line in lines):
+            return size
+    return None

@@ -78,15 +78,23 @@ CAPTION_CLEAR = 2 + 4
 def composition_places(art):
     left = lambda frame: legible.frame_rect(art, 24200, frame)[2][0]
     caption = left(9) - left(253)  # the progress art's left edge less the wide caption frame's
-    beside = lambda a, b: (-legible.BOARD_LAYER_LEFT, -legible.BOARD_LAYER_TOP)
     return [
         ("round title", 24100, 10, lambda a, b: (-a, -b)),
         ("second title panel", 24100, 1, lambda a, b: (a, -(2 * b // 3))),
         ("message line", 24100, 31, lambda a, b: (0, -(b // 2))),
         ("answer count", 24100, 33, lambda a, b: (0, -(2 * b // 3))),
         ("answer entry", 24100, 75, lambda a, b: (0, 0)),
-        ("countdown", 24200, 1, lambda a, b: (a, -b)),
         ("answer time", 24200, 251, lambda a, b: (a + caption, -b)),
+    ] + around_every_round()
+
+
+def around_every_round():
+    """The countdown at the upper right and the chat's and the score board's
+    boxes (one frame a window size, on a 1024 x 768 layer centred on the
+    game area)."""
+    beside = lambda a, b: (-legible.BOARD_LAYER_LEFT, -legible.BOARD_LAYER_TOP)
+    return [
+        ("countdown", 24200, 1, lambda a, b: (a, -b)),
         ("chat input", 10000, (3, 48, 75), beside),
         ("Controls button", 10000, (11, 56, 83), beside),
         ("room name plate", 10000, (17, 62, 89), beside),
@@ -111,19 +119,12 @@ ROW_LOOKS = [("vote open", 44, 5), ("results", 46, 5), ("winner", 258, 9), ("sec
 
 
 def voting_places(art, first, step):
-    beside = lambda a, b: (-legible.BOARD_LAYER_LEFT, -legible.BOARD_LAYER_TOP)
     stays = lambda a, b: (0, 0)
     places = [
         ("title card", 25000, 1, lambda a, b: (-a, -b)),
         ("category panel", 25000, 28, lambda a, b: (a, -(2 * b // 3))),
         ("Voting Round panel", 25000, 646, lambda a, b: (-(2 * a // 3), 0)),
-        ("countdown", 24200, 1, lambda a, b: (a, -b)),
-        ("chat input", 10000, (3, 48, 75), beside),
-        ("Controls button", 10000, (11, 56, 83), beside),
-        ("room name plate", 10000, (17, 62, 89), beside),
-        ("chat history", 10000, (15, 60, 87), beside),
-        ("score board", 11000, (1, 7, 13), beside),
-    ]
+    ] + around_every_round()
     for row in range(14):
         places += [("row %d" % (row + 1), 25000, first + step * row, stays),
                    ("number button %d" % (row + 1), 25000, 114 + 2 * row, stays),
@@ -133,6 +134,50 @@ def voting_places(art, first, step):
 
 # A row's number button stands on its row.
 VOTING_NESTED = [("number button %d" % (row + 1), "row %d" % (row + 1)) for row in range(14)]
+
+
+# The longest answers of a face-off's rounds (three, four and five letters):
+# five of the robot players' longest words, and long words a person types.
+LONG_FACE_OFF_ANSWERS = ("Accidentally Tap-dancing Moustached Vegetables Wonderful",
+                         "Cartwheel Nice Aardvarks Mic Anteaters")
+# Where the face-off shows its answers: the voting round's two places and the
+# results' six fields (each player's answer of each round).
+FACE_OFF_ANSWER_STYLES = {3000: (4300, 4310), 9000: tuple(range(9200, 9260, 10))}
+# The game's faces by the styles' family numbers.
+FAMILY_FACES = {2: ANSWER_FACE, 4: os.path.join(FONTS, "Zant____.ttf"), 5: os.path.join(FONTS, "Zantsb__.ttf")}
+
+
+def face_off_results_places():
+    """What the face-off's results show at once, where each stands (the
+    screen flies nothing out): the title, the two players, each round's
+    acronym row and answers, the round-win marks, the countdown and the
+    chat's and the score board's boxes."""
+    places = [("title", 9000, 1), ("first player", 9000, 12), ("second player", 9000, 17)]
+    places += [("round %d" % (r + 1), 9000, frame) for r, frame in enumerate((22, 25, 28))]
+    places += [("answers of round %d" % (r + 1), 9000, frame) for r, frame in enumerate((30, 32, 34))]
+    places += [("mark %d" % (m + 1), 9000, 40 + 8 * m) for m in range(6)]
+    return [(name, picture, frame, lambda a, b: (0, 0)) for name, picture, frame in places] + around_every_round()
+
+
+def face_off_voting_places(final=False):
+    """What a face-off round's voting shows: the title, the score boxes and
+    name plates, the answers and their vote buttons (the counts come up
+    where the buttons were) and the message, or after round 3 the final
+    result where the answers were; and what stands around every round."""
+    places = [("title", 3000, 1), ("first score box", 3000, 20), ("second score box", 3000, 25),
+              ("first name plate", 3000, 51), ("second name plate", 3000, 54)]
+    places += [("final result", 3000, 170)] if final else [
+        ("answers", 3000, 57), ("message", 3000, 61), ("first vote button", 3000, 222),
+        ("second vote button", 3000, 224)]
+    return [(name, picture, frame, lambda a, b: (0, 0)) for name, picture, frame in places] + around_every_round()
+
+
+# The categories' art, one frame a window size (640 x 480, 800 x 600, 1024 x
+# 768), and the screens shown over it: the composition's, the voting
+# round's, and the face-off's voting and results (the face-off's category
+# stays behind all of it).
+CATEGORY_PICTURES = tuple(range(7010, 7140, 10))
+CATEGORY_FRAMES = (49, 25, 1)
 
 
 class DrawnArt(unittest.TestCase):
@@ -180,6 +225,37 @@ class DrawnArt(unittest.TestCase):
                 l, _, r, _ = field["rect"]
                 self.assertLessEqual(width, r - l, "frame %d: %d pixels of %r at %d pixels in a field %d wide"
                                      % (run["first"], width, SEVEN_WORDS, field["size"], r - l))
+
+    def test_the_longest_face_off_answers_read_whole(self):
+        for picture in (p for p in self.art.pictures() if p["id"] in FACE_OFF_ANSWER_STYLES):
+            for run in picture["runs"]:
+                for field in (f for f in run["fields"] if f["style"] in FACE_OFF_ANSWER_STYLES[picture["id"]]):
+                    for answer in LONG_FACE_OFF_ANSWERS:
+                        with self.subTest(picture=picture["id"], frame=run["first"], style=field["style"],
+                                          answer=answer):
+                            size = legible.wrapped_size(FAMILY_FACES[field["family"]], field, answer)
+                            self.assertIsNotNone(size, "picture %d frame %d: %r is cut short in style %d's %s"
+                                                 % (picture["id"], run["first"], answer, field["style"],
+                                                    field["rect"]))
+
+    def test_no_figure_of_the_categories_art_stands_half_under_a_screen(self):
+        screens = [("composition", composition_places(self.art)),
+                   ("voting round", voting_places(self.art, *ROW_LOOKS[0][1:])),
+                   ("face-off voting", face_off_voting_places()),
+                   ("face-off's final result", face_off_voting_places(final=True)),
+                   ("face-off results", face_off_results_places())]
+        for picture in CATEGORY_PICTURES:
+            with self.subTest(picture=picture):
+                faults = legible.cut_figures(self.art, picture, CATEGORY_FRAMES, screens)
+                self.assertEqual(faults, [], faults_text(faults[:12]))
+
+    def test_the_face_off_screens_pictures_leave_each_other_clear(self):
+        for screen, places in (("voting", face_off_voting_places()),
+                               ("final result", face_off_voting_places(final=True)),
+                               ("results", face_off_results_places())):
+            with self.subTest(screen=screen):
+                faults = legible.placed_overlaps(self.art, places)
+                self.assertEqual(faults, [], faults_text(faults))
 
     def test_the_voted_answer_stands_as_far_from_its_row_as_it_can(self):
         faults = legible.low_contrast_fields(self.art, VOTED_ANSWERS, VOTED_CONTRAST)
@@ -377,8 +453,9 @@ LIKE_LABELS = [
     ("control-panel", ("Host Voice", "Music", "Sound Effects")),  # the check boxes' captions
     ("control-panel", ("New Room", "Resume", "Problem Player", "Exit")),
     ("category", ("General", "Sports", "Movies", "Food")),
-    ("final-results", ("Big bad wolf", "Brave bold warrior", "Tiny little cats", "Three lost cows",
-                       "Save our ships", "Silly old socks")),  # the face-off's answers, round by round
+    # The face-off's answers of its first rounds (the last round's long ones
+    # take the style's smaller sizes).
+    ("final-results", ("Big bad wolf", "Brave bold warrior", "Tiny little cats", "Three lost cows")),
     ("final-results", ("0", "1", "2")),  # the rounds' votes
     ("faceoff-voting", ("Alice", "Bob"), (0, 120, 440, 180)),  # the two players' name plates
     ("faceoff-intro", ("Alice", "Bob"), (0, 0, 440, 480)),  # the names announced

@@ -215,11 +215,15 @@ TEST_P(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
   ASSERT_TRUE(game.StepUntil([&] { return faceOff->GetState() == FaceOffRoundScreen::kIdle; }, 900))
       << "results state " << faceOff->GetState();
 
-  // The bot's summary of the three rounds, then the final results.
-  const char* summary[3][2] = {{"\"Big bad wolf\" 1 1", "\"Brave bold warrior\" 1 1"},
-                               {"\"Tiny little cats\" 2 3", "\"Three lost cows\" 0 1"},
-                               {"\"Save our ships\" 1 4", "\"Silly old socks\" 2 3"}};
-  const char* acronyms[3] = {"BBW", "TLC", "SOS"};
+  // The bot's summary of the three rounds, then the final results. The
+  // five-letter round's answers are long words, Bob's the robot players'
+  // longest: both read whole.
+  const char* summary[3][2] = {
+      {"\"Big bad wolf\" 1 1", "\"Brave bold warrior\" 1 1"},
+      {"\"Tiny little cats\" 2 3", "\"Three lost cows\" 0 1"},
+      {"\"Awesome Tigers Make Velvet Wishes\" 1 4",
+       "\"Accidentally Tap-dancing Moustached Vegetables Wonderful\" 2 3"}};
+  const char* acronyms[3] = {"BBW", "TLC", "ATMVW"};
   for (int r = 0; r < 3; ++r) {
     game.Bot("start_faceoff_summary " + std::to_string(r + 1) + " " + acronyms[r] + " \"summary\"");
     game.Bot("start_list faceoff_summary 2");
@@ -245,7 +249,7 @@ TEST_P(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
   EXPECT_EQ(Text(245), "3");
   EXPECT_EQ(Text(248), "BBW");
   EXPECT_EQ(Text(257), "Big bad wolf");
-  EXPECT_EQ(Text(262), "Silly old socks");
+  EXPECT_EQ(Text(262), "Accidentally Tap-dancing Moustached Vegetables Wonderful");
   EXPECT_EQ(Screen<FaceOffSummaryScreen>()->GetWinnerSide(), FaceOffSummaryScreen::kFirstPlayer);
   EXPECT_EQ(game.Raised(), 0);
 

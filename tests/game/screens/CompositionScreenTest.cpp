@@ -144,6 +144,24 @@ TEST_F(Composition, AFaceOffRoundSpeaksNoOpeningAndShowsNoArtAfterItsFirstRound)
   EXPECT_EQ(Screen()->GetMode(), CompositionScreen::kFaceOffRound);
 }
 
+// A five-letter face-off round's longest answer (the robot players' longest
+// words) stands whole in the entry as the player types it.
+TEST_F(Composition, TheLongestFaceOffAnswerStandsWholeInTheEntry) {
+  const std::string answer = "Accidentally Tap-dancing Moustached Vegetables Wonderful";
+  Bot("start_faceoff_comp_round 34000 30000 3 ATMVW");
+  ASSERT_TRUE(RunUntil([&] { return std::string(Screen()->GetMessage()) == "Type your answer and press Enter"; }));
+  ASSERT_GE(Screen()->Entry()->GetMaxLength(), static_cast<int16_t>(answer.size()));
+  Type(answer);
+  Settle(answer.size() + 10);
+  // Its lines one after the other, without the caret and the blank the
+  // entry keeps after it.
+  std::string shown;
+  for (const auto& line : GetStyledTextFields()->Field(24)->lines) shown += (shown.empty() ? "" : " ") + line.text;
+  shown.erase(std::remove(shown.begin(), shown.end(), kCaretMark), shown.end());
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  EXPECT_EQ(shown, answer);
+}
+
 class CleanRoomComposition : public RoundTest {
  protected:
   CleanRoomComposition() : RoundTest(false, 1) {}

@@ -37,6 +37,12 @@ class FaceOff : public RoundTest {
     ClientStep(4);
   }
   std::string Text(int16_t field) { return GetStyledTextFields()->GetText(field, nullptr, 0); }
+  // What a field shows once laid out: its lines, one after the other.
+  std::string Shown(int16_t field) {
+    std::string shown;
+    for (const auto& line : GetStyledTextFields()->Field(field)->lines) shown += (shown.empty() ? "" : " ") + line.text;
+    return shown;
+  }
   bool Current(EventHandler* screen) { return screen && room->current == screen; }
   // The room has shown the screen of `state` and the screen has said it is up.
   void ExpectUp(int state, std::function<EventHandler*()> screen) {
@@ -80,17 +86,18 @@ class FaceOff : public RoundTest {
     Settle(10);
   }
   std::vector<std::string> Votes() { return SentStarting("PRIVMSG zbot :response vote "); }
-  // The summary's rows as the bot sends them at the end of the face-off.
-  void Summary(const std::string& second, const int votes[2][3]) {
+  // The summary's rows as the bot sends them at the end of the face-off
+  // ("answer IR" for player I's answer of round R unless `answers` names them).
+  void Summary(const std::string& second, const int votes[2][3], const std::string answers[2] = nullptr) {
     int totals[2] = {0, 0};
     for (int r = 1; r <= 3; ++r) {
       Bot("start_faceoff_summary " + std::to_string(r) + " ACR" + std::to_string(r) + " \"summary\"");
       Bot("start_list faceoff_summary 2");
       for (int i = 0; i < 2; ++i) {
         totals[i] += votes[i][r - 1];
-        Bot("list_item faceoff_summary " + std::to_string(i) + " " + (i ? second : "bob") + " \"answer " +
-            std::to_string(i) + std::to_string(r) + "\" " + std::to_string(votes[i][r - 1]) + " " +
-            std::to_string(totals[i]));
+        const std::string answer = answers ? answers[i] : "answer " + std::to_string(i) + std::to_string(r);
+        Bot("list_item faceoff_summary " + std::to_string(i) + " " + (i ? second : "bob") + " \"" + answer + "\" " +
+            std::to_string(votes[i][r - 1]) + " " + std::to_string(totals[i]));
       }
       Bot("end_list faceoff_summary");
     }
@@ -423,6 +430,33 @@ TEST_F(FaceOff, TheResultsShowEachRoundTheMarksOfItsWinnersAndTheWinner) {
   Bot("start_faceoff_wait 4000 \"a\" \"b\" \"c\"");
   ASSERT_TRUE(RunUntilRoomHears(ET_Stopped, summary, 600));
   EXPECT_EQ(room->faceOffSummary, nullptr);
+}
+
+// The longest answers of a face-off's five-letter round: the robot players'
+// longest words for five letters, and long words a person types.
+const char* const kLongAnswers[2] = {"Accidentally Tap-dancing Moustached Vegetables Wonderful",
+                                     "Cartwheel Nice Aardvarks Mic Anteaters"};
+
+TEST_F(FaceOff, TheLongestAnswersReadWholeInEveryRoundOfTheResults) {
+  Announce("faceoff_player", 0);
+  const int votes[2][3] = {{1, 2, 0}, {2, 1, 3}};
+  const std::string answers[2] = {kLongAnswers[0], kLongAnswers[1]};
+  Summary("carol", votes, answers);
+  ExpectUp(StandInRoom::kFinalResults, [&] { return room->faceOffSummary; });
+  Step(10);
+  for (int16_t field = 257; field <= 262; ++field)
+    EXPECT_EQ(Shown(field), answers[(field - 257) % 2]) << "field " << field;
+  ExpectGolden("faceoff-summary-long-answers", xRect(0, 0, 640, 480));
+}
+
+TEST_F(FaceOff, TheLongestAnswersReadWholeWhileTheVoteIsOpen) {
+  Announce("faceoff_voter", 0);
+  OpenVoting(3, kLongAnswers[0], kLongAnswers[1]);
+  Step(20);
+  const std::string first = Shown(172), second = Shown(176);
+  EXPECT_TRUE((first == kLongAnswers[0] && second == kLongAnswers[1]) ||
+              (first == kLongAnswers[1] && second == kLongAnswers[0]))
+      << "shown: \"" << first << "\" and \"" << second << "\"";
 }
 
 TEST_F(FaceOff, APlayerWhoLeftIsNotFoundAndAWinnerNotNamedIsATie) {
