@@ -50,19 +50,18 @@ ActiveEdgeState OneStep(int64_t x, int64_t y, int64_t stepX, int64_t stepY) {
 
 TEST(ActiveEdge, CurveCrossingsRoundAsExactArithmetic) {
   std::mt19937_64 random(47);
-  // Step heights from a unit to the widest a hostile piece makes, small ones
-  // often (their quotients land on halves), widths of either sign.
+  // Step heights and widths from a few units to past where the quick way
+  // hands over to the integer one (2^34), widths of either sign.
   const struct {
     int heightBits, widthBits;
   } ranges[] = {{4, 8}, {10, 20}, {17, 24}, {24, 30}, {30, 36}, {34, 38}, {36, 40}};
-  int checked = 0;
   for (const auto& range : ranges) {
     for (int i = 0; i < 20000; ++i) {
       int64_t stepY = 1 + static_cast<int64_t>(random() % (uint64_t{1} << range.heightBits));
       int64_t stepX = static_cast<int64_t>(random() % (uint64_t{1} << range.widthBits)) -
                       (int64_t{1} << (range.widthBits - 1));
       int32_t row = static_cast<int32_t>(random() % 2000) - 1000;
-      // The step starts below the row by some part of its height.
+      // The step starts short of the row by some part of its height.
       int64_t y = (int64_t{row} << 16) - 1 - static_cast<int64_t>(random() % static_cast<uint64_t>(stepY));
       // The start puts the crossing on a unit's rounding boundary or just
       // short of it, so an offset one off in either direction moves x.
@@ -73,10 +72,8 @@ TEST(ActiveEdge, CurveCrossingsRoundAsExactArithmetic) {
       s.StepTo(row);
       ASSERT_EQ(s.x, ExpectedX(x, y, stepX, stepY, row))
           << "from (" << x << ", " << y << ") by (" << stepX << ", " << stepY << ") to row " << row;
-      ++checked;
     }
   }
-  EXPECT_GT(checked, 0);
 }
 
 TEST(ActiveEdge, CurveCrossingsOnExactHalvesRoundAwayFromZero) {
