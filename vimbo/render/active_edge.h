@@ -52,21 +52,14 @@ inline int64_t ActiveEdgeState::Div16(int64_t a, int64_t b) {
   bool negative = (a < 0) != (b < 0);
   int64_t magnitude = a < 0 ? -a : a;
   int64_t d = b < 0 ? -b : b;
-  if (magnitude >= (int64_t{1} << 37) || d >= (int64_t{1} << 53)) return WideDiv16(magnitude, d, negative);
+  if ((magnitude | d) >= (int64_t{1} << 34)) return WideDiv16(magnitude, d, negative);
   // Both fit a double exactly, whose division is several times quicker than
-  // an integer one; its quotient is off by at most one, which the remainder
-  // corrects.
+  // an integer one. The quotient v = n / d lies at least 1/2d from any half
+  // that it is not exactly on; below 2^50 for n and 2^34 for d, the double's
+  // quotient and the half added to it err by less than that together, so
+  // the truncated sum is v rounded half away from zero, as the integer form.
   int64_t n = magnitude << 16;
-  int64_t q = static_cast<int64_t>(static_cast<double>(n) / static_cast<double>(d));
-  int64_t r = n - q * d;
-  if (r < 0) {
-    --q;
-    r += d;
-  } else if (r >= d) {
-    ++q;
-    r -= d;
-  }
-  if (r >= d - r) ++q;  // 2r >= d without overflow
+  int64_t q = static_cast<int64_t>(static_cast<double>(n) / static_cast<double>(d) + 0.5);
   return negative ? -q : q;
 }
 
@@ -75,31 +68,29 @@ inline void ActiveEdgeState::StepCurve(int32_t y) {
   // The steps on locals, stored once: the fields would be written back at
   // every step.
   int64_t px = x16, py = y16, pdx = dx, pdy = dy;
-  int32_t left = count;
-  int64_t xs = px, ys = py;
-  bool stepped = false;
+  const int32_t first = count;
+  int32_t left = first;
   while (py < target && left >= 0) {
-    xs = px;
-    ys = py;
     py += pdy >> 8;
     pdy += ddy;
     px += pdx >> 8;
     pdx += ddx;
     --left;
-    stepped = true;
   }
   x16 = px;
   y16 = py;
   dx = pdx;
   dy = pdy;
   count = left;
-  // Back to the row by linear interpolation over the step that crossed it:
-  // the point after it lies up to half a row beyond, which would move every
-  // curve's crossings along its path.
-  if (!stepped || py == ys) {
+  // Back to the row by linear interpolation over the step that crossed it
+  // (its start is the last step taken back): the point after it lies up to
+  // half a row beyond, which would move every curve's crossings along its path.
+  const int64_t ys = py - ((pdy - ddy) >> 8);
+  if (left == first || py == ys) {
     x = Round16(px);
     return;
   }
+  const int64_t xs = px - ((pdx - ddx) >> 8);
   x = Round16(px + Div16(Mul16(target - py, px - xs), py - ys));
 }
 

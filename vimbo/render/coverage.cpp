@@ -127,7 +127,13 @@ void Rasterizer::RecordStack(CoverageRun& run) {
     slots[slot] = f;
     if (stored < kCoverageStack) ++stored;
     run.kinds |= f->kind;
-    if (run.count > 0 && (slot >= run.lengths[0] || run.stacks[0][slot] != f)) run.same = 0;
+    if (run.count > 0) {
+      // Whether the first sub-row holds this fill here, asked without a
+      // branch that every other span would mispredict; past its length the
+      // first slot is read instead, which is always set.
+      const int first = run.lengths[0];
+      run.same &= static_cast<uint8_t>(slot < first) & static_cast<uint8_t>(run.stacks[0][slot < first ? slot : 0] == f);
+    }
     if (!f->transparent) break;
     run.layered = 1;
   }
