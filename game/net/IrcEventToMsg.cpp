@@ -22,7 +22,7 @@ bool sameNoCase(std::string_view a, std::string_view b) {
 // read in place: every line becomes an event text that is read once, so
 // copying it twice into a tokenizer for three words cost more than reading
 // them. A word is a view into the text; `rest` is where the third word
-// starts, to the end of the text.
+// starts, to the end of the text (cut where the tokenizer cuts it).
 struct FirstWords {
   std::string_view words[3];
   int count = 0;
@@ -35,29 +35,14 @@ FirstWords readFirstWords(const char* text) {
   const size_t n = strnlen(text, WordTokenizer::kMaxLine);
   const char* const end = text + n;
   const char* p = text;
-  while (p < end && found.count < 3) {
-    while (p < end && *p == ' ') ++p;
-    if (p >= end) break;
-    const char* start = p;
-    const char* stop;
-    if (*p == '"') {
-      ++start;
-      const void* close = std::memchr(start, '"', static_cast<size_t>(end - start));
-      stop = close ? static_cast<const char*>(close) : end;
-      p = stop;
-      // Characters between the closing quote and the next blank are dropped.
-      while (p < end && *p != ' ') ++p;
-    } else {
-      while (p < end && *p != ' ') ++p;
-      stop = p;
-    }
+  const char* start;
+  const char* stop;
+  while (found.count < 3 && WordTokenizer::NextWord(p, end, &start, &stop)) {
     if (found.count == 2) {
       found.rest = start;
       found.restLength = static_cast<size_t>(end - start);
     }
     found.words[found.count++] = std::string_view(start, static_cast<size_t>(stop - start));
-    if (stop == end) break;  // an unclosed quote runs to the end
-    if (p < end) ++p;        // the blank after the word
   }
   return found;
 }
