@@ -84,8 +84,8 @@ int32_t IrcEventToMsg(const char* text, Msg& msg) {
     }
   }
   if (!found) return 0;
-  // Filled in place (as FillIrcEvent fills it): a message is too big to
-  // build and copy once more a line.
+  // Filled in place, in MakeIrcEvent's order: a message is too big to build
+  // and copy once more a line.
   msg.SetCode(ET_IrcEvent);
   setText(msg, 0, first.words[1]);
   msg.SetParamShort(1, found->kind);
@@ -115,7 +115,7 @@ int32_t IrcEventToMsg(const char* text, Msg& msg) {
         msg.SetParamString(3, words.GetRest(3));
       } else {
         msg.SetParamString(2, words.GetWord(3));
-        msg.SetParamString(3, afterHash(words.GetWord(2)).data());
+        setText(msg, 3, afterHash(words.GetWord(2)));
         msg.SetParamString(4, words.GetRest(4));
       }
       break;
