@@ -205,15 +205,10 @@ enum IrcEventKind : int16_t {
   IRC_KICK = 7,
   IRC_QUIT = 10,
 };
-// Fills an empty message in place (the receive chain's, once a line).
-inline void FillIrcEvent(Msg& m, const char* nick, int16_t kind) {
-  m.SetCode(ET_IrcEvent);
+inline Msg MakeIrcEvent(const char* nick, int16_t kind) {
+  Msg m(ET_IrcEvent);
   m.SetParamString(0, nick);
   m.SetParamShort(1, kind);
-}
-inline Msg MakeIrcEvent(const char* nick, int16_t kind) {
-  Msg m;
-  FillIrcEvent(m, nick, kind);
   return m;
 }
 inline int16_t IrcEventKindOf(const Msg& m) { return m.GetParamShort(1); }

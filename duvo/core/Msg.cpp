@@ -51,16 +51,18 @@ void Msg::Reset() {
   // several times as much, and every received line resets messages.
   head_.code = 0;
   head_.sender = nullptr;
-  for (Slot& slot : head_.slots) slot = Slot{};
+  std::memset(head_.types, kEmpty, sizeof head_.types);
+  std::memset(head_.lengths, 0, sizeof head_.lengths);
+  std::memset(head_.values, 0, sizeof head_.values);
   head_.poolUsed = 0;
   pool_[0] = '\0';
 }
 
 void Msg::setScalar(int i, int32_t type, uintptr_t value) {
   if (!validSlot(i)) return;
-  head_.slots[i].type = type;
-  head_.slots[i].value = value;
-  head_.slots[i].length = 0;
+  head_.types[i] = static_cast<int8_t>(type);
+  head_.values[i] = value;
+  head_.lengths[i] = 0;
 }
 
 void Msg::SetParamLong(int i, int32_t value) { setScalar(i, kLong, static_cast<uintptr_t>(static_cast<intptr_t>(value))); }
@@ -74,9 +76,9 @@ void Msg::appendToPool(int i, int32_t type, const void* data, size_t available, 
   // What does not fit in the pool is cut; a cut text keeps its terminator.
   size_t room = kPoolSize - head_.poolUsed;
   size_t n = std::min(length, room);
-  head_.slots[i].type = type;
-  head_.slots[i].value = head_.poolUsed;
-  head_.slots[i].length = static_cast<uint16_t>(n);
+  head_.types[i] = static_cast<int8_t>(type);
+  head_.values[i] = head_.poolUsed;
+  head_.lengths[i] = static_cast<uint16_t>(n);
   if (n == 0) return;
   // Bytes the caller's data does not have are zeros.
   size_t copied = data != nullptr ? std::min(available, n) : 0;
@@ -103,48 +105,44 @@ void Msg::SetParamBlock(int i, const void* data, size_t n) { appendToPool(i, kBl
 
 uintptr_t Msg::GetParam(int i) const {
   if (!validSlot(i)) return 0;
-  const Slot& slot = head_.slots[i];
-  switch (slot.type) {
+  switch (head_.types[i]) {
     case kString:
     case kBlock:
-      return reinterpret_cast<uintptr_t>(pool_ + slot.value);
+      return reinterpret_cast<uintptr_t>(pool_ + head_.values[i]);
     case kEmpty:
       return 0;
     default:
-      return slot.value;
+      return head_.values[i];
   }
 }
 
 const char* Msg::GetParamText(int i) const {
-  if (!validSlot(i)) return "";
-  const Slot& slot = head_.slots[i];
-  if ((slot.type != kString && slot.type != kBlock) || slot.length == 0) return "";
-  return pool_ + slot.value;
+  if (!validSlot(i) || !holdsPoolData(i) || head_.lengths[i] == 0) return "";
+  return pool_ + head_.values[i];
 }
 
 void Msg::GetParamString(int i, char* buffer, size_t size) const {
   if (buffer == nullptr || size == 0) return;
   buffer[0] = '\0';
-  if (!validSlot(i)) return;
-  const Slot& slot = head_.slots[i];
-  if (slot.type != kString && slot.type != kBlock) return;
-  size_t n = strnlen(pool_ + slot.value, slot.length);
+  if (!validSlot(i) || !holdsPoolData(i)) return;
+  const char* text = pool_ + head_.values[i];
+  size_t n = strnlen(text, head_.lengths[i]);
   n = std::min(n, size - 1);
-  std::memcpy(buffer, pool_ + slot.value, n);
+  std::memcpy(buffer, text, n);
   buffer[n] = '\0';
 }
 
 size_t Msg::CopyParamBlock(int i, void* buffer, size_t n) const {
   if (buffer == nullptr || n == 0) return 0;
   size_t copied = 0;
-  if (validSlot(i) && (head_.slots[i].type == kString || head_.slots[i].type == kBlock)) {
-    copied = std::min<size_t>(n, head_.slots[i].length);
-    std::memcpy(buffer, pool_ + head_.slots[i].value, copied);
+  if (validSlot(i) && holdsPoolData(i)) {
+    copied = std::min<size_t>(n, head_.lengths[i]);
+    std::memcpy(buffer, pool_ + head_.values[i], copied);
   }
   std::memset(static_cast<char*>(buffer) + copied, 0, n - copied);
   return copied;
 }
 
-int32_t Msg::GetParamType(int i) const { return validSlot(i) ? head_.slots[i].type : kEmpty; }
+int32_t Msg::GetParamType(int i) const { return validSlot(i) ? head_.types[i] : static_cast<int32_t>(kEmpty); }
 
-uint16_t Msg::GetParamLength(int i) const { return validSlot(i) ? head_.slots[i].length : 0; }
+uint16_t Msg::GetParamLength(int i) const { return validSlot(i) ? head_.lengths[i] : 0; }

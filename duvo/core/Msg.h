@@ -79,24 +79,26 @@ class Msg {
   uint16_t GetPoolUsed() const { return head_.poolUsed; }
 
  private:
-  struct Slot {
-    uintptr_t value = 0;  // pointer-wide: a slot may carry a pointer
-    int32_t type = kEmpty;
-    uint16_t length = 0;
-  };
   static bool validSlot(int i) { return i >= 0 && i < kSlotCount; }
   void setScalar(int i, int32_t type, uintptr_t value);
   // Appends `length` bytes: `available` of them from data, zeros after.
   void appendToPool(int i, int32_t type, const void* data, size_t available, size_t length, bool terminate);
   void copyFrom(const Msg& other);
+  bool holdsPoolData(int i) const { return head_.types[i] == kString || head_.types[i] == kBlock; }
 
-  // Everything but the pool, copied whole.
+  // Everything but the pool, copied whole: the slots' types, lengths and
+  // values each in an array of their own, so the whole head is 80 bytes
+  // (the fields of a slot side by side pad it to 120), and every event is
+  // copied several times on its way.
   struct Head {
     int32_t code = 0;
-    EventHandler* sender = nullptr;
-    Slot slots[kSlotCount];
     uint16_t poolUsed = 0;
+    int8_t types[kSlotCount] = {kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty};
+    uint16_t lengths[kSlotCount] = {};
+    EventHandler* sender = nullptr;
+    uintptr_t values[kSlotCount] = {};  // pointer-wide: a slot may carry a pointer
   };
+  static_assert(sizeof(Head) == 80, "the head is copied whole with every event");
 
   Head head_;
   // Bytes past pool_[head_.poolUsed] are not kept: nothing reads them.

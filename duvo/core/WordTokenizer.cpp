@@ -28,6 +28,25 @@ const char* findBlank(const char* p, const char* end) {
   return p;
 }
 
+// WordTokenizer::NextWord, inlined into the tokenizer's own loop.
+inline bool nextWord(const char*& p, const char* end, const char** start, const char** stop) {
+  while (p < end && *p == ' ') ++p;
+  if (p >= end) return false;
+  if (*p == '"') {
+    *start = p + 1;
+    const char* close = static_cast<const char*>(std::memchr(p + 1, '"', static_cast<size_t>(end - p - 1)));
+    *stop = close ? close : end;
+    // Characters between the closing quote and the next blank are dropped.
+    p = close ? findBlank(close + 1, end) : end;
+  } else {
+    *start = p;
+    p = findBlank(p, end);
+    *stop = p;
+    if (p < end) ++p;
+  }
+  return true;
+}
+
 void copyBounded(const char* source, char* buffer, size_t size) {
   if (!buffer || size == 0) return;
   std::strncpy(buffer, source, size);
@@ -62,26 +81,19 @@ int16_t WordTokenizer::Tokenize(const char* text, size_t length, int maxWords) {
   const int limit = std::clamp(maxWords, 0, kMaxWords);
   int count = 0;
   uint16_t* const starts = wordStart_;
-  while (p < end && count < limit) {
-    while (p < end && *p == ' ') ++p;
-    if (p >= end) break;
-    if (*p == '"') {
-      const char* start = p + 1;
-      const char* close = static_cast<const char*>(std::memchr(start, '"', static_cast<size_t>(end - start)));
-      starts[count++] = static_cast<uint16_t>(start - text);
-      if (!close) break;  // unclosed quote: the word runs to the end
-      working_[close - text] = '\0';
-      p = close + 1;
-      // Characters between the closing quote and the next blank are dropped.
-      p = findBlank(p, end);
-    } else {
-      starts[count++] = static_cast<uint16_t>(p - text);
-      p = findBlank(p, end);
-      if (p < end) working_[p++ - text] = '\0';
-    }
+  const char* start;
+  const char* stop;
+  while (count < limit && nextWord(p, end, &start, &stop)) {
+    starts[count++] = static_cast<uint16_t>(start - text);
+    if (stop == end) break;  // the last word, or an unclosed quote that runs to the end
+    working_[stop - text] = '\0';
   }
   wordCount_ = static_cast<int16_t>(count);
   return wordCount_;
+}
+
+bool WordTokenizer::NextWord(const char*& p, const char* end, const char** start, const char** stop) {
+  return nextWord(p, end, start, stop);
 }
 
 const char* WordTokenizer::GetWord(int i) const {

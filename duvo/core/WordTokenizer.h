@@ -26,6 +26,13 @@ class WordTokenizer {
   void CopyWord(int i, char* buffer, size_t size) const;
   void CopyRest(int i, char* buffer, size_t size) const;
 
+  // The next word of the text [p, end), read in place by the rules above
+  // (nothing is written): where it starts and stops (a quoted word stops at
+  // its closing quote, or at end when it has none), with p moved past what
+  // the word takes. False when only blanks are left. For readers that need
+  // a few words of a text they keep.
+  static bool NextWord(const char*& p, const char* end, const char** start, const char** stop);
+
  private:
   char working_[kMaxLine + 1];
   char untouched_[kMaxLine + 1];

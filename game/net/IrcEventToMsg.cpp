@@ -7,22 +7,62 @@
 
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/WordTokenizer.h"
-#include "duvo/core/xText.h"
 
 namespace {
-const char* afterHash(const char* word) {
-  const char* hash = std::strchr(word, '#');
-  return hash ? hash + 1 : "";
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
 }
+
+// The first three words of an event text as the word tokenizer splits them,
+// read in place: every line becomes an event text that is read once, so
+// copying it twice into a tokenizer for three words cost more than reading
+// them. A word is a view into the text; `rest` is where the third word
+// starts, to the end of the text (cut where the tokenizer cuts it).
+struct FirstWords {
+  std::string_view words[3];
+  int count = 0;
+  const char* rest = "";
+  size_t restLength = 0;
+};
+
+FirstWords readFirstWords(const char* text) {
+  FirstWords found;
+  const size_t n = strnlen(text, WordTokenizer::kMaxLine);
+  const char* const end = text + n;
+  const char* p = text;
+  const char* start;
+  const char* stop;
+  while (found.count < 3 && WordTokenizer::NextWord(p, end, &start, &stop)) {
+    if (found.count == 2) {
+      found.rest = start;
+      found.restLength = static_cast<size_t>(end - start);
+    }
+    found.words[found.count++] = std::string_view(start, static_cast<size_t>(stop - start));
+  }
+  return found;
+}
+
+// A text parameter from a view that need not end in a terminator.
+void setText(Msg& msg, int i, std::string_view text) {
+  // One more byte than the view: the pool copy ends it with a terminator
+  // whatever byte follows the view.
+  msg.SetParamString(i, text.data(), text.size() + 1);
+}
+
+std::string_view afterHash(std::string_view word) {
+  const size_t hash = word.find('#');
+  return hash == std::string_view::npos ? std::string_view("") : word.substr(hash + 1);
+}
+
 }  // namespace
 
 int32_t IrcEventToMsg(const char* text, Msg& msg) {
   msg.Reset();
-  WordTokenizer words;
-  // Most kinds read words 0 to 2 and the rest from 2; an error reply and a
-  // kick read further and have their line split again below.
-  words.Tokenize(text, WordTokenizer::kMaxLine, 3);
-  const char* kind = words.GetWord(0);
   struct Kind {
     std::string_view word;
     int16_t kind;
@@ -33,42 +73,53 @@ int32_t IrcEventToMsg(const char* text, Msg& msg) {
       {"IRC_JOIN", EventArgs::IRC_JOIN},           {"IRC_PART", EventArgs::IRC_PART},
       {"IRC_KICK", EventArgs::IRC_KICK},           {"IRC_QUIT", EventArgs::IRC_QUIT},
   };
+  // Most kinds read words 0 to 2 and the rest from 2; an error reply and a
+  // kick read further and have their text split by the tokenizer.
+  const FirstWords first = readFirstWords(text);
   const Kind* found = nullptr;
-  // The lengths settle most kinds before the comparison.
-  const size_t length = std::strlen(kind);
   for (const Kind& k : kKinds) {
-    if (k.word.size() == length && xSameTextNoCase(kind, k.word.data())) {
+    if (sameNoCase(first.words[0], k.word)) {
       found = &k;
       break;
     }
   }
   if (!found) return 0;
-  if (found->kind == EventArgs::IRC_ERROR_REPLY || found->kind == EventArgs::IRC_KICK)
-    words.Tokenize(text, WordTokenizer::kMaxLine, 5);
-  // Filled in place: a message is too big to build and copy once more a line.
-  EventArgs::FillIrcEvent(msg, words.GetWord(1), found->kind);
+  // Filled in place, in MakeIrcEvent's order: a message is too big to build
+  // and copy once more a line.
+  msg.SetCode(ET_IrcEvent);
+  setText(msg, 0, first.words[1]);
+  msg.SetParamShort(1, found->kind);
   switch (found->kind) {
     case EventArgs::IRC_PRIVATE:
     case EventArgs::IRC_CHANNEL_TEXT:
     case EventArgs::IRC_QUIT:
-      msg.SetParamString(2, words.GetRest(2));
+      msg.SetParamString(2, first.rest, first.restLength + 1);
       break;
-    case EventArgs::IRC_REPLY:
-      msg.SetParamLong(2, std::atoi(words.GetWord(2)));
+    case EventArgs::IRC_REPLY: {
+      char number[WordTokenizer::kMaxLine + 1];
+      first.words[2].copy(number, first.words[2].size());
+      number[first.words[2].size()] = '\0';
+      msg.SetParamLong(2, std::atoi(number));
       break;
-    case EventArgs::IRC_ERROR_REPLY:
-      msg.SetParamLong(2, std::atoi(words.GetWord(2)));
-      msg.SetParamString(3, words.GetRest(3));
-      break;
+    }
     case EventArgs::IRC_JOIN:
     case EventArgs::IRC_PART:
-      msg.SetParamString(2, afterHash(words.GetWord(2)));
+      setText(msg, 2, afterHash(first.words[2]));
       break;
-    case EventArgs::IRC_KICK:
-      msg.SetParamString(2, words.GetWord(3));
-      msg.SetParamString(3, afterHash(words.GetWord(2)));
-      msg.SetParamString(4, words.GetRest(4));
+    case EventArgs::IRC_ERROR_REPLY:
+    case EventArgs::IRC_KICK: {
+      WordTokenizer words;
+      words.Tokenize(text, WordTokenizer::kMaxLine, 5);
+      if (found->kind == EventArgs::IRC_ERROR_REPLY) {
+        msg.SetParamLong(2, std::atoi(words.GetWord(2)));
+        msg.SetParamString(3, words.GetRest(3));
+      } else {
+        msg.SetParamString(2, words.GetWord(3));
+        setText(msg, 3, afterHash(words.GetWord(2)));
+        msg.SetParamString(4, words.GetRest(4));
+      }
       break;
+    }
     default:
       break;
   }

@@ -1,21 +1,30 @@
 // Lines per second through the game's whole receive chain: line assembly,
 // the IRC line parser, the event message, the bot command parser and the
 // delivery to the proxies' owners (one, and the full 20); against a plain
-// line splitter over the same bytes that finds the line ends as the
-// connection does (memchr for LF, then for a CR before it) and copies each
-// line out. The corpus is a recorded game as the room bot sends
-// it. Both sides must count the same lines: every owner gets each line once,
-// and the splitter finds each line once.
+// receive chain that does the same work without the game's objects
+// (PlainReceiveChain.h), and a bare line splitter as the limit below both.
+// The corpus is a recorded game as the room bot sends it.
+//
+// Both chains must hand their owners the same: before the timing, one pass
+// of each over the corpus must give every owner every command once, with the
+// same words. Our owners get game messages; their words are the message's
+// texts and numbers in order, less what the parser adds of its own (a list's
+// kind number, a chat's private flag and own nickname), so they can be set
+// against the peer's words (less the command word and a list's kind word,
+// with a chat's sender first).
 
 #include <benchmark/benchmark.h>
 
 #include "BenchMedians.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "PlainReceiveChain.h"
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xError.h"
@@ -26,6 +35,8 @@
 #include "game/net/PlayerDBService.h"
 
 namespace {
+
+constexpr const char* kBotNick = "zbot";
 
 class MemoryTransport : public LineTransport {
  public:
@@ -57,13 +68,6 @@ class MemoryTransport : public LineTransport {
 };
 MemoryTransport* MemoryTransport::last = nullptr;
 
-class CountingOwner : public EventHandler {
- public:
-  using EventHandler::EventHandler;
-  int HandleEvent(Msg&) override { return ++handled, 1; }
-  long handled = 0;
-};
-
 std::string Corpus(int* lines) {
   const char* const kGame[] = {
       "start_game 18000 0 2", "start_comp_round 1500 750 1 BGT \"Sports\"", "answer_received 1", "answer_received 2",
@@ -77,7 +81,7 @@ std::string Corpus(int* lines) {
   *lines = 0;
   for (int repeat = 0; repeat < 20; ++repeat) {
     for (const char* command : kGame) {
-      bytes += std::string(":zbot!zbot@127.0.0.1 PRIVMSG ip0000000000 :") + command + "\r\n";
+      bytes += std::string(":") + kBotNick + "!zbot@127.0.0.1 PRIVMSG ip0000000000 :" + command + "\r\n";
       ++*lines;
     }
     bytes += ":ip5!u@127.0.0.1 PRIVMSG #room :chat \"nice one, well played\"\r\n";
@@ -86,79 +90,244 @@ std::string Corpus(int* lines) {
   return bytes;
 }
 
-
-void BM_ReceiveChain(benchmark::State& state) {
-  const int proxyCount = static_cast<int>(state.range(0));
-  SetLineTransportFactory([]() -> LineTransport* { return new MemoryTransport; });
-  EventHandler root(nullptr);
-  auto players = std::make_unique<PlayerDBService>(&root, true);
-  auto master = std::make_unique<GameProtocol>(&root, true);
-  master->Connect();
-  std::vector<std::unique_ptr<CountingOwner>> owners;
-  std::vector<std::unique_ptr<GameProtocol>> proxies;
-  for (int i = 0; i < proxyCount; ++i) {
-    owners.push_back(std::make_unique<CountingOwner>(&root));
-    proxies.push_back(std::make_unique<GameProtocol>(owners.back().get(), false));
-    Msg start(ET_Start);
-    root.PostEvent(proxies.back().get(), start);
+// What an owner was handed, in order: a count and a running hash of the
+// words, each delivery ended by a mark of its own.
+class DeliveryDigest {
+ public:
+  void Word(const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) mix(static_cast<unsigned char>(text[i]));
+    mix(0);
   }
-  IrcClient* irc = master->GetIrcClient();
-  auto step = [&] { xGuard([&] { root.execute(); }); };
-  auto stepUntil = [&](auto done) {
-    for (int i = 0; i < 100 && !done(); ++i) step();
-  };
-  Msg start(ET_Start);
-  root.PostEvent(master.get(), start);
-  stepUntil([&] { return master->GetState() == GameProtocol::kReady; });
-  GameRoomRecord room;
-  room.Clear();
-  CopyRoomText(room.serverName, "127.0.0.1");
-  room.port = 6667;
-  CopyRoomText(room.channelName, "room");
-  CopyRoomText(room.botNick, "zbot");
-  Msg enter = EventArgs::MakeRecord(ET_EnterGameRoom, &room, sizeof room);
-  root.PostEvent(master.get(), enter);
-  stepUntil([&] { return MemoryTransport::last && MemoryTransport::last->sink_; });
-  MemoryTransport::last->sink_->OnSocketEvent(1, LINE_EVENT_CONNECT, 0);
-  stepUntil([&] { return irc->GetState() == IrcClient::kRegistering && irc->GetConnection()->IsConnected(); });
-  step();
-  MemoryTransport::last->Deliver(":irc.test 255 ip2130706433 :hi\r\n");
-  stepUntil([&] { return irc->GetState() == IrcClient::kJoining; });
-  MemoryTransport::last->Deliver(std::string(":") + irc->GetNick() + "!u@h JOIN :#room\r\n");
-  stepUntil([&] { return master->GetState() == GameProtocol::kJoined; });
-  if (master->GetState() != GameProtocol::kJoined) {
-    state.SkipWithError("could not reach the room");
-    return;
+  void Number(long long value) {
+    char text[24];
+    Word(text, static_cast<size_t>(std::snprintf(text, sizeof text, "%lld", value)));
   }
-  ProtocolShared().gameJoined = true;
+  void EndDelivery() {
+    mix(1);
+    ++deliveries;
+  }
+  bool operator==(const DeliveryDigest& other) const { return hash == other.hash && deliveries == other.deliveries; }
+  uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a
+  long deliveries = 0;
 
-  int lines = 0;
-  std::string corpus = Corpus(&lines);
-  IrcLineConnection* connection = irc->GetConnection();
-  for (auto& owner : owners) owner->handled = 0;  // the start answers are not lines
-  for (auto _ : state) {
-    MemoryTransport::last->Deliver(corpus);
+ private:
+  void mix(unsigned char byte) { hash = (hash ^ byte) * 0x100000001b3ULL; }
+};
+
+// The words of one game message (see the top of the file).
+void DigestMessage(const Msg& m, DeliveryDigest* digest) {
+  const int32_t code = m.GetCode();
+  int first = 0;
+  if (code == ET_StartList || code == ET_EndList || code == ET_ListItem) first = 1;
+  if (code == ET_ChatLine) first = 2;
+  for (int i = first; i < Msg::kSlotCount; ++i) {
+    switch (m.GetParamType(i)) {
+      case Msg::kString:
+        digest->Word(m.GetParamText(i), std::strlen(m.GetParamText(i)));
+        break;
+      case Msg::kLong:
+      case Msg::kShort:
+        digest->Number(m.GetParamLong(i));
+        break;
+      case Msg::kUShort:
+      case Msg::kULong:
+      case Msg::kPointer:
+        digest->Number(static_cast<long long>(m.GetParamULong(i)));
+        break;
+      default:
+        break;
+    }
+  }
+  digest->EndDelivery();
+}
+
+void DigestCommand(const plainchain::BotCommand& c, DeliveryDigest* digest) {
+  int first = 1;
+  if (c.command == plainchain::kChat) digest->Word(c.sender.data(), c.sender.size());
+  if (c.command >= plainchain::kFirstListCommand && c.command < plainchain::kFirstListCommand + 3) first = 2;
+  for (int i = first; i < c.wordCount; ++i) digest->Word(c.words[i].data(), c.words[i].size());
+  digest->EndDelivery();
+}
+
+class CountingOwner : public EventHandler {
+ public:
+  using EventHandler::EventHandler;
+  int HandleEvent(Msg& event) override {
+    if (digest) DigestMessage(event, digest);
+    return ++handled, 1;
+  }
+  long handled = 0;
+  DeliveryDigest* digest = nullptr;
+};
+
+class PlainOwner : public plainchain::Owner {
+ public:
+  void OnBotCommand(const plainchain::BotCommand& command) override {
+    if (digest) DigestCommand(command, digest);
+    ++handled;
+  }
+  long handled = 0;
+  DeliveryDigest* digest = nullptr;
+};
+
+// The game's receive chain in a room, its socket replaced by bytes in memory:
+// the master, its IRC client joined to the room's channel, and `proxyCount`
+// owners, each with its started proxy.
+class GameChain {
+ public:
+  explicit GameChain(int proxyCount) {
+    SetLineTransportFactory([]() -> LineTransport* { return new MemoryTransport; });
+    players_ = std::make_unique<PlayerDBService>(&root_, true);
+    master_ = std::make_unique<GameProtocol>(&root_, true);
+    master_->Connect();
+    for (int i = 0; i < proxyCount; ++i) {
+      owners.push_back(std::make_unique<CountingOwner>(&root_));
+      proxies_.push_back(std::make_unique<GameProtocol>(owners.back().get(), false));
+      Msg start(ET_Start);
+      root_.PostEvent(proxies_.back().get(), start);
+    }
+    joined_ = joinRoom();
+    for (auto& owner : owners) owner->handled = 0;  // the start answers are not lines
+  }
+  ~GameChain() {
+    proxies_.clear();
+    master_.reset();
+    players_.reset();
+    SetLineTransportFactory(nullptr);
+  }
+  GameChain(const GameChain&) = delete;
+  GameChain& operator=(const GameChain&) = delete;
+
+  bool joined() const { return joined_; }
+  // The bytes through the chain until every line has reached the owners.
+  void Receive(const std::string& bytes) {
+    MemoryTransport::last->Deliver(bytes);
+    IrcLineConnection* connection = master_->GetIrcClient()->GetConnection();
     while (connection->PendingReceiveBytes() > 0) step();
     for (int i = 0; i < 4; ++i) step();  // the last lines reach the owners
   }
-  state.SetItemsProcessed(state.iterations() * lines);
-  // Every owner must have had every line once: the chain did its work.
+
+  std::vector<std::unique_ptr<CountingOwner>> owners;
+
+ private:
+  void step() {
+    (void)xGuard([&] { root_.execute(); });
+  }
+  template <class Done>
+  void stepUntil(Done done) {
+    for (int i = 0; i < 100 && !done(); ++i) step();
+  }
+  bool joinRoom() {
+    IrcClient* irc = master_->GetIrcClient();
+    Msg start(ET_Start);
+    root_.PostEvent(master_.get(), start);
+    stepUntil([&] { return master_->GetState() == GameProtocol::kReady; });
+    GameRoomRecord room;
+    room.Clear();
+    CopyRoomText(room.serverName, "127.0.0.1");
+    room.port = 6667;
+    CopyRoomText(room.channelName, "room");
+    CopyRoomText(room.botNick, kBotNick);
+    Msg enter = EventArgs::MakeRecord(ET_EnterGameRoom, &room, sizeof room);
+    root_.PostEvent(master_.get(), enter);
+    stepUntil([&] { return MemoryTransport::last && MemoryTransport::last->sink_; });
+    MemoryTransport::last->sink_->OnSocketEvent(1, LINE_EVENT_CONNECT, 0);
+    stepUntil([&] { return irc->GetState() == IrcClient::kRegistering && irc->GetConnection()->IsConnected(); });
+    step();
+    MemoryTransport::last->Deliver(":irc.test 255 ip2130706433 :hi\r\n");
+    stepUntil([&] { return irc->GetState() == IrcClient::kJoining; });
+    MemoryTransport::last->Deliver(std::string(":") + irc->GetNick() + "!u@h JOIN :#room\r\n");
+    stepUntil([&] { return master_->GetState() == GameProtocol::kJoined; });
+    if (master_->GetState() != GameProtocol::kJoined) return false;
+    ProtocolShared().gameJoined = true;
+    return true;
+  }
+
+  EventHandler root_{nullptr};
+  std::unique_ptr<PlayerDBService> players_;
+  std::unique_ptr<GameProtocol> master_;
+  std::vector<std::unique_ptr<GameProtocol>> proxies_;
+  bool joined_ = false;
+};
+
+class PlainChain {
+ public:
+  explicit PlainChain(int ownerCount) {
+    for (int i = 0; i < ownerCount; ++i) {
+      owners.push_back(std::make_unique<PlainOwner>());
+      ownerList_.push_back(owners.back().get());
+    }
+  }
+  size_t Receive(const std::string& bytes) {
+    return plainchain::Receive(bytes, kBotNick, ownerList_.data(), ownerList_.size());
+  }
+  std::vector<std::unique_ptr<PlainOwner>> owners;
+
+ private:
+  std::vector<plainchain::Owner*> ownerList_;
+};
+
+// One pass of each chain with one owner: false (and why, on stderr) unless
+// both owners were handed every line of the corpus once, with the same words.
+bool SameDeliveries() {
+  int lines = 0;
+  const std::string corpus = Corpus(&lines);
+  DeliveryDigest ours, peer;
+  {
+    GameChain chain(1);
+    if (!chain.joined()) return std::fprintf(stderr, "receive chain: could not reach the room\n"), false;
+    chain.owners[0]->digest = &ours;
+    chain.Receive(corpus);
+  }
+  PlainChain plain(1);
+  plain.owners[0]->digest = &peer;
+  plain.Receive(corpus);
+  if (ours == peer && ours.deliveries == lines) {
+    std::printf("both chains handed their owner the same %ld commands (word digest %016" PRIx64 ")\n",
+                ours.deliveries, ours.hash);
+    return true;
+  }
+  std::fprintf(stderr, "receive chains differ: ours %ld deliveries (digest %016" PRIx64 "), peer %ld (%016" PRIx64
+                       ") for %d lines\n", ours.deliveries, ours.hash, peer.deliveries, peer.hash, lines);
+  return false;
+}
+
+// Every owner must have had every line once per pass: the chain did its work.
+template <class Owners>
+void CheckEveryOwner(benchmark::State& state, const Owners& owners, int lines) {
   const long expected = static_cast<long>(state.iterations()) * lines;
   for (auto& owner : owners) {
     if (owner->handled != expected) {
-      state.SkipWithError(("an owner got " + std::to_string(owner->handled) + " events for " +
+      state.SkipWithError(("an owner got " + std::to_string(owner->handled) + " commands for " +
                            std::to_string(expected) + " lines").c_str());
-      break;
+      return;
     }
   }
   state.counters["lines"] = lines;
-  state.counters["delivered_per_owner"] = static_cast<double>(owners[0]->handled) / static_cast<double>(state.iterations());
-  proxies.clear();
-  master.reset();
-  players.reset();
-  SetLineTransportFactory(nullptr);
+  state.SetItemsProcessed(state.iterations() * lines);
 }
-BENCHMARK(BM_ReceiveChain)->ArgName("proxies")->Arg(1)->Arg(GameProtocol::kMaxProxies)->Repetitions(zevbench::kRepetitions);
+
+void BM_ReceiveChain(benchmark::State& state) {
+  GameChain chain(static_cast<int>(state.range(0)));
+  if (!chain.joined()) {
+    state.SkipWithError("could not reach the room");
+    return;
+  }
+  int lines = 0;
+  const std::string corpus = Corpus(&lines);
+  for (auto _ : state) chain.Receive(corpus);
+  CheckEveryOwner(state, chain.owners, lines);
+}
+BENCHMARK(BM_ReceiveChain)->ArgName("owners")->Arg(1)->Arg(GameProtocol::kMaxProxies)->Repetitions(zevbench::kRepetitions);
+
+void BM_PlainReceiveChain(benchmark::State& state) {
+  PlainChain chain(static_cast<int>(state.range(0)));
+  int lines = 0;
+  const std::string corpus = Corpus(&lines);
+  for (auto _ : state) benchmark::DoNotOptimize(chain.Receive(corpus));
+  CheckEveryOwner(state, chain.owners, lines);
+}
+BENCHMARK(BM_PlainReceiveChain)->ArgName("owners")->Arg(1)->Arg(GameProtocol::kMaxProxies)->Repetitions(zevbench::kRepetitions);
 
 void BM_PlainLineSplitter(benchmark::State& state) {
   int lines = 0;
@@ -195,11 +364,15 @@ BENCHMARK(BM_PlainLineSplitter)->Repetitions(zevbench::kRepetitions);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Per line with one owner; per delivery (a line to one of 20 owners) with 20.
+  if (!SameDeliveries()) return 1;
+  // With 20 owners both sides deliver every line 20 times: the ratio per
+  // corpus is the ratio per delivery.
   return zevbench::runWithRatios(argc, argv, {
-      {"receive chain, one owner / plain line splitter, per line", "BM_ReceiveChain/proxies:1",
-       "BM_PlainLineSplitter", 3.0},
-      {"receive chain, 20 proxies / plain line splitter, per delivery", "BM_ReceiveChain/proxies:20",
-       "BM_PlainLineSplitter", 1.5, GameProtocol::kMaxProxies},
+      {"receive chain, one owner / plain receive chain, per line", "BM_ReceiveChain/owners:1",
+       "BM_PlainReceiveChain/owners:1", 3.0, 1, "plain chain"},
+      {"receive chain, 20 owners / plain receive chain, per delivery", "BM_ReceiveChain/owners:20",
+       "BM_PlainReceiveChain/owners:20", 1.5, 1, "plain chain"},
+      {"receive chain, one owner / bare line splitter (the limit)", "BM_ReceiveChain/owners:1",
+       "BM_PlainLineSplitter", zevbench::kNoGoal, 1, "splitter"},
   }, true);
 }

@@ -1,9 +1,14 @@
 // IRC lines to event texts and event texts to ET_IrcEvent messages.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "duvo/core/EventArgs.h"
+#include "duvo/core/WordTokenizer.h"
 #include "game/net/IrcEventToMsg.h"
 #include "game/net/IrcLineConnection.h"
 
@@ -95,6 +100,115 @@ TEST(IrcEventToMsg, TextsBecomeMessagesWithTheirParameters) {
 
   for (const char* none : {"IRC_NICK a b", "IRC_CTCP VERSION bob", "IRC_NOTICE irc.test hi", "", "OTHER x"})
     EXPECT_EQ(IrcEventToMsg(none, m), 0) << none;
+}
+
+// The message of an event text read as the text event rule reads it: the
+// text split into words, the first naming the kind, the second the sender,
+// the rest from the words after them.
+int32_t MessageByTheWords(const char* text, Msg& m) {
+  m.Reset();
+  WordTokenizer w;
+  w.Tokenize(text, WordTokenizer::kMaxLine);
+  struct Kind {
+    const char* word;
+    int16_t kind;
+  };
+  const Kind kinds[] = {{"IRC_PRIVATE_MSG", EventArgs::IRC_PRIVATE}, {"IRC_PUBLIC_MSG", EventArgs::IRC_CHANNEL_TEXT},
+                        {"IRC_REPLY", EventArgs::IRC_REPLY},         {"IRC_ERROR_REPLY", EventArgs::IRC_ERROR_REPLY},
+                        {"IRC_JOIN", EventArgs::IRC_JOIN},           {"IRC_PART", EventArgs::IRC_PART},
+                        {"IRC_KICK", EventArgs::IRC_KICK},           {"IRC_QUIT", EventArgs::IRC_QUIT}};
+  const Kind* kind = nullptr;
+  for (const Kind& k : kinds)
+    if (strcasecmp(w.GetWord(0), k.word) == 0) kind = &k;
+  if (!kind) return 0;
+  auto afterHash = [](const char* word) {
+    const char* hash = std::strchr(word, '#');
+    return hash ? hash + 1 : "";
+  };
+  m.SetCode(ET_IrcEvent);
+  m.SetParamString(0, w.GetWord(1));
+  m.SetParamShort(1, kind->kind);
+  switch (kind->kind) {
+    case EventArgs::IRC_REPLY:
+      m.SetParamLong(2, std::atoi(w.GetWord(2)));
+      break;
+    case EventArgs::IRC_ERROR_REPLY:
+      m.SetParamLong(2, std::atoi(w.GetWord(2)));
+      m.SetParamString(3, w.GetRest(3));
+      break;
+    case EventArgs::IRC_JOIN:
+    case EventArgs::IRC_PART:
+      m.SetParamString(2, afterHash(w.GetWord(2)));
+      break;
+    case EventArgs::IRC_KICK:
+      m.SetParamString(2, w.GetWord(3));
+      m.SetParamString(3, afterHash(w.GetWord(2)));
+      m.SetParamString(4, w.GetRest(4));
+      break;
+    default:
+      m.SetParamString(2, w.GetRest(2));
+  }
+  return ET_IrcEvent;
+}
+
+// Code, slots and pool bytes, so two messages compare as wholes.
+std::string Dump(const Msg& m) {
+  std::string d = std::to_string(m.GetCode()) + " pool " + std::to_string(m.GetPoolUsed());
+  for (int i = 0; i < Msg::kSlotCount; ++i) {
+    const int32_t type = m.GetParamType(i);
+    d += " | " + std::to_string(type) + ":" + std::to_string(m.GetParamLength(i)) + ":";
+    if (type == Msg::kString || type == Msg::kBlock)
+      d += std::string(m.GetParamText(i), m.GetParamLength(i));
+    else
+      d += std::to_string(m.GetParam(i));
+  }
+  return d;
+}
+
+TEST(IrcEventToMsg, EveryTextGivesTheMessageOfItsWords) {
+  const std::string longText = "IRC_PRIVATE_MSG bot " + std::string(600, 'x');
+  const std::string straddling = "IRC_PUBLIC_MSG bot" + std::string(491, ' ') + "\"quoted across the cut\" after";
+  const std::string longSender = "IRC_QUIT " + std::string(520, 's');
+  const std::string cases[] = {
+      "IRC_PRIVATE_MSG zbot start_game 18000 0 2",
+      "IRC_PUBLIC_MSG ip5 chat \"nice one, well played\"",
+      "irc_public_msg ip5 text",
+      "IRC_PRIVATE_MSG \"bob jones\" said this",
+      "IRC_PRIVATE_MSG \"bob\"tail said this",
+      "IRC_PRIVATE_MSG \"unclosed sender and all",
+      "IRC_PRIVATE_MSG bot \"quoted start\" then more",
+      "IRC_PRIVATE_MSG bot \"unclosed text",
+      "   IRC_PRIVATE_MSG    bot     spaced   out  ",
+      "IRC_PRIVATE_MSG bot",
+      "IRC_PRIVATE_MSG bot ",
+      "IRC_PRIVATE_MSG",
+      "\"IRC_PRIVATE_MSG\" bot quoted kind",
+      "IRC_REPLY irc.test 255 ip1 :hi",
+      "IRC_REPLY irc.test \"376\" end",
+      "IRC_REPLY irc.test words",
+      "IRC_REPLY irc.test",
+      "IRC_ERROR_REPLY irc.test 433 ip1 Nickname is already in use",
+      "IRC_JOIN ip1 :#room",
+      "IRC_JOIN ip1 room",
+      "IRC_PART ip1 #room#two",
+      "IRC_PART ip1",
+      "IRC_KICK op #room ip2 :out",
+      "IRC_KICK op room",
+      "IRC_QUIT ip3 :gone",
+      "IRC_NICK a b",
+      "IRC_CTCP VERSION bob",
+      "",
+      "OTHER x y",
+      longText,
+      straddling,
+      longSender,
+  };
+  for (const std::string& text : cases) {
+    Msg ours, expected;
+    const int32_t code = IrcEventToMsg(text.c_str(), ours);
+    EXPECT_EQ(code, MessageByTheWords(text.c_str(), expected)) << text;
+    EXPECT_EQ(Dump(ours), Dump(expected)) << text;
+  }
 }
 
 }  // namespace
