@@ -745,20 +745,29 @@ class ShellPerson : public ::testing::Test {
   }
   // The rows of `expected` a reading of the results rows lacks: each the
   // answer's words, then its writer's name and its votes, on one line.
-  static std::vector<std::string> RowsMissing(const std::string& reading, const std::vector<ResultRow>& expected) {
+  // How many of them had their answer read alone, in `answersAlone`.
+  static std::vector<std::string> RowsMissing(const std::string& reading, const std::vector<ResultRow>& expected,
+                                              int* answersAlone = nullptr) {
     std::vector<std::string> missing;
+    if (answersAlone) *answersAlone = 0;
+    auto read = [&](const std::vector<std::string>& words) {
+      std::istringstream lines(reading);
+      for (std::string line; std::getline(lines, line);)
+        if (HasWordsInOrder(line, words)) return true;
+      return false;
+    };
     for (const ResultRow& row : expected) {
       std::vector<std::string> words;
       std::istringstream answer(row.answer);
       for (std::string word; answer >> word;) words.push_back(word);
+      const bool alone = read(words);
       words.push_back(row.name);
       if (row.votes >= 0) words.push_back(std::to_string(row.votes));
-      bool found = false;
-      std::istringstream lines(reading);
-      for (std::string line; !found && std::getline(lines, line);) found = HasWordsInOrder(line, words);
-      if (!found)
-        missing.push_back("\"" + row.answer + "\" by " + row.name +
-                          (row.votes >= 0 ? " with " + std::to_string(row.votes) + " votes" : ""));
+      if (read(words)) continue;
+      if (alone && answersAlone) ++*answersAlone;
+      missing.push_back("\"" + row.answer + "\" by " + row.name +
+                        (row.votes >= 0 ? " with " + std::to_string(row.votes) + (row.votes == 1 ? " vote" : " votes") : "") +
+                        (alone ? " (its answer read alone)" : ""));
     }
     return missing;
   }
@@ -828,6 +837,7 @@ class ShellPerson : public ::testing::Test {
     size_t readings = 0;
     std::vector<std::string> missing;
     std::string reading;
+    int closest = -1;  // rows read whole twice, answers read alone once
     std::thread reader([&] {
       std::vector<bool> looked;
       uint64_t previous = 0;
@@ -856,8 +866,11 @@ class ShellPerson : public ::testing::Test {
           const std::vector<std::string> read =
               ReadPickedFrom(next.png, gameLeft_, gameTop_, strip, "max(r,max(g,b))>0.55?0:1", false, {scale});
           const std::string text = read.empty() ? "" : read.front();
-          const std::vector<std::string> lacking = RowsMissing(text, expected);
-          if (readings++ == 0 || lacking.size() <= missing.size()) missing = lacking, reading = text;
+          int alone = 0;
+          const std::vector<std::string> lacking = RowsMissing(text, expected, &alone);
+          const int closeness = 2 * static_cast<int>(expected.size() - lacking.size()) + alone;
+          ++readings;
+          if (closeness > closest) closest = closeness, missing = lacking, reading = text;
           if (lacking.empty()) found = i;
           if (lacking.size() != 1) break;
         }
