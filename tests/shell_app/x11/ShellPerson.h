@@ -494,14 +494,10 @@ class ShellPerson : public ::testing::Test {
     }
     return phrases;
   }
-  // The first row of the screen that shows one of the phrases: its first
-  // two words side by side on one line, right of the vote buttons (the chat
-  // passing over the rows has words of its own); null when none does.
-  const Phrase* RowShown(const std::vector<Word>& words, const std::vector<Phrase>& phrases, int buttonsRight,
-                         int* rowY) const {
-    return RowShownIn(gameLeft_, gameTop_, words, phrases, buttonsRight, rowY);
-  }
-  // The same in the game frame at (left, top) on the screen.
+  // The first row of the screen, in the game frame at (left, top), that
+  // shows one of the phrases: its first two words side by side on one line,
+  // right of the vote buttons (the chat passing over the rows has words of
+  // its own); null when none does.
   static const Phrase* RowShownIn(int left, int top, const std::vector<Word>& words, const std::vector<Phrase>& phrases,
                                   int buttonsRight, int* rowY) {
     for (const Word& w : words) {
@@ -765,8 +761,8 @@ class ShellPerson : public ::testing::Test {
       if (row.votes >= 0) words.push_back(std::to_string(row.votes));
       if (read(words)) continue;
       if (alone && answersAlone) ++*answersAlone;
-      missing.push_back("\"" + row.answer + "\" by " + row.name +
-                        (row.votes >= 0 ? " with " + std::to_string(row.votes) + (row.votes == 1 ? " vote" : " votes") : "") +
+      const std::string votes = row.votes == 1 ? " with 1 vote" : " with " + std::to_string(row.votes) + " votes";
+      missing.push_back("\"" + row.answer + "\" by " + row.name + (row.votes >= 0 ? votes : "") +
                         (alone ? " (its answer read alone)" : ""));
     }
     return missing;
@@ -812,6 +808,8 @@ class ShellPerson : public ::testing::Test {
     };
     const std::vector<ResultRow> expected = RoundResults(head);
     ASSERT_FALSE(expected.empty()) << "no answers in " << round << "\n" << Bot();
+    for (const ResultRow& row : expected)
+      ASSERT_GE(row.votes, 0) << "the bot sent no votes for \"" << row.answer << "\" by " << row.name << "\n" << Bot();
     const std::vector<Box> buttons = VoteButtons();
     ASSERT_GE(buttons.size(), expected.size());
     // The rows from the number buttons' left to the rows' right end (where
@@ -968,8 +966,9 @@ class ShellPerson : public ::testing::Test {
     // the answer entry has come up as late as ten seconds into the round, and
     // the person still needs the time to read the acronym and type.
     env["ZEV_ROOM_PACE"] = "quick,start-delay=" + std::to_string(startDelayMs_) + ",comp=40000,vote=" +
-                           std::to_string(voteMs_) + ",scores=" + std::to_string(scoresMs_) + ",category=" + std::to_string(categoryMs_) +
-                           ",faceoff-comp=30000,faceoff-vote=" + std::to_string(faceOffVoteMs_) + ",final=10000";
+                           std::to_string(voteMs_) + ",scores=" + std::to_string(scoresMs_) +
+                           ",category=" + std::to_string(categoryMs_) + ",faceoff-comp=30000,faceoff-vote=" +
+                           std::to_string(faceOffVoteMs_) + ",final=10000";
     env["ZEV_ROOM_SEED"] = "41";
     for (const auto& [name, value] : roomEnvironment_) env[name] = value;
     fs::create_directories(testbed.Folder() + "/runtime");
