@@ -155,10 +155,12 @@ void RoomBot::tell(const std::string& nick, const std::string& text) {
 
 void RoomBot::tellPlayers(const std::string& text) {
   // The phases with their times, as the players got them, the categories
-  // offered (what the chooser's buttons are to show) and the face-off
-  // players' running scores (what their score boxes are to show).
+  // offered (what the chooser's buttons are to show), each answer's votes
+  // (what its results row is to show) and the face-off players' running
+  // scores (what their score boxes are to show).
   if ((text.rfind("start_", 0) == 0 && text.rfind("start_list", 0) != 0) ||
-      text.rfind("list_item category ", 0) == 0 || text.find(" faceoff_score") != std::string::npos)
+      text.rfind("list_item category ", 0) == 0 || text.rfind("list_item vote_count ", 0) == 0 ||
+      text.find(" faceoff_score") != std::string::npos)
     std::cout << "zev_room_bot: sent " << text << std::endl;
   for (BotPlayer* p : players(true)) tell(p->nick, text);
 }

@@ -7,8 +7,9 @@
 // kind and the room chosen with the chooser's keys, the instructions skipped
 // with Space, an answer typed in every round (round 2 paused with Esc and
 // resumed from the control panel first), a robot's answer voted for with
-// a click, the results and the score board read, the category clicked when
-// the bot asks the person (the seed makes the person round 1's winner), the
+// a click, the results (each answer's writer and votes) and the score board
+// read, the category clicked when the bot asks the person (the seed makes
+// the person round 1's winner), the
 // face-off played (the seed makes the person one of its players), the final
 // results read, the control panel opened with Esc and its Exit clicked; the
 // shell ends and make run stops every server. Each step is checked on a
@@ -251,8 +252,7 @@ TEST_F(PersonPlaysInShell, PlaysAWholeGameFromTheLoginToTheFinalResultsAndLeaves
   // goes on through the control panel's Resume before answering.
   ASSERT_NO_FATAL_FAILURE(ComposeAndAnswer("round 2 ", "composition_2", true));
   ASSERT_NO_FATAL_FAILURE(VoteForARobot("round 2 ", "voting_2"));
-  ASSERT_TRUE(WaitFor([&] { return Bot().find("scores of round 2") != std::string::npos; }, 60000)) << Bot();
-  Read("results_2");
+  ASSERT_NO_FATAL_FAILURE(ReadTheResults("round 2 ", "results_2"));
 
   // The face-off: the seed makes the person one of its two players. Three
   // rounds, an answer typed in each, and each round's votes shown.

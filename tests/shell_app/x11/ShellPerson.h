@@ -11,8 +11,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Programs.h"
@@ -131,10 +134,16 @@ class ShellPerson : public ::testing::Test {
   std::vector<std::string> ReadPickedIn(int left, int top, const std::string& name, const std::vector<int>& box,
                                         const std::string& fx, bool capitals = false,
                                         const std::vector<int>& scales = {400}) {
-    const std::string png = shots_ + "/" + name + ".png", big = shots_ + "/" + name + ".ocr.png";
+    const std::string png = shots_ + "/" + name + ".png";
+    if (zevtest::runProgram({"/usr/bin/import", "-display", x_.display(), "-window", "root", png}) != 0) return {};
+    return ReadPickedFrom(png, left, top, box, fx, capitals, scales);
+  }
+  // The same on a screenshot taken before.
+  static std::vector<std::string> ReadPickedFrom(const std::string& png, int left, int top, const std::vector<int>& box,
+                                                 const std::string& fx, bool capitals = false,
+                                                 const std::vector<int>& scales = {400}) {
+    const std::string big = png.substr(0, png.size() - 4) + ".ocr.png";
     std::vector<std::string> readings;
-    if (zevtest::runProgram({"/usr/bin/import", "-display", x_.display(), "-window", "root", png}) != 0)
-      return readings;
     for (int scale : scales) {
       if (zevtest::runProgram({"/usr/bin/convert", png, "-crop",
                                std::to_string(box[2]) + "x" + std::to_string(box[3]) + "+" +
@@ -169,10 +178,12 @@ class ShellPerson : public ::testing::Test {
     for (const Word& w : words) all += w.text + " ";
     return all;
   }
+  // The testbed's member, as the person logs in and as the game names them.
+  static constexpr const char* kMember = "guest";
   // Types the testbed member's login into the Login dialog once it has the keyboard.
   bool LogIn() {
     return x_.waitForFocusedWindow("Login to start game", 30000) &&
-           x_.xdotool({"type", "--delay", "120", "guest\tzevplay"}) && Keys({"Return"});
+           x_.xdotool({"type", "--delay", "120", std::string(kMember) + "\tzevplay"}) && Keys({"Return"});
   }
   // The colour of the banner on the screen: the one of the ad server's three
   // (solid red, green or blue pictures of 120 x 30) that covers most of a
@@ -366,7 +377,9 @@ class ShellPerson : public ::testing::Test {
         << head << acronym << ": no answer prompt: " << seen << "\n" << Bot();
     ASSERT_EQ(BotCount("_voting_round "), votings) << head << acronym << ": the answer prompt came after the round\n"
                                                     << Bot();
-    if (pauseFirst) ASSERT_NO_FATAL_FAILURE(PauseAndResume(shot));
+    if (pauseFirst) {
+      ASSERT_NO_FATAL_FAILURE(PauseAndResume(shot));
+    }
     const std::string phrase = PhraseOf(acronym);
     ASSERT_FALSE(phrase.empty()) << acronym;
     phrase_.clear();
@@ -481,14 +494,10 @@ class ShellPerson : public ::testing::Test {
     }
     return phrases;
   }
-  // The first row of the screen that shows one of the phrases: its first
-  // two words side by side on one line, right of the vote buttons (the chat
-  // passing over the rows has words of its own); null when none does.
-  const Phrase* RowShown(const std::vector<Word>& words, const std::vector<Phrase>& phrases, int buttonsRight,
-                         int* rowY) const {
-    return RowShownIn(gameLeft_, gameTop_, words, phrases, buttonsRight, rowY);
-  }
-  // The same in the game frame at (left, top) on the screen.
+  // The first row of the screen, in the game frame at (left, top), that
+  // shows one of the phrases: its first two words side by side on one line,
+  // right of the vote buttons (the chat passing over the rows has words of
+  // its own); null when none does.
   static const Phrase* RowShownIn(int left, int top, const std::vector<Word>& words, const std::vector<Phrase>& phrases,
                                   int buttonsRight, int* rowY) {
     for (const Word& w : words) {
@@ -634,7 +643,7 @@ class ShellPerson : public ::testing::Test {
     ASSERT_FALSE(x_.waitForVisibleWindow("Login to start game", 30000).empty()) << Log();
     ASSERT_TRUE(x_.waitForFocusedWindow("Login to start game", 30000)) << Log();
     Read("login");
-    ASSERT_TRUE(x_.xdotool({"type", "--delay", "120", "guest\tzevplay"}));
+    ASSERT_TRUE(x_.xdotool({"type", "--delay", "120", std::string(kMember) + "\tzevplay"}));
     ASSERT_TRUE(Keys({"Return"}));
     ASSERT_TRUE(Logged("The main window is shown.")) << Log() << ReadFile(out_);
 
@@ -669,24 +678,241 @@ class ShellPerson : public ::testing::Test {
     ASSERT_TRUE(FindGameFrame(&gameLeft_, &gameTop_));
   }
 
-  // The results of the round `head` names ("round 1 ") are the voting rows
-  // with each answer's votes, once the bot has sent the scores.
+  // One row of a round's results as the bot counted them: the answer, the
+  // name its writer has on the rows, and its votes (-1 where the transcript
+  // gives none).
+  struct ResultRow {
+    std::string answer, name;
+    int votes = -1;
+  };
+  // The name the game shows for a nickname of the room: the member's own,
+  // a robot's without its "zr".
+  std::string NameOf(const std::string& nick) const {
+    if (nick == nick_) return kMember;
+    return nick.rfind("zr", 0) == 0 ? nick.substr(2) : nick;
+  }
+  // The rows the round `head` names ("round 1 ") is to show with its
+  // results, from the bot's transcript: every answer of the round, with its
+  // writer and the votes the bot sent for it with the scores.
+  std::vector<ResultRow> RoundResults(const std::string& head) const {
+    std::vector<ResultRow> rows;
+    std::vector<std::string> nicks;
+    const std::string text = Bot(), scores = "zev_room_bot: scores of " + head.substr(0, head.size() - 1);
+    const size_t round = text.find("zev_room_bot: " + head);
+    if (round == std::string::npos) return rows;
+    std::istringstream lines(text.substr(round));
+    std::string line;
+    std::getline(lines, line);  // the round's own line
+    bool voting = false, scored = false;
+    const std::string answer = "zev_room_bot: answer from ", count = "zev_room_bot: sent list_item vote_count ";
+    while (std::getline(lines, line)) {
+      if (line.rfind("zev_room_bot: sent start_voting_round ", 0) == 0) voting = true;
+      if (line == scores) {
+        scored = true;
+      } else if (!voting && line.rfind(answer, 0) == 0 && line.size() > answer.size() && line.back() == '"') {
+        // A later answer from the same player takes the place of the first.
+        const size_t quote = line.find('"');
+        const std::string nick = line.substr(answer.size(), quote - 1 - answer.size());
+        const size_t at = std::find(nicks.begin(), nicks.end(), nick) - nicks.begin();
+        if (at == nicks.size()) nicks.push_back(nick), rows.emplace_back();
+        rows[at] = {line.substr(quote + 1, line.size() - quote - 2), NameOf(nick)};
+      } else if (scored && line.rfind(count, 0) == 0) {
+        std::istringstream words(line.substr(count.size()));
+        int index = 0, votes = 0;
+        std::string nick;
+        if (words >> index >> nick >> votes)
+          for (size_t i = 0; i < nicks.size(); ++i)
+            if (nicks[i] == nick) rows[i].votes = votes;
+      } else if (scored && line.rfind("zev_room_bot: sent start_", 0) == 0 &&
+                 line.rfind("zev_room_bot: sent start_scores ", 0) != 0) {
+        break;  // the next screen's
+      }
+    }
+    return rows;
+  }
+  // Whether the bot has sent the next screen after the scores of the round
+  // `head` names.
+  bool NextScreenSent(const std::string& head) const {
+    const std::string text = Bot();
+    const size_t scores = text.find("zev_room_bot: scores of " + head.substr(0, head.size() - 1) + "\n");
+    if (scores == std::string::npos) return false;
+    const size_t own = text.find("zev_room_bot: sent start_scores ", scores);
+    return own != std::string::npos && text.find("zev_room_bot: sent start_", own + 1) != std::string::npos;
+  }
+  // The rows of `expected` a reading of the results rows lacks: each the
+  // answer's words, then its writer's name and its votes, on one line.
+  // How many of them had their answer read alone, in `answersAlone`.
+  static std::vector<std::string> RowsMissing(const std::string& reading, const std::vector<ResultRow>& expected,
+                                              int* answersAlone = nullptr) {
+    std::vector<std::string> missing;
+    if (answersAlone) *answersAlone = 0;
+    auto read = [&](const std::vector<std::string>& words) {
+      std::istringstream lines(reading);
+      for (std::string line; std::getline(lines, line);)
+        if (HasWordsInOrder(line, words)) return true;
+      return false;
+    };
+    for (const ResultRow& row : expected) {
+      std::vector<std::string> words;
+      std::istringstream answer(row.answer);
+      for (std::string word; answer >> word;) words.push_back(word);
+      const bool alone = read(words);
+      words.push_back(row.name);
+      if (row.votes >= 0) words.push_back(std::to_string(row.votes));
+      if (read(words)) continue;
+      if (alone && answersAlone) ++*answersAlone;
+      const std::string votes = row.votes == 1 ? " with 1 vote" : " with " + std::to_string(row.votes) + " votes";
+      missing.push_back("\"" + row.answer + "\" by " + row.name + (row.votes >= 0 ? votes : "") +
+                        (alone ? " (its answer read alone)" : ""));
+    }
+    return missing;
+  }
+
+  // A hash of the pixels in a box of the game frame (left, top, width,
+  // height) on a screenshot: the same for the same picture there.
+  uint64_t StripHash(const std::string& png, const std::vector<int>& box) const {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    uint64_t hash = 1469598103934665603ull;
+    if (!plat::loadPng(png, &pixels, &width, &height)) return 0;
+    for (int y = std::max(0, gameTop_ + box[1]); y < gameTop_ + box[1] + box[3] && y < height; ++y)
+      for (int x = std::max(0, gameLeft_ + box[0]); x < gameLeft_ + box[0] + box[2] && x < width; ++x)
+        hash = (hash ^ pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]) *
+               1099511628211ull;
+    return hash;
+  }
+
+  // The results of the round `head` names ("round 1 "), read as a person
+  // reads them off the voting rows once the bot has sent the scores: each
+  // answer with its writer's name and its votes, as the bot counted them.
+  // The rows hold the results a few seconds only, and a look (a screenshot
+  // read by tesseract) takes about as long on a busy machine: the screen is
+  // shot in a tight loop until the bot's next screen has come, while the
+  // shots are read one after another beside it, the rows alone and each
+  // picture once. The first shot that shows every row whole is kept under
+  // `shot`.
   void ReadTheResults(const std::string& head, const std::string& shot) {
-    std::vector<Word> results;
-    const std::vector<Phrase> answers = RobotPhrases(head);
+    using Clock = std::chrono::steady_clock;
+    const std::string round = head.substr(0, head.size() - 1);
+    // The scores sent: the bot's vote counts, then its start_scores.
+    auto sent = [&] {
+      const std::string text = Bot();
+      const size_t scores = text.find("zev_room_bot: scores of " + round + "\n");
+      return scores != std::string::npos && text.find("zev_room_bot: sent start_scores ", scores) != std::string::npos;
+    };
+    const bool scoredBefore = sent();
+    ASSERT_TRUE(WaitFor(sent, 60000)) << Bot();
+    const auto scored = Clock::now();
+    auto since = [&] {
+      return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - scored).count());
+    };
+    const std::vector<ResultRow> expected = RoundResults(head);
+    ASSERT_FALSE(expected.empty()) << "no answers in " << round << "\n" << Bot();
+    for (const ResultRow& row : expected)
+      ASSERT_GE(row.votes, 0) << "the bot sent no votes for \"" << row.answer << "\" by " << row.name << "\n" << Bot();
     const std::vector<Box> buttons = VoteButtons();
-    ASSERT_FALSE(buttons.empty());
-    int rowY = 0;
-    bool shown = false;
-    WaitFor(
-        [&] {
-          const bool scored = Bot().find("scores of " + head.substr(0, head.size() - 1)) != std::string::npos;
-          if (Bot().find("sent start_categories") != std::string::npos) return true;  // the next screen comes
-          results = Read(shot);
-          return shown = scored && RowShown(results, answers, buttons[0].right, &rowY) != nullptr;
-        },
-        45000);
-    EXPECT_TRUE(shown) << "the results do not show the round's answers: " << Text(results);
+    ASSERT_GE(buttons.size(), expected.size());
+    // The rows from the number buttons' left to the rows' right end (where
+    // the votes stand).
+    const Box& last = buttons[expected.size() - 1];
+    const std::vector<int> strip = {buttons[0].left - 1, buttons[0].top - 1, 408 - buttons[0].left + 1,
+                                    last.bottom - buttons[0].top + 2};
+
+    struct Shot {
+      std::string png;
+      long ms = 0;
+    };
+    std::vector<Shot> shots;
+    std::mutex taking;
+    bool taken = false;
+    // The reader: while the shots are taken, the newest one whenever its
+    // rows differ from the last read (a slow reading skips the pictures in
+    // between: the results stand for seconds); once they are all taken, the
+    // ones not read yet in turn, until one shows the rows whole. Each at a
+    // size tesseract reads most lines at, and at a second size when all but
+    // a row were read. What the closest reading lacked, and that reading.
+    std::atomic<size_t> found{SIZE_MAX};
+    size_t readings = 0;
+    std::vector<std::string> missing;
+    std::string reading;
+    int closest = -1;  // rows read whole twice, answers read alone once
+    std::thread reader([&] {
+      std::vector<bool> looked;
+      uint64_t previous = 0;
+      while (found == SIZE_MAX) {
+        size_t i = SIZE_MAX;
+        Shot next;
+        bool all = false;
+        {
+          std::lock_guard<std::mutex> hold(taking);
+          all = taken;
+          looked.resize(shots.size());
+          if (!all && !shots.empty() && !looked.back()) i = shots.size() - 1;
+          for (size_t k = 0; all && i == SIZE_MAX && k < shots.size(); ++k)
+            if (!looked[k]) i = k;
+          if (i != SIZE_MAX) next = shots[i], looked[i] = true;
+        }
+        if (i == SIZE_MAX) {
+          if (all) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          continue;
+        }
+        const uint64_t hash = StripHash(next.png, strip);
+        if (hash == previous) continue;
+        previous = hash;
+        for (int scale : {300, 400}) {
+          const std::vector<std::string> read =
+              ReadPickedFrom(next.png, gameLeft_, gameTop_, strip, "max(r,max(g,b))>0.55?0:1", false, {scale});
+          const std::string text = read.empty() ? "" : read.front();
+          int alone = 0;
+          const std::vector<std::string> lacking = RowsMissing(text, expected, &alone);
+          const int closeness = 2 * static_cast<int>(expected.size() - lacking.size()) + alone;
+          ++readings;
+          if (closeness > closest) closest = closeness, missing = lacking, reading = text;
+          if (lacking.empty()) found = i;
+          if (lacking.size() != 1) break;
+        }
+      }
+    });
+    // The shots, until a second after the bot's next screen once the rows
+    // were read whole (they leave with it), else until more than two; for
+    // good measure no longer than the scores' time and 15 s.
+    const std::string folder = shots_ + "/" + shot + ".shots";
+    fs::create_directories(folder);
+    long nextMs = -1;
+    for (size_t n = 0;
+         since() < scoresMs_ + 15000 && (nextMs < 0 || since() < nextMs + (found == SIZE_MAX ? 2500 : 1000)); ++n) {
+      const Shot s = {folder + "/" + std::to_string(n) + ".png", since()};
+      if (zevtest::runProgram({"/usr/bin/import", "-display", x_.display(), "-window", "root", s.png}) == 0) {
+        std::lock_guard<std::mutex> hold(taking);
+        shots.push_back(s);
+      }
+      if (nextMs < 0 && NextScreenSent(head)) nextMs = since();
+    }
+    {
+      std::lock_guard<std::mutex> hold(taking);
+      taken = true;
+    }
+    reader.join();
+    std::string lacks;
+    for (const std::string& row : missing) lacks += "\n  " + row;
+    const size_t first = found;
+    ASSERT_NE(first, SIZE_MAX) << "the results of " << round << " were not whole on any of " << shots.size()
+                               << " shots taken " << (shots.empty() ? 0 : shots.front().ms) << " to "
+                               << (shots.empty() ? 0 : shots.back().ms) << " ms after the bot's scores"
+                               << (scoredBefore ? " (sent before the look began)" : "")
+                               << "; the next screen was sent at " << nextMs << " ms. The closest reading lacks:"
+                               << lacks << "\nIt read:\n" << reading << "(the shots: " << folder << ")\n" << Bot();
+    fs::copy_file(shots[first].png, shots_ + "/" + shot + ".png", fs::copy_options::overwrite_existing);
+    // How long the same rows stood, for the test's output.
+    const uint64_t whole = StripHash(shots[first].png, strip);
+    size_t from = first, to = first;
+    while (from > 0 && StripHash(shots[from - 1].png, strip) == whole) --from;
+    while (to + 1 < shots.size() && StripHash(shots[to + 1].png, strip) == whole) ++to;
+    std::printf("%s: the results stood whole from %ld to %ld ms after the bot's scores; the next screen sent at %ld ms"
+                " (%zu shots, %zu readings)\n",
+                round.c_str(), shots[from].ms, shots[to].ms, nextMs, shots.size(), readings);
+    fs::remove_all(folder);
   }
 
   // Esc opens the control panel; its Exit leaves the game and the shell,
@@ -740,8 +966,9 @@ class ShellPerson : public ::testing::Test {
     // the answer entry has come up as late as ten seconds into the round, and
     // the person still needs the time to read the acronym and type.
     env["ZEV_ROOM_PACE"] = "quick,start-delay=" + std::to_string(startDelayMs_) + ",comp=40000,vote=" +
-                           std::to_string(voteMs_) + ",scores=8000,category=" + std::to_string(categoryMs_) +
-                           ",faceoff-comp=30000,faceoff-vote=" + std::to_string(faceOffVoteMs_) + ",final=10000";
+                           std::to_string(voteMs_) + ",scores=" + std::to_string(scoresMs_) +
+                           ",category=" + std::to_string(categoryMs_) + ",faceoff-comp=30000,faceoff-vote=" +
+                           std::to_string(faceOffVoteMs_) + ",final=10000";
     env["ZEV_ROOM_SEED"] = "41";
     for (const auto& [name, value] : roomEnvironment_) env[name] = value;
     fs::create_directories(testbed.Folder() + "/runtime");
@@ -784,7 +1011,7 @@ class ShellPerson : public ::testing::Test {
   std::string nick_;
   std::vector<std::string> phrase_;  // the words of the last answer typed
   int gameLeft_ = 0, gameTop_ = 0, votes_ = 0;
-  int voteMs_ = 25000, categoryMs_ = 15000, startDelayMs_ = 15000, faceOffVoteMs_ = 10000;
+  int voteMs_ = 25000, scoresMs_ = 8000, categoryMs_ = 15000, startDelayMs_ = 15000, faceOffVoteMs_ = 10000;
   // More of the room's settings for make run (ZEV_ROOM_ROBOTS ...).
   std::map<std::string, std::string> roomEnvironment_;
   // The Xvfb's screen, as SetUp starts it.
