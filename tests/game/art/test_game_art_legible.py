@@ -473,6 +473,9 @@ LARGE_LABELS = [
 # place from the margin offsets' parts (a, b).
 PANELS_WITH_TEXT = [
     ("voting", 25000, 28, lambda a, b: (a, -(2 * b // 3))),  # the category panel, at the upper right
+    # The second title panel beside the round's title, before the answer's
+    # time comes up (it flies in from the north-east, cut to two thirds).
+    ("composition-waiting", 24100, 1, lambda a, b: (a, -(2 * b // 3))),
 ]
 
 

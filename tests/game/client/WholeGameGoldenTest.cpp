@@ -1,13 +1,14 @@
 // The whole game, state after state, on a stepped clock (SteppedGame.h):
 // the start-up downloads from nginx, the room chooser logging on to the
 // scripted lobby, the player choosing a room with the keys, the
-// instructions, the game room's countdown, a composition round answered,
-// the voting round voted in, its results with the scores, the categories,
-// and the face-off the player plays in: the pause, the announcement, the
-// player's rules, a face-off round answered, its voting with a click on a
-// vote button, the final results with the face-off's summary, and the
-// control panel over them. The states are compared with their golden images
-// (tests/game/client/golden/game-*.png) and the bot's transcript is checked.
+// instructions, the game room's countdown, a composition round before and
+// after its answer, the voting round voted in, its results with the scores,
+// the categories, and the face-off the player plays in: the pause, the
+// announcement, the player's rules, a face-off round answered, its voting
+// with a click on a vote button, the final results with the face-off's
+// summary, and the control panel over them. The states are compared with
+// their golden images (tests/game/client/golden/game-*.png) and the bot's
+// transcript is checked.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -114,6 +115,8 @@ TEST_P(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
 
   game.Bot("start_comp_round 30000 15000 1 BRW \"General\"");
   ASSERT_TRUE(game.StepUntil([&] { return Message<CompositionScreen>() == "Type your answer and press Enter"; }));
+  // The round before the player answers: what stands beside the title then.
+  ExpectGolden("game-composition-waiting");
   game.Type("Big red wagon");
   game.Step(20);
   game.Key(plat::VK_RETURN);
