@@ -460,12 +460,23 @@ void RoomBot::finishRound(int round) {
         (votes[p->nick] == votes[winner->nick] && p->answerOrder < winner->answerOrder))
       winner = p;
   }
-  int bonus = static_cast<int>(acronym_.size());
+  // Second place: the most votes after the winner's (the earlier answer on
+  // a tie), among the answers that got any; it gets half the winner's bonus.
+  BotPlayer* second = nullptr;
+  for (BotPlayer* p : list) {
+    if (p->answer.empty() || p == winner || votes[p->nick] == 0) continue;
+    if (!second || votes[p->nick] > votes[second->nick] ||
+        (votes[p->nick] == votes[second->nick] && p->answerOrder < second->answerOrder))
+      second = p;
+  }
+  const int bonus = static_cast<int>(acronym_.size());
+  const int secondBonus = second ? bonus / 2 : 0;
   if (winner) winner->score += bonus;
+  if (second) second->score += secondBonus;
   roundWinner_ = winner ? winner->nick : (list.empty() ? "" : list[0]->nick);
+  // The winner's nick and bonus, then second place's ("ip0" for none).
   tellPlayers("start_scores " + std::to_string(options_.pace.scoresMs) + " " + (winner ? winner->nick : "ip0") + " " +
-              std::to_string(bonus) + " " + Quoted(winner ? winner->answer : "") + " " +
-              std::to_string(winner ? votes[winner->nick] : 0));
+              std::to_string(bonus) + " " + (second ? second->nick : "ip0") + " " + std::to_string(secondBonus));
   sendScores();
   robotsChat("scores");
   robotsComeAndGo();

@@ -140,7 +140,7 @@ TEST_P(WholeGame, EveryStateOfAGameMatchesItsGoldenImage) {
   game.Bot("list_item voted_for 0 bob " + own);
   game.Bot("list_item voted_for 1 carol " + own);
   game.Bot("end_list voted_for");
-  game.Bot("start_scores 8000 " + own + " 3 \"Big red wagon\" 2");
+  game.Bot("start_scores 8000 " + own + " 3 ip0 0");  // no second place: no other answer got a vote
   game.Bot("start_list score 3");
   game.Bot("list_item score 0 " + own + " 5 0");
   game.Bot("list_item score 1 bob 5 0");

@@ -125,6 +125,7 @@ TEST_F(LiveGameTest, AFullGameFromTheLobbyToTheLogoff) {
   size_t handled = 0;
   int answers = 0, votes = 0, faceoffAnswers = 0;
   bool finalSeen = false;
+  std::vector<std::pair<std::string, std::string>> placed;  // each round's winner and second
   std::string own = master->GetOwnNick();
   auto react = [&] {
     for (; handled < screen.received.size(); ++handled) {
@@ -154,6 +155,8 @@ TEST_F(LiveGameTest, AFullGameFromTheLobbyToTheLogoff) {
         choice.SetParamLong(1, 1);
         choice.SetParamLong(2, m.GetParamUShort(2));
         screen.PostEvent(proxy, choice);
+      } else if (m.GetCode() == ET_StartScores) {
+        placed.emplace_back(m.GetParamText(1), m.GetParamText(3));
       } else if (m.GetCode() == ET_StartFinalScores) {
         finalSeen = true;
       }
@@ -170,6 +173,14 @@ TEST_F(LiveGameTest, AFullGameFromTheLobbyToTheLogoff) {
                        ET_StartFaceScores, ET_StartFaceoffSummary})
     EXPECT_TRUE(screen.Has(code)) << code;
   EXPECT_EQ(master->IsFaceoffPlayer(), 1);
+  // Each round names its winner and second place by nickname: the two
+  // players voted for each other, so both got a vote and both are placed.
+  ASSERT_EQ(placed.size(), 2u);
+  for (const auto& [winner, second] : placed) {
+    EXPECT_NE(winner, second);
+    for (const std::string& nick : {winner, second})
+      EXPECT_TRUE(nick == own || nick == "house1") << "placed: \"" << nick << "\"";
+  }
   ASSERT_NE(PlayerDBService::FindByNick("house1"), nullptr);
   EXPECT_EQ(PlayerDBService::FindByNick("house1")->playerName, "House");
   // The statistics saw the whole game, once its last commands are through.
