@@ -14,11 +14,13 @@ struct NamedPace {
 // rounds, start delay, composition, voting, scores, categories, face-off
 // composition, face-off voting, final scores. The person's pace is a party
 // game's: a minute to make a phrase of up to seven words, half a minute to
-// read everyone's and vote, time to read who voted for whom.
+// read everyone's and vote, time to read who voted for whom and to see the
+// winner's and second place's awards go up before the points move to the
+// score board (the results display takes about 18 s to its end).
 const NamedPace kPaces[] = {
     {"test", {2, 500, 3000, 2000, 1000, 1500, 2000, 1500, 1000}},
     {"quick", {2, 2000, 15000, 10000, 5000, 6000, 12000, 8000, 6000}},
-    {"person", {5, 10000, 60000, 30000, 12000, 15000, 45000, 30000, 20000}},
+    {"person", {5, 10000, 60000, 30000, 20000, 15000, 45000, 30000, 20000}},
 };
 
 struct TimeSlot {
