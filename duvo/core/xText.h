@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // The character that stands for a double quote inside quoted protocol fields.
 constexpr unsigned char kEscapedQuote = 216;
@@ -18,12 +19,19 @@ char* xUnescapeQuotes(const char* source, char* destination, size_t size);
 // 1 when the texts are equal with letters A to Z taken without regard to case
 // (what strcasecmp compares in the C locale); inline, for the per-line
 // comparisons of the protocol parsers.
+inline char xLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 inline bool xSameTextNoCase(const char* a, const char* b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
   for (;; ++a, ++b) {
-    if (lower(*a) != lower(*b)) return false;
+    if (xLowerAscii(*a) != xLowerAscii(*b)) return false;
     if (*a == '\0') return true;
   }
+}
+// The same for texts that need not end in a terminator (views into a line).
+inline bool xSameTextNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (xLowerAscii(a[i]) != xLowerAscii(b[i])) return false;
+  return true;
 }
 
 // Swap the bytes of a 16-bit / 32-bit value in place.

@@ -1,22 +1,14 @@
 #include "game/net/IrcEventToMsg.h"
 
-
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/WordTokenizer.h"
+#include "duvo/core/xText.h"
 
 namespace {
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 // The first three words of an event text as the word tokenizer splits them,
 // read in place: every line becomes an event text that is read once, so
@@ -78,7 +70,7 @@ int32_t IrcEventToMsg(const char* text, Msg& msg) {
   const FirstWords first = readFirstWords(text);
   const Kind* found = nullptr;
   for (const Kind& k : kKinds) {
-    if (sameNoCase(first.words[0], k.word)) {
+    if (xSameTextNoCase(first.words[0], k.word)) {
       found = &k;
       break;
     }

@@ -730,13 +730,18 @@ class ShellPerson : public ::testing::Test {
     }
     return rows;
   }
+  // Where in the bot's transcript `text` it sent the scores of the round
+  // `head` names ("round 1 "): its vote counts, then its start_scores; npos
+  // before.
+  static size_t ScoresSentAt(const std::string& text, const std::string& head) {
+    const size_t scores = text.find("zev_room_bot: scores of " + head.substr(0, head.size() - 1) + "\n");
+    return scores == std::string::npos ? scores : text.find("zev_room_bot: sent start_scores ", scores);
+  }
   // Whether the bot has sent the next screen after the scores of the round
   // `head` names.
   bool NextScreenSent(const std::string& head) const {
     const std::string text = Bot();
-    const size_t scores = text.find("zev_room_bot: scores of " + head.substr(0, head.size() - 1) + "\n");
-    if (scores == std::string::npos) return false;
-    const size_t own = text.find("zev_room_bot: sent start_scores ", scores);
+    const size_t own = ScoresSentAt(text, head);
     return own != std::string::npos && text.find("zev_room_bot: sent start_", own + 1) != std::string::npos;
   }
   // The rows of `expected` a reading of the results rows lacks: each the
@@ -794,12 +799,7 @@ class ShellPerson : public ::testing::Test {
   void ReadTheResults(const std::string& head, const std::string& shot) {
     using Clock = std::chrono::steady_clock;
     const std::string round = head.substr(0, head.size() - 1);
-    // The scores sent: the bot's vote counts, then its start_scores.
-    auto sent = [&] {
-      const std::string text = Bot();
-      const size_t scores = text.find("zev_room_bot: scores of " + round + "\n");
-      return scores != std::string::npos && text.find("zev_room_bot: sent start_scores ", scores) != std::string::npos;
-    };
+    auto sent = [&] { return ScoresSentAt(Bot(), head) != std::string::npos; };
     const bool scoredBefore = sent();
     ASSERT_TRUE(WaitFor(sent, 60000)) << Bot();
     const auto scored = Clock::now();
