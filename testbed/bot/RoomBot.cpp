@@ -523,6 +523,9 @@ void RoomBot::buildGame() {
                       stateName_ = "start_game";
                       round_ = 0;
                       tellPlayers("start_game " + std::to_string(total) + " 0 " + std::to_string(options_.pace.rounds));
+                      // The clients' score boards still hold the last game's
+                      // totals: only a score list changes them.
+                      sendScores();
                     }});
   for (int r = 1; r <= options_.pace.rounds; ++r) {
     if (r > 1)

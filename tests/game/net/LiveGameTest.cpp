@@ -1,11 +1,13 @@
 // A whole game at the protocol level against InspIRCd and the testbed's room
 // bot, with this test in place of the screens: lobby, room list, find_player,
 // room logon with the challenge, rounds, face-off, final scores and logoff.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "BotIrcConnection.h"
 #include "IrcServerFixture.h"
@@ -13,6 +15,7 @@
 #include "NetTestSupport.h"
 #include "duvo/core/EventArgs.h"
 #include "game/core/GameClientServices.h"
+#include "game/net/GameListKind.h"
 #include "game/net/GameProtocol.h"
 #include "game/net/GameRoomRecord.h"
 #include "game/net/GameStatistics.h"
@@ -26,11 +29,12 @@ class LiveGameTest : public ::testing::Test, protected LiveGameObjects {
   void SetUp() override {
     std::string error;
     if (!server.Start(IrcServer::kInspIRCd, PrivateFolder("game"), &error)) GTEST_SKIP() << error;
-    ASSERT_TRUE(bot.Start({ZEV_ROOM_BOT, "--port", std::to_string(server.Port()), "--rounds", "2", "--start-delay",
-                           "300", "--comp", "1500", "--vote", "1000", "--scores", "300", "--category", "600",
-                           "--faceoff-comp", "1000", "--faceoff-vote", "700", "--final", "300", "--house-player",
-                           "House"},
-                          server.Folder() + "/bot.log"));
+    std::vector<std::string> arguments = {ZEV_ROOM_BOT, "--port", std::to_string(server.Port()), "--rounds", "2",
+                                          "--start-delay", "300", "--comp", "1500", "--vote", "1000", "--scores",
+                                          "300", "--category", "600", "--faceoff-comp", "1000", "--faceoff-vote",
+                                          "700", "--final", "300"};
+    for (const std::string& option : RoomOptions()) arguments.push_back(option);
+    ASSERT_TRUE(bot.Start(arguments, server.Folder() + "/bot.log"));
     // Players arriving before the bot sits in its channels get no challenge.
     ASSERT_TRUE(RunUntil(
         [&] {
@@ -44,6 +48,8 @@ class LiveGameTest : public ::testing::Test, protected LiveGameObjects {
     SetGameClientServices(&services);
     StartGameObjects(&client, &screen);
   }
+  // Who else plays: a house player by default.
+  virtual std::vector<std::string> RoomOptions() const { return {"--house-player", "House"}; }
   void TearDown() override {
     DeleteGameObjects();
     bot.Stop();
@@ -212,6 +218,46 @@ TEST_F(LiveGameTest, AFullGameFromTheLobbyToTheLogoff) {
   client.received.clear();
   client.PostEvent(master, *std::make_unique<Msg>(ET_Stop));
   ASSERT_TRUE(WaitFor(client, ET_Stopped));
+}
+
+// A room of robots goes on to its next game while a person stays: the score
+// board starts again from nothing (it changes only by the bot's score lists).
+class LiveGameWithRobotsTest : public LiveGameTest {
+ protected:
+  std::vector<std::string> RoomOptions() const override { return {"--robots", "2"}; }
+};
+
+TEST_F(LiveGameWithRobotsTest, TheNextGameStartsEveryoneFromNoPoints) {
+  ASSERT_TRUE(WaitFor(client, ET_Started));
+  ASSERT_TRUE(WaitForPort(server.Port(), 1000));
+  Enter("room");
+  ASSERT_TRUE(WaitFor(client, ET_LogOntoGameRoomDone));
+  client.PostEvent(master, *std::make_unique<Msg>(ET_StartPlay));
+  ASSERT_TRUE(WaitFor(screen, ET_CurrentState));
+
+  // The robots vote for each other, so someone holds points at the end.
+  int games = 0, bestLastGame = 0;
+  size_t handled = 0;
+  bool nextGameScored = false;
+  auto watch = [&] {
+    for (; handled < screen.received.size(); ++handled) {
+      const Msg& m = screen.received[handled];
+      bool scores = m.GetParamLong(0) == LIST_SCORE;
+      if (m.GetCode() == ET_StartGame) ++games;
+      if (games == 1 && m.GetCode() == ET_ListItem && scores)
+        bestLastGame = std::max<int>(bestLastGame, m.GetParamShort(3));
+      if (games == 2 && m.GetCode() == ET_EndList && scores) nextGameScored = true;
+    }
+  };
+  ASSERT_TRUE(RunUntil([&] { return raised != 0 || nextGameScored || games > 2; }, [&] { Step(); watch(); }, 60000))
+      << "raised " << raised << ", games " << games;
+  ASSERT_TRUE(nextGameScored) << "no score list came with the second game";
+  EXPECT_GT(bestLastGame, 0) << "nobody scored in the first game";
+  ASSERT_GE(PlayerDBService::CountPlayers(), 2);
+  for (int i = 0; i < PlayerDBService::CountPlayers(); ++i) {
+    const PlayerRecord* player = PlayerDBService::GetPlayer(i);
+    EXPECT_EQ(player->score, 0) << player->nickname << " starts the next game with last game's points";
+  }
 }
 
 // A player whose client does not know the handshake: the bot refuses it.
