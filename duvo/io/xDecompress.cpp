@@ -148,7 +148,12 @@ uint32_t xDecompressRun(int16_t stream, void* out, uint32_t* outLength, const vo
     produced += more;
   }
   // What could not be expanded now waits inside the stream for a drain.
-  if (bytes && used < inLength) s->held.insert(s->held.end(), bytes + used, bytes + inLength);
+  // (Copied as one block: the library's allocator makes insert copy byte by byte.)
+  if (bytes && used < inLength) {
+    const size_t keptBefore = s->held.size();
+    s->held.resize(keptBefore + (inLength - used));
+    std::memcpy(s->held.data() + keptBefore, bytes + used, inLength - used);
+  }
   if (outLength) *outLength = produced;
   return produced;
 }

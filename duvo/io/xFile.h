@@ -57,8 +57,8 @@ uint32_t xFileReadLine(unsigned short handle, char* buffer, short size);
 // boundaries where they can (a page written by two calls costs the system more
 // than a call); a short piece raises 12005.
 void xFileWrite(unsigned short handle, const void* data, uint32_t count);
-// The next piece of a write with `left` bytes to go at `position`: up to the
-// next 32 KB boundary, at most `left`.
+// The next piece of a write with `left` bytes to go at `position` (0 or
+// more): up to the next 32 KB boundary, at most `left`.
 uint32_t xFileWritePiece(int64_t position, uint32_t left);
 // Writes text and CR LF.
 void xFileWriteLine(unsigned short handle, const char* text);
