@@ -6,7 +6,8 @@
 // download written to a file as the curl tool does, the framed one inflated
 // with zlib on the way. After the runs every output file is compared with the
 // data nginx served. Prints ours / curl in time (lower is better for the
-// project); the goal is at least 0.9x curl's throughput.
+// project); the goal is at least 0.9x curl's throughput. libcurl keeps its
+// own receive buffer: the curl tool's 100 KB and 512 KB were no faster here.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>

@@ -7,6 +7,7 @@
 
 #include "duvo/core/xAllocator.h"
 #include "duvo/io/Adler32.h"
+#include "duvo/io/xFile.h"
 
 namespace {
 
@@ -35,6 +36,15 @@ uint32_t bigEndian(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
+// The room shortened to end on the last 32 KB boundary of the stream's
+// output that it reaches, when it reaches one: a caller that writes each
+// run's output to a file then writes whole pieces on the file's own
+// boundaries, and what did not fit comes out of the next drain.
+uint32_t roomToBoundary(const xDecompressStream& s, uint32_t room) {
+  const uint64_t end = (uint64_t{s.z.total_out} + room) / kFileWritePiece * kFileWritePiece;
+  return end > s.z.total_out ? static_cast<uint32_t>(end - s.z.total_out) : room;
+}
+
 // Consumes from [in, in + length) into out; returns the input bytes used and
 // adds the bytes produced to *produced.
 size_t expand(xDecompressStream& s, const uint8_t* in, size_t length, uint8_t* out, uint32_t room,
@@ -47,6 +57,7 @@ size_t expand(xDecompressStream& s, const uint8_t* in, size_t length, uint8_t* o
       s.mode = Mode::blocks;
     }
   }
+  if (s.mode == Mode::blocks) room = *produced + roomToBoundary(s, room - *produced);
   while (s.mode == Mode::blocks && *produced < room) {
     s.z.next_in = const_cast<Bytef*>(in + used);
     s.z.avail_in = static_cast<uInt>(length - used);
@@ -137,7 +148,12 @@ uint32_t xDecompressRun(int16_t stream, void* out, uint32_t* outLength, const vo
     produced += more;
   }
   // What could not be expanded now waits inside the stream for a drain.
-  if (bytes && used < inLength) s->held.insert(s->held.end(), bytes + used, bytes + inLength);
+  // (Copied as one block: the library's allocator makes insert copy byte by byte.)
+  if (bytes && used < inLength) {
+    const size_t keptBefore = s->held.size();
+    s->held.resize(keptBefore + (inLength - used));
+    std::memcpy(s->held.data() + keptBefore, bytes + used, inLength - used);
+  }
   if (outLength) *outLength = produced;
   return produced;
 }

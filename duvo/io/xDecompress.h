@@ -7,7 +7,9 @@
 //
 // Input a run cannot expand for lack of output room stays inside the stream;
 // call xDecompressDrain until it returns 0 before feeding more, so nothing is
-// lost however small the room.
+// lost however small the room. Output that does not fit stops on the last
+// 32 KB boundary of the whole expansion that the room reaches, so that each
+// run written to a file in turn is written in whole 32 KB pieces.
 
 #include <cstdint>
 

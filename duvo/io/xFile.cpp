@@ -244,12 +244,21 @@ uint32_t xFileReadLine(unsigned short handle, char* buffer, short size) {
   return consumed;
 }
 
+uint32_t xFileWritePiece(int64_t position, uint32_t left) {
+  const uint32_t toBoundary = kFileWritePiece - static_cast<uint32_t>(position % kFileWritePiece);
+  return left < toBoundary ? left : toBoundary;
+}
+
 void xFileWrite(unsigned short handle, const void* data, uint32_t count) {
   xFileRecord* record = recordOf(handle);
   const auto* in = static_cast<const char*>(data);
+  // Only a write that needs more than one piece asks where it starts; one
+  // whose place is unknown is cut from its start.
+  int64_t position = count > kFileWritePiece ? record->file.seek(0, SEEK_CUR) : 0;
+  if (position < 0) position = 0;
   uint32_t done = 0;
   while (done < count) {
-    uint32_t piece = count - done < kFileWritePiece ? count - done : kFileWritePiece;
+    uint32_t piece = xFileWritePiece(position + done, count - done);
     plat::IoResult r = record->file.write(in + done, piece);
     if (r.error || r.bytes != piece) {
       xSetErrorSubject(nullptr);

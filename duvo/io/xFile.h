@@ -53,8 +53,13 @@ uint32_t xFileRead(unsigned short handle, void* buffer, uint32_t count);
 // the next call returns as an empty line. A pair whose first byte is the last
 // one read is completed from the file (one byte past the buffer).
 uint32_t xFileReadLine(unsigned short handle, char* buffer, short size);
-// Writes all of data in pieces of 32768; a short piece raises 12005.
+// Writes all of data in pieces of at most 32768 that end on the file's 32 KB
+// boundaries where they can (a page written by two calls costs the system more
+// than a call); a short piece raises 12005.
 void xFileWrite(unsigned short handle, const void* data, uint32_t count);
+// The next piece of a write with `left` bytes to go at `position` (0 or
+// more): up to the next 32 KB boundary, at most `left`.
+uint32_t xFileWritePiece(int64_t position, uint32_t left);
 // Writes text and CR LF.
 void xFileWriteLine(unsigned short handle, const char* text);
 // origin 0 start, 1 current, 2 end; returns the new position.

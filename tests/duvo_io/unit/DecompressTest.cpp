@@ -109,6 +109,47 @@ TEST_F(Decompress, HighRatioStreamLosesNothingWithSmallRoom) {
   EXPECT_EQ(xDecompressClose(s, 0), 1);
 }
 
+// Output that does not fit the room stops on a 32 KB boundary of the whole
+// expansion, where the room reaches one, so that a caller writing each run to
+// a file writes whole 32 KB pieces; a room short of the next boundary is
+// filled. Nothing is lost either way.
+TEST_F(Decompress, OutputThatDoesNotFitStopsOnAThirtyTwoKilobyteBoundary) {
+  std::string text(1u << 20, 'z');
+  for (size_t i = 0; i < text.size(); i += 777) text[i] = static_cast<char>('a' + i % 26);
+  const std::string frame = frameWithGzip(text, adler32Of(text));
+  struct Case {
+    uint32_t before;  // output taken first
+    uint32_t room;
+    uint32_t expected;
+  } cases[] = {
+      {0, 100000, 98304},     // 3 x 32768
+      {1000, 100000, 97304},  // up to 98304
+      {1000, 7, 7},           // short of 32768: the whole room
+      {32760, 100, 8},        // exactly to 32768
+      {0, 32768, 32768},
+      {32768, 65535, 32768},  // up to 65536, one byte short of the next
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "before " << c.before << ", room " << c.room);
+    int16_t s = xDecompressOpen();
+    std::string out(200000, '\0');
+    uint32_t length = c.before;
+    ASSERT_EQ(xDecompressRun(s, out.data(), &length, frame.data(), static_cast<uint32_t>(frame.size())), c.before);
+    length = c.room;
+    EXPECT_EQ(xDecompressDrain(s, out.data() + c.before, &length), c.expected);
+    EXPECT_EQ(length, c.expected);
+    out.resize(c.before + c.expected);
+    for (;;) {
+      std::string more(100000, '\0');
+      length = static_cast<uint32_t>(more.size());
+      if (xDecompressDrain(s, more.data(), &length) == 0) break;
+      out.append(more.data(), length);
+    }
+    EXPECT_TRUE(out == text) << "nothing lost";
+    EXPECT_EQ(xDecompressClose(s, 0), 1);
+  }
+}
+
 TEST_F(Decompress, CorruptOrMismatchedDataClosesBad) {
   std::string text = sampleText();
   std::string wrongCheck = frameWithGzip(text, adler32Of(text) ^ 1);

@@ -78,6 +78,43 @@ TEST_F(FileLayer, ReadsAndWritesLargeBlocksWhole) {
   xFileClose(h);
 }
 
+// A write's pieces are at most 32768 bytes and end on the file's 32 KB
+// boundaries: the first runs up to the next boundary.
+TEST_F(FileLayer, WritePiecesEndOnThirtyTwoKilobyteBoundaries) {
+  struct Case {
+    int64_t position;
+    uint32_t left;
+    uint32_t piece;
+  } cases[] = {
+      {0, 100000, 32768}, {100, 100000, 32668}, {32767, 100000, 1}, {32768, 100000, 32768},
+      {98304, 1696, 1696}, {65535, 5, 1},       {1 << 20, 0, 0},     {(int64_t{1} << 32) + 10, 40000, 32758},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "at " << c.position << ", " << c.left << " left");
+    EXPECT_EQ(xFileWritePiece(c.position, c.left), c.piece);
+  }
+}
+
+// Writes of every size at every kind of place (on and off the boundaries,
+// after a seek back) leave exactly the bytes written.
+TEST_F(FileLayer, WritesAtAnyPlaceLeaveTheirBytes) {
+  std::string data(300000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 13 + i / 251);
+  unsigned short volatile h = xFileOpen(spec("pieces"), 5);
+  std::string expected;
+  size_t at = 0;
+  for (uint32_t size : {100u, 32768u, 100000u, 7000u, 65536u, 1u, 94575u}) {
+    xFileWrite(h, data.data() + at, size);
+    expected.append(data, at, size);
+    at += size;
+  }
+  xFileSeek(h, 1000, 0);
+  xFileWrite(h, data.data(), 70000);
+  expected.replace(1000, 70000, data, 0, 70000);
+  xFileClose(h);
+  EXPECT_TRUE(dir.read("pieces") == expected);
+}
+
 TEST_F(FileLayer, ReadLineHandlesEveryLineEnding) {
   struct Case {
     const char* name;
