@@ -171,6 +171,9 @@ class Rasterizer {
   RasterFill* activeFills_ = nullptr;
   RasterFill* firstHiding_ = nullptr;
   uint64_t activeList_ = 1;
+  // The first list of this pass: a fill's enteredUnder from an earlier list
+  // than this may be gone.
+  uint64_t passFirstList_ = 1;
   RasterFill* background_ = nullptr;  // under every fill; already painted
   int32_t spanStart_ = 0;
   ActiveEdge* activeEdges_ = nullptr;
