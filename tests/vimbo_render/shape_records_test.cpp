@@ -52,11 +52,7 @@ struct SideBySide {
 };
 
 TEST(ShapeRecords, KeptRecordsDrawWhatTheTagsDraw) {
-  std::vector<fs::path> movies;
-  for (const char* dir : {VIMBO_SCENE_MOVIES_DIR, VIMBO_RENDER_MOVIES_DIR})
-    for (const auto& entry : fs::directory_iterator(dir))
-      if (entry.path().extension() == ".movie") movies.push_back(entry.path());
-  std::sort(movies.begin(), movies.end());
+  const std::vector<fs::path> movies = DescribedMovieFiles();
   ASSERT_GT(movies.size(), 20u);
   FrameBuffer::ForceFormat(kFormat32, false);
   int keeping = 0;
