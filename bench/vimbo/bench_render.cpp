@@ -5,10 +5,10 @@
 // in a 640 x 480 movie, drawn at 240 x 180, 640 x 480, 800 x 600 and
 // 1920 x 1080 (the movie scaled evenly to fit and centred, as the player
 // shows it, and cairo transformed alike). The player
-// renders the whole frame, parsing each shape and building its edges every
-// time (its cached edges are dropped first, as when every shape moves; the
-// gradient ramps it keeps by their colours serve again, as they would
-// then); cairo fills the same outlines
+// renders the whole frame, building every shape's edges every time (its
+// cached edges are dropped first, as when every shape moves; the records it
+// decoded from each shape's tag once, and the gradient ramps it keeps by
+// their colours, serve again, as they would then); cairo fills the same outlines
 // from paths and patterns made once beforehand, by the even-odd rule. Both
 // aliased (the player in low quality, cairo with CAIRO_ANTIALIAS_NONE) and
 // anti-aliased (the player in high quality, 4 x 4 samples a pixel; cairo with
@@ -156,7 +156,7 @@ void PlayerShapes(benchmark::State& state, bool antialias) {
   const int size = static_cast<int>(state.range(0));
   vimbo::tools::HeadlessMovie& run = Player(TheScene().movie, antialias, size);
   for (auto _ : state) {
-    run.player().scene.MarkAllTransformsDirty();  // every shape is parsed and its edges built again
+    run.player().scene.MarkAllTransformsDirty();  // every shape's edges are built again
     run.RenderAll();
     benchmark::ClobberMemory();
   }

@@ -41,11 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, IncrementalDrawing,
 
 TEST_P(IncrementalDrawing, DirtyRectanglesMatchAFullRedraw) {
   const FrameLayout& layout = GetParam();
-  std::vector<fs::path> movies;
-  for (const char* dir : {VIMBO_SCENE_MOVIES_DIR, VIMBO_RENDER_MOVIES_DIR})
-    for (const auto& entry : fs::directory_iterator(dir))
-      if (entry.path().extension() == ".movie") movies.push_back(entry.path());
-  std::sort(movies.begin(), movies.end());
+  const std::vector<fs::path> movies = DescribedMovieFiles();
   ASSERT_GT(movies.size(), 20u);
   FrameBuffer::ForceFormat(layout.format, layout.bottomUp);
   for (const fs::path& path : movies) {

@@ -135,6 +135,34 @@ TEST(Rasterizer, FillsEnteringAndLeavingUnderAnOpaqueFillShowOnlyWhereNothingHid
   }
 }
 
+TEST(Rasterizer, AFillEntersAtItsStackingPlaceWhenAFillHasComeBetweenSinceTheRowAbove) {
+  // Bottom to top: green [5, 20) on rows 0 to 3, yellow [0, 30) from row 1,
+  // red [0, 10) on every row. On row 0 green enters right under red; from
+  // row 1 yellow stands between them, so where red ends yellow shows, not green.
+  for (bool antialias : {false, true}) {
+    SCOPED_TRACE(antialias ? "anti-aliased" : "aliased");
+    const int32_t u = antialias ? 4 : 1;
+    RasterHarness h(32, 4);
+    h.Begin(antialias);
+    auto box = [&](int32_t x0, int32_t x1, int32_t y0, RasterFill* fill) {
+      return h.Polygon({{x0 * u, y0 * u}, {x1 * u, y0 * u}, {x1 * u, 4 * u}, {x0 * u, 4 * u}}, fill);
+    };
+    RasterFill* green = h.Solid(kGreen, 1);
+    RasterFill* yellow = h.Solid(0xFFFF00, 1);
+    RasterFill* red = h.Solid(kRed, 1);
+    h.Add(box(5, 20, 0, green), {green});
+    h.Add(box(0, 30, 1, yellow), {yellow});
+    h.Add(box(0, 10, 0, red), {red});
+    h.Paint();
+    for (int32_t x = 0; x < 32; ++x) {
+      const uint32_t first = x < 10 ? 0xFF0000 : x < 20 ? 0x00FF00 : RasterHarness::kClear;
+      const uint32_t below = x < 10 ? 0xFF0000 : x < 30 ? 0xFFFF00 : RasterHarness::kClear;
+      EXPECT_EQ(h.At(x, 0), first) << "x " << x;
+      for (int32_t y = 1; y < 4; ++y) EXPECT_EQ(h.At(x, y), below) << "x " << x << " y " << y;
+    }
+  }
+}
+
 TEST(EdgeBuilder, CurvesNearTheirAnchorsStayWholeFartherOnesSplit) {
   struct Case {
     int32_t controlY;

@@ -1,5 +1,6 @@
 #include "tests/vimbo_render/render_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,15 @@
 namespace vimbo::test {
 
 namespace fs = std::filesystem;
+
+std::vector<std::filesystem::path> DescribedMovieFiles() {
+  std::vector<std::filesystem::path> movies;
+  for (const char* dir : {VIMBO_SCENE_MOVIES_DIR, VIMBO_RENDER_MOVIES_DIR})
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      if (entry.path().extension() == ".movie") movies.push_back(entry.path());
+  std::sort(movies.begin(), movies.end());
+  return movies;
+}
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

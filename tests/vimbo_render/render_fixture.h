@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@
 namespace vimbo::test {
 
 std::string ReadText(const std::string& path);
+
+// The described movies of the scene and rendering tests (*.movie), sorted.
+std::vector<std::filesystem::path> DescribedMovieFiles();
 
 struct DescribedMovie {
   swf::MovieDescription description;

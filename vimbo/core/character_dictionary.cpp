@@ -3,6 +3,7 @@
 #include <new>
 
 #include "vimbo/core/movie_stream.h"
+#include "vimbo/core/player_memory.h"
 
 namespace vimbo {
 
@@ -43,6 +44,10 @@ void CharacterDictionary::Destroy(CharacterEntry* entry) {
   if (entry->bitmap.HasPixels()) {
     if (movie) movie->bitmapPixels -= int64_t{entry->bitmap.width} * entry->bitmap.height;
     entry->bitmap.Destroy();
+  }
+  if (entry->shapeRecords) {
+    if (movie) movie->shapeRecordBytes -= entry->shapeRecordBytes;
+    PlayerFree(entry->shapeRecords);
   }
   entry->~CharacterEntry();
   if (dictionary) dictionary->pool_.Free(entry);

@@ -9,6 +9,7 @@
 namespace vimbo {
 
 class MovieStream;
+struct ShapeRecords;
 
 enum class CharacterType : uint8_t {
   Shape = 0,
@@ -68,6 +69,12 @@ struct CharacterEntry {
   MovieSpan fontInfo;
   SoundRecord sound;
   uint16_t spriteFrameCount = 0;
+  // Shapes: their edge and style records decoded once by the renderer (one
+  // PlayerAlloc block, counted in the movie's shapeRecordBytes), freed with
+  // the entry; tried once, so a shape over the movie's bound is read every time.
+  ShapeRecords* shapeRecords = nullptr;
+  int64_t shapeRecordBytes = 0;
+  bool shapeRecordsTried = false;
 
   // Placed objects (and cached fills) showing this entry. A freed id leaves the
   // dictionary at once, but its block stays until the last user lets go.

@@ -20,6 +20,9 @@ constexpr int kStreamNoMemory = -2;
 constexpr int kStreamOverLimit = -3;
 // Frames loaded once every byte is in.
 constexpr int kAllFramesLoaded = 16000;
+// Bytes of decoded shape records a movie may keep (about twenty times its
+// shapes' own bytes); shapes beyond it are read from their tags every time.
+constexpr int64_t kMaxMovieShapeRecordBytes = int64_t{8} << 20;
 
 class MovieStream : public Timeline {
  public:
@@ -53,6 +56,8 @@ class MovieStream : public Timeline {
   uint8_t version = 0;
   MovieSpan jpegTables;    // the first JPEGTables tag's body, decoded by the bitmap code
   int64_t bitmapPixels = 0;  // pixels of the decoded bitmaps alive (bounded by kMaxMoviePixels)
+  int64_t shapeRecordBytes = 0;  // decoded shape records kept, bounded by shapeRecordLimit
+  int64_t shapeRecordLimit = kMaxMovieShapeRecordBytes;
   MoviePlayer* player = nullptr;
   MovieStream* nextLayer = nullptr;
   bool dataCompleted = false;

@@ -23,7 +23,7 @@ void BuildObjectEdges(DrawResources& resources, PlacedObject& object, const Fixe
       reader.hasAlpha = c.tagCode == kTagDefineShape3;
       reader.cxform = cxform;
       reader.clipMask = clipMask;
-      reader.BuildEdges(true, &object.bounds);
+      reader.BuildEdges(true, &object.bounds, &c);
       break;
     }
     case CharacterType::MorphShape: {

@@ -109,6 +109,10 @@ struct RasterFill {
   RasterFill* activeNext = nullptr;
   RasterFill* activePrevious = nullptr;
   uint64_t activeList = 0;
+  // The fill this one was last put under, and the list that was: a fill
+  // enters the list under the same neighbour sub-row after sub-row.
+  RasterFill* enteredUnder = nullptr;
+  uint64_t enteredList = 0;
   SpanPainter painter = nullptr;
   SpanComposer composer = nullptr;
   PixelColor pixelColor = nullptr;  // gradients and bitmaps

@@ -11,14 +11,16 @@
 
 namespace vimbo {
 
+// What a crossing reads (the links, the fills, the rule and x) comes first,
+// together: the walk over a row's edges then touches one cache line an edge.
 struct Rasterizer::ActiveEdge {
   ActiveEdge* next = nullptr;
   ActiveEdge* previous = nullptr;
-  ActiveEdgeState state;
   RasterFill* fill0 = nullptr;
   RasterFill* fill1 = nullptr;
   uint8_t rule = 0;
   int8_t direction = 1;
+  ActiveEdgeState state;
 };
 
 namespace {
@@ -95,6 +97,7 @@ void Rasterizer::BeginPaint() {
   activeFills_ = nullptr;
   firstHiding_ = nullptr;
   ++activeList_;
+  passFirstList_ = activeList_;
   background_ = nullptr;
   edgesAdded_ = false;
   objectCounter_ = 0;
@@ -423,12 +426,24 @@ inline void Rasterizer::Enter(RasterFill* fill, int32_t x, int32_t count) {
   const uint32_t order = fill->order;
   const bool hidden = firstHiding_ && firstHiding_->order >= order;
   if (!hidden) PaintSpan(x);
-  RasterFill* previous = hidden ? firstHiding_ : nullptr;
-  RasterFill* next = previous ? previous->activeNext : activeFills_;
-  while (next && next->order >= order) {
-    previous = next;
-    next = next->activeNext;
+  // The list descends by order, so the place is the one after the last fill
+  // of at least this order: under the same fill as last time when that one
+  // is listed and still borders it, else found by a walk.
+  RasterFill* previous = fill->enteredList >= passFirstList_ ? fill->enteredUnder : nullptr;
+  RasterFill* next;
+  if (previous && previous->activeList == activeList_ && previous->order >= order &&
+      (!previous->activeNext || previous->activeNext->order < order)) {
+    next = previous->activeNext;
+  } else {
+    previous = hidden ? firstHiding_ : nullptr;
+    next = previous ? previous->activeNext : activeFills_;
+    while (next && next->order >= order) {
+      previous = next;
+      next = next->activeNext;
+    }
   }
+  fill->enteredUnder = previous;
+  fill->enteredList = activeList_;
   fill->activePrevious = previous;
   fill->activeNext = next;
   if (previous) previous->activeNext = fill;

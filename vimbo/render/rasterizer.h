@@ -171,6 +171,9 @@ class Rasterizer {
   RasterFill* activeFills_ = nullptr;
   RasterFill* firstHiding_ = nullptr;
   uint64_t activeList_ = 1;
+  // The first list of this pass: a fill's enteredUnder from an earlier list
+  // than this may be gone.
+  uint64_t passFirstList_ = 1;
   RasterFill* background_ = nullptr;  // under every fill; already painted
   int32_t spanStart_ = 0;
   ActiveEdge* activeEdges_ = nullptr;
@@ -192,13 +195,15 @@ class Rasterizer {
   BlockPool runPool_;
   // The ramps of released gradient fills, one a slot by a hash of their
   // points: a shape built again (moved, scaled) with the same gradient takes
-  // its ramp back instead of building it.
+  // its ramp back instead of building it. Twice as many slots as a frame of
+  // a few hundred gradients holds, so few of them push each other out (the
+  // ramps are a kilobyte each).
   struct KeptRamp {
     uint32_t* ramp = nullptr;
     int pointCount = 0;
     GradientPoint points[kMaxGradientPoints];
   };
-  static constexpr int kKeptRamps = 256;
+  static constexpr int kKeptRamps = 512;
   KeptRamp keptRamps_[kKeptRamps];
   BlockPool rampPool_;
   BlockPool colorMapPool_;

@@ -16,6 +16,7 @@
 #include "vimbo/render/edge_stroker.h"
 #include "vimbo/render/gradient.h"
 #include "vimbo/render/rasterizer.h"
+#include "vimbo/render/shape_records.h"
 
 namespace vimbo {
 namespace {
@@ -53,6 +54,9 @@ ShapeReader::ShapeReader(DrawResources& resources, MovieStream* movie, MovieSpan
       edgeList_(edgeList),
       builder_(resources, edgeList) {
   devicePen_ = {matrix.tx, matrix.ty};
+  // Slot 0 is "no style"; the rest are set when their tables are read.
+  fillInside_[0] = nullptr;
+  lineInside_[0] = LineSlot{};
 }
 
 ShapeReader::~ShapeReader() {
@@ -281,12 +285,14 @@ int ShapeReader::ReadShapeRecord(CurveSegment& segment) {
     } else {
       int32_t cdx = reader_.ReadSignedBits(n), cdy = reader_.ReadSignedBits(n);
       pen_ = {WrapAdd(pen_.x, cdx), WrapAdd(pen_.y, cdy)};
+      controlPen_ = pen_;
       FixedPoint control = MatrixTransformPoint(matrix_, pen_);
       int32_t adx = reader_.ReadSignedBits(n), ady = reader_.ReadSignedBits(n);
       pen_ = {WrapAdd(pen_.x, adx), WrapAdd(pen_.y, ady)};
       segment = {anchor0, control, MatrixTransformPoint(matrix_, pen_), 0};
     }
     devicePen_ = segment.anchor1;
+    lastLine_ = straight;
     return 0;
   }
   int flags = static_cast<int>(reader_.ReadBits(5));
@@ -304,11 +310,100 @@ int ShapeReader::ReadShapeRecord(CurveSegment& segment) {
   if (flags & 16) {
     // The end edges of a morph carry no styles: new ones there end that shape.
     if (endShape_) return 128;
-    styleBase_ += fillCount_ + lineCount_;
-    if (!ReadStyles()) return 128;
-    if (clipMask) UseClipFill();
+    stylesAt_ = reader_.pos;
+    stylesBits_ = static_cast<uint16_t>(reader_.bitCount << 8 | reader_.bitBuffer);
+    if (!NewStyles()) return 128;
   }
   return flags;
+}
+
+bool ShapeReader::NewStyles() {
+  styleBase_ += fillCount_ + lineCount_;
+  stylesFailed_ = !ReadStyles();
+  if (stylesFailed_) return false;
+  if (clipMask) UseClipFill();
+  return true;
+}
+
+void ShapeReader::RecordLast(ShapeRecordRecorder& recorder, int flags) {
+  ShapeRecord r;
+  if (flags == 0) {
+    r.kind = lastLine_ ? kRecordLine : kRecordCurve;
+    if (lastLine_) {
+      r.v[0] = pen_.x;
+      r.v[1] = pen_.y;
+    } else {
+      r.v[0] = controlPen_.x;
+      r.v[1] = controlPen_.y;
+      r.v[2] = pen_.x;
+      r.v[3] = pen_.y;
+    }
+    recorder.Add(r);
+    return;
+  }
+  if (flags == 128) {
+    // New styles that could not be read end this reading only.
+    if (stylesFailed_) {
+      recorder.Abandon();
+      return;
+    }
+    recorder.Add(r);
+    recorder.Keep();
+    return;
+  }
+  r.kind = kRecordStyle;
+  r.flags = static_cast<uint8_t>(flags);
+  r.v[0] = pen_.x;
+  r.v[1] = pen_.y;
+  r.v[2] = static_cast<int32_t>(fillStyle0_);
+  r.v[3] = static_cast<int32_t>(fillStyle1_);
+  recorder.Add(r);
+  ShapeRecord more;
+  more.kind = kRecordStyleMore;
+  more.bits = stylesBits_;
+  more.v[0] = static_cast<int32_t>(lineStyle_);
+  more.v[1] = stylesAt_;
+  recorder.Add(more);
+}
+
+int ShapeReader::ReplayRecord(const ShapeRecord*& at, CurveSegment& segment) {
+  const ShapeRecord& r = *at++;
+  switch (r.kind) {
+    case kRecordLine: {
+      FixedPoint anchor0 = devicePen_;
+      pen_ = {r.v[0], r.v[1]};
+      FixedPoint anchor1 = MatrixTransformPoint(matrix_, pen_);
+      segment = {anchor0, PointMidpoint(anchor0, anchor1), anchor1, 1};
+      devicePen_ = anchor1;
+      return 0;
+    }
+    case kRecordCurve: {
+      FixedPoint anchor0 = devicePen_;
+      FixedPoint control = MatrixTransformPoint(matrix_, {r.v[0], r.v[1]});
+      pen_ = {r.v[2], r.v[3]};
+      segment = {anchor0, control, MatrixTransformPoint(matrix_, pen_), 0};
+      devicePen_ = segment.anchor1;
+      return 0;
+    }
+    case kRecordStyle: {
+      const ShapeRecord& more = *at++;
+      const int flags = r.flags;
+      pen_ = {r.v[0], r.v[1]};
+      if (flags & 1) devicePen_ = MatrixTransformPoint(matrix_, pen_);
+      fillStyle0_ = static_cast<uint32_t>(r.v[2]);
+      fillStyle1_ = static_cast<uint32_t>(r.v[3]);
+      lineStyle_ = static_cast<uint32_t>(more.v[0]);
+      if (flags & 16) {
+        reader_.pos = more.v[1];
+        reader_.bitCount = more.bits >> 8;
+        reader_.bitBuffer = more.bits & 0xFF;
+        if (!NewStyles()) return 128;
+      }
+      return flags;
+    }
+    default:
+      return 128;
+  }
 }
 
 bool ShapeReader::BeginBuild(const FixedRect* deviceBounds, EdgeStroker& stroker) {
@@ -334,22 +429,13 @@ void ShapeReader::ApplyFills(bool morph) {
   builder_.rule = f1 ? kRuleTwoSided : winding ? kRuleWinding : kRuleOneSided;
 }
 
-void ShapeReader::BuildEdges(bool hasStyles, const FixedRect* deviceBounds) {
-  EdgeStroker stroker(resources_, edgeList_);
-  BeginBuild(deviceBounds, stroker);
-  if (hasStyles) {
-    if (!ReadStyles()) return;
-    if (clipMask) UseClipFill();
-  } else {
-    reader_.AlignBits();
-    numFillBits_ = static_cast<int>(reader_.ReadBits(4));
-    numLineBits_ = static_cast<int>(reader_.ReadBits(4));
-  }
+template <typename NextRecord>
+void ShapeReader::WalkRecords(EdgeStroker& stroker, NextRecord next) {
   builder_.fill0 = builder_.fill1 = nullptr;
   bool filling = false;
   CurveSegment segment;
   for (;;) {
-    int flags = ReadShapeRecord(segment);
+    int flags = next(segment);
     if (flags == 128) break;
     if (flags == 0) {
       if (filling) builder_.Add(segment);
@@ -367,6 +453,34 @@ void ShapeReader::BuildEdges(bool hasStyles, const FixedRect* deviceBounds) {
     }
   }
   stroker.EndStroke();
+}
+
+void ShapeReader::BuildEdges(bool hasStyles, const FixedRect* deviceBounds, CharacterEntry* shape) {
+  EdgeStroker stroker(resources_, edgeList_);
+  BeginBuild(deviceBounds, stroker);
+  if (hasStyles) {
+    if (!ReadStyles()) return;
+    if (clipMask) UseClipFill();
+  } else {
+    reader_.AlignBits();
+    numFillBits_ = static_cast<int>(reader_.ReadBits(4));
+    numLineBits_ = static_cast<int>(reader_.ReadBits(4));
+  }
+  if (const ShapeRecords* kept = shape ? shape->shapeRecords : nullptr) {
+    const ShapeRecord* at = kept->Records();
+    WalkRecords(stroker, [&](CurveSegment& s) { return ReplayRecord(at, s); });
+    return;
+  }
+  ShapeRecordRecorder recorder(shape);
+  if (!recorder.Recording()) {
+    WalkRecords(stroker, [this](CurveSegment& s) { return ReadShapeRecord(s); });
+    return;
+  }
+  WalkRecords(stroker, [&](CurveSegment& s) {
+    int flags = ReadShapeRecord(s);
+    RecordLast(recorder, flags);
+    return flags;
+  });
 }
 
 void ShapeReader::BuildMorphEdges(const FixedRect* deviceBounds) {

@@ -9,6 +9,9 @@
 // Every read stays inside the character's data; style indices beyond their
 // tables mean no style, style counts are bounded by the bytes that could hold
 // them, and gradients keep their first 8 points.
+//
+// A shape character's records (not its styles) are decoded on its first
+// drawing and kept in its entry (shape_records.h); later drawings replay them.
 
 #include <cstdint>
 
@@ -21,6 +24,8 @@
 namespace vimbo {
 
 class EdgeStroker;
+class ShapeRecordRecorder;
+struct ShapeRecord;
 
 class ShapeReader {
  public:
@@ -46,8 +51,10 @@ class ShapeReader {
   void UseClipFill();
   // Glyph mode: fill slot 1 is `fill` and no line exists.
   void UseGlyphFill(RasterFill* fill);
-  // Drives the records to edges and strokes; `deviceBounds` (or null) tells whether far clipping is needed.
-  void BuildEdges(bool hasStyles, const FixedRect* deviceBounds);
+  // Drives the records to edges and strokes; `deviceBounds` (or null) tells
+  // whether far clipping is needed. With `shape` (the character the data is
+  // of) the records come from its kept ones, or are kept there on the way.
+  void BuildEdges(bool hasStyles, const FixedRect* deviceBounds, CharacterEntry* shape = nullptr);
   void BuildMorphEdges(const FixedRect* deviceBounds);
 
   bool hasAlpha = false;
@@ -58,9 +65,10 @@ class ShapeReader {
   RasterFill* clipFill = nullptr;  // the one clip fill of a mask (made by UseClipFill)
 
  private:
+  // Plain data: the tables inside the reader are set only as far as they are used.
   struct LineSlot {
-    RasterFill* fill = nullptr;
-    int32_t width = 0;
+    RasterFill* fill;
+    int32_t width;
   };
   // Room for count + 1 slots (slot 0 is "none"); false when it cannot be had.
   bool ResizeTables(int fills, int lines);
@@ -76,6 +84,15 @@ class ShapeReader {
   LineSlot LineAt(uint32_t index) const;
   bool BeginBuild(const FixedRect* deviceBounds, EdgeStroker& stroker);
   void ApplyFills(bool morph);
+  // The records through `next` (ReadShapeRecord's contract) to edges and strokes.
+  template <typename NextRecord>
+  void WalkRecords(EdgeStroker& stroker, NextRecord next);
+  // New styles in the records: read from the reader's place; false ends the shape.
+  bool NewStyles();
+  // What ReadShapeRecord just returned, as records for `recorder`.
+  void RecordLast(ShapeRecordRecorder& recorder, int flags);
+  // ReadShapeRecord from kept records; `at` moves past the ones used.
+  int ReplayRecord(const ShapeRecord*& at, CurveSegment& segment);
 
   DrawResources& resources_;
   MovieStream* movie_;
@@ -85,8 +102,8 @@ class ShapeReader {
   RasterEdge** edgeList_;
   int fillCount_ = 0;
   int lineCount_ = 0;
-  RasterFill* fillInside_[256] = {};
-  LineSlot lineInside_[256] = {};
+  RasterFill* fillInside_[256];
+  LineSlot lineInside_[256];
   RasterFill** fills_ = fillInside_;
   LineSlot* lines_ = lineInside_;
   int numFillBits_ = 0;
@@ -96,6 +113,14 @@ class ShapeReader {
   uint32_t fillStyle0_ = 0, fillStyle1_ = 0, lineStyle_ = 0;
   int styleBase_ = 0;
   bool endShape_ = false;  // the end edges of a morph: style changes only move
+  // What the last record read leaves for its recording: the kind of edge,
+  // a curve's control point, the reader where new styles began and whether
+  // they failed.
+  bool lastLine_ = false;
+  FixedPoint controlPen_;
+  int32_t stylesAt_ = 0;
+  uint16_t stylesBits_ = 0;
+  bool stylesFailed_ = false;
   EdgeBuilder builder_;
 };
 
