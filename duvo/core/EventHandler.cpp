@@ -26,51 +26,61 @@ void EventHandler::Setup(int16_t active, int16_t visible, xRect bounds) {
   Invalidate();
 }
 
-namespace {
-// The message every execute step hands its handlers: the next event
-// overwrites it, so a handler's message is valid only for that call. A step
-// run from inside a handler (a nested pump) takes its own, so the outer
-// handler's message stays intact.
-struct StepMessage {
-  Msg message;
-  bool inUse = false;
-};
-thread_local StepMessage stepMessage;
-
-class StepMessageLease {
+// The event being handled stays in its queue slot for the handler's call
+// rather than being copied out (every event is handled once, and the copy
+// cost as much as handling most of them). Until the call returns the slot is
+// kept: a queueing that would write there first moves the queue to fresh
+// storage, and storage given up meanwhile lives until the call returns.
+class EventHandler::HandlingSlot {
  public:
-  StepMessageLease() : shared_(!stepMessage.inUse) {
-    if (shared_) stepMessage.inUse = true;
+  HandlingSlot(EventHandler& owner, int32_t slot) : owner_(owner) {
+    owner_.handling_ = true;
+    owner_.handlingSlot_ = slot;
   }
-  ~StepMessageLease() {
-    if (shared_) stepMessage.inUse = false;
+  ~HandlingSlot() {
+    owner_.handling_ = false;
+    owner_.handlingSlot_ = kNoSlot;
+    delete[] owner_.retiredQueue_;
+    owner_.retiredQueue_ = nullptr;
   }
-  StepMessageLease(const StepMessageLease&) = delete;
-  StepMessageLease& operator=(const StepMessageLease&) = delete;
-  Msg& message() { return shared_ ? stepMessage.message : own_; }
+  HandlingSlot(const HandlingSlot&) = delete;
+  HandlingSlot& operator=(const HandlingSlot&) = delete;
 
  private:
-  bool shared_;
-  Msg own_;
+  EventHandler& owner_;
 };
-}  // namespace
+
+bool EventHandler::handleNext() {
+  if (count_ == 0) return false;
+  if (handling_) {
+    // A step run from inside one of this object's handlers (a nested pump):
+    // the outer event keeps its slot, this one is taken out.
+    Msg event;
+    const int32_t code = RemoveHeadEventQueue(&event);
+    if (code == 0 || code == ET_EndOfBatch) return false;
+    HandleEvent(event);
+    return true;
+  }
+  const int32_t slot = head_;
+  const int32_t code = queue_[slot].GetCode();
+  --count_;
+  head_ = nextSlot(head_);
+  if (code == 0 || code == ET_EndOfBatch) return false;
+  HandlingSlot keep(*this, slot);
+  HandleEvent(queue_[slot]);
+  return true;
+}
 
 void EventHandler::execute() {
   // An empty queue reads no clock: most objects have nothing queued in a
   // step, and the clock read was their whole cost.
   if (count_ > 0) {
-    StepMessageLease lease;
-    Msg& event = lease.message();
     // Elapsed time, not a deadline, so the budget holds across the clock's
     // wrap. The coarse clock, read before each event but the first and only
     // while events are left: a few ms of resolution is plenty for 200 ms,
     // and the precise clock cost more than handling a line.
     const uint32_t start = xGetMillisecondsCoarse();
-    for (;;) {
-      int32_t code = RemoveHeadEventQueue(&event);
-      if (code == 0 || code == ET_EndOfBatch) break;
-      HandleEvent(event);
-      if (count_ == 0 || xGetMillisecondsCoarse() - start >= kBatchBudgetMs) break;
+    while (handleNext() && count_ > 0 && xGetMillisecondsCoarse() - start < kBatchBudgetMs) {
     }
   }
   if (GetActive()) {
@@ -232,6 +242,10 @@ void EventHandler::AddEventQueue(const Msg& event) {
     xThrow(ERR_QUEUE_OVERFLOW_TAIL);
     return;  // no frame: the event is dropped
   }
+  if (nextSlot(tail_) == handlingSlot_ && !moveQueue(capacity_)) {
+    xThrow(ERR_QUEUE_OVERFLOW_TAIL);
+    return;
+  }
   tail_ = nextSlot(tail_);
   ++count_;
   queue_[tail_] = event;
@@ -240,6 +254,10 @@ void EventHandler::AddEventQueue(const Msg& event) {
 void EventHandler::InsertHeadEventQueue(const Msg& event) {
   if (IsEventQueueFull()) GrowEventQueue();
   if (IsEventQueueFull()) {
+    xThrow(ERR_QUEUE_OVERFLOW_HEAD);
+    return;
+  }
+  if (prevSlot(head_) == handlingSlot_ && !moveQueue(capacity_)) {
     xThrow(ERR_QUEUE_OVERFLOW_HEAD);
     return;
   }
@@ -269,15 +287,25 @@ int EventHandler::IsEventQueueFull() { return count_ >= capacity_ ? 1 : 0; }
 
 void EventHandler::GrowEventQueue() {
   int32_t grown = std::min(capacity_ == 0 ? kInitialCapacity : capacity_ * 3, kMaxCapacity);
-  if (grown <= capacity_) return;
-  Msg* storage = new (std::nothrow) Msg[static_cast<size_t>(grown)];
-  if (storage == nullptr) return;  // the caller finds the queue still full and raises
+  if (grown > capacity_) moveQueue(grown);
+}
+
+bool EventHandler::moveQueue(int32_t capacity) {
+  Msg* storage = new (std::nothrow) Msg[static_cast<size_t>(capacity)];
+  if (storage == nullptr) return false;  // the caller finds the queue still full and raises
   int32_t queued = count_;
   for (int32_t slot = 0; slot < queued; ++slot) RemoveHeadEventQueue(&storage[slot]);
-  delete[] queue_;
+  // The event being handled is in the old storage: it goes when its handler returns.
+  if (handlingSlot_ != kNoSlot) {
+    retiredQueue_ = queue_;
+    handlingSlot_ = kNoSlot;
+  } else {
+    delete[] queue_;
+  }
   queue_ = storage;
-  capacity_ = grown;
+  capacity_ = capacity;
   count_ = queued;
   head_ = 0;
   tail_ = queued - 1;
+  return true;
 }

@@ -98,6 +98,15 @@ class EventHandler {
   int32_t GetEventQueueCapacity() const { return capacity_; }
 
  private:
+  class HandlingSlot;
+  static constexpr int32_t kNoSlot = -2;  // never a slot, nor a fresh queue's tail (-1)
+
+  // Takes the head event and hands it to HandleEvent; false when there was
+  // none or it ended the batch.
+  bool handleNext();
+  // Repacks the queued events from slot 0 of new storage of `capacity`
+  // slots; false (nothing changed) when there is no memory for it.
+  bool moveQueue(int32_t capacity);
   int32_t nextSlot(int32_t i) const { return i + 1 >= capacity_ ? 0 : i + 1; }
   int32_t prevSlot(int32_t i) const { return i - 1 < 0 ? capacity_ - 1 : i - 1; }
 
@@ -106,6 +115,11 @@ class EventHandler {
   int32_t tail_ = -1;
   int32_t capacity_ = 0;
   int32_t count_ = 0;
+  // While a handler runs: the slot its event is in (until the queue moves
+  // away from it), and the storage the queue moved out of.
+  bool handling_ = false;
+  int32_t handlingSlot_ = kNoSlot;
+  Msg* retiredQueue_ = nullptr;
   EventHandler* parent_ = nullptr;
   xVector<EventHandler*> children_;
   int16_t active_ = 1;

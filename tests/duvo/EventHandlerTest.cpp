@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,49 @@ TEST_F(EventTree, AStepRunInsideAHandlerLeavesThatHandlersMessageAlone) {
   root.execute();
   EXPECT_EQ(other.codes, (std::vector<int32_t>{71}));
   EXPECT_EQ(seenAfterNestedStep, "outer");
+}
+
+// A handler reads its event where it was queued; whatever the handler does
+// to its own queue meanwhile must leave that event whole, and every event it
+// queues must come out in order.
+TEST_F(EventTree, AHandlersOwnQueueingLeavesItsEventWhole) {
+  struct Case {
+    const char* what;
+    std::function<void(EventHandler&)> queueing;
+    std::vector<int32_t> handledAfter;  // codes handled after the first event, in order
+  };
+  const Case cases[] = {
+      // 10 queued in 10 slots: the last reaches the slot being handled.
+      {"tail fills the ring", [](EventHandler& h) { for (int i = 2; i <= 11; ++i) h.AddEventQueue(Msg(i)); },
+       {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+      {"queue grows", [](EventHandler& h) { for (int i = 2; i <= 14; ++i) h.AddEventQueue(Msg(i)); },
+       {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+      {"head onto the slot", [](EventHandler& h) { h.InsertHeadEventQueue(Msg(3)); h.InsertHeadEventQueue(Msg(2)); },
+       {2, 3}},
+      {"cleared, then refilled", [](EventHandler& h) {
+         h.ClearEventQueue();
+         for (int i = 2; i <= 5; ++i) h.AddEventQueue(Msg(i));
+       }, {2, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    RecordingHandler target(&root);
+    const std::string text(200, 'x');
+    std::string seenAfter;
+    target.onEvent = [&](Msg& m) {
+      if (m.GetCode() != 1) return;
+      c.queueing(target);
+      // Queued events fill their slots with a text of their own.
+      seenAfter = m.GetParamText(0);
+    };
+    Msg first(1);
+    first.SetParamString(0, text.c_str());
+    target.AddEventQueue(first);
+    target.execute();
+    EXPECT_EQ(seenAfter, text) << c.what;
+    std::vector<int32_t> expected = {1};
+    expected.insert(expected.end(), c.handledAfter.begin(), c.handledAfter.end());
+    EXPECT_EQ(target.codes, expected) << c.what;
+  }
 }
 
 TEST_F(EventTree, InactiveObjectHandlesItsQueueButSkipsItsChildren) {
