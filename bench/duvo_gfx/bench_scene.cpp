@@ -67,9 +67,16 @@ plat::LRESULT plainProc(plat::HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM
 class CountingScreen : public WinScreenCanvas {
  public:
   void CopyFrom(const xRect* dstRect, xCanvas* src, const xRect* srcRect) override {
-    ++copies;
-    area += static_cast<int64_t>(RectW(*dstRect)) * RectH(*dstRect);
+    count(*dstRect);
     WinScreenCanvas::CopyFrom(dstRect, src, srcRect);
+  }
+  void CopyAreasFrom(xCanvas* src, const xRect* areas, int n, int16_t dx, int16_t dy) override {
+    for (int i = 0; i < n; ++i) count(areas[i]);
+    WinScreenCanvas::CopyAreasFrom(src, areas, n, dx, dy);
+  }
+  void count(const xRect& r) {
+    ++copies;
+    area += static_cast<int64_t>(RectW(r)) * RectH(r);
   }
   int64_t copies = 0, area = 0;
 };
@@ -202,7 +209,8 @@ struct Full {
       const xRect r = motion.at(i);
       sprite->Draw(back.get(), &r, 1, 0, 0);
     }
-    screen.canvas.CopyFrom(&all, back.get(), &all);
+    // Its best path to the window: the whole screen as one area, written once.
+    screen.canvas.CopyAreasFrom(back.get(), &all, 1, 0, 0);
   }
   void frame() {
     motion.step();
