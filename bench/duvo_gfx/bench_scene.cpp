@@ -1,10 +1,10 @@
 // One frame of 30 64 x 64 sprites on a 640 x 480 scene: the scene's Update
 // (dirty areas restored, redrawn and copied) against a full redraw of the
 // screen by the best plain path (the whole background copied back, every
-// sprite drawn, the whole buffer copied to the window). Two scenes: all 30
-// sprites moving (nearly a quarter of the screen changes each frame), and 3
-// of them moving over the still rest (a small part moving over a still
-// picture, as most of the game's and an ad movie's frames are).
+// sprite drawn, the whole buffer copied to the window as one area). Two
+// scenes: all 30 sprites moving (nearly a quarter of the screen changes each
+// frame), and 3 of them moving over the still rest (a small part moving over
+// a still picture, as most of the game's and an ad movie's frames are).
 //
 // Beside them, two measures of what an update must do:
 // - the limit, a lower bound in time: every sprite an update must draw,
@@ -25,11 +25,12 @@
 // the limit reaches it. The scene's second goal is ours at most 1.5 times
 // the limit. Ours is some 4 times it: it copies whole rectangles (widened to
 // multiples of 4 and joined while the waste stays small: some 137,000
-// pixels for 72,000 changed), looks them up row by row a little over 64
-// pixels wide, and presents them through the window's snapshot, a third of
-// its time. Prints ours / full redraw, limit / full redraw, exact runs / full
-// redraw and ours / limit for each scene, and first the share of the pixels
-// that change each frame.
+// pixels for 72,000 changed) and looks them up row by row a little over 64
+// pixels wide, each converted pixel stored into the window's picture and
+// into what the screen shows (the full redraw's one area likewise), which
+// the limit leaves out. Prints ours / full redraw, limit / full redraw,
+// exact runs / full redraw and ours / limit for each scene, and first the
+// share of the pixels that change each frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
