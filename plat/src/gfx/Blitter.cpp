@@ -79,13 +79,12 @@ void normalise(int& start, int& size, bool& mirrored) {
 }
 
 // The rows of an area of a surface copied into its mirror.
+uint8_t* mirrorRow(const Surface& s, int y) { return s.mirrorBits + (s.row(y) - s.bits); }
+
 void copyToMirror(const Surface& s, const RECT& area) {
-  const ptrdiff_t toMirror = s.mirrorBits - s.bits;
   const int left = area.left * s.bpp / 8, right = (area.right * s.bpp + 7) / 8;
-  for (int y = area.top; y < area.bottom; ++y) {
-    uint8_t* row = s.row(y);
-    std::memcpy(row + toMirror + left, row + left, static_cast<size_t>(right - left));
-  }
+  for (int y = area.top; y < area.bottom; ++y)
+    std::memcpy(mirrorRow(s, y) + left, s.row(y) + left, static_cast<size_t>(right - left));
 }
 
 }  // namespace
@@ -360,7 +359,8 @@ bool runBlit(const BlitRequest& q) {
       const ptrdiff_t srcStride = rows > 1 ? src->row(firstY + 1) - src->row(firstY) : 0;
       const ptrdiff_t destStride = rows > 1 ? (dest->row(area.top + 1) - dest->row(area.top)) / 4 : 0;
       uint32_t* to = reinterpret_cast<uint32_t*>(dest->row(area.top)) + area.left;
-      uint32_t* mirror = dest->mirrorBits ? to + (dest->mirrorBits - dest->bits) / 4 : nullptr;
+      uint32_t* mirror =
+          dest->mirrorBits ? reinterpret_cast<uint32_t*>(mirrorRow(*dest, area.top)) + area.left : nullptr;
       indexedRowsTo32(src->row(firstY) + firstColumn, srcStride, to, destStride, width, rows, lut.data(), lutPlanes,
                       mirror);
       finished(area, true);

@@ -39,10 +39,12 @@ namespace {
 
 void portableRows(const uint8_t* s, ptrdiff_t sStride, uint32_t* d, ptrdiff_t dStride, int width, int rows,
                   const uint32_t* table, uint32_t* also) {
-  const ptrdiff_t second = also ? also - d : 0;
   for (int r = 0; r < rows; ++r, s += sStride, d += dStride) {
     indexedRowTo32Portable(s, d, width, table);
-    if (also) std::memcpy(d + second, d, sizeof(uint32_t) * static_cast<size_t>(width));
+    if (also) {
+      std::memcpy(also, d, sizeof(uint32_t) * static_cast<size_t>(width));
+      also += dStride;
+    }
   }
 }
 
@@ -110,14 +112,12 @@ ZEV_PERMUTES void rowsByPermutes(const uint8_t* s, ptrdiff_t sStride, uint32_t* 
   // The rest of each row by masks: nothing past its end is read or written.
   const __mmask64 present = _bzhi_u64(~0ull, static_cast<unsigned>(rest));
   __m512i out[4];
-  // The second picture is at the same place as the first, so one offset serves both.
-  const ptrdiff_t second = also ? also - d : 0;
   for (int r = 0; r < rows; ++r, s += sStride, d += dStride) {
     for (int i = 0; i < whole; i += 64) {
       lookUp64<kFourth>(t, permute, _mm512_loadu_si512(s + i), out);
       for (int m = 0; m < 4; ++m) _mm512_storeu_si512(d + i + 16 * m, out[m]);
       if (also)
-        for (int m = 0; m < 4; ++m) _mm512_storeu_si512(d + second + i + 16 * m, out[m]);
+        for (int m = 0; m < 4; ++m) _mm512_storeu_si512(also + i + 16 * m, out[m]);
     }
     if (rest > 0) {
       lookUp64<kFourth>(t, permute, _mm512_maskz_loadu_epi8(present, s + whole), out);
@@ -125,8 +125,9 @@ ZEV_PERMUTES void rowsByPermutes(const uint8_t* s, ptrdiff_t sStride, uint32_t* 
         _mm512_mask_storeu_epi32(d + whole + 16 * m, static_cast<__mmask16>(present >> (16 * m)), out[m]);
       if (also)
         for (int m = 0; m < 4; ++m)
-          _mm512_mask_storeu_epi32(d + second + whole + 16 * m, static_cast<__mmask16>(present >> (16 * m)), out[m]);
+          _mm512_mask_storeu_epi32(also + whole + 16 * m, static_cast<__mmask16>(present >> (16 * m)), out[m]);
     }
+    if (also) also += dStride;
   }
 }
 
