@@ -1,10 +1,10 @@
 // One frame of 30 64 x 64 sprites on a 640 x 480 scene: the scene's Update
 // (dirty areas restored, redrawn and copied) against a full redraw of the
 // screen by the best plain path (the whole background copied back, every
-// sprite drawn, the whole buffer copied to the window). Two scenes: all 30
-// sprites moving (nearly a quarter of the screen changes each frame), and 3
-// of them moving over the still rest (a small part moving over a still
-// picture, as most of the game's and an ad movie's frames are).
+// sprite drawn, the whole buffer copied to the window as one area). Two
+// scenes: all 30 sprites moving (nearly a quarter of the screen changes each
+// frame), and 3 of them moving over the still rest (a small part moving over
+// a still picture, as most of the game's and an ad movie's frames are).
 //
 // Beside them, two measures of what an update must do:
 // - the limit, a lower bound in time: every sprite an update must draw,
@@ -25,11 +25,12 @@
 // the limit reaches it. The scene's second goal is ours at most 1.5 times
 // the limit. Ours is some 4 times it: it copies whole rectangles (widened to
 // multiples of 4 and joined while the waste stays small: some 137,000
-// pixels for 72,000 changed), looks them up row by row a little over 64
-// pixels wide, and presents them through the window's snapshot, a third of
-// its time. Prints ours / full redraw, limit / full redraw, exact runs / full
-// redraw and ours / limit for each scene, and first the share of the pixels
-// that change each frame.
+// pixels for 72,000 changed) and looks them up row by row a little over 64
+// pixels wide, each converted pixel stored into the window's picture and
+// into what the screen shows (the full redraw's one area likewise), which
+// the limit leaves out. Prints ours / full redraw, limit / full redraw,
+// exact runs / full redraw and ours / limit for each scene, and first the
+// share of the pixels that change each frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -67,9 +68,16 @@ plat::LRESULT plainProc(plat::HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM
 class CountingScreen : public WinScreenCanvas {
  public:
   void CopyFrom(const xRect* dstRect, xCanvas* src, const xRect* srcRect) override {
-    ++copies;
-    area += static_cast<int64_t>(RectW(*dstRect)) * RectH(*dstRect);
+    count(*dstRect);
     WinScreenCanvas::CopyFrom(dstRect, src, srcRect);
+  }
+  void CopyAreasFrom(xCanvas* src, const xRect* areas, int n, int16_t dx, int16_t dy) override {
+    for (int i = 0; i < n; ++i) count(areas[i]);
+    WinScreenCanvas::CopyAreasFrom(src, areas, n, dx, dy);
+  }
+  void count(const xRect& r) {
+    ++copies;
+    area += static_cast<int64_t>(RectW(r)) * RectH(r);
   }
   int64_t copies = 0, area = 0;
 };
@@ -202,7 +210,8 @@ struct Full {
       const xRect r = motion.at(i);
       sprite->Draw(back.get(), &r, 1, 0, 0);
     }
-    screen.canvas.CopyFrom(&all, back.get(), &all);
+    // Its best path to the window: the whole screen as one area, written once.
+    screen.canvas.CopyAreasFrom(back.get(), &all, 1, 0, 0);
   }
   void frame() {
     motion.step();

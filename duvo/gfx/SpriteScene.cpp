@@ -1,5 +1,7 @@
 #include "duvo/gfx/SpriteScene.h"
 
+#include <algorithm>
+
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/gfx/WinScreenCanvas.h"
@@ -241,15 +243,12 @@ void SpriteScene::RestrictToReveal() {
 
 void SpriteScene::CopyToScreen() {
   if (!target_ || update_.Count() == 0) return;
-  // One lock of the window around all copies: each copy then finds its
-  // device context open instead of taking and releasing it.
+  // One call for all copies: the window shows them together, as one frame.
+  xRect areas[DirtyRectList::kSceneCapacity];
+  const int count = std::min<int>(update_.Count(), DirtyRectList::kSceneCapacity);
+  for (int i = 0; i < count; ++i) areas[i] = update_.Entry(i).rect;
   target_->BeginDraw(nullptr);
-  for (int i = 0; i < update_.Count(); ++i) {
-    const xRect& r = update_.Entry(i).rect;
-    xRect at = r;
-    RectOffset(&at, targetArea_.left, targetArea_.top);
-    target_->CopyFrom(&at, &back_, &r);
-  }
+  target_->CopyAreasFrom(&back_, areas, count, targetArea_.left, targetArea_.top);
   target_->EndDraw(nullptr);
 }
 

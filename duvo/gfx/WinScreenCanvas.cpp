@@ -74,6 +74,19 @@ void WinScreenCanvas::CopyFrom(const xRect* dstRect, xCanvas* src, const xRect* 
   }
 }
 
+void WinScreenCanvas::CopyAreasFrom(xCanvas* src, const xRect* areas, int count, int16_t dx, int16_t dy) {
+  if (!(src->Kind() & kCanvasMemory) || count <= 0) return xCanvas::CopyAreasFrom(src, areas, count, dx, dy);
+  areas_.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) areas_[i] = plat::RECT{areas[i].left, areas[i].top, areas[i].right, areas[i].bottom};
+  src->BeginDraw(nullptr);
+  BeginDraw(nullptr);
+  plat::bitBltAreas(dc_, dx, dy, src->GetDC(), areas_.data(), areas_.size());
+  EndDraw(nullptr);
+  src->EndDraw(nullptr);
+  // Outside a caller's bracket, as after a single copy (WinCanvas::StretchCopy).
+  if (lockCount_ == 0) xCanvasFlush();
+}
+
 void WinScreenCanvas::Create(const char* className) {
   kind_ = kCanvasWindow;
   const xCanvasHost& host = xGetCanvasHost();

@@ -5,6 +5,7 @@
 // painting ends in the OnPaintRect hook, empty here.
 
 #include <cstdint>
+#include <vector>
 
 #include "duvo/gfx/DefaultPalette.h"
 #include "duvo/gfx/WinCanvas.h"
@@ -20,6 +21,9 @@ class WinScreenCanvas : public WinCanvas {
   void EndDraw(const xCanvasState* restore) override;
   void CopyTo(const xRect* srcRect, xCanvas* dst, const xRect* dstRect) override;
   void CopyFrom(const xRect* dstRect, xCanvas* src, const xRect* srcRect) override;
+  // From a memory canvas in one call, so that the areas reach the screen
+  // together, each pixel written once into the window and what it shows.
+  void CopyAreasFrom(xCanvas* src, const xRect* areas, int count, int16_t dx, int16_t dy) override;
 
   // Registers the class (null: "Duvo Generic %d"), makes the window under the
   // host's parent, installs the built-in palette and moves the window to the
@@ -52,4 +56,5 @@ class WinScreenCanvas : public WinCanvas {
   uint8_t table_[kPaletteRecordBytes] = {};
   plat::HPALETTE palette_ = nullptr;
   int16_t paletteForced_ = 0;
+  std::vector<plat::RECT> areas_;  // CopyAreasFrom's, kept from frame to frame
 };

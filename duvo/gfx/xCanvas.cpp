@@ -1,5 +1,7 @@
 #include "duvo/gfx/xCanvas.h"
 
+#include "duvo/gfx/xRectOps.h"
+
 xCanvas::~xCanvas() = default;
 
 void xCanvas::BeginDraw(xCanvasState* save) {
@@ -30,6 +32,14 @@ void xCanvas::ApplyState(const xCanvasState* state) {
 void xCanvas::GetState(xCanvasState* out) { *out = state_; }
 
 void xCanvas::Reserved(int, int, int) {}
+
+void xCanvas::CopyAreasFrom(xCanvas* src, const xRect* areas, int count, int16_t dx, int16_t dy) {
+  for (int i = 0; i < count; ++i) {
+    xRect at = areas[i];
+    RectOffset(&at, dx, dy);
+    CopyFrom(&at, src, &areas[i]);
+  }
+}
 
 void xCanvas::TextBounds(xRect* out, int16_t x, int16_t y, const char* text) {
   int16_t ascent = 0, descent = 0;

@@ -55,6 +55,9 @@ class xCanvas {
   virtual void TextBounds(xRect* out, int16_t x, int16_t y, const char* text);
   virtual void CopyTo(const xRect* srcRect, xCanvas* dst, const xRect* dstRect) = 0;
   virtual void CopyFrom(const xRect* dstRect, xCanvas* src, const xRect* srcRect) = 0;
+  // Copies each of count areas of src to the same size here, moved by
+  // (dx, dy): a frame's changed parts, shown together. Here: one CopyFrom each.
+  virtual void CopyAreasFrom(xCanvas* src, const xRect* areas, int count, int16_t dx, int16_t dy);
   // Null while a window canvas is not locked.
   virtual plat::HDC GetDC() = 0;
 

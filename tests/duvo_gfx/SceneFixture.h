@@ -23,6 +23,10 @@ class RecordingScreen : public WinScreenCanvas {
       for (int x = 0; x < srcRect->Width(); ++x)
         picture->Row(dstRect->top + y)[dstRect->left + x] = from->Row(srcRect->top + y)[srcRect->left + x];
   }
+  // Each area recorded as a copy of its own.
+  void CopyAreasFrom(xCanvas* src, const xRect* areas, int count, int16_t dx, int16_t dy) override {
+    xCanvas::CopyAreasFrom(src, areas, count, dx, dy);
+  }
   int64_t CopiedArea() const {
     int64_t a = 0;
     for (const xRect& r : copied) a += static_cast<int64_t>(r.Width()) * r.Height();

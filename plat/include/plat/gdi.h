@@ -356,6 +356,13 @@ BOOL stretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
 // Copies every source pixel whose colour is not keyColour (source colours compared as RGB).
 BOOL transparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
                     int srcHeight, UINT keyColour);
+// Copies each area of src (its pixels, SRCCOPY) to the same size in dest,
+// moved by (dx, dy): a frame's changed parts. Into a window context that
+// has drawn nothing since it was got or last flushed, the copies reach the
+// screen together as the call returns, each pixel written at once into the
+// window's picture and into what the screen shows; otherwise they are
+// bitBlts, shown when the context is released.
+BOOL bitBltAreas(HDC dest, int dx, int dy, HDC src, const RECT* areas, size_t count);
 // Makes the calling thread's drawing so far visible: takes the snapshot of
 // every window context it drew through, as a release would.
 BOOL gdiFlush();

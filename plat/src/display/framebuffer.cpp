@@ -97,17 +97,37 @@ bool windowFramebufferView(HWND hwnd, FramebufferView* view, bool whole, uint64_
 
 uint64_t windowSystemChanges() { return WindowSystem::instance().lock.timesLocked(); }
 
-void presentRegions(HWND topLevel, const RECT* regions, size_t count) {
-  std::shared_ptr<Framebuffer> fb;
+namespace {
+
+// The framebuffer of a top-level window, the window marked due for the
+// screen; null for a stale window. Takes the window system's lock, so never
+// called under a picture's lock.
+std::shared_ptr<Framebuffer> dueFramebuffer(HWND topLevel) {
+  auto& system = WindowSystem::instance();
+  std::lock_guard guard(system.lock);
+  WindowRecord* top = system.topLevelOf(system.find(topLevel));
+  if (!top || !top->framebuffer) return nullptr;
+  top->dirty = true;
+  system.anyDirty = true;
+  return top->framebuffer;
+}
+
+}  // namespace
+
+bool drawPresented(HWND topLevel, const void* framebuffer, const std::function<void(uint32_t* presented)>& draw) {
+  const std::shared_ptr<Framebuffer> fb = dueFramebuffer(topLevel);
+  if (!fb || fb.get() != framebuffer) return false;
   {
-    auto& system = WindowSystem::instance();
-    std::lock_guard guard(system.lock);
-    WindowRecord* top = system.topLevelOf(system.find(topLevel));
-    if (!top || !top->framebuffer) return;
-    fb = top->framebuffer;
-    top->dirty = true;
-    system.anyDirty = true;
+    std::lock_guard hold(fb->presentLock);
+    draw(fb->presented.data());
   }
+  activeDisplayBackend().windowDrawn(topLevel);
+  return true;
+}
+
+void presentRegions(HWND topLevel, const RECT* regions, size_t count) {
+  const std::shared_ptr<Framebuffer> fb = dueFramebuffer(topLevel);
+  if (!fb) return;
   {
     std::lock_guard hold(fb->presentLock);
     for (size_t i = 0; i < count; ++i) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -32,5 +33,9 @@ bool windowFramebufferView(HWND hwnd, FramebufferView* view, bool whole, uint64_
 uint64_t windowSystemChanges();
 // presentRegion for several regions of one top-level window at once.
 void presentRegions(HWND topLevel, const RECT* regions, size_t count);
+// Draws straight into the presented picture of the top-level window's
+// framebuffer, when that is still framebuffer (else false, draw not run),
+// under the picture's lock; then the window is due as after presentRegions.
+bool drawPresented(HWND topLevel, const void* framebuffer, const std::function<void(uint32_t* presented)>& draw);
 
 }  // namespace plat::detail

@@ -78,6 +78,15 @@ void normalise(int& start, int& size, bool& mirrored) {
   }
 }
 
+// The rows of an area of a surface copied into its mirror.
+uint8_t* mirrorRow(const Surface& s, int y) { return s.mirrorBits + (s.row(y) - s.bits); }
+
+void copyToMirror(const Surface& s, const RECT& area) {
+  const int left = area.left * s.bpp / 8, right = (area.right * s.bpp + 7) / 8;
+  for (int y = area.top; y < area.bottom; ++y)
+    std::memcpy(mirrorRow(s, y) + left, s.row(y) + left, static_cast<size_t>(right - left));
+}
+
 }  // namespace
 
 uint32_t rawColour(DeviceContext& dc, Surface& surface, COLORREF colour) {
@@ -215,8 +224,14 @@ bool runBlit(const BlitRequest& q) {
   bool needSource = usesSource(op) || q.keyed;
   if (needSource && !q.src) return false;
   DeviceContext& dc = *q.dest;
-  Surface* dest = dc.surface();
+  Surface* dest = q.surface ? q.surface : dc.surface();
   if (!dest) return true;  // the screen context has nothing to draw on
+  // The drawn area goes to the mirror (unless the path wrote it there
+  // itself) and is kept for the release, or is on the screen already.
+  auto finished = [&](const RECT& area, bool mirrored) {
+    if (dest->mirrorBits && !mirrored) copyToMirror(*dest, area);
+    if (!q.presentedAsDrawn) dc.touched(area);
+  };
 
   int dx = q.x, dw = q.width, dy = q.y, dh = q.height;
   int sx = q.xSrc, sw = q.srcWidth, sy = q.ySrc, sh = q.srcHeight;
@@ -254,7 +269,7 @@ bool runBlit(const BlitRequest& q) {
     } else {
       fillSurface(*dest, area, value);
     }
-    dc.touched(area);
+    finished(area, false);
     return true;
   }
 
@@ -328,7 +343,7 @@ bool runBlit(const BlitRequest& q) {
       const int top = dest->bottomUp ? area.bottom - 1 : area.top;
       const int srcTop = dest->bottomUp ? lastY : firstY;
       std::memmove(dest->row(top), src->row(srcTop), static_cast<size_t>(dest->stride) * (area.bottom - area.top));
-      dc.touched(area);
+      finished(area, false);
       return true;
     }
   }
@@ -343,10 +358,12 @@ bool runBlit(const BlitRequest& q) {
       const int rows = area.bottom - area.top;
       const ptrdiff_t srcStride = rows > 1 ? src->row(firstY + 1) - src->row(firstY) : 0;
       const ptrdiff_t destStride = rows > 1 ? (dest->row(area.top + 1) - dest->row(area.top)) / 4 : 0;
-      indexedRowsTo32(src->row(firstY) + firstColumn, srcStride,
-                      reinterpret_cast<uint32_t*>(dest->row(area.top)) + area.left, destStride, width, rows,
-                      lut.data(), lutPlanes);
-      dc.touched(area);
+      uint32_t* to = reinterpret_cast<uint32_t*>(dest->row(area.top)) + area.left;
+      uint32_t* mirror =
+          dest->mirrorBits ? reinterpret_cast<uint32_t*>(mirrorRow(*dest, area.top)) + area.left : nullptr;
+      indexedRowsTo32(src->row(firstY) + firstColumn, srcStride, to, destStride, width, rows, lut.data(), lutPlanes,
+                      mirror);
+      finished(area, true);
       return true;
     }
   }
@@ -452,7 +469,7 @@ bool runBlit(const BlitRequest& q) {
       dest->setRaw(x, y, v & mask);
     }
   }
-  dc.touched(area);
+  finished(area, false);
   return true;
 }
 

@@ -15,6 +15,12 @@ struct BlitRequest {
   DWORD rop = SRCCOPY;
   bool keyed = false;
   COLORREF key = 0;
+  // The surface of dest already looked up (then it is not looked up again),
+  // and whether what is drawn goes to the screen with the blit itself
+  // (written into the surface's mirror too), so dest keeps nothing of it
+  // for its release.
+  Surface* surface = nullptr;
+  bool presentedAsDrawn = false;
 };
 
 // False for an unknown raster operation or a missing source it needs.

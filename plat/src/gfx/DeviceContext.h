@@ -60,6 +60,10 @@ class DeviceContext {
   void touched(const RECT& area);
   // The drawing so far goes to the screen (release, gdiFlush).
   void finishDrawing();
+  // Nothing drawn since the last finishDrawing.
+  bool drawnNothing() const { return !drew_; }
+  // What the window surface last returned by surface() was made from.
+  const WindowView& view() const { return viewTaken_; }
   // Resolves PALETTEINDEX and the palette-relative form to a plain colour.
   COLORREF resolve(COLORREF colour) const;
 

@@ -1,6 +1,8 @@
 // See IndexedRow32.h.
 #include "gfx/IndexedRow32.h"
 
+#include <cstring>
+
 #include "plat/processor.h"
 
 #if defined(__x86_64__)
@@ -32,6 +34,21 @@ void indexedRowTo32Portable(const uint8_t* s, uint32_t* d, int width, const uint
   }
   for (; s < end; ++s, ++d) *d = table[*s];
 }
+
+namespace {
+
+void portableRows(const uint8_t* s, ptrdiff_t sStride, uint32_t* d, ptrdiff_t dStride, int width, int rows,
+                  const uint32_t* table, uint32_t* also) {
+  for (int r = 0; r < rows; ++r, s += sStride, d += dStride) {
+    indexedRowTo32Portable(s, d, width, table);
+    if (also) {
+      std::memcpy(also, d, sizeof(uint32_t) * static_cast<size_t>(width));
+      also += dStride;
+    }
+  }
+}
+
+}  // namespace
 
 #if defined(__x86_64__)
 namespace {
@@ -86,7 +103,7 @@ ZEV_PERMUTES inline __attribute__((always_inline)) void lookUp64(const __m512i (
 // unpacked pixels come out in row order.
 template <bool kFourth>
 ZEV_PERMUTES void rowsByPermutes(const uint8_t* s, ptrdiff_t sStride, uint32_t* d, ptrdiff_t dStride, int width,
-                                 int rows, const TablePlanes& planes) {
+                                 int rows, const TablePlanes& planes, uint32_t* also) {
   __m512i t[4][4];
   for (int b = 0; b < (kFourth ? 4 : 3); ++b)
     for (int q = 0; q < 4; ++q) t[b][q] = _mm512_load_si512(planes.planes[b] + 64 * q);
@@ -99,12 +116,18 @@ ZEV_PERMUTES void rowsByPermutes(const uint8_t* s, ptrdiff_t sStride, uint32_t* 
     for (int i = 0; i < whole; i += 64) {
       lookUp64<kFourth>(t, permute, _mm512_loadu_si512(s + i), out);
       for (int m = 0; m < 4; ++m) _mm512_storeu_si512(d + i + 16 * m, out[m]);
+      if (also)
+        for (int m = 0; m < 4; ++m) _mm512_storeu_si512(also + i + 16 * m, out[m]);
     }
     if (rest > 0) {
       lookUp64<kFourth>(t, permute, _mm512_maskz_loadu_epi8(present, s + whole), out);
       for (int m = 0; m < 4; ++m)
         _mm512_mask_storeu_epi32(d + whole + 16 * m, static_cast<__mmask16>(present >> (16 * m)), out[m]);
+      if (also)
+        for (int m = 0; m < 4; ++m)
+          _mm512_mask_storeu_epi32(also + whole + 16 * m, static_cast<__mmask16>(present >> (16 * m)), out[m]);
     }
+    if (also) also += dStride;
   }
 }
 
@@ -175,14 +198,14 @@ int rowTo8ByPermutes(const uint8_t* s, uint8_t* d, int width, const TablePlanes&
 }
 
 void indexedRowsTo32(const uint8_t* s, ptrdiff_t sStride, uint32_t* d, ptrdiff_t dStride, int width, int rows,
-                     const uint32_t* table, const TablePlanes& planes) {
+                     const uint32_t* table, const TablePlanes& planes, uint32_t* also) {
   // Shorter rows do not pay for loading the table into registers.
   if (kBytePermutes && width >= 32) {
-    if (planes.fourthByteUsed) rowsByPermutes<true>(s, sStride, d, dStride, width, rows, planes);
-    else rowsByPermutes<false>(s, sStride, d, dStride, width, rows, planes);
+    if (planes.fourthByteUsed) rowsByPermutes<true>(s, sStride, d, dStride, width, rows, planes, also);
+    else rowsByPermutes<false>(s, sStride, d, dStride, width, rows, planes, also);
     return;
   }
-  for (int r = 0; r < rows; ++r, s += sStride, d += dStride) indexedRowTo32Portable(s, d, width, table);
+  portableRows(s, sStride, d, dStride, width, rows, table, also);
 }
 
 #else
@@ -192,14 +215,14 @@ int keyedRowTo32ByPermutes(const uint8_t*, uint32_t*, int, const TablePlanes&) {
 int rowTo8ByPermutes(const uint8_t*, uint8_t*, int, const TablePlanes&, bool) { return 0; }
 
 void indexedRowsTo32(const uint8_t* s, ptrdiff_t sStride, uint32_t* d, ptrdiff_t dStride, int width, int rows,
-                     const uint32_t* table, const TablePlanes&) {
-  for (int r = 0; r < rows; ++r, s += sStride, d += dStride) indexedRowTo32Portable(s, d, width, table);
+                     const uint32_t* table, const TablePlanes&, uint32_t* also) {
+  portableRows(s, sStride, d, dStride, width, rows, table, also);
 }
 
 #endif
 
 void indexedRowTo32(const uint8_t* s, uint32_t* d, int width, const uint32_t* table, const TablePlanes& planes) {
-  indexedRowsTo32(s, 0, d, 0, width, 1, table, planes);
+  indexedRowsTo32(s, 0, d, 0, width, 1, table, planes, nullptr);
 }
 
 }  // namespace plat::gfx

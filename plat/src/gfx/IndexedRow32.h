@@ -25,8 +25,10 @@ void splitTable(const uint32_t* table, TablePlanes& out);
 void indexedRowTo32(const uint8_t* s, uint32_t* d, int width, const uint32_t* table, const TablePlanes& planes);
 // The same for rows rows, each sStride bytes after the last in s and dStride
 // pixels in d (either may be negative): the table is set up once for all.
+// With also, every pixel written at d + k is written at also + k too (a
+// second picture of the same layout), from the same registers.
 void indexedRowsTo32(const uint8_t* s, ptrdiff_t sStride, uint32_t* d, ptrdiff_t dStride, int width, int rows,
-                     const uint32_t* table, const TablePlanes& planes);
+                     const uint32_t* table, const TablePlanes& planes, uint32_t* also = nullptr);
 
 // The same by one look-up a pixel, whatever the processor has.
 void indexedRowTo32Portable(const uint8_t* s, uint32_t* d, int width, const uint32_t* table);

@@ -29,6 +29,9 @@ class Surface {
   DWORD masks[3] = {0, 0, 0};  // red, green, blue for 16 and 32 bits
   bool monochromeDevice = false;  // text/background colour rule in blits
   bool quantizeToSystem = false;  // a window on an 8-bit screen
+  // A second picture of the same layout that blits write too: a window's
+  // presented picture while a frame's copies go to the screen as drawn.
+  uint8_t* mirrorBits = nullptr;
 
   // A copy of the description over the same pixels (not owned by the copy).
   Surface borrow() const;

@@ -30,4 +30,9 @@ void presentDrawn(HWND window, const RECT* framebufferAreas, size_t count) {
   if (count > 0 && viewOfWindow(window, view)) detail::presentRegions(view.topLevel, framebufferAreas, count);
 }
 
+bool drawPresented(const WindowView& view, const std::function<void(uint8_t* presented)>& draw) {
+  return view.bits && detail::drawPresented(view.topLevel, view.keepAlive.get(),
+                                            [&](uint32_t* presented) { draw(reinterpret_cast<uint8_t*>(presented)); });
+}
+
 }  // namespace plat::gfx

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "gfx/Surface.h"
@@ -31,5 +32,11 @@ bool viewStillHolds(const WindowView& view);
 // Drawing into the given parts of the window's top-level framebuffer
 // (framebuffer pixels) is finished: they go to the screen together.
 void presentDrawn(HWND window, const RECT* framebufferAreas, size_t count);
+// Runs draw with the presented picture of the framebuffer the view was
+// taken of (laid out as view.bits), under that picture's lock, and makes
+// the window due for the screen: what draw writes into both pictures at
+// once reaches the screen as a present of it would. False, without running
+// draw, when the window's framebuffer is no longer the view's.
+bool drawPresented(const WindowView& view, const std::function<void(uint8_t* presented)>& draw);
 
 }  // namespace plat::gfx
