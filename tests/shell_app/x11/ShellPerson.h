@@ -76,18 +76,25 @@ class ShellPerson : public ::testing::Test {
   // read, and only grey: quick enough to follow a running clock. Without
   // one, the screen's part WholeView gives is read (all of it by default).
   std::vector<Word> Read(const std::string& name, const std::vector<int>& box = {}) {
-    const std::string png = shots_ + "/" + name + ".png", big = shots_ + "/" + name + ".ocr.png";
+    const std::string png = shots_ + "/" + name + ".png";
+    if (zevtest::runProgram({"/usr/bin/import", "-display", x_.display(), "-window", "root", png}) != 0) return {};
+    return ReadFrom(png, box.size() == 4 ? box : WholeView(), box.size() == 4);
+  }
+  // The same on a screenshot taken before of the screen's part whose top
+  // left corner is at (originX, originY): the words in `area` of the screen
+  // (all of the shot when empty), `part` as Read's box.
+  static std::vector<Word> ReadFrom(const std::string& png, const std::vector<int>& area, bool part, int originX = 0,
+                                    int originY = 0) {
+    const std::string big = png.substr(0, png.size() - 4) + ".ocr.png";
     std::vector<Word> words;
-    if (zevtest::runProgram({"/usr/bin/import", "-display", x_.display(), "-window", "root", png}) != 0) return words;
-    const bool part = box.size() == 4;
-    const std::vector<int> area = part ? box : WholeView();
-    const int dx = area.size() == 4 ? area[0] : 0, dy = area.size() == 4 ? area[1] : 0;
+    const int dx = area.size() == 4 ? area[0] : originX, dy = area.size() == 4 ? area[1] : originY;
     for (bool red : {false, true}) {
       if (red && part) break;
       std::vector<std::string> convert = {"/usr/bin/convert", png};
       if (area.size() == 4)
         convert.insert(convert.end(), {"-crop", std::to_string(area[2]) + "x" + std::to_string(area[3]) + "+" +
-                                                    std::to_string(area[0]) + "+" + std::to_string(area[1]),
+                                                    std::to_string(area[0] - originX) + "+" +
+                                                    std::to_string(area[1] - originY),
                                        "+repage"});
       if (red) {
         convert.insert(convert.end(), {"-fx", "(r>0.4&&g<0.25&&b<0.25)?0:1", "-resize", "300%"});
@@ -427,9 +434,21 @@ class ShellPerson : public ::testing::Test {
   // top) on the screen: whether it asks for the answer (in the frame's lower
   // part, under the acronym's tiles); what it read added to `seen`.
   bool AnswerPromptShown(const std::string& shot, int left, int top, std::string* seen) {
-    const std::vector<Word> composition = Read(shot, {left, top + 240, 440, 240});
+    return PromptIn(Read(shot, {left, top + 240, 440, 240}), left, top, seen);
+  }
+  // The same on a shot of that game frame alone (FrameShot).
+  static bool AnswerPromptShownOn(const std::string& png, int left, int top, std::string* seen) {
+    return PromptIn(ReadFrom(png, {left, top + 240, 440, 240}, true, left, top), left, top, seen);
+  }
+  static bool PromptIn(const std::vector<Word>& composition, int left, int top, std::string* seen) {
     *seen += "[" + Text(composition) + "] ";
     return FindLine(composition, {"Type", "your", "answer"}, left, top + 240, left + 440, top + 480) != nullptr;
+  }
+  // A shot of the game frame at (left, top) on the screen alone, to `png`.
+  bool FrameShot(const std::string& png, int left, int top) const {
+    return zevtest::runProgram({"/usr/bin/import", "-display", x_.display(), "-window", "root", "-crop",
+                                "640x480+" + std::to_string(left) + "+" + std::to_string(top), "+repage",
+                                "png:" + png}) == 0;
   }
   // One look at the acronym's tiles in the game frame at (left, top): their
   // dark letters on the light faces, read as capitals at three sizes; whether

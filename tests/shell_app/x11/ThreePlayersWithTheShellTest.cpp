@@ -18,6 +18,7 @@
 
 #include "GameDataRuns.h"
 #include "ShellPerson.h"
+#include "ShotTimeline.h"
 
 namespace {
 
@@ -132,57 +133,44 @@ class ThreePlayersRealClock : public ShellPerson {
     return static_cast<int>(
         std::count_if(words.begin(), words.end(), [&](const Word& w) { return Folded(w.text) == Folded(word); }));
   }
-  // Every seat in `who` looks for the answer prompt at once (a thread each,
-  // so the three are seen as they come); each prompt's time after `start`
-  // (when the screenshot that showed it was taken: reading it takes a
-  // second more, longer for some looks than others), -1 for none in 30 s.
-  std::array<long, 3> PromptTimes(const std::vector<int>& who, const std::string& shot, Clock::time_point start,
-                                  std::array<std::string, 3>* seen) {
-    std::array<long, 3> ms = {-1, -1, -1};
-    std::vector<std::thread> looking;
-    for (int i : who)
-      looking.emplace_back([&, i] {
-        const Seat& seat = seats_[i];
-        Clock::time_point taken;
-        if (WaitFor(
-                [&] {
-                  taken = Clock::now();
-                  return AnswerPromptShown(seat.name + "_" + shot, seat.left, seat.top, &(*seen)[i]);
-                },
-                30000))
-          ms[i] = std::chrono::duration_cast<std::chrono::milliseconds>(taken - start).count();
-      });
-    for (std::thread& t : looking) t.join();
-    return ms;
-  }
   // The round `head` names: the prompts on the screens of `who`, then each
   // types an answer of its own word list; the bot hears each once, as typed.
+  // The prompts came up on the screens within two and a half seconds of
+  // each other: each seat's game frame is shot at a steady pace and read
+  // apart (ShotTimeline: a reading takes a second or more, longer for some
+  // looks than others), and the first shot that showed it tells when.
   void Answer(const std::string& head, const std::vector<int>& who, const std::string& shot) {
     ASSERT_TRUE(BotSays("zev_room_bot: " + head, 90000)) << "no " << head << "\n" << Bot();
     const auto start = Clock::now();
     const std::string acronym = BotAfter(head);
-    std::array<std::string, 3> seen;
-    const std::array<long, 3> prompt = PromptTimes(who, shot, start, &seen);
-    std::printf("%s%s: answer prompts %ld %ld %ld ms after the bot's start\n", head.c_str(), acronym.c_str(),
-                prompt[0], prompt[1], prompt[2]);
-    long earliest = 1 << 30, latest = -1;
+    std::vector<std::unique_ptr<zevtest::ShotTimeline>> watched(seats_.size());
     for (int i : who) {
-      EXPECT_GE(prompt[i], 0) << head << acronym << ": no answer prompt on " << seats_[i].name << "'s screen: "
-                              << seen[i];
-      earliest = std::min(earliest, prompt[i]), latest = std::max(latest, prompt[i]);
+      const Seat& seat = seats_[i];
+      watched[i] = std::make_unique<zevtest::ShotTimeline>(
+          shots_ + "/" + seat.name + "_" + shot, [this, &seat](const std::string& png) { return FrameShot(png, seat.left, seat.top); });
     }
-    // The window with the keyboard plays its sounds and its show waits for
-    // each; the others only time theirs: theirs may come up to two seconds
-    // sooner.
-    EXPECT_LE(latest - earliest, 2500) << head << acronym << ": the prompts " << prompt[0] << " " << prompt[1] << " "
-                                       << prompt[2] << " ms after the bot's start";
+    std::array<std::string, 3> seen;  // what each seat's looks read
+    const std::vector<bool> shown = zevtest::waitUntilShownOnEach(
+        watched,
+        [&](size_t i, const std::string& png) {
+          return AnswerPromptShownOn(png, seats_[i].left, seats_[i].top, &seen[i]);
+        },
+        30000);
+    for (int i : who) {
+      EXPECT_TRUE(shown[i]) << head << acronym << ": no answer prompt on " << seats_[i].name << "'s screen: " << seen[i];
+      std::printf("%s: %s %s in %d shots, the longest reading %ld ms\n", seats_[i].name.c_str(), shot.c_str(),
+                  shown[i] ? "prompt seen" : "no prompt", watched[i]->Shots(), watched[i]->LongestReadingMs());
+    }
     // One keyboard: the players type in turn.
     for (int i : who) {
       const std::string phrase = PhraseOf(acronym, i);
       ASSERT_FALSE(phrase.empty()) << acronym;
-      if (prompt[i] < 0) continue;  // nowhere to type it
+      if (!shown[i]) continue;  // nowhere to type it
       ASSERT_TRUE(Type(seats_[i], phrase));
     }
+    // When each prompt came up, told from the shots while the round goes on.
+    std::vector<long> prompt;
+    std::thread timing([&] { prompt = zevtest::firstShownOnEach(watched, shown, start); });
     for (int i : who) {
       const std::string heard = "answer from " + seats_[i].nick + " \"" + PhraseOf(acronym, i) + "\"";
       EXPECT_TRUE(BotSays(heard, 15000)) << seats_[i].name << ": " << heard << "\n" << Bot();
@@ -196,6 +184,16 @@ class ThreePlayersRealClock : public ShellPerson {
                           10000))
           << head << seat.name << "'s tiles read" << tiles << ", the bot's acronym is " << acronym;
     }
+    timing.join();
+    std::printf("%s%s: answer prompts %ld %ld %ld ms after the bot's start\n", head.c_str(), acronym.c_str(),
+                prompt[0], prompt[1], prompt[2]);
+    long earliest = 1 << 30, latest = -1;
+    for (int i : who) earliest = std::min(earliest, prompt[i]), latest = std::max(latest, prompt[i]);
+    // The window with the keyboard plays its sounds and its show waits for
+    // each; the others only time theirs: theirs may come up to two seconds
+    // sooner.
+    EXPECT_LE(latest - earliest, 2500) << head << acronym << ": the prompts " << prompt[0] << " " << prompt[1] << " "
+                                       << prompt[2] << " ms after the bot's start";
   }
 
   std::array<Seat, 3> seats_;

@@ -26,6 +26,7 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,7 @@
 #include "GameTestbed.h"
 #include "IrcServerFixture.h"
 #include "Programs.h"
+#include "ShotTimeline.h"
 #include "XServer.h"
 #include "plat/display.h"
 
@@ -240,9 +242,10 @@ class ThreePlayersRealClock : public ::testing::Test {
   std::string Shot(Player& p, const std::string& label) {
     char name[160];
     std::snprintf(name, sizeof name, "%s/%s-%03d-%s.png", screens.c_str(), p.name.c_str(), p.shots++, label.c_str());
-    if (zevtest::runProgram({"/usr/bin/import", "-display", x.display(), "-window", p.window, "png:" + std::string(name)}) != 0)
-      return "";
-    return name;
+    return ShotTo(p, name) ? name : "";
+  }
+  bool ShotTo(const Player& p, const std::string& path) {
+    return zevtest::runProgram({"/usr/bin/import", "-display", x.display(), "-window", p.window, "png:" + path}) == 0;
   }
   // The words of a screenshot, with where they are.
   static std::vector<Word> Read(const std::string& path) {
@@ -337,39 +340,33 @@ class ThreePlayersRealClock : public ::testing::Test {
     return log.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
   }
 
-  // Every player waits for the answer prompt at once (a thread each, so the
-  // three are seen as they come); each prompt's time after the start.
-  std::array<long, 3> PromptTimes(const std::vector<int>& who, const std::string& label, Clock::time_point start) {
-    std::array<long, 3> ms = {-1, -1, -1};
-    std::vector<std::thread> waiting;
-    for (int i : who)
-      waiting.emplace_back([&, i] {
-        std::string last;
-        Clock::time_point taken;
-        int looks = 0;
-        long longest = 0;
-        const bool up = zevtest::waitUntil(
-            [&] {
-              if (!last.empty()) std::filesystem::remove(last);
-              taken = Clock::now();
-              last = Shot(players[i], label);
-              // The prompt below the entry, and the countdown's digits.
-              const bool shown = MessageShown(last) && CountdownShows(last) >= 0;
-              ++looks;
-              longest = std::max<long>(
-                  longest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - taken).count());
-              return shown;
-            },
-            20000);
-        // When the screen showed it, not when its reading ended: a reading
-        // takes a second or more on a busy machine.
-        if (up) ms[i] = std::chrono::duration_cast<std::chrono::milliseconds>(taken - start).count();
-        if (!up)
-          std::printf("%s: no prompt in %d looks at %s, the longest %ld ms\n", players[i].name.c_str(), looks,
-                      label.c_str(), longest);
-      });
-    for (std::thread& t : waiting) t.join();
-    return ms;
+  // The players in `who` watched for the answer prompt, a timeline of shots
+  // each (ShotTimeline: a reading takes a second or more on a busy machine,
+  // longer for one look than another, so the shots are taken at a steady
+  // pace and read apart); the others' null.
+  using Timelines = std::vector<std::unique_ptr<zevtest::ShotTimeline>>;
+  Timelines WatchForPrompts(const std::vector<int>& who, const std::string& label) {
+    Timelines timelines(players.size());
+    for (int i : who) {
+      Player& p = players[i];
+      char stem[160];
+      std::snprintf(stem, sizeof stem, "%s/%s-%03d-%s", screens.c_str(), p.name.c_str(), p.shots++, label.c_str());
+      timelines[i] =
+          std::make_unique<zevtest::ShotTimeline>(stem, [this, &p](const std::string& path) { return ShotTo(p, path); });
+    }
+    return timelines;
+  }
+  // Until every watched screen shows the prompt below the entry and the
+  // countdown's digits, or 20 s; whether each did.
+  std::vector<bool> WaitForPrompts(Timelines& timelines, const std::string& label) {
+    const std::vector<bool> shown = zevtest::waitUntilShownOnEach(
+        timelines, [](size_t, const std::string& path) { return MessageShown(path) && CountdownShows(path) >= 0; },
+        20000);
+    for (size_t i = 0; i < timelines.size(); ++i)
+      if (timelines[i])
+        std::printf("%s: %s %s in %d shots, the longest reading %ld ms\n", players[i].name.c_str(), label.c_str(),
+                    shown[i] ? "prompt seen" : "no prompt", timelines[i]->Shots(), timelines[i]->LongestReadingMs());
+    return shown;
   }
   // The room every player goes to at once: "Linked Room" on the second server.
   std::string RoomIni() {
@@ -441,28 +438,37 @@ class ThreePlayersRealClock : public ::testing::Test {
     }
     return rows;
   }
-  // The row showing `answer`, or -1: all its words one after the other
-  // (two answers may share their first words: "Tall Busy Carry", "Tall Busy
-  // Cats"), each known by its first four letters (small print is read
-  // "moon" for "moons").
-  static int RowShowing(const std::vector<std::string>& rows, const std::string& answer) {
-    std::vector<std::string> words;
-    std::istringstream split(folded(answer));
-    for (std::string word; split >> word;) words.push_back(word.substr(0, 4));
-    for (size_t row = 0; row < rows.size() && !words.empty(); ++row) {
-      size_t at = 0;
-      bool all = true;
-      for (const std::string& word : words) {
-        at = rows[row].find(word, at);
-        if (at == std::string::npos) {
-          all = false;
-          break;
-        }
-        at += word.size();
-      }
-      if (all) return static_cast<int>(row);
+  // The letters (put in, left out or changed) that make `a` into `b`.
+  static size_t Edits(const std::string& a, const std::string& b) {
+    std::vector<size_t> above(b.size() + 1), here(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) above[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+      here[0] = i;
+      for (size_t j = 1; j <= b.size(); ++j)
+        here[j] = std::min({above[j] + 1, here[j - 1] + 1, above[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      std::swap(above, here);
     }
-    return -1;
+    return above[b.size()];
+  }
+  // The row showing `answer`, or -1: the row whose reading is the fewest
+  // letters from the answer's, a quarter of them at most (with `edits`
+  // that number). Tesseract misreads a letter or two of the rows' small
+  // print, the same on every look of the same row: "lernons" for "lemons",
+  // "brovwyn" for "brown", "wloons" for "Moons" (its capital drawn white),
+  // "moon" for "moons"; two answers may share their first words ("Tall Busy
+  // Carry", "Tall Busy Cats"), and the nearer row is the answer's.
+  static int RowShowing(const std::vector<std::string>& rows, const std::string& answer, size_t* edits = nullptr) {
+    std::string letters;
+    for (char c : folded(answer))
+      if (std::isalnum(static_cast<unsigned char>(c))) letters += c;
+    int best = -1;
+    size_t fewest = letters.size() / 4 + 1;
+    for (size_t row = 0; row < rows.size() && !letters.empty(); ++row) {
+      const size_t n = Edits(rows[row], letters);
+      if (n < fewest) best = static_cast<int>(row), fewest = n;
+    }
+    if (edits) *edits = fewest;
+    return best;
   }
 
   // Player i votes with a click on the row of another player's answer that
@@ -471,20 +477,35 @@ class ThreePlayersRealClock : public ::testing::Test {
   void VoteByClick(int i, const std::array<std::string, 3>& answer, int round) {
     int target = -1, row = -1;
     std::string read, last;
+    // Each look's time since the answers were in, negative while the bot
+    // had not yet begun the voting, and what it read: for a failure's message.
+    const auto began = Clock::now();
+    auto voting = [&] {
+      const long since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count();
+      return BotCount("sent start_voting_round") >= round ? since : -since;
+    };
+    std::string looks;
     const bool found = zevtest::waitUntil(
         [&] {
           if (!last.empty()) std::filesystem::remove(last);
+          const long at = voting();
           last = Shot(players[i], "voting-" + std::to_string(round));
           const std::vector<std::string> rows = RowTexts(last);
           read.clear();
           for (const std::string& text : rows) read += text + " | ";
-          for (int j = 0; j < 3 && target < 0; ++j)
-            if (j != i && (row = RowShowing(rows, answer[j])) >= 0) target = j;
+          looks += "[" + std::to_string(at) + " ms: " + read + "] ";
+          // The other player's answer read nearest its row.
+          size_t fewest = SIZE_MAX;
+          for (int j = 0; j < 3; ++j) {
+            size_t edits = 0;
+            const int shown = j == i ? -1 : RowShowing(rows, answer[j], &edits);
+            if (shown >= 0 && edits < fewest) target = j, row = shown, fewest = edits;
+          }
           return target >= 0;
         },
         // The rest of the composition's time, then the voting screen's build-up.
         40000);
-    EXPECT_TRUE(found) << players[i].name << " can read no other player's answer: " << read;
+    EXPECT_TRUE(found) << players[i].name << " can read no other player's answer: " << looks;
     if (!found) return;
     const std::string vote = "vote from " + players[i].nick + " for " + players[target].nick;
     const int before = BotCount(vote);
@@ -581,23 +602,19 @@ TEST_F(ThreePlayersRealClock, AWholeGameWithAFaceOff) {
     ASSERT_TRUE(BotSays(head, 60000)) << testbed->RoomBotLog();
     const auto start = Clock::now();
     const std::string acronym = BotLineAfter(head);
-    const std::array<long, 3> prompt = PromptTimes({0, 1, 2}, "composition-" + std::to_string(round), start);
-    std::printf("round %d: answer prompts %ld %ld %ld ms after the bot's start\n", round, prompt[0], prompt[1], prompt[2]);
-    for (int i = 0; i < 3; ++i) EXPECT_GE(prompt[i], 0) << players[i].name << "'s entry never came, round " << round;
-    // The window with the keyboard plays its sounds and its show waits for
-    // each to be heard, a quarter of a second or more each (the mixer's
-    // lead); the two in the background only time theirs: it is up to two
-    // seconds later than theirs. A person has most of the round to answer.
-    const auto [earliest, latest] = std::minmax_element(prompt.begin(), prompt.end());
-    EXPECT_LE(*latest - *earliest, 2500) << "round " << round << ": " << prompt[0] << " " << prompt[1] << " "
-                                         << prompt[2] << " ms";
-    EXPECT_LE(*latest, 13000) << "round " << round << " of 25 s";
+    const std::string label = "composition-" + std::to_string(round);
+    Timelines watched = WatchForPrompts({0, 1, 2}, label);
+    const std::vector<bool> shown = WaitForPrompts(watched, label);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(shown[i]) << players[i].name << "'s entry never came, round " << round;
     std::array<std::string, 3> answer;
     // One keyboard for the three windows: they type in turn.
     for (int i = 0; i < 3; ++i) {
       answer[i] = answerFor(acronym, i);
       ASSERT_EQ(TypeLine(players[i], answer[i]), 0);
     }
+    // When each prompt came up, told from the shots while the round goes on.
+    std::vector<long> prompt;
+    std::thread timing([&] { prompt = zevtest::firstShownOnEach(watched, shown, start); });
     for (int i = 0; i < 3; ++i)
       EXPECT_TRUE(zevtest::waitUntil([&] { return BotCount("answer from " + players[i].nick) == round; }, 10000))
           << players[i].name << "'s answer \"" << answer[i] << "\" in round " << round;
@@ -606,6 +623,16 @@ TEST_F(ThreePlayersRealClock, AWholeGameWithAFaceOff) {
     std::vector<std::thread> voters;
     for (int i = 0; i < 3; ++i) voters.emplace_back([&, i] { VoteByClick(i, answer, round); });
     for (std::thread& t : voters) t.join();
+    timing.join();
+    std::printf("round %d: answer prompts %ld %ld %ld ms after the bot's start\n", round, prompt[0], prompt[1], prompt[2]);
+    // The window with the keyboard plays its sounds and its show waits for
+    // each to be heard, a quarter of a second or more each (the mixer's
+    // lead); the two in the background only time theirs: it is up to two
+    // seconds later than theirs. A person has most of the round to answer.
+    const auto [earliest, latest] = std::minmax_element(prompt.begin(), prompt.end());
+    EXPECT_LE(*latest - *earliest, 2500) << "round " << round << ": " << prompt[0] << " " << prompt[1] << " "
+                                         << prompt[2] << " ms";
+    EXPECT_LE(*latest, 13000) << "round " << round << " of 25 s";
   }
 
   // The face-off between the two best; every other real player votes.
@@ -619,11 +646,12 @@ TEST_F(ThreePlayersRealClock, AWholeGameWithAFaceOff) {
   for (int round = 1; round <= 3; ++round) {
     const std::string head = "face-off round " + std::to_string(round) + " ";
     ASSERT_TRUE(BotSays(head, 60000)) << testbed->RoomBotLog();
-    const auto start = Clock::now();
     const std::string acronym = BotLineAfter(head);
-    const std::array<long, 3> prompt = PromptTimes(facing, "faceoff-" + std::to_string(round), start);
+    const std::string label = "faceoff-" + std::to_string(round);
+    Timelines watched = WatchForPrompts(facing, label);
+    const std::vector<bool> shown = WaitForPrompts(watched, label);
     for (int i : facing) {
-      EXPECT_GE(prompt[i], 0) << players[i].name << "'s face-off entry never came, round " << round;
+      EXPECT_TRUE(shown[i]) << players[i].name << "'s face-off entry never came, round " << round;
       ASSERT_EQ(TypeLine(players[i], answerFor(acronym, i)), 0);
     }
     for (int i : voting) {
@@ -654,6 +682,24 @@ TEST_F(ThreePlayersRealClock, AWholeGameWithAFaceOff) {
   for (int i : facing) EXPECT_EQ(BotCount("answer from " + players[i].nick), 2 + 3) << players[i].name;
   EXPECT_LE(BotCount("zev_room_bot: category "), 1) << "one click, one choice";
   for (Player& p : players) p.host.Stop();
+}
+
+// The voting rows of a screen the whole game showed (round 2, "BLCB"), read
+// as VoteByClick reads them: each player's answer is found on its row. (A
+// voter used to need every word's first four letters exactly, and the
+// misread "lernons" and "brovwyn" left Ann no other player's answer to
+// vote for, look after look.)
+TEST_F(ThreePlayersRealClock, EveryAnswerIsFoundOnItsVotingRow) {
+  const std::string shot = std::string(ZEV_TEST_SOURCE_DIR) + "/tests/game/client/x11/screens/voting-four-rows.png";
+  const std::vector<std::string> rows = RowTexts(shot);
+  std::string read;
+  for (const std::string& text : rows) read += text + " | ";
+  const struct {
+    int player, row;
+  } cases[] = {{0, 3}, {1, 1}, {2, 2}};
+  for (const auto& c : cases)
+    EXPECT_EQ(RowShowing(rows, answerFor("BLCB", c.player)), c.row) << answerFor("BLCB", c.player) << " in " << read;
+  EXPECT_EQ(RowShowing(rows, "Brave Lions Catch Birds"), -1) << "an answer no row shows, in " << read;
 }
 
 // One player and the room's robots, a vote of 30 s of which the bot gives 15
