@@ -565,8 +565,8 @@ void VotingUI::OnSequenceStarted(int32_t number) {
       if (secondPoints_ > 0) effects_->Play(kCountSound, secondPoints_, kEffectsChannel);
       if (winnerNick_ != secondNick_)
         layer_->ShowCel(row.Cel(), row.SecondFrame(), kLoop, kRowMarkDepth, kCelRate, xPoint());
-      layer_->ShowCel(row.SecondMarkCel(), row.SecondMarkFrame(), kLoop, VotingRow::kMarkDepth, kCelRate,
-                      row.MarkOffset());
+      // Each row has second-mark frames of its own, drawn at the row: no offset.
+      layer_->ShowCel(row.SecondMarkCel(), row.SecondMarkFrame(), kLoop, VotingRow::kMarkDepth, kCelRate, xPoint());
       countValue_ = row.votes;
       row.votes += secondPoints_;
       Step(kStepMs, true);

@@ -11,6 +11,8 @@
 #include "GameDataRuns.h"
 #include "RoundFixture.h"
 #include "SoundCapture.h"
+#include "duvo/gfx/AnimationList.h"
+#include "duvo/gfx/SpriteScene.h"
 #include "duvo/gfx/StyledTextFields.h"
 #include "game/screens/presentation/PictureLayer.h"
 #include "game/screens/sound/SoundPlayer.h"
@@ -306,6 +308,40 @@ TEST_F(Voting, ResultsAreCountedOnTheRowsAndThePointsFlowOnAtTheHide) {
   EXPECT_EQ(gains, expected);
   EXPECT_EQ(changes, (std::vector<int32_t>{0, 0})) << "the panel's end and the screen's";
   EXPECT_EQ(room->current, room->category);
+}
+
+TEST_F(Voting, TheAwardMarksStandBesideTheRowsTheyAreFor) {
+  // The second place's mark once stood as many rows below its row again as
+  // its row is below the first (its frames are drawn at their rows already).
+  OpenVoting();
+  const int32_t bobRow = Panel()->RowOf("bob"), carolRow = Panel()->RowOf("carol");
+  const char* second = carolRow > bobRow ? "carol" : "bob";
+  const char* winner = carolRow > bobRow ? "bob" : "carol";
+  ASSERT_GT(Panel()->RowOf(second), 0);
+  Bot(std::string("start_scores 30000 ") + winner + " 3 " + second + " 1");
+  PictureLayer* layer = Panel()->Layer();
+  const VotingRow& secondRow = Panel()->Row(Panel()->RowOf(second));
+  const VotingRow& winnerRow = Panel()->Row(Panel()->RowOf(winner));
+  ASSERT_TRUE(RunUntil([&] { return layer->IsCelShown(secondRow.SecondMarkCel()) != 0; }, 1500));
+  auto boundsOf = [&](int16_t cel) {
+    const int16_t record = layer->Animations()->GetSceneRecord(cel);
+    EXPECT_GE(record, 0) << "cel " << cel;
+    return record >= 0 ? layer->Scene()->Record(record)->bounds : xRect();
+  };
+  struct Mark {
+    const char* what;
+    const VotingRow& row;
+    int16_t cel;
+  };
+  for (const Mark& mark : {Mark{"winner", winnerRow, winnerRow.WinnerMarkCel()},
+                           Mark{"second", secondRow, secondRow.SecondMarkCel()}}) {
+    const xRect at = boundsOf(mark.cel);
+    const xRect row = boundsOf(mark.row.Cel());
+    const int middle = (at.top + at.bottom) / 2;
+    EXPECT_TRUE(middle >= row.top && middle < row.bottom)
+        << mark.what << "'s mark at y " << at.top << "-" << at.bottom << ", its row at " << row.top << "-"
+        << row.bottom;
+  }
 }
 
 TEST_F(Voting, AWinnerWithoutPointsDoesNotStallTheResults) {
