@@ -106,11 +106,7 @@ struct Scene {
       }
       t.paths.push_back(p);
       t.ComputeBounds();
-      tags.Tag(2, swf::ShapeBody(t));
-      swf::PlaceSpec place;
-      place.id = i + 1;
-      place.depth = static_cast<uint16_t>(i + 1);
-      tags.PlaceObject2(place);
+      tags.DefineAndPlace(static_cast<uint16_t>(i + 1), swf::ShapeBody(t));
       shapes.push_back(s);
     }
     tags.ShowFrame().End();

@@ -116,11 +116,7 @@ std::vector<uint8_t> ManyLargeShapes(int shapes, int edgesEach) {
                     {false, 0, 0, left + 100, top + 300}, {false, 0, 0, left + 100, top + 100}};
     t.paths.push_back(second);
     t.ComputeBounds();
-    tags.Tag(2, swf::ShapeBody(t));
-    swf::PlaceSpec place;
-    place.id = i + 1;
-    place.depth = static_cast<uint16_t>(i + 1);
-    tags.PlaceObject2(place);
+    tags.DefineAndPlace(static_cast<uint16_t>(i + 1), swf::ShapeBody(t));
   }
   tags.ShowFrame().ShowFrame().End();
   swf::MovieHeader header;

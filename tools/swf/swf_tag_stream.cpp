@@ -154,6 +154,14 @@ TagStream& TagStream::PlaceObject(uint16_t id, uint16_t depth, const Matrix& mat
   return Tag(4, w.Take());
 }
 
+TagStream& TagStream::DefineAndPlace(uint16_t id, const std::vector<uint8_t>& shapeBody) {
+  Tag(2, shapeBody);
+  PlaceSpec place;
+  place.id = id;
+  place.depth = id;
+  return PlaceObject2(place);
+}
+
 TagStream& TagStream::PlaceObject2(const PlaceSpec& p) {
   BitWriter w;
   uint8_t flags = (p.move ? 0x01 : 0) | (p.id >= 0 ? 0x02 : 0) | (p.hasMatrix ? 0x04 : 0) | (p.hasCxform ? 0x08 : 0) |

@@ -59,6 +59,9 @@ class TagStream {
   TagStream& DefineSprite(uint16_t id, uint16_t frameCount, const TagStream& body);
   TagStream& PlaceObject(uint16_t id, uint16_t depth, const Matrix& matrix);
   TagStream& PlaceObject2(const PlaceSpec& place);
+  // A DefineShape tag with a body already made (its character `id`), placed
+  // at depth `id`.
+  TagStream& DefineAndPlace(uint16_t id, const std::vector<uint8_t>& shapeBody);
   TagStream& RemoveObject(uint16_t id, uint16_t depth);
   TagStream& RemoveObject2(uint16_t depth);
   TagStream& FreeCharacter(uint16_t id);
