@@ -94,5 +94,60 @@ TEST(ActiveEdge, CurveCrossingsOnExactHalvesRoundAwayFromZero) {
   }
 }
 
+// The stepper as plainly written: one forward-difference step at a time
+// until the row is reached or the steps run out, then back to the row over
+// the last step, in 128-bit integers.
+struct PlainCurveStepper {
+  __int128 px, py, pdx, pdy, ddx, ddy;
+  int32_t left;
+
+  explicit PlainCurveStepper(const ActiveEdgeState& s)
+      : px(s.x16), py(s.y16), pdx(s.dx), pdy(s.dy), ddx(s.ddx), ddy(s.ddy), left(s.count) {}
+
+  int32_t StepTo(int32_t row) {
+    const __int128 target = __int128{row} << 16;
+    const int32_t first = left;
+    while (py < target && left >= 0) {
+      py += pdy >> 8;
+      pdy += ddy;
+      px += pdx >> 8;
+      pdx += ddx;
+      --left;
+    }
+    const __int128 ys = py - ((pdy - ddy) >> 8);
+    if (left == first || py == ys) return static_cast<int32_t>((px + 0x8000) >> 16);
+    const __int128 xs = px - ((pdx - ddx) >> 8);
+    const __int128 product = RoundShift16((target - py) * (px - xs));
+    const __int128 rise = py - ys;
+    const __int128 offset = rise > 0 ? RoundQuotient16(product, rise) : -RoundQuotient16(product, -rise);
+    return static_cast<int32_t>((px + offset + 0x8000) >> 16);
+  }
+};
+
+TEST(ActiveEdge, CurvesTakeAsManyStepsPerRowAsThePlainStepper) {
+  // Curves from one row to 256 high, with controls anywhere between their
+  // ends: from a step every few rows (steep) to dozens a row (nearly flat).
+  std::mt19937 random(4747);
+  for (int i = 0; i < 3000; ++i) {
+    RasterEdge e;
+    e.y0 = static_cast<int16_t>(static_cast<int>(random() % 2000) - 1000);
+    e.y1 = static_cast<int16_t>(e.y0 + 1 + static_cast<int>(random() % 256));
+    e.cy = static_cast<int16_t>(e.y0 + static_cast<int>(random() % static_cast<uint32_t>(e.y1 - e.y0 + 1)));
+    e.x0 = static_cast<int16_t>(static_cast<int>(random() % 4000) - 2000);
+    e.cx = static_cast<int16_t>(e.x0 + static_cast<int>(random() % 1001) - 500);
+    e.x1 = static_cast<int16_t>(e.cx + static_cast<int>(random() % 1001) - 500);
+    e.isLine = 0;
+    ActiveEdgeState s;
+    s.SetUp(e, e.y0);
+    PlainCurveStepper plain(s);
+    for (int32_t row = e.y0 + 1; row < e.y1; ++row) {
+      s.StepTo(row);
+      ASSERT_EQ(s.x, plain.StepTo(row)) << "edge " << i << " (" << e.x0 << ", " << e.y0 << ") (" << e.cx << ", "
+                                        << e.cy << ") (" << e.x1 << ", " << e.y1 << ") at row " << row;
+      ASSERT_EQ(s.count, plain.left) << "edge " << i << " at row " << row;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vimbo

@@ -70,12 +70,21 @@ inline void ActiveEdgeState::StepCurve(int32_t y) {
   int64_t px = x16, py = y16, pdx = dx, pdy = dy;
   const int32_t first = count;
   int32_t left = first;
+  // Two steps a turn, the second taken or not by a mask: a row takes one
+  // step or two on most of a curve, and the loop's exit then comes after the
+  // same turn either way instead of a varying one that is mispredicted.
   while (py < target && left >= 0) {
     py += pdy >> 8;
     pdy += ddy;
     px += pdx >> 8;
     pdx += ddx;
     --left;
+    const int64_t take = -static_cast<int64_t>((py < target) & (left >= 0));
+    py += (pdy >> 8) & take;
+    pdy += ddy & take;
+    px += (pdx >> 8) & take;
+    pdx += ddx & take;
+    left += static_cast<int32_t>(take);
   }
   x16 = px;
   y16 = py;

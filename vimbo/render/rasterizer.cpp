@@ -228,7 +228,10 @@ bool Rasterizer::ShowsBackgroundOnly(RasterFill* const* stack, int count) const 
 
 void Rasterizer::Activate(int32_t y) {
   RasterEdge* e = buckets_[y - clip_.ymin];
+  // The edges were built object by object and lie far apart: each is
+  // fetched while the one before it is set up and inserted.
   for (; e; e = e->bucketNext) {
+    if (e->bucketNext) __builtin_prefetch(e->bucketNext);
     ActiveEdge* a = NewActiveEdge();
     if (!a) return;  // no block: the rest of this bucket is not activated
     a->state.SetUp(*e, y);
@@ -352,7 +355,12 @@ void Rasterizer::ScanRow(int32_t y) {
     firstHiding_ = HidesBelow(background_) ? background_ : nullptr;
     spanStart_ = clip_.xmin;
   }
-  for (ActiveEdge* e = activeEdges_; e; e = e->next) Cross(*e);
+  // The fills are spread over a movie's objects, mostly outside the first
+  // cache level: the next crossing's fill is fetched while this one is done.
+  for (ActiveEdge* e = activeEdges_; e; e = e->next) {
+    if (e->next) __builtin_prefetch(e->next->fill0);
+    Cross(*e);
+  }
   // The edges move to the next row in a pass of their own: one edge's steps
   // then do not wait behind another's crossing, and the processor overlaps
   // the curves' divisions.
