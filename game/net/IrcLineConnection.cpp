@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "duvo/core/WordTokenizer.h"
+#include "game/net/IrcEventToMsg.h"
 
 namespace {
 
@@ -117,6 +118,12 @@ bool IrcLineConnection::ProcessLine(const char* line, char* buffer, int size) {
   AnswerPing(line);
   IrcParseLine(this, line, buffer, size);
   return true;
+}
+
+IrcLineConnection::Read IrcLineConnection::ReadMessage(Msg& msg) {
+  char text[kEventSize];
+  if (!ReadLine(text, sizeof text)) return kNoEvent;
+  return IrcEventToMsg(text, msg) != 0 ? kMessage : kNoMessage;
 }
 
 void IrcLineConnection::FormatReply(char* out, int size, const char* sender, const WordTokenizer& words) {
