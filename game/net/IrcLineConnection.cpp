@@ -6,6 +6,7 @@
 
 #include "duvo/core/WordTokenizer.h"
 #include "game/net/IrcEventToMsg.h"
+#include "game/net/IrcLineToMsg.h"
 
 namespace {
 
@@ -121,8 +122,22 @@ bool IrcLineConnection::ProcessLine(const char* line, char* buffer, int size) {
 }
 
 IrcLineConnection::Read IrcLineConnection::ReadMessage(Msg& msg) {
+  const char* line = nullptr;
+  if (!GetLine(&line)) return kNoEvent;
+  AnswerPing(line);
+  switch (IrcLineToMsg(line, msg)) {
+    case IrcLineRead::kNoEvent:
+      return kNoEvent;
+    case IrcLineRead::kNoMessage:
+      return kNoMessage;
+    case IrcLineRead::kMessage:
+      return kMessage;
+    case IrcLineRead::kByTheEventText:
+      break;
+  }
   char text[kEventSize];
-  if (!ReadLine(text, sizeof text)) return kNoEvent;
+  IrcParseLine(this, line, text, sizeof text);
+  if (text[0] == '\0') return kNoEvent;
   return IrcEventToMsg(text, msg) != 0 ? kMessage : kNoMessage;
 }
 

@@ -16,7 +16,8 @@ class IrcLineConnection : public LineConnection {
   // no use for it: the step's reading ends), an event without a message, or
   // a message.
   enum Read { kNoEvent, kNoMessage, kMessage };
-  // The next line as the ET_IrcEvent message the client reads.
+  // The next line as the ET_IrcEvent message the client reads: its event
+  // text's message, built from the line itself where IrcLineToMsg takes it.
   Read ReadMessage(Msg& msg);
 
   // The PING answer, then IrcParseLine: the event text.

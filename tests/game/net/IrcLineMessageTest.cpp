@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "duvo/core/EventArgs.h"
+#include "game/net/IrcEventToMsg.h"
 #include "game/net/IrcLineConnection.h"
+#include "game/net/IrcLineToMsg.h"
 
 namespace {
 
@@ -177,6 +179,44 @@ TEST(IrcLineMessage, TheCornersOfTheWayThrough) {
       {":ip1 JOIN :#" + longText.substr(0, 499), "5 ip1 | " + longText.substr(0, 497)},
   };
   for (const Case& c : cases) Check(c);
+}
+
+// Lines put together from the pieces that steer the reading, each read both
+// straight into its message and by its event text: wherever the line is
+// taken straight, the two agree.
+TEST(IrcLineMessage, LinesTakenStraightGiveTheirEventTextsMessage) {
+  const char* const pieces[] = {":",    "\"",   " ",    "  ",   "!",    "#",      "@h",    "bob",   "ip1",
+                                "PRIVMSG", "JOIN", "PART", "QUIT", "NOTICE", "NICK", "KICK", "255", "433",
+                                "401",  "0",    "x",    "\x01", "\t",   "-",    "chat",   "PING"};
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  int taken = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string line = ":";
+    const uint32_t count = 1 + next(14);
+    for (uint32_t i = 0; i < count; ++i) line += pieces[next(sizeof pieces / sizeof pieces[0])];
+    if (round % 50 == 0) line += std::string(next(500), 'y');
+    line = line.substr(0, 512);
+    Msg straight;
+    const IrcLineRead read = IrcLineToMsg(line.c_str(), straight);
+    if (read == IrcLineRead::kByTheEventText) continue;
+    ++taken;
+    IrcLineConnection formatter;
+    char text[IrcLineConnection::kEventSize];
+    IrcParseLine(&formatter, line.c_str(), text, sizeof text);
+    Msg byText;
+    const bool message = text[0] != '\0' && IrcEventToMsg(text, byText) != 0;
+    const IrcLineRead expected = text[0] == '\0' ? IrcLineRead::kNoEvent
+                                 : message      ? IrcLineRead::kMessage
+                                                : IrcLineRead::kNoMessage;
+    ASSERT_EQ(static_cast<int>(read), static_cast<int>(expected)) << line;
+    if (message) ASSERT_EQ(Describe(straight), Describe(byText)) << line;
+  }
+  // Most lines of these shapes are taken straight.
+  EXPECT_GT(taken, 10000);
 }
 
 }  // namespace
