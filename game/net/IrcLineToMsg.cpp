@@ -7,12 +7,12 @@
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/Msg.h"
 #include "duvo/core/WordTokenizer.h"
-#include "game/net/IrcLineConnection.h"
+#include "game/net/LineConnection.h"
 
 namespace {
 
-// The event text's length, its terminator not counted.
-constexpr size_t kEventLength = IrcLineConnection::kEventSize - 1;
+// The event text's length, its terminator not counted: that of a line.
+constexpr size_t kEventLength = LineConnection::kMaxLine;
 
 // The next blank-separated word at p (blanks before it skipped), with p moved
 // to the blank after it. False when none is left, or when it opens with a
