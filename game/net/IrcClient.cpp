@@ -10,7 +10,6 @@
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "duvo/core/xTimerService.h"
-#include "game/net/IrcEventToMsg.h"
 #include "plat/socket.h"
 #include "plat/trace.h"
 
@@ -146,10 +145,11 @@ void IrcClient::readLines() {
   // them; the rest stay in the receive queue for the next step.
   int32_t room = EventHandler::kMaxCapacity - kParentQueueReserve;
   if (GetParent()) room -= GetParent()->GetEventQueueCount();
-  char text[IrcLineConnection::kEventSize];
-  while (room > 0 && connection_->ReadLine(text, sizeof text)) {
+  while (room > 0) {
     Msg msg;
-    if (IrcEventToMsg(text, msg) != 0) {
+    const IrcLineConnection::Read read = connection_->ReadMessage(msg);
+    if (read == IrcLineConnection::kNoEvent) break;
+    if (read == IrcLineConnection::kMessage) {
       HandleMessage(msg);
       --room;
     }

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "duvo/core/WordTokenizer.h"
+#include "game/net/IrcEventToMsg.h"
+#include "game/net/IrcLineToMsg.h"
 
 namespace {
 
@@ -117,6 +119,26 @@ bool IrcLineConnection::ProcessLine(const char* line, char* buffer, int size) {
   AnswerPing(line);
   IrcParseLine(this, line, buffer, size);
   return true;
+}
+
+IrcLineConnection::Read IrcLineConnection::ReadMessage(Msg& msg) {
+  const char* line = nullptr;
+  if (!GetLine(&line)) return kNoEvent;
+  AnswerPing(line);
+  switch (IrcLineToMsg(line, msg)) {
+    case IrcLineRead::kNoEvent:
+      return kNoEvent;
+    case IrcLineRead::kNoMessage:
+      return kNoMessage;
+    case IrcLineRead::kMessage:
+      return kMessage;
+    case IrcLineRead::kByTheEventText:
+      break;
+  }
+  char text[kEventSize];
+  IrcParseLine(this, line, text, sizeof text);
+  if (text[0] == '\0') return kNoEvent;
+  return IrcEventToMsg(text, msg) != 0 ? kMessage : kNoMessage;
 }
 
 void IrcLineConnection::FormatReply(char* out, int size, const char* sender, const WordTokenizer& words) {

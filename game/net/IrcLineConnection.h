@@ -5,11 +5,20 @@
 
 #include "game/net/LineConnection.h"
 
+class Msg;
 class WordTokenizer;
 
 class IrcLineConnection : public LineConnection {
  public:
   static constexpr int kEventSize = 513;
+
+  // What the next line gave: no event (no whole line waits, or the game has
+  // no use for it: the step's reading ends), an event without a message, or
+  // a message.
+  enum Read { kNoEvent, kNoMessage, kMessage };
+  // The next line as the ET_IrcEvent message the client reads: its event
+  // text's message, built from the line itself where IrcLineToMsg takes it.
+  Read ReadMessage(Msg& msg);
 
   // The PING answer, then IrcParseLine: the event text.
   bool ProcessLine(const char* line, char* buffer, int size) override;

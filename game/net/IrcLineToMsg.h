@@ -1,0 +1,18 @@
+#pragma once
+// Reads an IRC line straight into the ET_IrcEvent message that its event
+// text (IrcParseLine, then IrcEventToMsg) would give, without writing and
+// re-reading that text: every received line passes here. Only the usual
+// shapes of the lines the game reads are taken; for the rest the caller goes
+// the way of the event text, which stays the rule.
+
+class Msg;
+
+enum class IrcLineRead {
+  kNoEvent,        // an empty event text: the step's reading ends
+  kNoMessage,      // an event text that gives no message (NICK, NOTICE, CTCP)
+  kMessage,        // `msg` holds the message
+  kByTheEventText  // not taken here: the caller reads it by its event text
+};
+
+// `line` as GetLine hands it: at most 512 characters, not empty.
+IrcLineRead IrcLineToMsg(const char* line, Msg& msg);
