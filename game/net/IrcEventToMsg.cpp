@@ -7,6 +7,7 @@
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/WordTokenizer.h"
 #include "duvo/core/xText.h"
+#include "game/net/IrcMessageSlots.h"
 
 namespace {
 
@@ -39,18 +40,6 @@ FirstWords readFirstWords(const char* text) {
   return found;
 }
 
-// A text parameter from a view that need not end in a terminator.
-void setText(Msg& msg, int i, std::string_view text) {
-  // One more byte than the view: the pool copy ends it with a terminator
-  // whatever byte follows the view.
-  msg.SetParamString(i, text.data(), text.size() + 1);
-}
-
-std::string_view afterHash(std::string_view word) {
-  const size_t hash = word.find('#');
-  return hash == std::string_view::npos ? std::string_view("") : word.substr(hash + 1);
-}
-
 }  // namespace
 
 int32_t IrcEventToMsg(const char* text, Msg& msg) {
@@ -79,7 +68,7 @@ int32_t IrcEventToMsg(const char* text, Msg& msg) {
   // Filled in place, in MakeIrcEvent's order: a message is too big to build
   // and copy once more a line.
   msg.SetCode(ET_IrcEvent);
-  setText(msg, 0, first.words[1]);
+  irc_message::SetText(msg, 0, first.words[1]);
   msg.SetParamShort(1, found->kind);
   switch (found->kind) {
     case EventArgs::IRC_PRIVATE:
@@ -96,7 +85,7 @@ int32_t IrcEventToMsg(const char* text, Msg& msg) {
     }
     case EventArgs::IRC_JOIN:
     case EventArgs::IRC_PART:
-      setText(msg, 2, afterHash(first.words[2]));
+      irc_message::SetText(msg, 2, irc_message::AfterHash(first.words[2]));
       break;
     case EventArgs::IRC_ERROR_REPLY:
     case EventArgs::IRC_KICK: {
@@ -107,7 +96,7 @@ int32_t IrcEventToMsg(const char* text, Msg& msg) {
         msg.SetParamString(3, words.GetRest(3));
       } else {
         msg.SetParamString(2, words.GetWord(3));
-        setText(msg, 3, afterHash(words.GetWord(2)));
+        irc_message::SetText(msg, 3, irc_message::AfterHash(words.GetWord(2)));
         msg.SetParamString(4, words.GetRest(4));
       }
       break;

@@ -7,6 +7,7 @@
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/Msg.h"
 #include "duvo/core/WordTokenizer.h"
+#include "game/net/IrcMessageSlots.h"
 #include "game/net/LineConnection.h"
 
 namespace {
@@ -41,17 +42,10 @@ std::string_view withoutFirst(std::string_view text, char c, char (&buffer)[kEve
   return std::string_view(buffer, text.size() - 1);
 }
 
-// A text parameter from a view that need not end in a terminator.
-void setText(Msg& msg, int i, std::string_view text) {
-  // One more byte than the view: the pool copy ends it with a terminator
-  // whatever byte follows the view.
-  msg.SetParamString(i, text.data(), text.size() + 1);
-}
-
 void startMessage(Msg& msg, std::string_view sender, int16_t kind) {
   msg.Reset();
   msg.SetCode(ET_IrcEvent);
-  setText(msg, 0, sender);
+  irc_message::SetText(msg, 0, sender);
   msg.SetParamShort(1, kind);
 }
 
@@ -71,11 +65,6 @@ size_t decimalDigits(int32_t value) {
   size_t n = 1;
   while (value >= 10) value /= 10, ++n;
   return n;
-}
-
-std::string_view afterHash(std::string_view word) {
-  const size_t hash = word.find('#');
-  return hash == std::string_view::npos ? std::string_view() : word.substr(hash + 1);
 }
 
 bool startsWith(std::string_view word, std::string_view command) {
@@ -160,7 +149,7 @@ IrcLineRead IrcLineToMsg(const char* line, Msg& msg) {
     text = first == std::string_view::npos ? std::string_view() : text.substr(first);
     if (!text.empty() && text[0] == '"') text.remove_prefix(1);
     startMessage(msg, shownSender, inChannel ? EventArgs::IRC_CHANNEL_TEXT : EventArgs::IRC_PRIVATE);
-    setText(msg, 2, text);
+    irc_message::SetText(msg, 2, text);
     return R::kMessage;
   }
   if (startsWith(command, "NOTICE")) return R::kNoMessage;
@@ -170,7 +159,7 @@ IrcLineRead IrcLineToMsg(const char* line, Msg& msg) {
     if (used >= kEventLength) return R::kByTheEventText;
     const std::string_view channel = restInEvent(rest2, end, used).substr(0, word2.size());
     startMessage(msg, sender, part ? EventArgs::IRC_PART : EventArgs::IRC_JOIN);
-    setText(msg, 2, afterHash(channel));
+    irc_message::SetText(msg, 2, irc_message::AfterHash(channel));
     return R::kMessage;
   }
   if (startsWith(command, "NICK")) return R::kNoMessage;
@@ -179,7 +168,7 @@ IrcLineRead IrcLineToMsg(const char* line, Msg& msg) {
     const size_t used = headLength("IRC_QUIT");
     if (used >= kEventLength) return R::kByTheEventText;
     startMessage(msg, sender, EventArgs::IRC_QUIT);
-    setText(msg, 2, restInEvent(rest2, end, used));
+    irc_message::SetText(msg, 2, restInEvent(rest2, end, used));
     return R::kMessage;
   }
   return R::kNoEvent;
