@@ -310,6 +310,8 @@ void ChooseGameScreen::FindFriend() {
   SendEvent(proxy_, find);
   PostEventCode(entry_, ET_DisableInput);
   HideButton(goTo_, goToShown_);
+  // The last answer's room is not this one's: it would stand under "not found".
+  ClearRoomInfo();
   SetStatus(GameString(STR_CG_SEARCHING).c_str());
 }
 

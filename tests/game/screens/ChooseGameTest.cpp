@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "duvo/gfx/StyledTextFields.h"
 #include "game/screens/presentation/PictureLayer.h"
 #include "game/screens/widgets/ButtonControl.h"
 
@@ -220,6 +221,28 @@ TEST_F(ChooserTest, AFriendFoundInARoomWithSpaceCanBeJoined) {
   ASSERT_TRUE(chooser->IsRoomTaken());
   EXPECT_STREQ(ChosenRoomRecord().channelName, "cosy");
   EXPECT_EQ(services.GetJoinMode(), 3);
+}
+
+// A new search takes the last one's room away: "not found" never stands
+// over the room of a friend found before.
+TEST_F(ChooserTest, ANewSearchClearsTheRoomFoundBefore) {
+  Open();
+  Keys("F");
+  Enter();
+  ASSERT_EQ(chooser->GetPage(), ChooseGameScreen::kFindFriend);
+  Settle(30);
+  Keys("Bob");
+  Enter();
+  Bot("player_found \"Bob\" \"Cosy\" \"\" 127.0.0.1 6667 \"\" cosy \"\" zbot 1 RUNNING 5 3 0");
+  Settle(4);
+  ASSERT_STREQ(GetStyledTextFields()->GetText(113, nullptr, 0), "Cosy");
+  Keys("by");
+  Enter();
+  Bot("player_not_found \"Bobby\"");
+  Settle(4);
+  EXPECT_STREQ(chooser->StatusText(), "Could not find player with username Bobby.");
+  for (int16_t field = 113; field <= 117; ++field)
+    EXPECT_STREQ(GetStyledTextFields()->GetText(field, nullptr, 0), "") << "field " << field;
 }
 
 // The options page and the room list page as the player sees them.
