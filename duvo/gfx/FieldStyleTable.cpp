@@ -11,7 +11,9 @@
 // boxes are the room list's 60 cells (6350 to 6940), every row of its
 // columns alike; the answer typed on the composition screen is drawn as
 // large as its entry holds (an odd size, so that the entry's shrinking by
-// two ends on its smallest, 7).
+// two ends on its smallest, 7); the room chooser's status line (7120) holds
+// its longest sentence with a whole name in it, and the found room's players
+// and high score (7140, 7150) are as large as the lines beside them.
 #include "duvo/gfx/FieldStyle.h"
 
 namespace {
@@ -138,10 +140,10 @@ const FieldStyle kFieldStyles[kFieldStyleCount] = {
     {6940, 2, {12, 11, 10, 9}, 0, 80, 1, 400, 0, {C(0xFFFFFF), C(0x444444), C(0x606060), C(0x808080), C(0x000000), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {7100, 2, {15, 14, 13, 12}, 0, 80, 1, 80, 6, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {7110, 2, {15, 14, 13, 12}, 3, 80, 1, 120, 0, {C(0x33CCFF), C(0xFFFFFF), C(0xFFCC33), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {7120, 2, {14, 13, 12, 11}, 4, 80, 2, 40, 0, {C(0xFFFF00), C(0x00FF00), C(0xFF0000), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {7120, 2, {14, 13, 12, 11}, 4, 80, 2, 120, 0, {C(0xFFFF00), C(0x00FF00), C(0xFF0000), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {7130, 2, {18, 16, 14, 12}, 5, 80, 1, 60, 0, {C(0xFFCC33), C(0xFFCC33), C(0xFFCC33), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {7140, 2, {11, 10, 9, 8}, 1, 80, 3, 100, 0, {C(0xFFFFFF), C(0xFFCC33), C(0xCCCCCC), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
-    {7150, 2, {12, 11, 10, 9}, 0, 80, 1, 200, 7, {C(0xFFFFFF), C(0x003366), C(0x336699), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {7140, 2, {16, 15, 14, 13}, 1, 80, 3, 100, 0, {C(0xFFFFFF), C(0xFFCC33), C(0xCCCCCC), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
+    {7150, 2, {16, 15, 14, 13}, 1, 80, 1, 200, 7, {C(0xFFFFFF), C(0x003366), C(0x336699), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {7160, 2, {15, 14, 13, 12}, 1, 80, 4, 300, 0, {C(0xFFCC33), C(0xFFCC33), C(0xAA0000), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {7170, 2, {14, 13, 12, 11}, 0, 80, 10, 400, 0, {C(0xFFFFCC), C(0x444444), C(0x606060), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},
     {7200, 2, {18, 16, 14, 12}, 1, 80, 1, 80, 0, {C(0xFFFFFF), C(0xFFFF00), C(0x00FF00), C(0x808080), C(0xFCFDFE), C(0x000080), C(0xFCFDFE), C(0xFCFDFE)}},

@@ -193,17 +193,7 @@ void RoomBot::onCommand(const std::string& nick, const std::string& text) {
   if (!p->loggedOn) return;
   if (c == "start_play") return onStartPlay(*p);
   if (c == "logoff") return onLogoff(*p);
-  if (c == "command" && w.size() >= 3 && w[1] == "find_player") {
-    for (auto& [n, other] : players_) {
-      if (other.loggedOn && strcasecmp(other.name.c_str(), w[2].c_str()) == 0) {
-        bool inLobby = other.channel == options_.lobby;
-        tell(nick, "player_found " + Quoted(other.name) + " " + roomFields(inLobby));
-        return;
-      }
-    }
-    tell(nick, "player_not_found " + Quoted(w[2]));
-    return;
-  }
+  if (c == "command" && w.size() >= 3 && w[1] == "find_player") return onFindPlayer(nick, w[2]);
   if (c == "chat" && w.size() >= 2) {
     irc_.Send("PRIVMSG #" + options_.room + " :chat " + Quoted(p->name + ": " + w[1]));
     return;
@@ -237,6 +227,25 @@ void RoomBot::onLogon(BotPlayer& p, const std::vector<std::string>& w) {
   tell(p.nick, "logon_accepted " + Quoted(options_.roomName) + " \"ok\" " + std::to_string(p.challenge % 1000) + " 1");
   if (p.channel == options_.lobby) sendRoomList(p.nick);
   std::cout << "zev_room_bot: accepted " << p.nick << " in #" << p.channel << std::endl;
+}
+
+void RoomBot::onFindPlayer(const std::string& nick, const std::string& name) {
+  std::string found, channel;
+  for (const auto& [n, other] : players_)
+    if (other.loggedOn && strcasecmp(other.name.c_str(), name.c_str()) == 0) {
+      found = other.name;
+      channel = other.channel;
+      break;
+    }
+  if (found.empty())
+    if (const char* robot = robotNamed(name)) found = robot, channel = options_.room;
+  if (found.empty()) {
+    std::cout << "zev_room_bot: find_player " << name << ": not found" << std::endl;
+    tell(nick, "player_not_found " + Quoted(name));
+    return;
+  }
+  std::cout << "zev_room_bot: find_player " << name << ": found in #" << channel << std::endl;
+  tell(nick, "player_found " + Quoted(found) + " " + roomFields(channel == options_.lobby));
 }
 
 void RoomBot::sendRoomList(const std::string& nick) {

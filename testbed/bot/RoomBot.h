@@ -29,6 +29,9 @@
 //   --seed (RoomWords.h); the transcript names the seed, the pace, each
 //   acronym, answer and vote, and each phase command with its times.
 // - Private "chat" texts to the bot are relayed to the room channel.
+// - find_player finds a logged-on player in the lobby (choosing a room) or
+//   in the room, and the room's robots in the room even while they wait for
+//   a person to come in.
 // Every phase lasts what its pace table says (RoomPace.h): tests run fast,
 // `make run` at a person's pace.
 
@@ -119,6 +122,7 @@ class RoomBot {
   void onGone(const std::string& nick);
   void onCommand(const std::string& nick, const std::string& text);
   void onLogon(BotPlayer& player, const std::vector<std::string>& words);
+  void onFindPlayer(const std::string& nick, const std::string& name);
   void onStartPlay(BotPlayer& player);
   void onLogoff(BotPlayer& player);
   void tell(const std::string& nick, const std::string& text);
@@ -150,6 +154,9 @@ class RoomBot {
   void robotsVote(bool faceoff);
   void robotsChooseCategory();
   void robotsChat(const char* moment);
+  // The name of the room's robot called `name` (any case), or null: with
+  // robots, each of them is the room's, in it or not at the moment.
+  const char* robotNamed(const std::string& name) const;
   void recordAnswer(BotPlayer& p, const std::string& answer);
   void recordVote(BotPlayer& p, const std::string& nick);
   bool anyPerson();

@@ -5,6 +5,8 @@
 // liked twice as much as a robot's), choose the category when they won,
 // say a line in the room's chat now and then, and come and go between
 // rounds. Every answer and vote is in the transcript, as a person's is.
+#include <strings.h>
+
 #include <algorithm>
 #include <iostream>
 
@@ -59,6 +61,13 @@ void RoomBot::runLater() {
   }
   std::sort(due.begin(), due.end(), [](const Timed& a, const Timed& b) { return a.when < b.when; });
   for (Timed& t : due) t.action();
+}
+
+const char* RoomBot::robotNamed(const std::string& name) const {
+  if (options_.robotsMax <= 0) return nullptr;
+  for (const char* robot : kRobotNames)
+    if (strcasecmp(robot, name.c_str()) == 0) return robot;
+  return nullptr;
 }
 
 void RoomBot::robotJoins() {

@@ -244,11 +244,16 @@ void ChooseGameScreen::HideContinue() {
 
 void ChooseGameScreen::SetStatus(const char* text) {
   status_ = text ? text : "";
-  layer_->SetText(112, status_.c_str());
+  SetPanelText(112, status_.c_str());
+}
+
+void ChooseGameScreen::SetPanelText(int16_t field, const char* text) {
+  layer_->SetText(field, text);
+  layer_->RedrawCel(kOptionsPanelCel);
 }
 
 void ChooseGameScreen::ClearRoomInfo() {
-  for (int16_t field = 113; field <= 117; ++field) layer_->SetText(field, "");
+  for (int16_t field = 113; field <= 117; ++field) SetPanelText(field, "");
   SetStatus("");
 }
 

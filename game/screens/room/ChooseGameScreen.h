@@ -36,6 +36,9 @@ class ChooseGameScreen : public EventHandler {
   static constexpr uint32_t kClosingMs = 3000;
   static constexpr int32_t kMaxRoomEntries = ChooserRooms::kMaxEntries;
   static constexpr int32_t kPageRows = 14;
+  // The options panel's cel, which the find page shows too (its status line
+  // and the found room's information are texts of its frame).
+  static constexpr int16_t kOptionsPanelCel = 2;
   enum Page : int32_t { kOptions = 0, kRoomList = 1, kFindFriend = 2, kNoPage = 3 };
   enum Kind : int32_t { kClean = 0, kAdult = 1 };
   enum Mode : int32_t { kChooseForMe = 0, kLetMeChoose = 1, kFindFriends = 2 };
@@ -118,6 +121,9 @@ class ChooseGameScreen : public EventHandler {
   void NoRoomMessage();
   void PlayClipOnce(int32_t clip);
   void SetStatus(const char* text);
+  // A text of the options panel (the status line, the found room's
+  // information), drawn anew at once: the panel's cel is up when it changes.
+  void SetPanelText(int16_t field, const char* text);
   void ClearRoomInfo();
   void SelectRow(int32_t row);
   bool SelectionUsable() const;

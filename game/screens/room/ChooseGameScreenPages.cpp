@@ -19,6 +19,10 @@
 #include "game/screens/widgets/TextEntryField.h"
 
 namespace {
+// The title panel of the find page: the other pages' title without the kind
+// of game's heading, whose radios the find page does not show.
+constexpr int16_t kFindPageTitleFrame = 25;
+
 bool keeps(int32_t from, int32_t to, int32_t a, int32_t b) { return (from == a && to == b) || (from == b && to == a); }
 }  // namespace
 
@@ -66,7 +70,7 @@ void ChooseGameScreen::ShowPage(int32_t page) {
   switch (page) {
     case kOptions:
       show(1, 3, 1);
-      show(2, 5, 1);
+      show(kOptionsPanelCel, 5, 1);
       if (!returningByBack_ && !listComplete_) show(8, 43, 2);
       ShowButton(radios_[kRadioClean], radioShown_[kRadioClean]);
       ShowButton(radios_[kRadioAdult], radioShown_[kRadioAdult]);
@@ -94,8 +98,8 @@ void ChooseGameScreen::ShowPage(int32_t page) {
       SelectRow(0);
       break;
     case kFindFriend:
-      show(1, 3, 1);
-      show(2, 5, 1);
+      show(1, kFindPageTitleFrame, 1);
+      show(kOptionsPanelCel, 5, 1);
       if (old != kRoomList) ShowButton(back_, backShown_);
       ShowButton(find_, findShown_);
       ShowButton(chooseRoom_, chooseRoomShown_);
@@ -306,6 +310,8 @@ void ChooseGameScreen::FindFriend() {
   SendEvent(proxy_, find);
   PostEventCode(entry_, ET_DisableInput);
   HideButton(goTo_, goToShown_);
+  // The last answer's room is not this one's: it would stand under "not found".
+  ClearRoomInfo();
   SetStatus(GameString(STR_CG_SEARCHING).c_str());
 }
 
@@ -326,11 +332,11 @@ void ChooseGameScreen::OnPlayerFound(const Msg& event) {
     PlayClipOnce(1248);
   } else {
     SetStatus("");
-    layer_->SetText(113, room.roomName);
-    layer_->SetText(114, room.players > 13 ? GameString(STR_CG_FULL).c_str() : xToString(room.players).c_str());
-    layer_->SetText(115, xToString(room.highScore).c_str());
-    layer_->SetText(116, room.modeText);
-    layer_->SetText(117, GameString(room.languageFilter ? STR_CG_KEEP_IT_CLEAN : STR_CG_ADULT).c_str());
+    SetPanelText(113, room.roomName);
+    SetPanelText(114, room.players > 13 ? GameString(STR_CG_FULL).c_str() : xToString(room.players).c_str());
+    SetPanelText(115, xToString(room.highScore).c_str());
+    SetPanelText(116, room.modeText);
+    SetPanelText(117, GameString(room.languageFilter ? STR_CG_KEEP_IT_CLEAN : STR_CG_ADULT).c_str());
     if (room.players < 14) {
       ChosenRoomRecord() = room;
       goTo_->SetLabel((GameString(STR_CG_GO_TO) + room.roomName + GameString(STR_CG_GO_TO_END)).c_str());

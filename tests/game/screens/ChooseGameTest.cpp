@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "duvo/gfx/StyledTextFields.h"
 #include "game/screens/presentation/PictureLayer.h"
 #include "game/screens/widgets/ButtonControl.h"
 
@@ -183,6 +184,10 @@ TEST_F(ChildChooserTest, AChildHasNoAdultLanguageButtonAndAChangesNothing) {
   EXPECT_EQ(chooser->GetKind(), ChooseGameScreen::kClean);
 }
 
+// The options panel above the friend's name entry: the status line and the
+// found room's information.
+const xRect kFoundRoomArea{20, 100, 620, 272};
+
 // Finding a friend: the name goes to the bot; a friend in a room with space
 // can be joined, one in a full room is only shown, an unknown one is told.
 TEST_F(ChooserTest, AFriendFoundInARoomWithSpaceCanBeJoined) {
@@ -201,6 +206,8 @@ TEST_F(ChooserTest, AFriendFoundInARoomWithSpaceCanBeJoined) {
   Bot("player_not_found \"Bob\"");
   Settle(4);
   EXPECT_STREQ(chooser->StatusText(), "Could not find player with username Bob.");
+  // Drawn, too: the options panel above the name entry shows the answer.
+  ExpectGolden("chooser-friend-not-found", kFoundRoomArea);
   Bot("player_found \"Bob\" \"Packed\" \"\" 127.0.0.1 6667 \"\" packed \"\" zbot 1 RUNNING 14 3 0");
   Settle(4);
   EXPECT_FALSE(chooser->IsGoToShown());
@@ -208,10 +215,34 @@ TEST_F(ChooserTest, AFriendFoundInARoomWithSpaceCanBeJoined) {
   Settle(4);
   ASSERT_TRUE(chooser->IsGoToShown());
   EXPECT_STREQ(chooser->GoToButton()->GetLabel(), "Go to Cosy \xBB");
+  Settle(4);
+  ExpectGolden("chooser-friend-found", kFoundRoomArea);
   Enter();
   ASSERT_TRUE(chooser->IsRoomTaken());
   EXPECT_STREQ(ChosenRoomRecord().channelName, "cosy");
   EXPECT_EQ(services.GetJoinMode(), 3);
+}
+
+// A new search takes the last one's room away: "not found" never stands
+// over the room of a friend found before.
+TEST_F(ChooserTest, ANewSearchClearsTheRoomFoundBefore) {
+  Open();
+  Keys("F");
+  Enter();
+  ASSERT_EQ(chooser->GetPage(), ChooseGameScreen::kFindFriend);
+  Settle(30);
+  Keys("Bob");
+  Enter();
+  Bot("player_found \"Bob\" \"Cosy\" \"\" 127.0.0.1 6667 \"\" cosy \"\" zbot 1 RUNNING 5 3 0");
+  Settle(4);
+  ASSERT_STREQ(GetStyledTextFields()->GetText(113, nullptr, 0), "Cosy");
+  Keys("by");
+  Enter();
+  Bot("player_not_found \"Bobby\"");
+  Settle(4);
+  EXPECT_STREQ(chooser->StatusText(), "Could not find player with username Bobby.");
+  for (int16_t field = 113; field <= 117; ++field)
+    EXPECT_STREQ(GetStyledTextFields()->GetText(field, nullptr, 0), "") << "field " << field;
 }
 
 // The options page and the room list page as the player sees them.
