@@ -111,6 +111,7 @@ ZEV_PERMUTES void rowsByPermutes(const uint8_t* s, ptrdiff_t sStride, uint32_t* 
   const int whole = width & ~63, rest = width - whole;
   // The rest of each row by masks: nothing past its end is read or written.
   const __mmask64 present = _bzhi_u64(~0ull, static_cast<unsigned>(rest));
+  const int restQuarters = (rest + 15) / 16;
   __m512i out[4];
   for (int r = 0; r < rows; ++r, s += sStride, d += dStride) {
     for (int i = 0; i < whole; i += 64) {
@@ -120,11 +121,13 @@ ZEV_PERMUTES void rowsByPermutes(const uint8_t* s, ptrdiff_t sStride, uint32_t* 
         for (int m = 0; m < 4; ++m) _mm512_storeu_si512(also + i + 16 * m, out[m]);
     }
     if (rest > 0) {
+      // Only the quarters the rest reaches: a masked store costs about as
+      // much with an empty mask, and most rows are a little over 64 pixels.
       lookUp64<kFourth>(t, permute, _mm512_maskz_loadu_epi8(present, s + whole), out);
-      for (int m = 0; m < 4; ++m)
+      for (int m = 0; m < restQuarters; ++m)
         _mm512_mask_storeu_epi32(d + whole + 16 * m, static_cast<__mmask16>(present >> (16 * m)), out[m]);
       if (also)
-        for (int m = 0; m < 4; ++m)
+        for (int m = 0; m < restQuarters; ++m)
           _mm512_mask_storeu_epi32(also + whole + 16 * m, static_cast<__mmask16>(present >> (16 * m)), out[m]);
     }
     if (also) also += dStride;

@@ -255,6 +255,34 @@ TEST(Blit, TransparentBltSkipsTheKeyColour) {
   EXPECT_EQ(row8(dst, 0), (std::vector<int>{249, 7, 252}));
 }
 
+// 8-bit rows onto 32 bits, at widths about the 64 pixels a step of the fast
+// path takes (whole steps, a short end, an end that needs every quarter of a
+// step) and at two places each side: every pixel of the rectangle arrives in
+// its colour, and the pixels beside it, on its rows and below, stay as they were.
+TEST(Blit, EightBitRowsOntoThirtyTwoBitsArriveWholeAndGoNoFurther) {
+  constexpr int kSrcW = 200, kDestW = 216, kRows = 3;
+  Dib src(kSrcW, kRows, 8), dst(kDestW, kRows + 1, 32);
+  for (int y = 0; y < kRows; ++y)
+    for (int x = 0; x < kSrcW; ++x) src.row(y)[x] = static_cast<uint8_t>(1 + (x * 7 + y * 13) % 255);
+  constexpr uint32_t kUntouched = 0x00123456;
+  for (const int width : {1, 31, 32, 33, 63, 64, 65, 68, 72, 76, 79, 80, 96, 100, 127, 128, 129, 132, 143, 144, 200})
+    for (const int at : {0, 5}) {
+      SCOPED_TRACE(testing::Message() << "width " << width << " at " << at);
+      for (int y = 0; y <= kRows; ++y)
+        for (int x = 0; x < kDestW; ++x) std::memcpy(dst.row(y) + 4 * x, &kUntouched, 4);
+      const int from = (kSrcW - width) / 2;
+      ASSERT_TRUE(bitBlt(dst.dc, at, 0, width, kRows, src.dc, from, 0, SRCCOPY));
+      int wrong = 0;
+      for (int y = 0; y <= kRows; ++y)
+        for (int x = 0; x < kDestW; ++x) {
+          const bool inside = y < kRows && x >= at && x < at + width;
+          const bool right = inside ? getPixel(dst.dc, x, y) == getPixel(src.dc, from + x - at, y)
+                                    : dst.at32(x, y) == kUntouched;
+          if (!right && ++wrong <= 3) ADD_FAILURE() << "pixel " << x << ", " << y << (inside ? " inside" : " outside");
+        }
+    }
+}
+
 // Copies from 8 bits onto 8 bits of the same and of another colour table and
 // onto 32 bits, keyed or not, plain and stretched, across the widths where a
 // row is taken several pixels at a time: in a keyed copy a pixel whose colour
