@@ -77,7 +77,7 @@ Rasterizer::CoverageRun* Rasterizer::CutRun(CoverageRun* run, int32_t at) {
     right->kinds = run->kinds;
     right->same = run->same;
     std::memcpy(right->lengths, run->lengths, sizeof(run->lengths));
-    for (int i = 0; i < run->count; ++i) right->stacks[i][0] = run->stacks[i][0];
+    for (int i = 0; i < run->count; ++i) right->slots[0][i] = run->slots[0][i];
   }
   right->x0 = at;
   right->x1 = run->x1;
@@ -118,13 +118,13 @@ void Rasterizer::RecordSpan(int32_t x) {
 
 void Rasterizer::RecordStack(CoverageRun& run) {
   if (run.count >= 4) return;
-  RasterFill** slots = run.stacks[run.count];
+  const int subRow = run.count;
   int stored = 0;
   for (RasterFill* f = activeFills_; f; f = f->activeNext) {
     if (!Visible(f)) continue;
     // A thirteenth fill and later overwrite the twelfth.
     int slot = std::min(stored, kCoverageStack - 1);
-    slots[slot] = f;
+    run.slots[slot][subRow] = f;
     if (stored < kCoverageStack) ++stored;
     run.kinds |= f->kind;
     if (run.count > 0) {
@@ -132,7 +132,7 @@ void Rasterizer::RecordStack(CoverageRun& run) {
       // branch that every other span would mispredict; past its length the
       // first slot is read instead, which is always set.
       const int first = run.lengths[0];
-      run.same &= static_cast<uint8_t>(slot < first) & static_cast<uint8_t>(run.stacks[0][slot < first ? slot : 0] == f);
+      run.same &= static_cast<uint8_t>(slot < first) & static_cast<uint8_t>(run.slots[slot < first ? slot : 0][0] == f);
     }
     if (!f->transparent) break;
     run.layered = 1;
@@ -154,15 +154,14 @@ inline SpanPixel Rasterizer::FillPixel(RasterFill& fill, int32_t x) {
 }
 
 inline SpanPixel Rasterizer::SubRowColour(const CoverageRun& run, int subRow, int32_t x) {
-  RasterFill* const* stack = run.stacks[subRow];
   int n = run.lengths[subRow];
   if (!run.layered) {
-    RasterFill& f = *stack[0];
+    RasterFill& f = *run.slots[0][subRow];
     SpanPixel c = FillPixel(f, x);
     return f.kind == kFillSolid ? c : OpaqueAlpha(c);
   }
-  SpanPixel c = FillPixel(*stack[n - 1], x);
-  for (int i = n - 2; i >= 0; --i) c = BlendPixel(c, FillPixel(*stack[i], x));
+  SpanPixel c = FillPixel(*run.slots[n - 1][subRow], x);
+  for (int i = n - 2; i >= 0; --i) c = BlendPixel(c, FillPixel(*run.slots[i][subRow], x));
   return c;
 }
 
@@ -210,7 +209,11 @@ void Rasterizer::ResolveRun(CoverageRun& run) {
     // reach the frame buffer in order (error diffusion depends on it).
     FlushAccumulator();
     if (run.same && run.count == 4) {
-      if (!ShowsBackgroundOnly(run.stacks[0], run.lengths[0])) PaintStack(run.stacks[0], run.lengths[0], p0, p1);
+      // The first sub-row's fills, which every sub-row holds, as one stack.
+      RasterFill* stack[kCoverageStack];
+      const int n = run.lengths[0];
+      for (int i = 0; i < n; ++i) stack[i] = run.slots[i][0];
+      if (!ShowsBackgroundOnly(stack, n)) PaintStack(stack, n, p0, p1);
     } else {
       SpanPixel buffer[kSpanBufferPixels];
       bool write = run.count == 4 && !run.layered;

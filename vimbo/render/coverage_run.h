@@ -17,7 +17,12 @@ struct Rasterizer::CoverageRun {
   uint8_t same = 1;      // every recorded sub-row holds the same fills in the same order
   uint8_t layered = 0;   // some recorded sub-row holds a transparent fill
   uint8_t lengths[5] = {};
-  RasterFill* stacks[4][kCoverageStack] = {};
+  // The fills slot by slot, the four sub-rows side by side: the top fill of
+  // every sub-row (all that a run without transparent fills holds) lies next
+  // to the fields above, so recording and resolving such a run touches one
+  // or two cache lines, not one a sub-row (a row's runs outgrow the first
+  // cache level otherwise).
+  RasterFill* slots[kCoverageStack][4] = {};
 };
 
 }  // namespace vimbo
