@@ -57,24 +57,6 @@ void Msg::SetParamText(int i, const char* text, size_t n) { appendToPool(i, kStr
 
 void Msg::SetParamBlock(int i, const void* data, size_t n) { appendToPool(i, kBlock, data, n, n, false); }
 
-uintptr_t Msg::GetParam(int i) const {
-  if (!validSlot(i)) return 0;
-  switch (head_.types[i]) {
-    case kString:
-    case kBlock:
-      return reinterpret_cast<uintptr_t>(pool_ + head_.values[i]);
-    case kEmpty:
-      return 0;
-    default:
-      return head_.values[i];
-  }
-}
-
-const char* Msg::GetParamText(int i) const {
-  if (!validSlot(i) || !holdsPoolData(i) || head_.lengths[i] == 0) return "";
-  return pool_ + head_.values[i];
-}
-
 void Msg::GetParamString(int i, char* buffer, size_t size) const {
   if (buffer == nullptr || size == 0) return;
   buffer[0] = '\0';

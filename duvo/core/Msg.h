@@ -78,14 +78,28 @@ class Msg {
 
   // Types 0-5: the value; 6 and 7: the address of the data in this
   // message's pool; empty or out-of-range slot: 0.
-  uintptr_t GetParam(int i) const;
+  uintptr_t GetParam(int i) const {
+    if (!validSlot(i)) return 0;
+    switch (head_.types[i]) {
+      case kString:
+      case kBlock:
+        return reinterpret_cast<uintptr_t>(pool_ + head_.values[i]);
+      case kEmpty:
+        return 0;
+      default:
+        return head_.values[i];
+    }
+  }
   int32_t GetParamLong(int i) const { return static_cast<int32_t>(GetParam(i)); }
   uint32_t GetParamULong(int i) const { return static_cast<uint32_t>(GetParam(i)); }
   int16_t GetParamShort(int i) const { return static_cast<int16_t>(GetParam(i) & 0xFFFF); }
   uint16_t GetParamUShort(int i) const { return static_cast<uint16_t>(GetParam(i) & 0xFFFF); }
   void* GetParamPointer(int i) const { return reinterpret_cast<void*>(GetParam(i)); }
   // The text of a type-6 or type-7 slot, "" for any other slot.
-  const char* GetParamText(int i) const;
+  const char* GetParamText(int i) const {
+    if (!validSlot(i) || !holdsPoolData(i) || head_.lengths[i] == 0) return "";
+    return pool_ + head_.values[i];
+  }
   // Copies the slot's text into `buffer`: at most size - 1 characters and never
   // past the slot's stored length; always terminated (size > 0).
   void GetParamString(int i, char* buffer, size_t size) const;

@@ -11,6 +11,9 @@
 
 #include "duvo/core/xText.h"
 
+// Longer words are none of the names of any table.
+inline constexpr size_t kNoCaseNameLongest = 31;
+
 template <class Value, size_t N>
 class xNoCaseNames {
  public:
@@ -18,8 +21,7 @@ class xNoCaseNames {
     std::string_view text;
     Value value{};
   };
-  // Longer words are none of the names.
-  static constexpr size_t kLongest = 31;
+  static constexpr size_t kLongest = kNoCaseNameLongest;
 
   explicit constexpr xNoCaseNames(const Entry (&entries)[N]) {
     for (size_t i = 0; i < N; ++i) entries_[i] = entries[i];

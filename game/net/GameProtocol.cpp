@@ -228,7 +228,7 @@ int GameProtocol::FindBadWord(const char* text, char* buffer, int size) const {
   return WordFilter::CheckSentence(text, buffer, size);
 }
 
-int32_t GameProtocol::ListKind(const char* word) {
+int32_t GameProtocol::ListKind(std::string_view word) {
   static constexpr xNoCaseNames<int32_t, 9> kNames({
       {"answer", LIST_ANSWER},
       {"score", LIST_SCORE},
@@ -240,8 +240,12 @@ int32_t GameProtocol::ListKind(const char* word) {
       {"bot", LIST_BOT},
       {"voted_for", LIST_VOTED_FOR},
   });
-  // Measured no further than the longest name it may be.
-  return kNames.Find(std::string_view(word, strnlen(word, decltype(kNames)::kLongest + 1)), LIST_NONE);
+  return kNames.Find(word, LIST_NONE);
+}
+
+int32_t GameProtocol::ListKind(const char* word) {
+  // Measured no further than a name may be long: a longer word is none.
+  return ListKind(std::string_view(word, strnlen(word, kNoCaseNameLongest + 1)));
 }
 
 int GameProtocol::PostEventCode(EventHandler* target, int32_t code) {

@@ -56,7 +56,8 @@ uint32_t unum(const WordTokenizer& w, int i) {
                                      : static_cast<uint32_t>(std::strtoul(word, nullptr, 10));
 }
 
-// Word i as a text slot, its length known from the split.
+// Word i with its length known from the split: as a view, and as a text slot.
+std::string_view wordView(const WordTokenizer& w, int i) { return std::string_view(w.GetWord(i), w.GetWordLength(i)); }
 void setWord(Msg& out, int slot, const WordTokenizer& w, int i) { out.SetParamText(slot, w.GetWord(i), w.GetWordLength(i)); }
 
 // At most 63 characters and the terminator.
@@ -152,7 +153,7 @@ void GameProtocol::fillRoomEntry(const WordTokenizer& w, int first, bool withSpe
 }
 
 bool GameProtocol::parseListItem(const WordTokenizer& w, bool joined, Msg& out) {
-  int32_t kind = ListKind(w.GetWord(1));
+  int32_t kind = ListKind(wordView(w, 1));
   out.SetCode(ET_ListItem);
   out.SetParamLong(0, kind);
   out.SetParamUShort(1, static_cast<uint16_t>(num(w, 2)));
@@ -251,7 +252,7 @@ bool GameProtocol::parseBeforeJoined(const WordTokenizer& w, Msg& out) {
     if (!is(w.GetWord(1), "remove") || std::strcmp(w.GetWord(2), GetOwnNick()) != 0) return false;
     out.SetCode(ET_LeftGameRoom);
   } else if (is(c, "start_list") || is(c, "end_list")) {
-    int32_t kind = ListKind(w.GetWord(1));
+    int32_t kind = ListKind(wordView(w, 1));
     if (kind != LIST_PLAYER && kind != LIST_BOT) return false;
     out.SetCode(is(c, "start_list") ? ET_StartList : ET_EndList);
     out.SetParamLong(0, kind);
@@ -279,7 +280,7 @@ bool GameProtocol::parseBeforeJoined(const WordTokenizer& w, Msg& out) {
 }
 
 bool GameProtocol::parseAfterJoined(const WordTokenizer& w, const char* sender, bool isPublic, Msg& out) {
-  const BotCommand command = BotCommandOf(std::string_view(w.GetWord(0), w.GetWordLength(0)));
+  const BotCommand command = BotCommandOf(wordView(w, 0));
   if (command == BotCommand::kChat) {
     out = EventArgs::MakeChat(ET_ChatLine, isPublic ? 0 : 1, GetOwnNick(), sender, w.GetWord(1));
     return true;
@@ -370,7 +371,7 @@ bool GameProtocol::parseAfterJoined(const WordTokenizer& w, const char* sender, 
     out.SetCode(ET_AnswerReceived);
     out.SetParamUShort(0, static_cast<uint16_t>(num(w, 1)));
   } else if (command == BotCommand::kStartList || command == BotCommand::kEndList) {
-    int32_t kind = ListKind(w.GetWord(1));
+    int32_t kind = ListKind(wordView(w, 1));
     if (kind == LIST_NONE) return false;
     out.SetCode(command == BotCommand::kStartList ? ET_StartList : ET_EndList);
     out.SetParamLong(0, kind);
