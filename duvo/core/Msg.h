@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class EventHandler;
 
@@ -30,11 +31,25 @@ class Msg {
     kBlock = 7,   // byte block in the pool
   };
 
-  Msg();
-  explicit Msg(int32_t code);
+  Msg() { pool_[0] = '\0'; }
+  explicit Msg(int32_t code) {
+    head_.code = code;
+    pool_[0] = '\0';
+  }
   virtual ~Msg() = default;
-  Msg(const Msg& other);
-  Msg& operator=(const Msg& other);
+  // In the header: every event is copied into each queue it reaches, and a
+  // call for each copy cost as much as the copy.
+  Msg(const Msg& other) {
+    copyHead(other);
+    copyPool(other);
+  }
+  Msg& operator=(const Msg& other) {
+    if (this != &other) {
+      copyHead(other);
+      copyPool(other);
+    }
+    return *this;
+  }
 
   // Clears code, sender, every slot and the pool.
   void Reset();
@@ -44,29 +59,47 @@ class Msg {
   EventHandler* GetSender() const { return head_.sender; }
 
   // Scalar slots; a slot index outside 0..5 is ignored.
-  void SetParamLong(int i, int32_t value);
-  void SetParamShort(int i, int16_t value);
-  void SetParamUShort(int i, uint16_t value);
-  void SetParamULong(int i, uint32_t value);
-  void SetParamPointer(int i, const void* value);
+  void SetParamLong(int i, int32_t value) { setScalar(i, kLong, static_cast<uintptr_t>(static_cast<intptr_t>(value))); }
+  void SetParamShort(int i, int16_t value) { setScalar(i, kShort, static_cast<uintptr_t>(static_cast<intptr_t>(value))); }
+  void SetParamUShort(int i, uint16_t value) { setScalar(i, kUShort, value); }
+  void SetParamULong(int i, uint32_t value) { setScalar(i, kULong, value); }
+  void SetParamPointer(int i, const void* value) { setScalar(i, kPointer, reinterpret_cast<uintptr_t>(value)); }
 
   // Appends `length` bytes of `data` to the pool (0: a text with its
   // terminator); the last copied byte becomes 0. Data beyond the pool's end
   // is cut, and a cut text keeps its terminator.
   void SetParamString(int i, const char* data, size_t length = 0);
+  // A text of exactly `n` characters, none of them 0 (a word or a view into
+  // a line), stored with its terminator as SetParamString would store it,
+  // without measuring it again.
+  void SetParamText(int i, const char* text, size_t n);
   // Appends `n` bytes unchanged (cut at the pool's end).
   void SetParamBlock(int i, const void* data, size_t n);
 
   // Types 0-5: the value; 6 and 7: the address of the data in this
   // message's pool; empty or out-of-range slot: 0.
-  uintptr_t GetParam(int i) const;
+  uintptr_t GetParam(int i) const {
+    if (!validSlot(i)) return 0;
+    switch (head_.types[i]) {
+      case kString:
+      case kBlock:
+        return reinterpret_cast<uintptr_t>(pool_ + head_.values[i]);
+      case kEmpty:
+        return 0;
+      default:
+        return head_.values[i];
+    }
+  }
   int32_t GetParamLong(int i) const { return static_cast<int32_t>(GetParam(i)); }
   uint32_t GetParamULong(int i) const { return static_cast<uint32_t>(GetParam(i)); }
   int16_t GetParamShort(int i) const { return static_cast<int16_t>(GetParam(i) & 0xFFFF); }
   uint16_t GetParamUShort(int i) const { return static_cast<uint16_t>(GetParam(i) & 0xFFFF); }
   void* GetParamPointer(int i) const { return reinterpret_cast<void*>(GetParam(i)); }
   // The text of a type-6 or type-7 slot, "" for any other slot.
-  const char* GetParamText(int i) const;
+  const char* GetParamText(int i) const {
+    if (!validSlot(i) || !holdsPoolData(i) || head_.lengths[i] == 0) return "";
+    return pool_ + head_.values[i];
+  }
   // Copies the slot's text into `buffer`: at most size - 1 characters and never
   // past the slot's stored length; always terminated (size > 0).
   void GetParamString(int i, char* buffer, size_t size) const;
@@ -80,10 +113,37 @@ class Msg {
 
  private:
   static bool validSlot(int i) { return i >= 0 && i < kSlotCount; }
-  void setScalar(int i, int32_t type, uintptr_t value);
+  void setScalar(int i, int32_t type, uintptr_t value) {
+    if (!validSlot(i)) return;
+    head_.types[i] = static_cast<int8_t>(type);
+    head_.values[i] = value;
+    head_.lengths[i] = 0;
+  }
   // Appends `length` bytes: `available` of them from data, zeros after.
   void appendToPool(int i, int32_t type, const void* data, size_t available, size_t length, bool terminate);
-  void copyFrom(const Msg& other);
+  // The head in three parts, the sender on its own: posting stamps the
+  // sender just before the copy into the queue, and a wide load across
+  // that fresh store (with the fields beside it) waits until it is written.
+  void copyHead(const Msg& other) {
+    std::memcpy(static_cast<void*>(&head_), &other.head_, offsetof(Head, sender));
+    head_.sender = other.head_.sender;
+    std::memcpy(head_.values, other.head_.values, sizeof head_.values);
+  }
+  // The used part of the other's pool, after its head was copied. Most
+  // messages use a few dozen bytes: fixed-size blocks (which may take a few
+  // unused bytes along) cost less than a call to memcpy for them.
+  void copyPool(const Msg& other) {
+    const size_t used = head_.poolUsed;
+    if (used >= kBlockCopyLimit) {
+      std::memcpy(pool_, other.pool_, used);
+    } else {
+      for (size_t at = 0; at < used; at += kCopyBlock) std::memcpy(pool_ + at, other.pool_ + at, kCopyBlock);
+    }
+    pool_[used] = '\0';
+  }
+  static constexpr size_t kCopyBlock = 32;
+  static constexpr size_t kBlockCopyLimit = 8 * kCopyBlock;
+  static_assert(kBlockCopyLimit + kCopyBlock <= kPoolSize + 1, "block copies stay inside the pool");
   bool holdsPoolData(int i) const { return head_.types[i] == kString || head_.types[i] == kBlock; }
 
   // Everything but the pool, copied whole: the slots' types, lengths and

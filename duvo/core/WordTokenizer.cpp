@@ -81,9 +81,11 @@ int16_t WordTokenizer::Tokenize(const char* text, size_t length, int maxWords) {
   const int limit = std::clamp(maxWords, 0, kMaxWords);
   int count = 0;
   uint16_t* const starts = wordStart_;
+  uint16_t* const lengths = wordLength_;
   const char* start;
   const char* stop;
   while (count < limit && nextWord(p, end, &start, &stop)) {
+    lengths[count] = static_cast<uint16_t>(stop - start);
     starts[count++] = static_cast<uint16_t>(start - text);
     if (stop == end) break;  // the last word, or an unclosed quote that runs to the end
     working_[stop - text] = '\0';
@@ -94,11 +96,6 @@ int16_t WordTokenizer::Tokenize(const char* text, size_t length, int maxWords) {
 
 bool WordTokenizer::NextWord(const char*& p, const char* end, const char** start, const char** stop) {
   return nextWord(p, end, start, stop);
-}
-
-const char* WordTokenizer::GetWord(int i) const {
-  if (i < 0 || i >= wordCount_) return "";
-  return working_ + wordStart_[i];
 }
 
 const char* WordTokenizer::GetRest(int i) const {

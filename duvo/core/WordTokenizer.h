@@ -19,7 +19,9 @@ class WordTokenizer {
   int16_t Tokenize(const char* text, size_t length, int maxWords = kMaxWords);
   int16_t GetWordCount() const { return wordCount_; }
   // Word i (from 0), or "" when there are not more than i words.
-  const char* GetWord(int i) const;
+  const char* GetWord(int i) const { return i < 0 || i >= wordCount_ ? "" : working_ + wordStart_[i]; }
+  // Its length (0 for a word that is not there): what strlen would give.
+  size_t GetWordLength(int i) const { return i < 0 || i >= wordCount_ ? 0 : wordLength_[i]; }
   // The untouched line from where word i starts to its end, or "".
   const char* GetRest(int i) const;
   // Copy at most size characters; the buffer's last character is always 0.
@@ -37,6 +39,7 @@ class WordTokenizer {
   char working_[kMaxLine + 1];
   char untouched_[kMaxLine + 1];
   uint16_t wordStart_[kMaxWords];
+  uint16_t wordLength_[kMaxWords];
   int16_t wordCount_ = 0;
   int16_t copiedLength_ = 0;  // copied length plus one
 };

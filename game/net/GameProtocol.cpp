@@ -6,12 +6,14 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/WordTokenizer.h"
 #include "duvo/core/xClock.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
+#include "duvo/core/xNoCaseNames.h"
 #include "duvo/core/xText.h"
 #include "duvo/core/xTimerService.h"
 #include "game/core/GameClientServices.h"
@@ -226,12 +228,24 @@ int GameProtocol::FindBadWord(const char* text, char* buffer, int size) const {
   return WordFilter::CheckSentence(text, buffer, size);
 }
 
+int32_t GameProtocol::ListKind(std::string_view word) {
+  static constexpr xNoCaseNames<int32_t, 9> kNames({
+      {"answer", LIST_ANSWER},
+      {"score", LIST_SCORE},
+      {"category", LIST_CATEGORY},
+      {"player", LIST_PLAYER},
+      {"vote_count", LIST_VOTE_COUNT},
+      {"faceoff_score", LIST_FACEOFF_SCORE},
+      {"faceoff_summary", LIST_FACEOFF_SUMMARY},
+      {"bot", LIST_BOT},
+      {"voted_for", LIST_VOTED_FOR},
+  });
+  return kNames.Find(word, LIST_NONE);
+}
+
 int32_t GameProtocol::ListKind(const char* word) {
-  static const char* const kNames[] = {"answer",          "score", "category", "player",   "vote_count",
-                                       "faceoff_score",   "faceoff_summary",   "bot",      "voted_for"};
-  for (int i = 0; i < 9; ++i)
-    if (xSameTextNoCase(word, kNames[i])) return i + 1;
-  return LIST_NONE;
+  // Measured no further than a name may be long: a longer word is none.
+  return ListKind(std::string_view(word, strnlen(word, kNoCaseNameLongest + 1)));
 }
 
 int GameProtocol::PostEventCode(EventHandler* target, int32_t code) {
@@ -246,8 +260,16 @@ int GameProtocol::PostEvent(EventHandler* target, Msg& event) {
 
 void GameProtocol::Broadcast(Msg& event) {
   if (event.GetCode() == 0) return;
-  for (GameProtocol* p : gShared.proxies)
-    if (p) p->PostEvent(p->GetParent(), event);
+  // What each proxy's PostEvent to its owner does (a proxy that is not
+  // started passes nothing), with the event's code checked once for all:
+  // every bot command reaches every owner this way.
+  for (GameProtocol* p : gShared.proxies) {
+    if (!p || !p->active_) continue;
+    EventHandler* owner = p->GetParent();
+    if (!owner) continue;
+    event.SetSender(p);
+    owner->ReceiveEvent(event);
+  }
 }
 
 void GameProtocol::BroadcastCode(int32_t code) {

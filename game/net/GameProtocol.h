@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xAllocator.h"
@@ -88,6 +89,7 @@ class GameProtocol : public EventHandler, public PlayerDBProtocol {
   int FindBadWord(const char* text, char* buffer, int size) const;
   static void EscapeQuotes(const char* text, char* buffer, int size);
   static int32_t ListKind(const char* word);
+  static int32_t ListKind(std::string_view word);
 
   // The bot's command to a game message; true when accepted now.
   bool ParseCommand(const char* text, const char* sender, bool isPublic, Msg& out);

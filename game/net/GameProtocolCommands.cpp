@@ -10,8 +10,10 @@
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/WordTokenizer.h"
 #include "duvo/core/xAllocator.h"
+#include "duvo/core/xClock.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
+#include "duvo/core/xNoCaseNames.h"
 #include "duvo/core/xText.h"
 #include "game/core/GameClientServices.h"
 #include "game/net/GameProtocol.h"
@@ -25,10 +27,45 @@ namespace {
 GameProtocolShared& gShared = ProtocolShared();
 
 bool is(const char* word, const char* name) { return xSameTextNoCase(word, name); }
-int32_t num(const WordTokenizer& w, int i) { return static_cast<int32_t>(std::atol(w.GetWord(i))); }
-uint32_t unum(const WordTokenizer& w, int i) { return static_cast<uint32_t>(std::strtoul(w.GetWord(i), nullptr, 10)); }
 
-void copy64(char* field, const char* text) { std::snprintf(field, 64, "%s", text); }
+// A word that opens with at most 18 decimal digits: their value, as the C
+// library's conversions read it (they stop at the first other character).
+// The bot's numbers are such words, and the library's locale, blank and sign
+// handling cost more than the rest of a command; other words go to it.
+bool leadingDigits(const char* word, uint64_t* value) {
+  constexpr int kMostDigits = 18;  // no overflow below 10^18
+  uint64_t v = 0;
+  int digits = 0;
+  for (; *word >= '0' && *word <= '9'; ++word) {
+    if (++digits > kMostDigits) return false;
+    v = v * 10 + static_cast<uint64_t>(*word - '0');
+  }
+  *value = v;
+  return digits > 0;
+}
+
+int32_t num(const WordTokenizer& w, int i) {
+  uint64_t value;
+  const char* word = w.GetWord(i);
+  return leadingDigits(word, &value) ? static_cast<int32_t>(value) : static_cast<int32_t>(std::atol(word));
+}
+uint32_t unum(const WordTokenizer& w, int i) {
+  uint64_t value;
+  const char* word = w.GetWord(i);
+  return leadingDigits(word, &value) ? static_cast<uint32_t>(value)
+                                     : static_cast<uint32_t>(std::strtoul(word, nullptr, 10));
+}
+
+// Word i with its length known from the split: as a view, and as a text slot.
+std::string_view wordView(const WordTokenizer& w, int i) { return std::string_view(w.GetWord(i), w.GetWordLength(i)); }
+void setWord(Msg& out, int slot, const WordTokenizer& w, int i) { out.SetParamText(slot, w.GetWord(i), w.GetWordLength(i)); }
+
+// At most 63 characters and the terminator.
+void copy64(char* field, const char* text) {
+  const size_t n = strnlen(text, 63);
+  std::memcpy(field, text, n);
+  field[n] = '\0';
+}
 
 struct StateName {
   const char* name;
@@ -43,8 +80,8 @@ constexpr StateName kStateNames[] = {
 };
 
 // The command words of the bot that the joined room reads, looked up once a
-// line by their length first: a chain of text comparisons reached the most
-// common one, list_item, only after seventeen others.
+// line among the names of their length: a chain of text comparisons reached
+// the most common one, list_item, only after seventeen others.
 enum class BotCommand {
   kNone,
   kChat,
@@ -69,45 +106,30 @@ enum class BotCommand {
   kCommand,
 };
 
-BotCommand BotCommandOf(const char* word) {
-  struct Name {
-    std::string_view text;
-    BotCommand command;
-  };
-  static constexpr Name kNames[] = {
-    {"chat", BotCommand::kChat},
-    {"start_game", BotCommand::kStartGame},
-    {"start_comp_round", BotCommand::kStartCompRound},
-    {"start_voting_round", BotCommand::kStartVotingRound},
-    {"start_categories", BotCommand::kStartCategories},
-    {"start_faceoff_comp_round", BotCommand::kStartFaceoffCompRound},
-    {"start_faceoff_voting_round", BotCommand::kStartFaceoffVotingRound},
-    {"start_scores", BotCommand::kStartScores},
-    {"start_faceoff_wait", BotCommand::kStartFaceoffWait},
-    {"start_faceoff", BotCommand::kStartFaceoff},
-    {"start_rules", BotCommand::kStartRules},
-    {"start_face_scores", BotCommand::kStartFaceScores},
-    {"start_final_scores", BotCommand::kStartFinalScores},
-    {"start_faceoff_summary", BotCommand::kStartFaceoffSummary},
-    {"answer_received", BotCommand::kAnswerReceived},
-    {"start_list", BotCommand::kStartList},
-    {"end_list", BotCommand::kEndList},
-    {"list_item", BotCommand::kListItem},
-    {"player", BotCommand::kPlayer},
-    {"command", BotCommand::kCommand},
-  };
-  constexpr size_t kLongest = 26;
-  char lowered[kLongest];
-  size_t length = 0;
-  for (; word[length] != '\0'; ++length) {
-    if (length == kLongest) return BotCommand::kNone;
-    const char ch = word[length];
-    lowered[length] = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + ('a' - 'A')) : ch;
-  }
-  const std::string_view text(lowered, length);
-  for (const Name& name : kNames)
-    if (name.text == text) return name.command;
-  return BotCommand::kNone;
+BotCommand BotCommandOf(std::string_view word) {
+  static constexpr xNoCaseNames<BotCommand, 20> kNames({
+      {"chat", BotCommand::kChat},
+      {"start_game", BotCommand::kStartGame},
+      {"start_comp_round", BotCommand::kStartCompRound},
+      {"start_voting_round", BotCommand::kStartVotingRound},
+      {"start_categories", BotCommand::kStartCategories},
+      {"start_faceoff_comp_round", BotCommand::kStartFaceoffCompRound},
+      {"start_faceoff_voting_round", BotCommand::kStartFaceoffVotingRound},
+      {"start_scores", BotCommand::kStartScores},
+      {"start_faceoff_wait", BotCommand::kStartFaceoffWait},
+      {"start_faceoff", BotCommand::kStartFaceoff},
+      {"start_rules", BotCommand::kStartRules},
+      {"start_face_scores", BotCommand::kStartFaceScores},
+      {"start_final_scores", BotCommand::kStartFinalScores},
+      {"start_faceoff_summary", BotCommand::kStartFaceoffSummary},
+      {"answer_received", BotCommand::kAnswerReceived},
+      {"start_list", BotCommand::kStartList},
+      {"end_list", BotCommand::kEndList},
+      {"list_item", BotCommand::kListItem},
+      {"player", BotCommand::kPlayer},
+      {"command", BotCommand::kCommand},
+  });
+  return kNames.Find(word, BotCommand::kNone);
 }
 
 }  // namespace
@@ -131,15 +153,15 @@ void GameProtocol::fillRoomEntry(const WordTokenizer& w, int first, bool withSpe
 }
 
 bool GameProtocol::parseListItem(const WordTokenizer& w, bool joined, Msg& out) {
-  int32_t kind = ListKind(w.GetWord(1));
+  int32_t kind = ListKind(wordView(w, 1));
   out.SetCode(ET_ListItem);
   out.SetParamLong(0, kind);
   out.SetParamUShort(1, static_cast<uint16_t>(num(w, 2)));
   switch (kind) {
     case LIST_PLAYER:
-      out.SetParamString(2, w.GetWord(3));
+      setWord(out, 2, w, 3);
       out.SetParamShort(3, static_cast<int16_t>(num(w, 4)));
-      out.SetParamString(4, w.GetWord(5));
+      setWord(out, 4, w, 5);
       return true;
     case LIST_BOT: {
       if (joined) return false;
@@ -155,30 +177,30 @@ bool GameProtocol::parseListItem(const WordTokenizer& w, bool joined, Msg& out) 
   switch (kind) {
     case LIST_ANSWER:
     case LIST_VOTED_FOR:
-      out.SetParamString(2, w.GetWord(3));
-      out.SetParamString(3, w.GetWord(4));
+      setWord(out, 2, w, 3);
+      setWord(out, 3, w, 4);
       return true;
     case LIST_SCORE:
-      out.SetParamString(2, w.GetWord(3));
+      setWord(out, 2, w, 3);
       out.SetParamShort(3, static_cast<int16_t>(num(w, 4)));
       out.SetParamULong(4, unum(w, 5));
       return true;
     case LIST_CATEGORY:
-      out.SetParamString(2, w.GetWord(3));
+      setWord(out, 2, w, 3);
       return true;
     case LIST_VOTE_COUNT:
-      out.SetParamString(2, w.GetWord(3));
+      setWord(out, 2, w, 3);
       out.SetParamShort(3, static_cast<int16_t>(num(w, 4)));
       out.SetParamShort(4, static_cast<int16_t>(num(w, 5)));
       out.SetParamShort(5, static_cast<int16_t>(num(w, 6)));
       return true;
     case LIST_FACEOFF_SCORE:
-      out.SetParamString(2, w.GetWord(3));
+      setWord(out, 2, w, 3);
       out.SetParamShort(3, static_cast<int16_t>(num(w, 4)));
       return true;
     case LIST_FACEOFF_SUMMARY:
-      out.SetParamString(2, w.GetWord(3));
-      out.SetParamString(3, w.GetWord(4));
+      setWord(out, 2, w, 3);
+      setWord(out, 3, w, 4);
       out.SetParamShort(4, static_cast<int16_t>(num(w, 5)));
       out.SetParamShort(5, static_cast<int16_t>(num(w, 6)));
       return true;
@@ -208,7 +230,7 @@ bool GameProtocol::parseCurrentState(const WordTokenizer& w, Msg& out) {
   out.SetParamLong(0, state);
   out.SetParamUShort(1, gShared.roundNumber);
   out.SetParamULong(2, unum(w, 3));
-  out.SetParamString(3, w.GetWord(4));
+  setWord(out, 3, w, 4);
   out.SetParamLong(4, num(w, 5));
   return true;
 }
@@ -219,8 +241,8 @@ bool GameProtocol::parseBeforeJoined(const WordTokenizer& w, Msg& out) {
     out = EventArgs::MakeLogonNow(num(w, 1), w.GetWord(2));
   } else if (is(c, "logon_accepted")) {
     out.SetCode(ET_LogonAccepted);
-    out.SetParamString(0, w.GetWord(1));
-    out.SetParamString(1, w.GetWord(2));
+    setWord(out, 0, w, 1);
+    setWord(out, 1, w, 2);
     out.SetParamULong(2, unum(w, 3));
     out.SetParamShort(3, static_cast<int16_t>(num(w, 4)));
   } else if (is(c, "command")) {
@@ -230,7 +252,7 @@ bool GameProtocol::parseBeforeJoined(const WordTokenizer& w, Msg& out) {
     if (!is(w.GetWord(1), "remove") || std::strcmp(w.GetWord(2), GetOwnNick()) != 0) return false;
     out.SetCode(ET_LeftGameRoom);
   } else if (is(c, "start_list") || is(c, "end_list")) {
-    int32_t kind = ListKind(w.GetWord(1));
+    int32_t kind = ListKind(wordView(w, 1));
     if (kind != LIST_PLAYER && kind != LIST_BOT) return false;
     out.SetCode(is(c, "start_list") ? ET_StartList : ET_EndList);
     out.SetParamLong(0, kind);
@@ -241,7 +263,7 @@ bool GameProtocol::parseBeforeJoined(const WordTokenizer& w, Msg& out) {
     RoomListEntry entry;
     fillRoomEntry(w, 2, false, &entry);
     out.SetCode(ET_PlayerFound);
-    out.SetParamString(0, w.GetWord(1));
+    setWord(out, 0, w, 1);
     out.SetParamBlock(1, &entry, sizeof entry);
   } else if (is(c, "player_not_found")) {
     out = EventArgs::MakeText(ET_PlayerNotFound, w.GetWord(1));
@@ -258,15 +280,18 @@ bool GameProtocol::parseBeforeJoined(const WordTokenizer& w, Msg& out) {
 }
 
 bool GameProtocol::parseAfterJoined(const WordTokenizer& w, const char* sender, bool isPublic, Msg& out) {
-  const BotCommand command = BotCommandOf(w.GetWord(0));
+  const BotCommand command = BotCommandOf(wordView(w, 0));
   if (command == BotCommand::kChat) {
     out = EventArgs::MakeChat(ET_ChatLine, isPublic ? 0 : 1, GetOwnNick(), sender, w.GetWord(1));
     return true;
   }
   if (!xSameTextNoCase(sender, gShared.room.botNick)) return false;
+  // The round's time and the phase's, both from now: one clock read for the
+  // two (each of SetRoundTime and SetPhaseTime makes now the phase's start).
   auto keepTimes = [&](int round, int phase) {
-    SetRoundTime(unum(w, round));
-    if (phase > 0) SetPhaseTime(unum(w, phase));
+    gShared.roundTime = unum(w, round);
+    if (phase > 0) gShared.phaseTime = unum(w, phase);
+    gShared.phaseStart = xGetMilliseconds();
   };
   auto keepRound = [&](int i) { gShared.roundNumber = static_cast<uint16_t>(num(w, i)); };
   if (command == BotCommand::kStartGame) {
@@ -288,35 +313,35 @@ bool GameProtocol::parseAfterJoined(const WordTokenizer& w, const char* sender, 
       copy64(gShared.acronym, w.GetWord(4));
       copy64(gShared.category, w.GetWord(5));
       out.SetCode(ET_StartCompRound);
-      out.SetParamString(3, w.GetWord(4));
-      out.SetParamString(4, w.GetWord(5));
+      setWord(out, 3, w, 4);
+      setWord(out, 4, w, 5);
     } else if (command == BotCommand::kStartVotingRound) {
       out.SetCode(ET_StartVotingRound);
     } else if (command == BotCommand::kStartCategories) {
       out.SetCode(ET_StartCategories);
-      out.SetParamString(3, w.GetWord(4));
+      setWord(out, 3, w, 4);
     } else {
       copy64(gShared.acronym, w.GetWord(4));
       bool comp = command == BotCommand::kStartFaceoffCompRound;
       if (comp) copy64(gShared.category, kGeneralCategoryText);
       out.SetCode(comp ? ET_StartFaceoffCompRound : ET_StartFaceoffVotingRound);
-      out.SetParamString(3, w.GetWord(4));
+      setWord(out, 3, w, 4);
     }
   } else if (command == BotCommand::kStartScores) {
     keepTimes(1, 0);
     out.SetCode(ET_StartScores);
     out.SetParamULong(0, unum(w, 1));
-    out.SetParamString(1, w.GetWord(2));
+    setWord(out, 1, w, 2);
     out.SetParamUShort(2, static_cast<uint16_t>(num(w, 3)));
-    out.SetParamString(3, w.GetWord(4));
+    setWord(out, 3, w, 4);
     out.SetParamUShort(4, static_cast<uint16_t>(num(w, 5)));
   } else if (command == BotCommand::kStartFaceoffWait) {
     keepTimes(1, 0);
     out.SetCode(ET_StartFaceoffWait);
     out.SetParamULong(0, unum(w, 1));
-    out.SetParamString(1, w.GetWord(2));
-    out.SetParamString(2, w.GetWord(3));
-    out.SetParamString(3, w.GetWord(4));
+    setWord(out, 1, w, 2);
+    setWord(out, 2, w, 3);
+    setWord(out, 3, w, 4);
   } else if (command == BotCommand::kStartFaceoff) {
     gShared.faceoffPlayer = is(w.GetWord(1), "faceoff_player") ? 1 : 0;
     keepTimes(2, 0);
@@ -336,17 +361,17 @@ bool GameProtocol::parseAfterJoined(const WordTokenizer& w, const char* sender, 
     keepTimes(1, 0);
     out.SetCode(command == BotCommand::kStartFaceScores ? ET_StartFaceScores : ET_StartFinalScores);
     out.SetParamULong(0, unum(w, 1));
-    out.SetParamString(1, w.GetWord(2));
+    setWord(out, 1, w, 2);
   } else if (command == BotCommand::kStartFaceoffSummary) {
     out.SetCode(ET_StartFaceoffSummary);
     out.SetParamPointer(0, reinterpret_cast<const void*>(static_cast<uintptr_t>(num(w, 1))));
-    out.SetParamString(1, w.GetWord(2));
-    out.SetParamString(2, w.GetWord(3));
+    setWord(out, 1, w, 2);
+    setWord(out, 2, w, 3);
   } else if (command == BotCommand::kAnswerReceived) {
     out.SetCode(ET_AnswerReceived);
     out.SetParamUShort(0, static_cast<uint16_t>(num(w, 1)));
   } else if (command == BotCommand::kStartList || command == BotCommand::kEndList) {
-    int32_t kind = ListKind(w.GetWord(1));
+    int32_t kind = ListKind(wordView(w, 1));
     if (kind == LIST_NONE) return false;
     out.SetCode(command == BotCommand::kStartList ? ET_StartList : ET_EndList);
     out.SetParamLong(0, kind);
@@ -356,13 +381,13 @@ bool GameProtocol::parseAfterJoined(const WordTokenizer& w, const char* sender, 
   } else if (command == BotCommand::kPlayer) {
     if (is(w.GetWord(1), "add")) {
       out.SetCode(ET_PlayerAdd);
-      out.SetParamString(0, w.GetWord(2));
+      setWord(out, 0, w, 2);
       out.SetParamShort(1, static_cast<int16_t>(num(w, 3)));
-      out.SetParamString(2, w.GetWord(4));
+      setWord(out, 2, w, 4);
     } else if (is(w.GetWord(1), "remove")) {
       out.SetCode(ET_PlayerRemove);
-      out.SetParamString(0, w.GetWord(2));
-      out.SetParamString(1, w.GetWord(3));
+      setWord(out, 0, w, 2);
+      setWord(out, 1, w, 3);
     } else {
       return false;
     }

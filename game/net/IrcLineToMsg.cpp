@@ -67,9 +67,7 @@ size_t decimalDigits(int32_t value) {
   return n;
 }
 
-bool startsWith(std::string_view word, std::string_view command) {
-  return word.substr(0, command.size()) == command;
-}
+bool startsWith(std::string_view word, std::string_view command) { return word.starts_with(command); }
 
 // The rest of the line from `p` cut to what the event text keeps of it after
 // a head of `used` characters.
@@ -122,7 +120,9 @@ IrcLineRead IrcLineToMsg(const char* line, Msg& msg) {
   }
   // Other words that may read as a number ("0255x", "-7", a tab and digits)
   // go the long way.
-  if (std::strchr("0123456789+-\t\v\f", command[0])) return R::kByTheEventText;
+  const char c0 = command[0];
+  if ((c0 >= '0' && c0 <= '9') || c0 == '+' || c0 == '-' || c0 == '\t' || c0 == '\v' || c0 == '\f')
+    return R::kByTheEventText;
 
   if (startsWith(command, "PRIVMSG")) {
     std::string_view word3;

@@ -8,12 +8,9 @@
 
 namespace irc_message {
 
-// A text parameter from a view that need not end in a terminator.
-inline void SetText(Msg& msg, int i, std::string_view text) {
-  // One more byte than the view: the pool copy ends it with a terminator
-  // whatever byte follows the view.
-  msg.SetParamString(i, text.data(), text.size() + 1);
-}
+// A text parameter from a view that need not end in a terminator (views
+// into a line or an event text, which hold no 0 byte).
+inline void SetText(Msg& msg, int i, std::string_view text) { msg.SetParamText(i, text.data(), text.size()); }
 
 // A channel word's name after its '#', empty when it has none.
 inline std::string_view AfterHash(std::string_view word) {

@@ -213,7 +213,7 @@ void LineConnection::AnswerPing(const char* line) {
   const char* first = line;
   while (*first == ' ') ++first;
   if (*first == '"') ++first;
-  if (std::strncmp(first, "PING", 4) != 0) return;
+  if (first[0] != 'P' || std::strncmp(first, "PING", 4) != 0) return;
   WordTokenizer words;
   words.Tokenize(line, WordTokenizer::kMaxLine);
   if (std::strncmp(words.GetWord(0), "PING", 4) == 0) {

@@ -56,6 +56,77 @@ TEST(Msg, TextsFollowEachOtherInThePool) {
   EXPECT_EQ(std::memcmp(reinterpret_cast<const void*>(m.GetParam(3)), block, 4), 0);
 }
 
+// A text stored from its length is the text stored by measuring it: the
+// same slot, the same pool bytes, whatever the byte after it is.
+TEST(Msg, ATextOfAKnownLengthIsStoredAsAMeasuredOne) {
+  const char line[] = "alpha beta\"gamma";
+  struct Case {
+    size_t at, length;
+  } cases[] = {{0, 5}, {6, 4}, {11, 5}, {0, 0}, {16, 0}, {0, 16}};
+  for (const Case& c : cases) {
+    Msg known, measured;
+    known.SetParamString(0, "first");
+    measured.SetParamString(0, "first");
+    known.SetParamText(1, line + c.at, c.length);
+    measured.SetParamString(1, std::string(line + c.at, c.length).c_str());
+    EXPECT_EQ(known.GetParamType(1), Msg::kString) << c.at << "+" << c.length;
+    EXPECT_EQ(known.GetParamLength(1), measured.GetParamLength(1)) << c.at << "+" << c.length;
+    EXPECT_EQ(known.GetPoolUsed(), measured.GetPoolUsed()) << c.at << "+" << c.length;
+    EXPECT_EQ(std::memcmp(known.GetParamText(0), measured.GetParamText(0), measured.GetPoolUsed() + 1), 0)
+        << c.at << "+" << c.length;
+  }
+  // Cut at the pool's end like any text, its terminator kept.
+  Msg full;
+  full.SetParamString(0, std::string(Msg::kPoolSize - 4, 'a').c_str());  // 3 bytes left
+  full.SetParamText(1, "wxyz", 4);
+  EXPECT_STREQ(full.GetParamText(1), "wx");
+  EXPECT_EQ(full.GetPoolUsed(), Msg::kPoolSize);
+}
+
+// A given length longer than the text: zeros after it, one or many.
+TEST(Msg, AGivenLengthPastTheTextIsFilledWithZeros) {
+  for (size_t length : {size_t{4}, size_t{5}, size_t{9}}) {
+    Msg m;
+    m.SetParamString(0, std::string(40, 'L').c_str());
+    Msg slot = m;  // pool bytes of a longer text lie where the zeros go
+    slot.Reset();
+    slot.SetParamString(0, "abc", length);
+    ASSERT_EQ(slot.GetParamLength(0), length);
+    const char* text = slot.GetParamText(0);
+    EXPECT_STREQ(text, "abc");
+    for (size_t i = 3; i <= length; ++i) EXPECT_EQ(text[i], '\0') << length << " at " << i;
+  }
+}
+
+// The sender is copied with the rest of the head, as it was stamped last.
+TEST(Msg, CopiesKeepEveryFieldOfTheHead) {
+  Msg original(77);
+  original.SetParamLong(0, -5);
+  original.SetParamString(1, "one");
+  original.SetParamUShort(2, 0xBEEF);
+  original.SetParamBlock(3, "xyz", 3);
+  original.SetParamPointer(5, &original);
+  auto* sender = reinterpret_cast<EventHandler*>(&original);
+  original.SetSender(sender);
+  Msg assigned(1);
+  assigned = original;
+  const Msg constructed(original);
+  for (const Msg* copy : {static_cast<const Msg*>(&assigned), &constructed}) {
+    EXPECT_EQ(copy->GetCode(), 77);
+    EXPECT_EQ(copy->GetSender(), sender);
+    EXPECT_EQ(copy->GetPoolUsed(), original.GetPoolUsed());
+    for (int i = 0; i < Msg::kSlotCount; ++i) {
+      EXPECT_EQ(copy->GetParamType(i), original.GetParamType(i)) << i;
+      EXPECT_EQ(copy->GetParamLength(i), original.GetParamLength(i)) << i;
+    }
+    EXPECT_EQ(copy->GetParamLong(0), -5);
+    EXPECT_STREQ(copy->GetParamText(1), "one");
+    EXPECT_EQ(copy->GetParamUShort(2), 0xBEEF);
+    EXPECT_EQ(copy->GetParamType(4), Msg::kEmpty);
+    EXPECT_EQ(copy->GetParamPointer(5), &original);
+  }
+}
+
 TEST(Msg, CopiesOwnTheirPool) {
   Msg original(5);
   original.SetParamString(0, "hello");

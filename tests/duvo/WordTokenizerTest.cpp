@@ -30,9 +30,11 @@ TEST(WordTokenizer, TableOfLines) {
     EXPECT_EQ(t.Tokenize(c.line.c_str(), c.line.size()), static_cast<int16_t>(c.words.size())) << c.line;
     for (size_t i = 0; i < c.words.size(); ++i) {
       EXPECT_EQ(std::string(t.GetWord(static_cast<int>(i))), c.words[i]) << c.line << " word " << i;
+      EXPECT_EQ(t.GetWordLength(static_cast<int>(i)), c.words[i].size()) << c.line << " word " << i;
       EXPECT_EQ(std::string(t.GetRest(static_cast<int>(i))), c.rests[i]) << c.line << " rest " << i;
     }
     EXPECT_STREQ(t.GetWord(static_cast<int>(c.words.size())), "");
+    EXPECT_EQ(t.GetWordLength(static_cast<int>(c.words.size())), 0u);
     EXPECT_STREQ(t.GetRest(-1), "");
   }
 }
@@ -49,15 +51,20 @@ TEST(WordTokenizer, WordsEndAtEveryOffset) {
     }
     WordTokenizer t;
     ASSERT_EQ(t.Tokenize(line.c_str(), line.size()), static_cast<int16_t>(expected.size())) << lead;
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(t.GetWord(static_cast<int>(i)), expected[i]) << lead;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(t.GetWord(static_cast<int>(i)), expected[i]) << lead;
+      EXPECT_EQ(t.GetWordLength(static_cast<int>(i)), expected[i].size()) << lead;
+    }
   }
   // A last word that runs to the 512th character, and a shorter line after it.
   WordTokenizer t;
   std::string full = "x " + std::string(510, 'y');
   ASSERT_EQ(t.Tokenize(full.c_str(), full.size()), 2);
   EXPECT_EQ(std::string(t.GetWord(1)), std::string(510, 'y'));
+  EXPECT_EQ(t.GetWordLength(1), 510u);
   ASSERT_EQ(t.Tokenize("short one", 9), 2);
   EXPECT_STREQ(t.GetWord(1), "one");
+  EXPECT_EQ(t.GetWordLength(1), 3u);
 }
 
 // A word limit stops the split there; the words before it and every rest

@@ -34,8 +34,14 @@ DWORD tickCount() {
 }
 
 DWORD coarseTickCount() {
-  const auto ms = static_cast<uint64_t>(monotonicNanoseconds(CLOCK_MONOTONIC_COARSE) / 1000000);
-  return static_cast<DWORD>(ms) + offsetCell().load(std::memory_order_relaxed);
+  // Seconds and the milliseconds of the nanoseconds apart: the same count
+  // as the nanoseconds' total divided, without the 64-bit division (this is
+  // read before every event a step handles).
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  const auto ms = static_cast<DWORD>(static_cast<uint64_t>(ts.tv_sec) * 1000u) +
+                  static_cast<DWORD>(static_cast<uint32_t>(ts.tv_nsec) / 1000000u);
+  return ms + offsetCell().load(std::memory_order_relaxed);
 }
 
 void setTickOffset(DWORD offset) { offsetCell().store(offset, std::memory_order_relaxed); }

@@ -297,6 +297,74 @@ TEST_F(ProtocolFixture, ChannelChatReachesTheScreensButNotTheGameClient) {
   EXPECT_FALSE(client.Has(ET_ChatLine));
 }
 
+// The bot's numbers are read as the C library reads a word: leading digits
+// up to the first other character, an opening sign or tab, 0 for no number,
+// and a value past the slot's width cut to it (past the library's own range:
+// its largest value).
+TEST_F(ProtocolFixture, NumberWordsAreReadAsTheCLibraryReadsThem) {
+  JoinGame();
+  struct Case {
+    const char* word;
+    uint32_t asUnsigned;  // start_game's time
+    int16_t asShort;      // start_game's third number
+  } cases[] = {
+      {"18000", 18000, 18000},
+      {"007", 7, 7},
+      {"12x", 12, 12},
+      {"+7", 7, 7},
+      {"-1", 4294967295u, -1},
+      {"\t5", 5, 5},
+      {"x", 0, 0},
+      {"70000", 70000, 4464},
+      {"4294967297", 1, 1},
+      {"999999999999999999", 2808348671u, -1},
+      {"9999999999999999999", 2313682943u, -1},
+      {"99999999999999999999", 4294967295u, -1},
+  };
+  for (const Case& c : cases) {
+    Msg out;
+    const std::string command = std::string("start_game ") + c.word + " 0 " + c.word;
+    ASSERT_TRUE(master->ParseCommand(command.c_str(), "zbot", false, out)) << c.word;
+    EXPECT_EQ(out.GetParamULong(0), c.asUnsigned) << c.word;
+    EXPECT_EQ(out.GetParamShort(2), c.asShort) << c.word;
+    const std::string received = std::string("answer_received ") + c.word;
+    ASSERT_TRUE(master->ParseCommand(received.c_str(), "zbot", false, out)) << c.word;
+    EXPECT_EQ(out.GetParamUShort(0), static_cast<uint16_t>(c.asShort)) << c.word;
+  }
+  // A missing number is 0.
+  Msg out;
+  ASSERT_TRUE(master->ParseCommand("start_game", "zbot", false, out));
+  EXPECT_EQ(out.GetParamULong(0), 0u);
+  EXPECT_EQ(out.GetParamShort(2), 0);
+}
+
+// List names are read whole and without regard to case.
+TEST_F(ProtocolFixture, ListKindsByTheirNames) {
+  struct Case {
+    const char* word;
+    int32_t kind;
+  } cases[] = {
+      {"answer", LIST_ANSWER},
+      {"SCORE", LIST_SCORE},
+      {"Category", LIST_CATEGORY},
+      {"player", LIST_PLAYER},
+      {"vote_count", LIST_VOTE_COUNT},
+      {"faceoff_score", LIST_FACEOFF_SCORE},
+      {"faceoff_Summary", LIST_FACEOFF_SUMMARY},
+      {"bot", LIST_BOT},
+      {"voted_for", LIST_VOTED_FOR},
+      {"", LIST_NONE},
+      {"answers", LIST_NONE},
+      {"answe", LIST_NONE},
+      {"vote_for", LIST_NONE},
+      {"faceoff_summary_and_more", LIST_NONE},
+      {"faceoff_summaryx", LIST_NONE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GameProtocol::ListKind(c.word), c.kind) << c.word;
+  const std::string longWord(600, 'a');
+  EXPECT_EQ(GameProtocol::ListKind(longWord.c_str()), LIST_NONE);
+}
+
 TEST_F(ProtocolFixture, EscapeQuotesAndTheAcronymCheck) {
   char buffer[8];
   GameProtocol::EscapeQuotes("a\"b", buffer, sizeof buffer);
