@@ -213,7 +213,9 @@ TEST(IrcLineMessage, LinesTakenStraightGiveTheirEventTextsMessage) {
                                  : message      ? IrcLineRead::kMessage
                                                 : IrcLineRead::kNoMessage;
     ASSERT_EQ(static_cast<int>(read), static_cast<int>(expected)) << line;
-    if (message) ASSERT_EQ(Describe(straight), Describe(byText)) << line;
+    if (message) {
+      ASSERT_EQ(Describe(straight), Describe(byText)) << line;
+    }
   }
   // Most lines of these shapes are taken straight.
   EXPECT_GT(taken, 10000);
