@@ -260,16 +260,8 @@ int GameProtocol::PostEvent(EventHandler* target, Msg& event) {
 
 void GameProtocol::Broadcast(Msg& event) {
   if (event.GetCode() == 0) return;
-  // What each proxy's PostEvent to its owner does (a proxy that is not
-  // started passes nothing), with the event's code checked once for all:
-  // every bot command reaches every owner this way.
-  for (GameProtocol* p : gShared.proxies) {
-    if (!p || !p->active_) continue;
-    EventHandler* owner = p->GetParent();
-    if (!owner) continue;
-    event.SetSender(p);
-    owner->ReceiveEvent(event);
-  }
+  for (GameProtocol* p : gShared.proxies)
+    if (p) p->PostEvent(p->GetParent(), event);
 }
 
 void GameProtocol::BroadcastCode(int32_t code) {
