@@ -2,8 +2,9 @@
 // the chat input clicked, lines typed with xdotool and Enter, and the chat
 // history read off the screen. The slash commands a person types (an action
 // with /me, /ignore of a robot) reach the game as typed, with the '/' and
-// a '?' in them: the shell's own keys take neither while the game has the
-// keyboard. Screenshots in <build>/person_screens/<case>.<process id>/.
+// a '?' in them, and the control panel's '?' opens the About dialog: the
+// shell's own keys take neither character while the game has the keyboard.
+// Screenshots in <build>/person_screens/<case>.<process id>/.
 #include "ShellPerson.h"
 
 namespace {
@@ -39,7 +40,7 @@ class ChatInShell : public ShellPerson {
   }
 };
 
-TEST_F(ChatInShell, SlashCommandsAndQuestionMarksTypedIntoTheChatReachTheGame) {
+TEST_F(ChatInShell, SlashCommandsAndQuestionMarksReachTheGame) {
   Testbed testbed("", false);
   ASSERT_NO_FATAL_FAILURE(JoinARoom(testbed));
 
@@ -59,6 +60,17 @@ TEST_F(ChatInShell, SlashCommandsAndQuestionMarksTypedIntoTheChatReachTheGame) {
   EXPECT_TRUE(WaitFor(
       [&] { return HasWordsInOrder(chat = ReadTheChat("ignore"), {"messages", "from", "Mabel"}); }, 15000))
       << chat;
+
+  // The control panel's '?' opens the About dialog over the game; Esc closes
+  // the panel and the dialog with it.
+  ASSERT_TRUE(Keys({"Escape"}));
+  std::vector<Word> panel = ShotShowing("control_panel", "Resume", 15000);
+  ASSERT_NE(Find(panel, "Resume"), nullptr) << Text(panel);
+  ASSERT_TRUE(Keys({"question"}));
+  std::vector<Word> about = ShotShowing("about", "Filename", 15000);
+  ASSERT_NE(Find(about, "Filename"), nullptr) << "no About dialog: " << Text(about);
+  ASSERT_TRUE(Keys({"Escape"}));
+  EXPECT_TRUE(WaitFor([&] { return Find(about = Read("about_closed"), "Filename") == nullptr; }, 15000)) << Text(about);
 }
 
 }  // namespace
