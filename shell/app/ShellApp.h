@@ -89,6 +89,7 @@ class ShellApp : public ShellApplicationSeam {
   void EnableDisplay() override;
   void StopServices() override;
   void BringToFront() override;
+  bool KeysGoToTheGame(plat::HWND window) override;
   void ReportFileError(const std::string& name, const std::string& reason) override;
 
   // Main window and display mode (ShellAppMainWindow.cpp).

@@ -36,6 +36,11 @@ void ShellApp::PassDisplayKeysToMainWindow() {
   if (previous != &ShellApp::DisplayKeysProc) displayProc = previous;
 }
 
+bool ShellApp::KeysGoToTheGame(plat::HWND window) {
+  if (!window || (window != mainWindow_ && !(display_ && window == display_->GetHwnd()))) return false;
+  return gameFrameHook_.GetGameWindow() || gameFrameHook_.GetGameThread();
+}
+
 void ShellApp::ForwardToGame(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
   if ((message == plat::WM_CHAR || message == plat::WM_SYSCHAR) && MadeFromAKey(wParam)) return;
   if (plat::HWND game = gameFrameHook_.GetGameWindow()) {

@@ -181,7 +181,9 @@ bool ShellCore::PumpMessages() {
       return false;
     }
     if (!msg.hwnd) continue;  // thread messages have no place here
-    if (accelerators_ && plat::translateAccelerator(msg.hwnd, accelerators_, &msg)) continue;
+    if (accelerators_ && !application_->KeysGoToTheGame(msg.hwnd) &&
+        plat::translateAccelerator(msg.hwnd, accelerators_, &msg))
+      continue;
     plat::translateMessage(&msg);
     plat::dispatchMessage(&msg);
   }

@@ -21,6 +21,9 @@ class ShellApplicationSeam {
   virtual void EnableDisplay() {}          // WM_SHELL_ENABLE_DISPLAY
   virtual void StopServices() {}           // the hidden window's destruction
   virtual void BringToFront() {}
+  // Whether a key typed into that window is the hosted game's: its text
+  // ('?' and '/' too) goes to the game, not through the shell's accelerators.
+  virtual bool KeysGoToTheGame(plat::HWND /*window*/) { return false; }
   // A configuration file could not be fetched or written: string 130 with
   // the name and the reason, then the quit (the default does just that).
   virtual void ReportFileError(const std::string& name, const std::string& reason);

@@ -51,25 +51,47 @@ plat::LRESULT RecordingProc(plat::HWND window, plat::UINT message, plat::WPARAM 
   return plat::defWindowProc(window, message, wParam, lParam);
 }
 
-TEST(ShellCorePump, QuestionMarkAndSlashBecomeCommand104) {
+// An application whose hosted game takes the keys of one window.
+struct GameKeysApplication : shell::ShellApplicationSeam {
+  plat::HWND gameKeys = nullptr;
+  bool KeysGoToTheGame(plat::HWND window) override { return window == gameKeys; }
+};
+
+// '?' and '/' become command 104, unless they are typed for the hosted game,
+// which reads them as text (a chat command, a question).
+TEST(ShellCorePump, QuestionMarkAndSlashBecomeCommand104ExceptForTheGame) {
   plat::WindowClass windowClass;
   windowClass.windowProc = RecordingProc;
   windowClass.className = "ShellCoreTestWindow";
   ASSERT_NE(plat::registerClass(windowClass), 0);
   plat::HWND window = plat::createWindow(0, "ShellCoreTestWindow", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
-  Received log;
-  received = &log;
-  ShellCore core;
-  for (const char c : {'?', 'a', '/'})
-    ASSERT_TRUE(plat::postMessage(window, plat::WM_CHAR, static_cast<unsigned char>(c), 0));
-  EXPECT_TRUE(core.PumpMessages());
-  received = nullptr;
   // WM_COMMAND from an accelerator: the command in the low word, 1 in the high.
   const plat::WPARAM help = 104 | 1 << 16;
-  const std::vector<std::pair<plat::UINT, plat::WPARAM>> expected = {
-      {plat::WM_COMMAND, help}, {plat::WM_CHAR, 'a'}, {plat::WM_COMMAND, help}};
-  EXPECT_EQ(log.messages, expected) << "a translated key is not dispatched as a character";
+  using Messages = std::vector<std::pair<plat::UINT, plat::WPARAM>>;
+  const struct {
+    bool gameHasTheKeys;
+    Messages expected;
+  } cases[] = {
+      {false, {{plat::WM_COMMAND, help}, {plat::WM_CHAR, 'a'}, {plat::WM_COMMAND, help}}},
+      {true, {{plat::WM_CHAR, '?'}, {plat::WM_CHAR, 'a'}, {plat::WM_CHAR, '/'}}},
+  };
+  for (const auto& c : cases) {
+    GameKeysApplication application;
+    if (c.gameHasTheKeys) application.gameKeys = window;
+    ShellCore::Seams seams;
+    seams.application = &application;
+    Received log;
+    received = &log;
+    {
+      ShellCore core(seams);
+      for (const char ch : {'?', 'a', '/'})
+        ASSERT_TRUE(plat::postMessage(window, plat::WM_CHAR, static_cast<unsigned char>(ch), 0));
+      EXPECT_TRUE(core.PumpMessages());
+    }
+    received = nullptr;
+    EXPECT_EQ(log.messages, c.expected) << (c.gameHasTheKeys ? "typed for the game" : "a translated key is not dispatched as a character");
+  }
   plat::destroyWindow(window);
   plat::unregisterClass("ShellCoreTestWindow", nullptr);
 }

@@ -42,6 +42,10 @@ inline bool ToolsPresent() {
   return true;
 }
 
+// The chat history's box in the game frame (left, top, width, height), where
+// the game data draws it.
+inline const std::vector<int> kChatBox = {442, 290, 195, 146};
+
 // One word tesseract read, with its box in screen pixels.
 struct Word {
   std::string text;

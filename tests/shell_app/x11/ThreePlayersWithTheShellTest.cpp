@@ -34,8 +34,7 @@ struct Seat {
 };
 
 // Where the game data draws what is read by position, in the game frame:
-// the chat history's box, the face-off's message line, the results' heading.
-const std::vector<int> kChatBox = {442, 290, 195, 146};
+// the face-off's message line, the results' heading.
 const std::vector<int> kFaceOffMessage = {82, 340, 272, 40};
 const std::vector<int> kResultsHeading = {86, 2, 268, 36};
 
