@@ -3,13 +3,15 @@
 // the login unanswered, and the links of the start page clicked. Real
 // windows on the test's own Xvfb, the wall clock, only xdotool input; what
 // the person sees read from screenshots (in <build>/person_screens/<case>.<pid>/),
-// the shell's log and the servers' transcripts.
+// the shell's log and the servers' transcripts. And the shell's window
+// minimised and restored under a desktop's window manager.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "ShellPerson.h"
+#include "WindowManager.h"
 
 namespace {
 
@@ -25,6 +27,36 @@ class OffThePathInShell : public ShellPerson {
     if (id.empty() || !WindowBox(id.substr(0, id.find('\n')), &w)) return false;
     return ClickAt(w.x + w.width - 11, w.y + 8);
   }
+  // Clicks the start page's button (Rules or Help), found as the person
+  // finds it with the pointer off the buttons, and waits for its page to
+  // open in the browser.
+  void OpenThePageOf(const std::string& button, const std::string& shot) {
+    MainWindow w;
+    ASSERT_TRUE(FindMainWindow(&w)) << Log();
+    ASSERT_TRUE(x_.xdotool({"mousemove", std::to_string(w.left + 300), std::to_string(w.top + 400)}));
+    std::vector<Word> top;
+    ASSERT_TRUE(WaitFor([&] { return Find(top = Read(shot, {w.left, w.top, 800, 120}), button) != nullptr; }, 20000))
+        << "no " << button << " on the page: " << Text(top);
+    const Word* word = Find(top, button);
+    std::string page = button;
+    page[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(page[0])));
+    const std::string opening = "/pages/" + page + ".html in the browser.";
+    const size_t opened = Count(Log(), opening);
+    ASSERT_TRUE(ClickAt(word->x + word->width / 2, word->y + word->height / 2));
+    EXPECT_TRUE(WaitFor([&] { return Count(Log(), opening) > opened; }, 10000)) << button << "\n" << Log();
+    // The page is the page server's own.
+    EXPECT_TRUE(fs::exists(testbed_->View() + "/shellcontent/www/pages/" + page + ".html")) << page;
+  }
+  static size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+  // The X windows whose name matches the pattern, shown or not.
+  static std::string Windows(const std::string& namePattern, bool visibleOnly) {
+    if (visibleOnly) return zevtest::programOutput({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", namePattern});
+    return zevtest::programOutput({"/usr/bin/xdotool", "search", "--name", namePattern});
+  }
   // make run ended by itself, cleanly, and took every server with it.
   void ExpectACleanEnd(const std::vector<std::string>& servers) {
     EXPECT_EQ(WaitForMakeRun(), 0) << ReadFile(out_) << Log();
@@ -32,6 +64,7 @@ class OffThePathInShell : public ShellPerson {
     EXPECT_EQ(Log().find("did not stop"), std::string::npos) << Log();
     for (const std::string& pid : servers) EXPECT_FALSE(Alive(pid)) << "server " << pid << " still runs";
   }
+  const Testbed* testbed_ = nullptr;  // the case's, for its pages
 };
 
 // The authentication server takes the login and never answers. The member
@@ -63,24 +96,38 @@ TEST_F(OffThePathInShell, TheStartPagesRulesAndHelpOpenTheirPagesInTheBrowser) {
   ASSERT_TRUE(StartAtLogin(testbed)) << ReadFile(out_);
   ASSERT_TRUE(LogIn()) << Log();
   ASSERT_TRUE(Logged("The display is enabled.")) << Log();
+  testbed_ = &testbed;
+  for (const char* button : {"Rules", "Help"}) ASSERT_NO_FATAL_FAILURE(OpenThePageOf(button, button));
+  const std::vector<std::string> servers = Servers(tb_);
+  ASSERT_TRUE(ClickClose()) << Log();
+  ExpectACleanEnd(servers);
+}
+
+// Under a desktop's window manager the caption's minimise box puts the
+// shell's window among the manager's icons (it used to leave the screen for
+// good: nothing could bring it back), and the manager's restore, as a click
+// on its task list, brings it back whole, where a click lands again.
+TEST_F(OffThePathInShell, AMinimisedShellWaitsAmongTheWindowManagersIconsAndComesBack) {
+  if (!zevtest::WindowManagerPresent()) GTEST_SKIP() << "no openbox";
+  zevtest::ChildProgram windowManager;
+  ASSERT_TRUE(zevtest::StartWindowManager(windowManager)) << "openbox did not start";
+  Testbed testbed("movies = 0\n", false);
+  ASSERT_TRUE(StartAtLogin(testbed)) << ReadFile(out_);
+  ASSERT_TRUE(LogIn()) << Log();
+  ASSERT_TRUE(Logged("The display is enabled.")) << Log();
+  testbed_ = &testbed;
+  ASSERT_NO_FATAL_FAILURE(OpenThePageOf("Rules", "before"));
   MainWindow w;
   ASSERT_TRUE(FindMainWindow(&w)) << Log();
-  const std::string pages = "http://127.0.0.1:" + std::to_string(testbed.Port(3)) + "/pages/";
-  // Both buttons as the person finds them, before the pointer lights one up.
-  std::vector<Word> top;
-  ASSERT_TRUE(WaitFor([&] {
-    top = Read("top", {w.left, w.top, 800, 120});
-    return Find(top, "Rules") && Find(top, "Help");
-  }, 20000)) << "the buttons are not on the page: " << Text(top);
-  for (const char* button : {"Rules", "Help"}) {
-    const Word* word = Find(top, button);
-    ASSERT_TRUE(ClickAt(word->x + word->width / 2, word->y + word->height / 2));
-    std::string page = button;
-    page[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(page[0])));
-    EXPECT_TRUE(Logged("Opening " + pages + page + ".html in the browser.", 10000)) << button << "\n" << Log();
-    // The page is the page server's own.
-    EXPECT_TRUE(fs::exists(testbed.View() + "/shellcontent/www/pages/" + page + ".html")) << page;
-  }
+  const std::string window = w.id;
+  // The minimise box, left of the close box.
+  ASSERT_TRUE(ClickAt(w.left + 770, w.y + (w.top - w.y) / 2));
+  EXPECT_TRUE(WaitFor([&] { return Windows("^Zantor$", true).empty(); }, 10000)) << "the window stays on the screen";
+  Read("minimised");
+  EXPECT_NE(Windows("^Zantor$", false).find(window), std::string::npos) << "the window is gone from the window manager";
+  ASSERT_TRUE(x_.xdotool({"windowactivate", window}));
+  EXPECT_TRUE(WaitFor([&] { return !Windows("^Zantor$", true).empty(); }, 10000)) << "the window did not come back";
+  ASSERT_NO_FATAL_FAILURE(OpenThePageOf("Rules", "restored"));
   const std::vector<std::string> servers = Servers(tb_);
   ASSERT_TRUE(ClickClose()) << Log();
   ExpectACleanEnd(servers);
