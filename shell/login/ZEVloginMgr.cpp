@@ -17,6 +17,7 @@
 #include "login/ZEVloginDlg.h"
 #include "login/ZEVpolicyDlg.h"
 #include "plat/fileio.h"
+#include "plat/queue.h"
 #include "plat/thread.h"
 
 namespace shell {
@@ -61,6 +62,10 @@ bool ZEVloginMgr::Stop(plat::DWORD milliseconds) {
   // is inside it cannot be read safely from here: the library may be
   // loading on the login thread this moment.
   const plat::DWORD workerWaitMs = static_cast<plat::DWORD>(std::max(GetAuthTimeout(), 1)) * 1000u + 2000u;
+  // A message box the login thread shows waits for the member; its loop
+  // ends on WM_QUIT, as the login dialogs end on the stop itself.
+  if (const plat::ThreadId thread = loginThread_; thread && IsRunning())
+    (void)plat::postThreadMessage(thread, plat::WM_QUIT, 0, 0);
   return ZEVworkerThread::Stop(std::max(milliseconds, workerWaitMs));
 }
 

@@ -7,6 +7,10 @@
 // minimised and restored under a desktop's window manager.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -86,6 +90,25 @@ TEST_F(OffThePathInShell, ClosingTheStatusWindowWhileTheLoginGoesUnansweredEndsT
   EXPECT_NE(Find(ShotShowing("shutting_down", "Shutting", 10000), "Shutting"), nullptr) << Log();
   ExpectACleanEnd(servers);
   EXPECT_NE(Log().find("The shell shuts down."), std::string::npos) << Log();
+}
+
+// The authentication server is gone: the member is told so, and closes the
+// status window instead of answering the box. The box goes with the shell,
+// at once (the login thread is not waited for as if it were in the library).
+TEST_F(OffThePathInShell, ClosingTheStatusWindowOverTheNoServerMessageEndsTheShellAtOnce) {
+  Testbed testbed("", false);
+  ASSERT_TRUE(StartAtLogin(testbed)) << ReadFile(out_);
+  const std::vector<std::string> servers = Servers(tb_);
+  ASSERT_EQ(::kill(std::atoi(servers[0].c_str()), SIGTERM), 0);  // the authentication servers
+  ASSERT_TRUE(WaitFor([&] { return !Alive(servers[0]); }, 10000));
+  ASSERT_TRUE(LogIn()) << Log();
+  ASSERT_TRUE(Logged("Failed to connect to authentication server.")) << Log();
+  EXPECT_NE(Find(ShotShowing("no_server", "Failed"), "Failed"), nullptr) << Log();
+  ASSERT_TRUE(ClickCloseOf("^ZEVshell [0-9]")) << Log();
+  const auto closed = std::chrono::steady_clock::now();
+  ExpectACleanEnd(servers);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
+  EXPECT_LT(took.count(), 10000) << Log();
 }
 
 // The start page's Rules and Help buttons: each click opens its page of the
