@@ -4,11 +4,13 @@
 // windows on the test's own Xvfb, the wall clock, only xdotool input; what
 // the person sees read from screenshots (in <build>/person_screens/<case>.<pid>/),
 // the shell's log and the servers' transcripts. And the shell's window
-// minimised and restored under a desktop's window manager.
+// minimised and restored under a desktop's window manager, and a banner
+// clicked.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -60,6 +62,23 @@ class OffThePathInShell : public ShellPerson {
   static std::string Windows(const std::string& namePattern, bool visibleOnly) {
     if (visibleOnly) return zevtest::programOutput({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", namePattern});
     return zevtest::programOutput({"/usr/bin/xdotool", "search", "--name", namePattern});
+  }
+  // The middle of the banner of that colour in the ad place, the main
+  // window's top right (the ad server's plain banners are solid red, green
+  // or blue); false when none shows.
+  bool BannerMiddle(unsigned colour, int* x, int* y) const {
+    MainWindow w;
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!FindMainWindow(&w) || !x_.screenshot(&pixels, &width, &height)) return false;
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int py = std::max(0, w.top); py < std::min(height, w.top + 120); ++py)
+      for (int px = std::max(0, w.left + 600); px < std::min(width, w.left + 800); ++px)
+        if ((pixels[static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)] & 0xFFFFFF) == colour)
+          left = std::min(left, px), right = std::max(right, px), top = std::min(top, py), bottom = std::max(bottom, py);
+    if (right < 0) return false;
+    *x = (left + right) / 2, *y = (top + bottom) / 2;
+    return true;
   }
   // make run ended by itself, cleanly, and took every server with it.
   void ExpectACleanEnd(const std::vector<std::string>& servers) {
@@ -151,6 +170,40 @@ TEST_F(OffThePathInShell, AMinimisedShellWaitsAmongTheWindowManagersIconsAndCome
   ASSERT_TRUE(x_.xdotool({"windowactivate", window}));
   EXPECT_TRUE(WaitFor([&] { return !Windows("^Zantor$", true).empty(); }, 10000)) << "the window did not come back";
   ASSERT_NO_FATAL_FAILURE(OpenThePageOf("Rules", "restored"));
+  const std::vector<std::string> servers = Servers(tb_);
+  ASSERT_TRUE(ClickClose()) << Log();
+  ExpectACleanEnd(servers);
+}
+
+// A click on the banner opens its advertiser's page in the browser, a page
+// the page server has (it used to be missing: the browser showed an error).
+TEST_F(OffThePathInShell, ABannersClickOpensItsAdvertisersPage) {
+  Testbed testbed("movies = 0\n", false);
+  roomEnvironment_["ZEV_LINK_OPENER"] = WriteBrowserStandIn(testbed.Folder());
+  ASSERT_TRUE(StartAtLogin(testbed)) << ReadFile(out_);
+  ASSERT_TRUE(LogIn()) << Log();
+  ASSERT_TRUE(Logged("The display is enabled.")) << Log();
+  unsigned colour = 0;
+  int x = 0, y = 0;
+  ASSERT_TRUE(WaitFor([&] { return (colour = Banner()) != 0 && BannerMiddle(colour, &x, &y); }, 30000))
+      << "no banner shown\n" << Log();
+  // The pointer comes to the banner, then the click, as a person's does.
+  ASSERT_TRUE(x_.xdotool({"mousemove", std::to_string(x), std::to_string(y)}));
+  Read("banner");
+  ASSERT_TRUE(ClickAt(x, y));
+  const std::string pages = "http://127.0.0.1:" + std::to_string(testbed.Port(3)) + "/pages/ad";
+  std::string opened;
+  ASSERT_TRUE(WaitFor([&] { return (opened = ReadFile(testbed.Folder() + "/browser.txt")).find(pages) == 0; }, 10000))
+      << "the browser was asked for: " << opened << "\n" << Log();
+  const std::string url = opened.substr(0, opened.find('\n'));
+  // What the browser gets there: a page, as the page server serves it.
+  const std::string got = zevtest::programOutput(
+      {"/usr/bin/python3", "-c",
+       "import sys, urllib.request\n"
+       "with urllib.request.urlopen(sys.argv[1], timeout=10) as r:\n"
+       "  print(r.status, r.headers.get_content_type()); print(r.read().decode('latin-1'))",
+       url});
+  EXPECT_EQ(got.rfind("200 text/html\n<HTML>", 0), 0u) << url << ":\n" << got;
   const std::vector<std::string> servers = Servers(tb_);
   ASSERT_TRUE(ClickClose()) << Log();
   ExpectACleanEnd(servers);
