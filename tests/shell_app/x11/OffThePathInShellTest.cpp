@@ -209,4 +209,42 @@ TEST_F(OffThePathInShell, ABannersClickOpensItsAdvertisersPage) {
   ExpectACleanEnd(servers);
 }
 
+// The window made larger by dragging its bottom right corner: the game's
+// frame grows with the page, larger than the game, and shows the game's
+// black below it (it used to show a white slab there).
+TEST_F(OffThePathInShell, AWindowMadeLargerShowsTheGamesBlackBelowTheGame) {
+  Testbed testbed("movies = 0\n", false);
+  ASSERT_TRUE(StartAtLogin(testbed)) << ReadFile(out_);
+  ASSERT_TRUE(LogIn()) << Log();
+  ASSERT_TRUE(Logged("The display is enabled.")) << Log();
+  MainWindow w;
+  ASSERT_TRUE(FindMainWindow(&w)) << Log();
+  const int x = w.x + w.width - 2, y = w.y + w.height - 2;
+  ASSERT_TRUE(x_.xdotool({"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1", "mousemove",
+                          std::to_string(x + 60), std::to_string(y + 60), "mousemove", std::to_string(x + 120),
+                          std::to_string(y + 120), "mouseup", "1"}));
+  MainWindow larger;
+  ASSERT_TRUE(WaitFor([&] { return FindMainWindow(&larger) && larger.height > w.height + 60; }, 10000))
+      << "the window stays " << w.width << " x " << w.height;
+  // Below the game's 480 rows, down to the window's frame.
+  const int border = (larger.width - 800) / 2;
+  size_t white = 0, seen = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!x_.screenshot(&pixels, &width, &height)) return false;
+    white = seen = 0;
+    for (int py = w.top + 600; py < std::min(height, larger.y + larger.height - border); ++py)
+      for (int px = w.left; px < std::min(width, w.left + 640); ++px, ++seen)
+        white += (pixels[static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)] & 0xFFFFFF) ==
+                 0xFFFFFF;
+    return seen > 0 && white == 0;
+  }, 10000)) << white << " of " << seen << " pixels below the game are white";
+  Read("larger");
+  const std::vector<std::string> servers = Servers(tb_);
+  // The close box keeps its place at the caption's right end.
+  ASSERT_TRUE(ClickAt(larger.x + larger.width - (w.x + w.width - (w.left + 790)), w.y + (w.top - w.y) / 2)) << Log();
+  ExpectACleanEnd(servers);
+}
+
 }  // namespace
