@@ -1,11 +1,12 @@
 // A member in ZEVshell as `make run` starts it when things go wrong or off
-// the main path: the window closed while the authentication server holds
-// the login unanswered, and the links of the start page clicked. Real
-// windows on the test's own Xvfb, the wall clock, only xdotool input; what
-// the person sees read from screenshots (in <build>/person_screens/<case>.<pid>/),
-// the shell's log and the servers' transcripts. And the shell's window
-// minimised and restored under a desktop's window manager, and a banner
-// clicked.
+// the main path: the status window closed while the authentication server
+// holds the login unanswered, and over its "no server" message; the start
+// page's Rules and Help, and a banner, clicked; the window minimised and
+// restored under a desktop's window manager, and made larger by its corner.
+// Real windows on the test's own Xvfb, the wall clock, only xdotool input;
+// what the person sees read from screenshots (in
+// <build>/person_screens/<case>.<pid>/), the shell's log, the browser
+// stand-in's list and the servers' transcripts.
 #include <gtest/gtest.h>
 
 #include <signal.h>
