@@ -15,7 +15,10 @@
 # (the first start there downloads the service's files; later ones find them
 # current), seeds the testbed member, and prints the configuration URL on
 # its last line. Each server's transcript is in its folder; stop ends each
-# server by the pid written at start.
+# server by the pid written at start. Lines written to auth/control.txt
+# make the directory, authentication and profile servers misbehave (a
+# stall, a delay, a malformed reply: see testbed/authservers/main.cpp);
+# they are read again before every reply.
 set -Eeuo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 base=${ZEV_TESTBED_DIR:-${XDG_RUNTIME_DIR:-/tmp}/zev-testbed-$(id -u)}
@@ -87,7 +90,8 @@ start_all() {
   local store=$base/auth/members.txt
   [[ -f $store ]] || member_line "$member" "$password" > "$store"
   "$build/bin/zevtestbed" --dir-port "$dir_port" --auth-port "$auth_port" --profile-port "$profile_port" \
-    --keys "$here/keys" --store "$store" --record "$base/auth/transcript.txt" > "$base/auth/server.log" 2>&1 &
+    --keys "$here/keys" --store "$store" --record "$base/auth/transcript.txt" --control "$base/auth/control.txt" \
+    > "$base/auth/server.log" 2>&1 &
   echo $! > "$base/auth/zevtestbed.pid"
   wait_for_port "$dir_port" "$base/auth/zevtestbed.pid" "the directory server (see $base)"
 

@@ -372,6 +372,15 @@ plat::LRESULT ShellApp::HiddenWndProc(plat::HWND window, plat::UINT message, pla
         if (app->displayEnabled_ && app->active_) app->adHook_->Resume(0);
       }
       return 0;
+    case plat::WM_DESTROY:
+      // The status window closed while the login thread may be inside
+      // AuthLogin: its stop waits for the library's own time-out. The close
+      // shows at once, and the shutting-down notice says why it takes long.
+      if (!app->mainClosing_ && app->loginMgr_ && app->loginMgr_->IsRunning()) {
+        plat::showWindow(window, plat::SW_HIDE);
+        app->StartThread(app->shutdownDialogThread_, &ShellApp::ShutdownDialogThread);
+      }
+      return plat::callWindowProc(app->hiddenWindowProc_, window, message, wParam, lParam);
     default:
       return plat::callWindowProc(app->hiddenWindowProc_, window, message, wParam, lParam);
   }

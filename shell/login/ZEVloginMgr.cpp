@@ -17,6 +17,7 @@
 #include "login/ZEVloginDlg.h"
 #include "login/ZEVpolicyDlg.h"
 #include "plat/fileio.h"
+#include "plat/queue.h"
 #include "plat/thread.h"
 
 namespace shell {
@@ -46,17 +47,26 @@ ZEVloginMgr::ZEVloginMgr(LoginShellSeam& shell, DialogHost& dialogs, plat::HWND 
 
 ZEVloginMgr::~ZEVloginMgr() {
   // The thread goes before the library: a login thread inside AuthLogin
-  // when the shell closes must not find the library unloaded under it. The
-  // dialogs end within one pump of the stop; an AuthLogin in progress ends
-  // within the library's own worker wait, so that is how long the stop may
-  // take (no further attempt is made once the stop is asked for).
+  // when the shell closes must not find the library unloaded under it.
   closing_ = true;
-  const uint32_t workerWaitMs = static_cast<uint32_t>(std::max(GetAuthTimeout(), 1)) * 1000u;
-  Stop(library_.IsBound() ? workerWaitMs + 2000 : 1000);
+  Stop(1000);
   dirServers_.clear();
   library_.Unload();
   std::lock_guard guard(lock_);
   std::fill(password_.begin(), password_.end(), '\0');
+}
+
+bool ZEVloginMgr::Stop(plat::DWORD milliseconds) {
+  // An AuthLogin in progress ends within the library's own worker wait (no
+  // further attempt is made once the stop is asked for). Whether the thread
+  // is inside it cannot be read safely from here: the library may be
+  // loading on the login thread this moment.
+  const plat::DWORD workerWaitMs = static_cast<plat::DWORD>(std::max(GetAuthTimeout(), 1)) * 1000u + 2000u;
+  // A message box the login thread shows waits for the member; its loop
+  // ends on WM_QUIT, as the login dialogs end on the stop itself.
+  if (const plat::ThreadId thread = loginThread_; thread && IsRunning())
+    (void)plat::postThreadMessage(thread, plat::WM_QUIT, 0, 0);
+  return ZEVworkerThread::Stop(std::max(milliseconds, workerWaitMs));
 }
 
 void ZEVloginMgr::StartLoginThread() {

@@ -51,6 +51,11 @@ class ZEVloginMgr : public ZEVworkerThread, public PasswordBlockCipher, public P
   // Stops a login thread that may still run (1000 ms), then starts the
   // login loop on a new one.
   void StartLoginThread();
+  // Asks the login thread to stop and waits for it at least as long as the
+  // library's own worker wait (and 2 s): a thread left inside AuthLogin
+  // would come back to a manager and a library already gone. A thread in
+  // a dialog ends within one pump, so the longer wait costs nothing there.
+  bool Stop(plat::DWORD milliseconds);
 
   // Binds the library when it is not bound: waits up to waitMs for the
   // awaited file "ZEVauth.DLL" (-2 when it does not come or the shell

@@ -77,6 +77,7 @@ struct ScreenWindow {
   int textureHeight = 0;
   HICON icon = nullptr;
   uint64_t xWindow = 0;  // 0 when not on X
+  bool iconified = false;  // minimised to the window manager's icon or task list
 };
 
 class SdlDisplayBackend : public DisplayBackend {
@@ -368,6 +369,15 @@ class SdlDisplayBackend : public DisplayBackend {
       return;
     }
     auto it = windows_.find(hwnd);
+    // A minimised window goes to the window manager's icons, where the
+    // person finds it to restore it. Without a window manager nothing could
+    // bring it back from there: it leaves the screen as a hidden one does.
+    const bool iconic = isWindow(hwnd) && !getParent(hwnd) && isWindowVisible(hwnd) && isIconic(hwnd);
+    if (iconic && it != windows_.end() && it->second.window && sdl::windowManagerRuns()) {
+      if (!it->second.iconified) SDL_MinimizeWindow(it->second.window);
+      it->second.iconified = true;
+      return;
+    }
     if (!shownOnScreen(hwnd)) {
       if (it != windows_.end()) {
         if (it->second.window) {
@@ -395,6 +405,10 @@ class SdlDisplayBackend : public DisplayBackend {
     } else {
       // A move of the window system's not yet taken over stands (a retitle
       // meanwhile must not put the window back).
+      if (it->second.iconified) {
+        it->second.iconified = false;
+        SDL_RestoreWindow(it->second.window);
+      }
       if (!moves_.count(hwnd)) SDL_SetWindowPosition(it->second.window, r.left, r.top);
       SDL_SetWindowSize(it->second.window, std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
       SDL_SetWindowTitle(it->second.window, title.c_str());
@@ -648,6 +662,13 @@ class SdlDisplayBackend : public DisplayBackend {
       case SDL_WINDOWEVENT_CLOSE:
         // As the frame's close button: the window's procedure decides.
         if (hwnd) (void)postMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+      // The window manager's restore of a minimised window (its task list,
+      // its keys) is the window's as its frame buttons are. Its minimise is
+      // not taken over: a window unmapped or destroyed from outside reports
+      // one too, and such a window is closing, not minimised.
+      case SDL_WINDOWEVENT_RESTORED:
+        if (!screen && hwnd && isIconic(hwnd)) (void)postMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
         break;
       case SDL_WINDOWEVENT_EXPOSED:
         if (screen || hwnd) pending_.insert(hwnd);

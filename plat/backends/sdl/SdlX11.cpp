@@ -32,6 +32,7 @@ struct FocusConnection {
   Display* display = nullptr;
   bool tried = false;
   Atom pidAtom = None;
+  Atom wmCheckAtom = None;
 };
 
 FocusConnection& focusConnection() {
@@ -86,15 +87,38 @@ uint64_t destroyedXWindow(const SDL_Event& event) {
   return x.type == DestroyNotify ? x.xdestroywindow.window : 0;
 }
 
-bool foreignKeyboardFocus(DWORD* process, uint64_t* window) {
-  FocusConnection& c = focusConnection();
-  std::lock_guard guard(c.lock);
+// The focus connection, opened on first use; null without an X server.
+Display* openFocusConnection(FocusConnection& c) {
   if (!c.tried) {
     c.tried = true;
     c.display = XOpenDisplay(nullptr);
-    if (c.display) c.pidAtom = XInternAtom(c.display, "_NET_WM_PID", False);
+    if (c.display) {
+      c.pidAtom = XInternAtom(c.display, "_NET_WM_PID", False);
+      c.wmCheckAtom = XInternAtom(c.display, "_NET_SUPPORTING_WM_CHECK", False);
+    }
   }
-  if (!c.display) return false;
+  return c.display;
+}
+
+bool windowManagerRuns() {
+  FocusConnection& c = focusConnection();
+  std::lock_guard guard(c.lock);
+  if (!openFocusConnection(c)) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool named = XGetWindowProperty(c.display, DefaultRootWindow(c.display), c.wmCheckAtom, 0, 1, False, XA_WINDOW,
+                                        &type, &format, &count, &after, &data) == Success &&
+                     type == XA_WINDOW && count == 1;
+  if (data) XFree(data);
+  return named;
+}
+
+bool foreignKeyboardFocus(DWORD* process, uint64_t* window) {
+  FocusConnection& c = focusConnection();
+  std::lock_guard guard(c.lock);
+  if (!openFocusConnection(c)) return false;
   Window focus = None;
   int revert = 0;
   XGetInputFocus(c.display, &focus, &revert);
@@ -115,6 +139,7 @@ void keepXErrorsFromEndingTheProgram() {}
 void watchXEvents() {}
 uint64_t xWindowOf(SDL_Window*) { return 0; }
 uint64_t destroyedXWindow(const SDL_Event&) { return 0; }
+bool windowManagerRuns() { return false; }
 bool foreignKeyboardFocus(DWORD*, uint64_t*) { return false; }
 
 #endif

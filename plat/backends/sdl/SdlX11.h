@@ -25,6 +25,10 @@ uint64_t xWindowOf(SDL_Window* window);
 // The X window an SDL_SYSWMEVENT says was destroyed (0 for any other event).
 uint64_t destroyedXWindow(const SDL_Event& event);
 
+// Whether a window manager manages the screen (it names its check window on
+// the root, as the desktop's window managers do).
+bool windowManagerRuns();
+
 // When the keyboard is in a window that is not this process's: true, with
 // its top-level X window and its process (0 when the window names none).
 bool foreignKeyboardFocus(DWORD* process, uint64_t* window);

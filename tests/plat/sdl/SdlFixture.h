@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ChildProgram.h"
+#include "WindowManager.h"
 #include "XServer.h"
 #include "plat/clock.h"
 #include "plat/display.h"
@@ -17,6 +18,8 @@
 namespace plat::test {
 
 using zevtest::ChildProgram;
+using zevtest::StartWindowManager;
+using zevtest::WindowManagerPresent;
 using zevtest::programOutput;
 using zevtest::runProgram;
 using zevtest::waitUntil;
@@ -85,14 +88,8 @@ class SdlDisplay : public ::testing::Test {
     usedOnce() = true;
     if (!x.start(width, height)) GTEST_SKIP() << "no Xvfb";
     if (windowManager) {
-      if (access("/usr/bin/openbox", X_OK) != 0) GTEST_SKIP() << "no openbox";
-      // Its start-up command runs once it manages the screen (a window
-      // mapped before that waits on it); it says so on our pipe, after
-      // openbox's own notes.
-      ASSERT_TRUE(windowManager_.start({"/usr/bin/openbox", "--sm-disable", "--startup", "/bin/echo managing"}));
-      std::string said;
-      for (int lines = 0; lines < 20 && said != "managing"; ++lines) said = windowManager_.line(10000);
-      ASSERT_EQ(said, "managing") << "openbox did not start";
+      if (!WindowManagerPresent()) GTEST_SKIP() << "no openbox";
+      ASSERT_TRUE(StartWindowManager(windowManager_)) << "openbox did not start";
     }
     setenv("ZEV_DISPLAY", "sdl", 1);
     if (std::string(activeDisplayBackend().name()) != "sdl") GTEST_SKIP() << "built without SDL2";

@@ -177,6 +177,14 @@ class Testbed {
   std::map<std::string, std::string> env_;
 };
 
+// The recording stand-in for the browser in a folder: a program that adds
+// each page it is asked to open to the folder's browser.txt; its path.
+inline std::string WriteBrowserStandIn(const std::string& dir) {
+  WriteFile(dir + "/browser.sh", "#!/bin/sh\necho \"$@\" >> '" + dir + "/browser.txt'\n");
+  fs::permissions(dir + "/browser.sh", fs::perms::owner_all);
+  return dir + "/browser.sh";
+}
+
 // ZEVshell started from its installation folder as the member starts it.
 class ShellProcess {
  public:
@@ -189,14 +197,12 @@ class ShellProcess {
     fs::create_directories(dir + "/runtime");
     fs::permissions(dir + "/runtime", fs::perms::owner_all);
     WriteFile(dir + "/automation.txt", "dialog 133 1006=guest 1010=zevplay press 1\n");
-    // The recording stand-in for the browser: each page it is asked to open.
-    WriteFile(dir + "/browser.sh", "#!/bin/sh\necho \"$@\" >> '" + dir + "/browser.txt'\n");
-    fs::permissions(dir + "/browser.sh", fs::perms::owner_all);
+    const std::string browser = WriteBrowserStandIn(dir);
     std::map<std::string, std::string> env = {
         {"ZEV_HOME", dir + "/home"},
         {"XDG_RUNTIME_DIR", dir + "/runtime"},
         {"ZEV_SHELL_AUTOMATION", dir + "/automation.txt"},
-        {"ZEV_LINK_OPENER", dir + "/browser.sh"},
+        {"ZEV_LINK_OPENER", browser},
         // Movies keep time by the sound device: a real one, without a sound card.
         {"ZEV_AUDIO", "sdl"},
         {"SDL_AUDIODRIVER", "dummy"},

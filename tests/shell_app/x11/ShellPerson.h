@@ -219,22 +219,24 @@ class ShellPerson : public ::testing::Test {
     int x = 0, y = 0, width = 0, height = 0, left = 0, top = 0;
     std::string id;
   };
+  // The frame (x, y, width, height) of the visible X window with that id.
+  static bool WindowBox(const std::string& id, MainWindow* w) {
+    const std::string geometry = zevtest::programOutput({"/usr/bin/xdotool", "getwindowgeometry", "--shell", id});
+    auto field = [&](const char* key, int* value) {
+      const size_t at = geometry.find(std::string(key) + "=");
+      return at != std::string::npos && std::sscanf(geometry.c_str() + at + std::strlen(key) + 1, "%d", value) == 1;
+    };
+    w->id = id;
+    return field("X", &w->x) && field("Y", &w->y) && field("WIDTH", &w->width) && field("HEIGHT", &w->height);
+  }
   static bool FindMainWindow(MainWindow* w) {
     std::istringstream ids(zevtest::programOutput(
         {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^(ZEVShell|Zantor)$"}));
     for (std::string id; ids >> id;) {
-      const std::string geometry = zevtest::programOutput({"/usr/bin/xdotool", "getwindowgeometry", "--shell", id});
-      auto field = [&](const char* key, int* value) {
-        const size_t at = geometry.find(std::string(key) + "=");
-        return at != std::string::npos && std::sscanf(geometry.c_str() + at + std::strlen(key) + 1, "%d", value) == 1;
-      };
-      if (!field("X", &w->x) || !field("Y", &w->y) || !field("WIDTH", &w->width) || !field("HEIGHT", &w->height) ||
-          w->width < 800)
-        continue;
+      if (!WindowBox(id, w) || w->width < 800) continue;
       const int border = (w->width - 800) / 2;
       w->left = w->x + border;
       w->top = w->y + w->height - 600 - border;
-      w->id = id;
       return true;
     }
     return false;
