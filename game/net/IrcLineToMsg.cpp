@@ -7,6 +7,7 @@
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/Msg.h"
 #include "duvo/core/WordTokenizer.h"
+#include "duvo/core/xByteScan.h"
 #include "game/net/IrcMessageSlots.h"
 #include "game/net/LineConnection.h"
 
@@ -25,16 +26,23 @@ WordFound nextPlainWord(const char*& p, const char* end, std::string_view* word)
   if (p == end) return *word = {}, WordFound::kNone;
   if (*p == '"') return WordFound::kQuoted;
   const char* start = p;
-  const void* blank = std::memchr(p, ' ', static_cast<size_t>(end - p));
-  p = blank ? static_cast<const char*>(blank) : end;
+  p = xFindByte(p, end, ' ');
   *word = std::string_view(start, static_cast<size_t>(p - start));
   return WordFound::kPlain;
+}
+
+// Where `c` first is in `text`, npos when nowhere: a scan of our own, as
+// the texts are a few characters of the line.
+size_t findIn(std::string_view text, char c) {
+  const char* const end = text.data() + text.size();
+  const char* found = xFindByte(text.data(), end, c);
+  return found == end ? std::string_view::npos : static_cast<size_t>(found - text.data());
 }
 
 // A text of at most the event text's length less its first `c`: a view of
 // the text where that leaves it whole, else a copy without it in `buffer`.
 std::string_view withoutFirst(std::string_view text, char c, char (&buffer)[kEventLength + 1]) {
-  const size_t at = text.find(c);
+  const size_t at = findIn(text, c);
   if (at == std::string_view::npos) return text;
   if (at == 0) return text.substr(1);
   text.copy(buffer, at);
@@ -78,20 +86,23 @@ std::string_view restInEvent(const char* p, const char* end, size_t used) {
 }  // namespace
 
 IrcLineRead IrcLineToMsg(const char* line, Msg& msg) {
+  return IrcLineToMsg(line, strnlen(line, WordTokenizer::kMaxLine + 1), msg);
+}
+
+IrcLineRead IrcLineToMsg(const char* line, size_t length, Msg& msg) {
   using R = IrcLineRead;
   // The sender is the prefix without its ':'; a line without a prefix has
   // its first word read as one.
   if (line[0] != ':') return R::kByTheEventText;
-  const size_t length = strnlen(line, WordTokenizer::kMaxLine + 1);
   if (length > WordTokenizer::kMaxLine) return R::kByTheEventText;
   const char* const end = line + length;
   const char* p = line;
   std::string_view prefix, command, word2;
   nextPlainWord(p, end, &prefix);
-  const std::string_view sender = prefix.substr(1, prefix.find('!') - 1);
+  const std::string_view sender = prefix.substr(1, findIn(prefix, '!') - 1);
   // The event text reads the sender as its second word: one that is empty
   // or holds a quote is read otherwise there.
-  if (sender.empty() || sender.find('"') != std::string_view::npos) return R::kByTheEventText;
+  if (sender.empty() || findIn(sender, '"') != std::string_view::npos) return R::kByTheEventText;
   const WordFound commandFound = nextPlainWord(p, end, &command);
   if (commandFound == WordFound::kQuoted) return R::kByTheEventText;
   if (commandFound == WordFound::kNone) return R::kNoEvent;
@@ -137,7 +148,7 @@ IrcLineRead IrcLineToMsg(const char* line, Msg& msg) {
     // The event text loses its first ':': the sender's, or else the text's.
     char textBuffer[kEventLength + 1];
     std::string_view shownSender = sender;
-    if (sender.find(':') != std::string_view::npos) {
+    if (findIn(sender, ':') != std::string_view::npos) {
       shownSender = withoutFirst(sender, ':', senderBuffer);
       if (shownSender.empty()) return R::kByTheEventText;
     } else {
