@@ -7,22 +7,24 @@
 #include "duvo/core/xByteScan.h"
 
 namespace {
-// The first blank in [p, end), or end.
-const char* findBlank(const char* p, const char* end) { return xFindByte(p, end, ' '); }
+// The first blank in [p, end), or end; the text's bytes begin at `from`
+// (see xFindOneOf), unless it is null.
+const char* findBlank(const char* p, const char* end, const char* from) { return xFindByte(p, end, ' ', from); }
 
 // WordTokenizer::NextWord, inlined into the tokenizer's own loop.
-inline bool nextWord(const char*& p, const char* end, const char** start, const char** stop) {
+inline bool nextWord(const char*& p, const char* end, const char** start, const char** stop,
+                     const char* from = nullptr) {
   while (p < end && *p == ' ') ++p;
   if (p >= end) return false;
   if (*p == '"') {
     *start = p + 1;
-    const char* close = xFindByte(p + 1, end, '"');
+    const char* close = xFindByte(p + 1, end, '"', from);
     *stop = close;
     // Characters between the closing quote and the next blank are dropped.
-    p = close < end ? findBlank(close + 1, end) : end;
+    p = close < end ? findBlank(close + 1, end, from) : end;
   } else {
     *start = p;
-    p = findBlank(p, end);
+    p = findBlank(p, end, from);
     *stop = p;
     if (p < end) ++p;
   }
@@ -60,7 +62,7 @@ int16_t WordTokenizer::Tokenize(const char* text, size_t length, int maxWords) {
   uint16_t* const lengths = wordLength_;
   const char* start;
   const char* stop;
-  while (count < limit && nextWord(p, end, &start, &stop)) {
+  while (count < limit && nextWord(p, end, &start, &stop, text)) {
     lengths[count] = static_cast<uint16_t>(stop - start);
     starts[count++] = static_cast<uint16_t>(start - text);
     if (stop == end) break;  // the last word, or an unclosed quote that runs to the end

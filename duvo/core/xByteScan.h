@@ -46,17 +46,31 @@ inline int firstHit(uint64_t found) { return std::countr_zero(found) >> 3; }
 
 }  // namespace xbytescan
 
-// The first `a`, `b` or `c` in [p, end), or end.
-inline const char* xFindOneOf(const char* p, const char* end, char a, char b, char c) {
+// The first `a`, `b` or `c` in [p, end), or end. `from`, when given, is
+// where the caller's readable bytes begin (at or before p): a last piece
+// shorter than a step is then read in one step that ends at `end`, rather
+// than byte by byte (the last words of a line lie in its last few bytes).
+inline const char* xFindOneOf(const char* p, const char* end, char a, char b, char c, const char* from = nullptr) {
   for (; end - p >= xbytescan::kStep; p += xbytescan::kStep) {
     if (const auto found = xbytescan::hits(p, a, b, c)) return p + xbytescan::firstHit(found);
   }
+#if defined(__SSE2__)
+  if (p < end && from != nullptr && end - from >= xbytescan::kStep) {
+    const char* const step = end - xbytescan::kStep;
+    const uint32_t found = xbytescan::hits(step, a, b, c) >> (p - step);  // the bytes before p left out
+    return found ? p + xbytescan::firstHit(found) : end;
+  }
+#endif
   while (p < end && *p != a && *p != b && *p != c) ++p;
   return p;
 }
 
 // The first `a` or `b` in [p, end), or end.
-inline const char* xFindEither(const char* p, const char* end, char a, char b) { return xFindOneOf(p, end, a, b, b); }
+inline const char* xFindEither(const char* p, const char* end, char a, char b, const char* from = nullptr) {
+  return xFindOneOf(p, end, a, b, b, from);
+}
 
 // The first `c` in [p, end), or end.
-inline const char* xFindByte(const char* p, const char* end, char c) { return xFindOneOf(p, end, c, c, c); }
+inline const char* xFindByte(const char* p, const char* end, char c, const char* from = nullptr) {
+  return xFindOneOf(p, end, c, c, c, from);
+}

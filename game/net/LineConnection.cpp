@@ -154,11 +154,11 @@ constexpr size_t kNoZero = SIZE_MAX;
 // there.
 size_t lineEndIn(const char* bytes, size_t count, size_t* zero) {
   const char* const end = bytes + count;
-  const char* p = xFindOneOf(bytes, end, '\r', '\n', '\0');
+  const char* p = xFindOneOf(bytes, end, '\r', '\n', '\0', bytes);
   *zero = kNoZero;
   while (p < end && *p == '\0') {
     if (*zero == kNoZero) *zero = static_cast<size_t>(p - bytes);
-    p = xFindOneOf(p + 1, end, '\r', '\n', '\0');
+    p = xFindOneOf(p + 1, end, '\r', '\n', '\0', bytes);
   }
   return static_cast<size_t>(p - bytes);
 }

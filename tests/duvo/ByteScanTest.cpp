@@ -23,12 +23,18 @@ TEST(ByteScan, FindsTheFirstWantedByteAtEveryPlaceAndNothingPastTheEnd) {
         std::string text(length, 'x');
         if (at < length) text[at] = wanted;
         if (at + 3 < length) text[at + 3] = wanted;  // a later one is not the first
+        if (at >= 2) text[at - 2] = wanted;           // one before the start is not found
+
         const std::string bytes = text + std::string(16, wanted);
         for (size_t start = 0; start <= std::min<size_t>(length, 16); ++start) {
           const char* p = bytes.data() + start;
           const char* end = bytes.data() + length;
           EXPECT_EQ(xFindByte(p, end, wanted), firstOf(p, end, wanted, wanted))
               << int(wanted) << " length " << length << " at " << at << " from " << start;
+          // Told where the text begins, the last piece is read in one step
+          // back from the end: bytes before p are not found either.
+          EXPECT_EQ(xFindByte(p, end, wanted, bytes.data()), firstOf(p, end, wanted, wanted))
+              << int(wanted) << " length " << length << " at " << at << " from " << start << " with its start";
         }
       }
     }
