@@ -19,8 +19,6 @@ EventHandler::~EventHandler() {
   delete[] queue_;
 }
 
-
-
 void EventHandler::Setup(int16_t active, int16_t visible, xRect bounds) {
   active_ = active;
   visible_ = visible;
