@@ -40,8 +40,7 @@ class EventHandler::HandlingSlot {
   ~HandlingSlot() {
     owner_.handling_ = false;
     owner_.handlingSlot_ = kNoSlot;
-    delete[] owner_.retiredQueue_;
-    owner_.retiredQueue_ = nullptr;
+    releaseRetired(owner_.retiredQueue_, owner_.retiredLent_);
   }
   HandlingSlot(const HandlingSlot&) = delete;
   HandlingSlot& operator=(const HandlingSlot&) = delete;
@@ -76,11 +75,23 @@ void EventHandler::execute() {
   // step, and the clock read was their whole cost.
   if (count_ > 0) {
     // Elapsed time, not a deadline, so the budget holds across the clock's
-    // wrap. The coarse clock, read before each event but the first and only
-    // while events are left: a few ms of resolution is plenty for 200 ms,
-    // and the precise clock cost more than handling a line.
+    // wrap. The coarse clock, and only while events are left: a few ms of
+    // resolution is plenty for 200 ms, and the precise clock cost more than
+    // handling a line. Events that take time move the clock between two
+    // reads, and then it is read after every one; while it stands still the
+    // events are quick, and reading it after every one of them was a
+    // quarter of the cost of a received line.
     const uint32_t start = xGetMillisecondsCoarse();
-    while (handleNext() && count_ > 0 && xGetMillisecondsCoarse() - start < kBatchBudgetMs) {
+    uint32_t lastRead = start;
+    int32_t stride = 1;
+    int32_t sinceRead = 0;
+    while (handleNext() && count_ > 0) {
+      if (++sinceRead < stride) continue;
+      sinceRead = 0;
+      const uint32_t now = xGetMillisecondsCoarse();
+      if (now - start >= kBatchBudgetMs) break;
+      stride = now == lastRead ? kMostEventsPerClockRead : 1;
+      lastRead = now;
     }
   }
   if (GetActive()) {
@@ -242,13 +253,16 @@ void EventHandler::AddEventQueue(const Msg& event) {
     xThrow(ERR_QUEUE_OVERFLOW_TAIL);
     return;  // no frame: the event is dropped
   }
-  if (nextSlot(tail_) == handlingSlot_ && !moveQueue(capacity_)) {
+  const int32_t slot = nextSlot(tail_);
+  // A message built in the slot it lent is queued where it stands.
+  const bool builtHere = slot == lentSlot_ && &event == &queue_[slot];
+  if (!builtHere && !freeToWrite(slot)) {
     xThrow(ERR_QUEUE_OVERFLOW_TAIL);
     return;
   }
   tail_ = nextSlot(tail_);
   ++count_;
-  queue_[tail_] = event;
+  queue_[tail_] = event;  // no copy for a message built there
 }
 
 void EventHandler::InsertHeadEventQueue(const Msg& event) {
@@ -257,7 +271,7 @@ void EventHandler::InsertHeadEventQueue(const Msg& event) {
     xThrow(ERR_QUEUE_OVERFLOW_HEAD);
     return;
   }
-  if (prevSlot(head_) == handlingSlot_ && !moveQueue(capacity_)) {
+  if (!freeToWrite(prevSlot(head_))) {
     xThrow(ERR_QUEUE_OVERFLOW_HEAD);
     return;
   }
@@ -295,17 +309,43 @@ bool EventHandler::moveQueue(int32_t capacity) {
   if (storage == nullptr) return false;  // the caller finds the queue still full and raises
   int32_t queued = count_;
   for (int32_t slot = 0; slot < queued; ++slot) RemoveHeadEventQueue(&storage[slot]);
-  // The event being handled is in the old storage: it goes when its handler returns.
-  if (handlingSlot_ != kNoSlot) {
-    retiredQueue_ = queue_;
-    handlingSlot_ = kNoSlot;
-  } else {
-    delete[] queue_;
-  }
+  // The event being handled, or a message built in a lent slot, is in the
+  // old storage: it goes when its handler returns and its PostSlot is gone.
+  const bool handled = handlingSlot_ != kNoSlot;
+  const bool lent = lentSlot_ != kNoSlot;
+  if (handled) retiredQueue_ = queue_;
+  if (lent) retiredLent_ = queue_;
+  if (!handled && !lent) delete[] queue_;
+  handlingSlot_ = kNoSlot;
+  lentSlot_ = kNoSlot;
   queue_ = storage;
   capacity_ = capacity;
   count_ = queued;
   head_ = 0;
   tail_ = queued - 1;
   return true;
+}
+
+EventHandler::PostSlot::PostSlot(EventHandler* target) {
+  // A full queue lends nothing: its next slot holds its oldest event. Nor
+  // does the slot of the event being handled.
+  if (target && !target->lending_ && target->count_ < target->capacity_) {
+    const int32_t slot = target->nextSlot(target->tail_);
+    if (slot != target->handlingSlot_) {
+      target->lending_ = true;
+      target->lentSlot_ = slot;
+      lender_ = target;
+      message_ = &target->queue_[slot];
+      message_->Reset();
+      return;
+    }
+  }
+  message_ = &own_.emplace();
+}
+
+EventHandler::PostSlot::~PostSlot() {
+  if (!lender_) return;
+  lender_->lending_ = false;
+  lender_->lentSlot_ = kNoSlot;
+  releaseRetired(lender_->retiredLent_, lender_->retiredQueue_);
 }

@@ -9,6 +9,7 @@
 // Game thread only.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "duvo/core/Msg.h"
@@ -22,6 +23,11 @@ class EventHandler {
   static constexpr int32_t kMaxCapacity = 180;
   // Time an object may spend on its own queue per step.
   static constexpr uint32_t kBatchBudgetMs = 200;
+  // Events handled between two reads of the clock while it stands still from
+  // one read to the next; while it moves, it is read after every event.
+  static constexpr int32_t kMostEventsPerClockRead = 8;
+
+  class PostSlot;
 
   explicit EventHandler(EventHandler* parent);
   EventHandler(const EventHandler&) = delete;
@@ -107,6 +113,18 @@ class EventHandler {
   // Repacks the queued events from slot 0 of new storage of `capacity`
   // slots; false (nothing changed) when there is no memory for it.
   bool moveQueue(int32_t capacity);
+  // A queueing is about to write `slot`: true when the slot was free to
+  // write, or the queue moved to fresh storage first (see HandlingSlot).
+  bool freeToWrite(int32_t slot) {
+    return (slot != handlingSlot_ && slot != lentSlot_) || moveQueue(capacity_);
+  }
+  // Frees storage given up while a handled or lent slot was in it, once
+  // neither needs it any longer.
+  static void releaseRetired(Msg*& retired, const Msg* stillHeld) {
+    if (retired == nullptr) return;
+    if (retired != stillHeld) delete[] retired;
+    retired = nullptr;
+  }
   int32_t nextSlot(int32_t i) const { return i + 1 >= capacity_ ? 0 : i + 1; }
   int32_t prevSlot(int32_t i) const { return i - 1 < 0 ? capacity_ - 1 : i - 1; }
 
@@ -120,9 +138,42 @@ class EventHandler {
   bool handling_ = false;
   int32_t handlingSlot_ = kNoSlot;
   Msg* retiredQueue_ = nullptr;
+  // While a PostSlot lives: the slot it lent (until the queue moves away
+  // from it), and the storage the queue moved out of.
+  bool lending_ = false;
+  int32_t lentSlot_ = kNoSlot;
+  Msg* retiredLent_ = nullptr;
   EventHandler* parent_ = nullptr;
   xVector<EventHandler*> children_;
   int16_t active_ = 1;
   int16_t visible_ = 1;
   xRect bounds_ = kScreenRect;
+};
+
+// A message built straight in the slot where `target`'s queue will keep its
+// next event, so that posting it there queues it without a copy (most events
+// are built only to be posted, and the copy of a message that was written a
+// moment before waits on those writes). Build it, then post it as any
+// message (PostEvent or the target's ReceiveEvent): the target's queue takes
+// it as it stands. Until the slot is posted nothing is queued: a raise that
+// unwinds past the PostSlot, or a message not posted, leaves the queue as it
+// was. Queueings meanwhile keep their order and leave the message whole.
+//
+// Where the target lends no slot (none given, its queue full, or lending one
+// already) the message is the PostSlot's own and posting copies it. Either
+// way it starts empty, and stays readable until the PostSlot goes, which
+// must be before the target does.
+class EventHandler::PostSlot {
+ public:
+  explicit PostSlot(EventHandler* target);
+  ~PostSlot();
+  PostSlot(const PostSlot&) = delete;
+  PostSlot& operator=(const PostSlot&) = delete;
+
+  Msg& message() { return *message_; }
+
+ private:
+  EventHandler* lender_ = nullptr;  // null when the message is our own
+  Msg* message_ = nullptr;
+  std::optional<Msg> own_;
 };

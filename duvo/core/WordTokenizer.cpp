@@ -1,46 +1,30 @@
 #include "duvo/core/WordTokenizer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
-namespace {
-constexpr uint64_t kOnes = 0x0101010101010101ULL;
-constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+#include "duvo/core/xByteScan.h"
 
-// The first blank in [p, end), or end: eight bytes at a time while eight are
-// left (the text holds no terminator before end), then byte by byte. The
-// lowest flagged byte of a word is exact, whatever is flagged above it.
-const char* findBlank(const char* p, const char* end) {
-  for (; end - p >= 8; p += 8) {
-    uint64_t bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    const uint64_t blanks = bytes ^ kBlanks;
-    const uint64_t found = (blanks - kOnes) & ~blanks & kHighBits;
-    if (found) {
-      if constexpr (std::endian::native == std::endian::little) return p + (std::countr_zero(found) >> 3);
-      break;
-    }
-  }
-  while (p < end && *p != ' ') ++p;
-  return p;
-}
+namespace {
+// The first blank in [p, end), or end; the text's bytes begin at `from`
+// (see xFindOneOf), unless it is null.
+const char* findBlank(const char* p, const char* end, const char* from) { return xFindByte(p, end, ' ', from); }
 
 // WordTokenizer::NextWord, inlined into the tokenizer's own loop.
-inline bool nextWord(const char*& p, const char* end, const char** start, const char** stop) {
+inline bool nextWord(const char*& p, const char* end, const char** start, const char** stop,
+                     const char* from = nullptr) {
   while (p < end && *p == ' ') ++p;
   if (p >= end) return false;
   if (*p == '"') {
     *start = p + 1;
-    const char* close = static_cast<const char*>(std::memchr(p + 1, '"', static_cast<size_t>(end - p - 1)));
-    *stop = close ? close : end;
+    const char* close = xFindByte(p + 1, end, '"', from);
+    *stop = close;
     // Characters between the closing quote and the next blank are dropped.
-    p = close ? findBlank(close + 1, end) : end;
+    p = close < end ? findBlank(close + 1, end, from) : end;
   } else {
     *start = p;
-    p = findBlank(p, end);
+    p = findBlank(p, end, from);
     *stop = p;
     if (p < end) ++p;
   }
@@ -54,22 +38,16 @@ void copyBounded(const char* source, char* buffer, size_t size) {
 }
 }  // namespace
 
-WordTokenizer::WordTokenizer() {
-  working_[0] = '\0';
-  untouched_[0] = '\0';
-}
+WordTokenizer::WordTokenizer() { working_[0] = '\0'; }
 
 int16_t WordTokenizer::Tokenize(const char* text, size_t length, int maxWords) {
   size_t n = text ? strnlen(text, std::min(length, kMaxLine)) : 0;
-  // Both copies from the caller's text: copying the first copy would read
-  // bytes still in flight to it.
-  if (n) {
-    std::memcpy(working_, text, n);
-    std::memcpy(untouched_, text, n);
-  }
+  // One copy: the untouched line is made from it when a rest is asked for
+  // (most callers read words only).
+  if (n) std::memcpy(working_, text, n);
   working_[n] = '\0';
-  untouched_[n] = '\0';
   copiedLength_ = static_cast<int16_t>(n + 1);
+  untouchedReady_ = false;
 
   // The scans read the caller's text and only the terminators go into the
   // copy: reading the copy right after it was written stalled every load
@@ -84,7 +62,7 @@ int16_t WordTokenizer::Tokenize(const char* text, size_t length, int maxWords) {
   uint16_t* const lengths = wordLength_;
   const char* start;
   const char* stop;
-  while (count < limit && nextWord(p, end, &start, &stop)) {
+  while (count < limit && nextWord(p, end, &start, &stop, text)) {
     lengths[count] = static_cast<uint16_t>(stop - start);
     starts[count++] = static_cast<uint16_t>(start - text);
     if (stop == end) break;  // the last word, or an unclosed quote that runs to the end
@@ -100,7 +78,23 @@ bool WordTokenizer::NextWord(const char*& p, const char* end, const char** start
 
 const char* WordTokenizer::GetRest(int i) const {
   if (i < 0 || i >= wordCount_) return "";
+  if (!untouchedReady_) makeUntouched();
   return untouched_ + wordStart_[i];
+}
+
+void WordTokenizer::makeUntouched() const {
+  std::memcpy(untouched_, working_, static_cast<size_t>(copiedLength_));
+  // Every 0 before the copy's end ended a word there, in place of the blank
+  // after a plain word or the closing quote of a quoted one (which follows
+  // its opening quote; a plain word follows a blank or opens the line).
+  const size_t n = static_cast<size_t>(copiedLength_ - 1);
+  for (int i = 0; i < wordCount_; ++i) {
+    const size_t stop = wordStart_[i] + wordLength_[i];
+    if (stop >= n || untouched_[stop] != '\0') continue;
+    const bool quoted = wordStart_[i] > 0 && working_[wordStart_[i] - 1] == '"';
+    untouched_[stop] = quoted ? '"' : ' ';
+  }
+  untouchedReady_ = true;
 }
 
 void WordTokenizer::CopyWord(int i, char* buffer, size_t size) const { copyBounded(GetWord(i), buffer, size); }

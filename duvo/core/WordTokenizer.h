@@ -36,8 +36,12 @@ class WordTokenizer {
   static bool NextWord(const char*& p, const char* end, const char** start, const char** stop);
 
  private:
+  // The untouched line, made from the copy when first asked for.
+  void makeUntouched() const;
+
   char working_[kMaxLine + 1];
-  char untouched_[kMaxLine + 1];
+  mutable char untouched_[kMaxLine + 1];
+  mutable bool untouchedReady_ = false;
   uint16_t wordStart_[kMaxWords];
   uint16_t wordLength_[kMaxWords];
   int16_t wordCount_ = 0;

@@ -20,7 +20,12 @@ char* xUnescapeQuotes(const char* source, char* destination, size_t size);
 // (what strcasecmp compares in the C locale); inline, for the per-line
 // comparisons of the protocol parsers.
 inline char xLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+// Most texts compared are equal as they stand (the bot writes its names and
+// commands as the tables hold them): equal bytes are passed over first, and
+// case is looked at only from the first byte that differs.
 inline bool xSameTextNoCase(const char* a, const char* b) {
+  for (; *a == *b; ++a, ++b)
+    if (*a == '\0') return true;
   for (;; ++a, ++b) {
     if (xLowerAscii(*a) != xLowerAscii(*b)) return false;
     if (*a == '\0') return true;
@@ -29,7 +34,9 @@ inline bool xSameTextNoCase(const char* a, const char* b) {
 // The same for texts that need not end in a terminator (views into a line).
 inline bool xSameTextNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
+  size_t i = 0;
+  while (i < a.size() && a[i] == b[i]) ++i;
+  for (; i < a.size(); ++i)
     if (xLowerAscii(a[i]) != xLowerAscii(b[i])) return false;
   return true;
 }

@@ -409,7 +409,9 @@ void GameProtocol::HandleIrcEvent(Msg& event) {
   const char* sender = event.GetParamText(0);
   const char* bot = gShared.room.botNick;
   if (kind == EventArgs::IRC_PRIVATE || kind == EventArgs::IRC_CHANNEL_TEXT) {
-    Msg out;
+    // Built where this object's queue keeps it: a game message is posted here.
+    PostSlot slot(this);
+    Msg& out = slot.message();
     if (ParseCommand(event.GetParamText(2), sender, kind == EventArgs::IRC_CHANNEL_TEXT, out))
       EventHandler::PostEvent(this, out);
     return;

@@ -146,7 +146,9 @@ void IrcClient::readLines() {
   int32_t room = EventHandler::kMaxCapacity - kParentQueueReserve;
   if (GetParent()) room -= GetParent()->GetEventQueueCount();
   while (room > 0) {
-    Msg msg;
+    // Built where the parent keeps its next event: most lines are posted there.
+    EventHandler::PostSlot slot(GetParent());
+    Msg& msg = slot.message();
     const IrcLineConnection::Read read = connection_->ReadMessage(msg);
     if (read == IrcLineConnection::kNoEvent) break;
     if (read == IrcLineConnection::kMessage) {

@@ -125,7 +125,7 @@ IrcLineConnection::Read IrcLineConnection::ReadMessage(Msg& msg) {
   const char* line = nullptr;
   if (!GetLine(&line)) return kNoEvent;
   AnswerPing(line);
-  switch (IrcLineToMsg(line, msg)) {
+  switch (IrcLineToMsg(line, LineLength(line), msg)) {
     case IrcLineRead::kNoEvent:
       return kNoEvent;
     case IrcLineRead::kNoMessage:

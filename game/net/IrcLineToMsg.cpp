@@ -7,6 +7,7 @@
 #include "duvo/core/EventArgs.h"
 #include "duvo/core/Msg.h"
 #include "duvo/core/WordTokenizer.h"
+#include "duvo/core/xByteScan.h"
 #include "game/net/IrcMessageSlots.h"
 #include "game/net/LineConnection.h"
 
@@ -20,21 +21,28 @@ constexpr size_t kEventLength = LineConnection::kMaxLine;
 // double quote: the tokenizer reads such a word by other rules, and such
 // lines go by the event text.
 enum class WordFound { kNone, kPlain, kQuoted };
-WordFound nextPlainWord(const char*& p, const char* end, std::string_view* word) {
+WordFound nextPlainWord(const char*& p, const char* end, const char* line, std::string_view* word) {
   while (p < end && *p == ' ') ++p;
   if (p == end) return *word = {}, WordFound::kNone;
   if (*p == '"') return WordFound::kQuoted;
   const char* start = p;
-  const void* blank = std::memchr(p, ' ', static_cast<size_t>(end - p));
-  p = blank ? static_cast<const char*>(blank) : end;
+  p = xFindByte(p, end, ' ', line);
   *word = std::string_view(start, static_cast<size_t>(p - start));
   return WordFound::kPlain;
 }
 
+// Where `c` first is in `text` (a part of `line`), npos when nowhere: a scan
+// of our own, as the texts are a few characters of the line.
+size_t findIn(std::string_view text, char c, const char* line) {
+  const char* const end = text.data() + text.size();
+  const char* found = xFindByte(text.data(), end, c, line);
+  return found == end ? std::string_view::npos : static_cast<size_t>(found - text.data());
+}
+
 // A text of at most the event text's length less its first `c`: a view of
 // the text where that leaves it whole, else a copy without it in `buffer`.
-std::string_view withoutFirst(std::string_view text, char c, char (&buffer)[kEventLength + 1]) {
-  const size_t at = text.find(c);
+std::string_view withoutFirst(std::string_view text, char c, const char* line, char (&buffer)[kEventLength + 1]) {
+  const size_t at = findIn(text, c, line);
   if (at == std::string_view::npos) return text;
   if (at == 0) return text.substr(1);
   text.copy(buffer, at);
@@ -78,24 +86,27 @@ std::string_view restInEvent(const char* p, const char* end, size_t used) {
 }  // namespace
 
 IrcLineRead IrcLineToMsg(const char* line, Msg& msg) {
+  return IrcLineToMsg(line, strnlen(line, WordTokenizer::kMaxLine + 1), msg);
+}
+
+IrcLineRead IrcLineToMsg(const char* line, size_t length, Msg& msg) {
   using R = IrcLineRead;
   // The sender is the prefix without its ':'; a line without a prefix has
   // its first word read as one.
   if (line[0] != ':') return R::kByTheEventText;
-  const size_t length = strnlen(line, WordTokenizer::kMaxLine + 1);
   if (length > WordTokenizer::kMaxLine) return R::kByTheEventText;
   const char* const end = line + length;
   const char* p = line;
   std::string_view prefix, command, word2;
-  nextPlainWord(p, end, &prefix);
-  const std::string_view sender = prefix.substr(1, prefix.find('!') - 1);
+  nextPlainWord(p, end, line, &prefix);
+  const std::string_view sender = prefix.substr(1, findIn(prefix, '!', line) - 1);
   // The event text reads the sender as its second word: one that is empty
   // or holds a quote is read otherwise there.
-  if (sender.empty() || sender.find('"') != std::string_view::npos) return R::kByTheEventText;
-  const WordFound commandFound = nextPlainWord(p, end, &command);
+  if (sender.empty() || findIn(sender, '"', line) != std::string_view::npos) return R::kByTheEventText;
+  const WordFound commandFound = nextPlainWord(p, end, line, &command);
   if (commandFound == WordFound::kQuoted) return R::kByTheEventText;
   if (commandFound == WordFound::kNone) return R::kNoEvent;
-  const WordFound found2 = nextPlainWord(p, end, &word2);
+  const WordFound found2 = nextPlainWord(p, end, line, &word2);
   if (found2 == WordFound::kQuoted) return R::kByTheEventText;
   // Where the event text's rest from the command's second word starts.
   const char* const rest2 = found2 == WordFound::kNone ? end : word2.data();
@@ -112,7 +123,7 @@ IrcLineRead IrcLineToMsg(const char* line, Msg& msg) {
     if (error) return R::kByTheEventText;
     if (headLength("IRC_REPLY") + decimalDigits(number) + 1 > kEventLength) return R::kByTheEventText;
     // The reply's text loses the event text's first ':', the sender's if it has one.
-    const std::string_view shown = withoutFirst(sender, ':', senderBuffer);
+    const std::string_view shown = withoutFirst(sender, ':', line, senderBuffer);
     if (shown.empty()) return R::kByTheEventText;
     startMessage(msg, shown, EventArgs::IRC_REPLY);
     msg.SetParamLong(2, number);
@@ -126,7 +137,7 @@ IrcLineRead IrcLineToMsg(const char* line, Msg& msg) {
 
   if (startsWith(command, "PRIVMSG")) {
     std::string_view word3;
-    const WordFound found3 = nextPlainWord(p, end, &word3);
+    const WordFound found3 = nextPlainWord(p, end, line, &word3);
     if (found3 == WordFound::kQuoted) return R::kByTheEventText;
     if (word3.size() >= 2 && word3[1] == '\x01') return R::kNoMessage;  // CTCP
     const bool inChannel = !word2.empty() && word2[0] == '#';
@@ -137,11 +148,11 @@ IrcLineRead IrcLineToMsg(const char* line, Msg& msg) {
     // The event text loses its first ':': the sender's, or else the text's.
     char textBuffer[kEventLength + 1];
     std::string_view shownSender = sender;
-    if (sender.find(':') != std::string_view::npos) {
-      shownSender = withoutFirst(sender, ':', senderBuffer);
+    if (findIn(sender, ':', line) != std::string_view::npos) {
+      shownSender = withoutFirst(sender, ':', line, senderBuffer);
       if (shownSender.empty()) return R::kByTheEventText;
     } else {
-      text = withoutFirst(text, ':', textBuffer);
+      text = withoutFirst(text, ':', line, textBuffer);
     }
     // The message's text is read as the rest from its first word: blanks
     // before it go, and so does a quote that opens it.

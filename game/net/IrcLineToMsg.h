@@ -5,6 +5,8 @@
 // shapes of the lines the game reads are taken; for the rest the caller goes
 // the way of the event text, which stays the rule.
 
+#include <cstddef>
+
 class Msg;
 
 enum class IrcLineRead {
@@ -16,3 +18,5 @@ enum class IrcLineRead {
 
 // `line` as GetLine hands it: at most 512 characters, not empty.
 IrcLineRead IrcLineToMsg(const char* line, Msg& msg);
+// The same, for a line whose length (its terminator not counted) is known.
+IrcLineRead IrcLineToMsg(const char* line, size_t length, Msg& msg);

@@ -3,10 +3,12 @@
 #include <arpa/inet.h>
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "duvo/core/WordTokenizer.h"
+#include "duvo/core/xByteScan.h"
 #include "duvo/core/xError.h"
 #include "duvo/core/xErrorCodes.h"
 #include "game/net/XSockLineTransport.h"
@@ -144,12 +146,21 @@ void LineConnection::appendReceived(const char* data, size_t length) {
 namespace {
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-// Offset of the first CR or LF in the bytes, or their count when there is none.
-size_t lineEndIn(const char* bytes, size_t count) {
-  const void* lf = std::memchr(bytes, '\n', count);
-  size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - bytes) : count;
-  const void* cr = std::memchr(bytes, '\r', end);
-  return cr ? static_cast<size_t>(static_cast<const char*>(cr) - bytes) : end;
+constexpr size_t kNoZero = SIZE_MAX;
+
+// Offset of the first CR or LF in the bytes, or their count when there is
+// none: one scan, no further than the line's end, that also notes where a 0
+// byte first is before it (kNoZero for none): the line read as a text ends
+// there.
+size_t lineEndIn(const char* bytes, size_t count, size_t* zero) {
+  const char* const end = bytes + count;
+  const char* p = xFindOneOf(bytes, end, '\r', '\n', '\0', bytes);
+  *zero = kNoZero;
+  while (p < end && *p == '\0') {
+    if (*zero == kNoZero) *zero = static_cast<size_t>(p - bytes);
+    p = xFindOneOf(p + 1, end, '\r', '\n', '\0', bytes);
+  }
+  return static_cast<size_t>(p - bytes);
 }
 }  // namespace
 
@@ -165,18 +176,21 @@ bool LineConnection::GetLine(const char** line) {
     }
     const char* from = data + receiveRead_;
     const size_t left = size - receiveRead_;
-    size_t length = lineEndIn(from, left);
+    size_t zero;
+    size_t length = lineEndIn(from, left, &zero);
     // The character after the 512th of a line is one too many.
     const size_t room = static_cast<size_t>(kMaxLine + 1 - lineLength_);
     if (length >= room) {
       receiveRead_ += room;
       // The rest of an overlong line is not a line of its own.
       lineLength_ = 0;
+      lineText_ = -1;
       lineStarted_ = false;
       xThrow(ERR_IRC_UNREACHABLE);
       return false;
     }
     std::memcpy(line_ + lineLength_, from, length);
+    if (zero != kNoZero && lineText_ < 0) lineText_ = lineLength_ + static_cast<int32_t>(zero);
     lineLength_ += static_cast<int32_t>(length);
     receiveRead_ += length;
     if (length == left) break;  // the line goes on in the next receive
@@ -184,7 +198,9 @@ bool LineConnection::GetLine(const char** line) {
     lineStarted_ = false;
     if (lineLength_ > 0) {
       line_[lineLength_] = '\0';
+      lastLineLength_ = static_cast<size_t>(lineText_ >= 0 ? lineText_ : lineLength_);
       lineLength_ = 0;
+      lineText_ = -1;
       *line = line_;
       return true;
     }

@@ -5,6 +5,7 @@
 // a server PING. Game thread only.
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 
@@ -49,6 +50,12 @@ class LineConnection : public LineTransportSink {
   void AwaitPeerClose(uint32_t maxMs);
   // Assembles the next line from the receive queue; true when complete.
   virtual bool GetLine(const char** line);
+  // The length of a line GetLine gave, as a text (up to a 0 byte it may
+  // hold): known for the line it assembled last, measured (up to one
+  // character past the longest line) for any other.
+  size_t LineLength(const char* line) const {
+    return line == line_ ? lastLineLength_ : strnlen(line, kMaxLine + 1);
+  }
   // Copies the line (cut to size - 1) and answers a PING. True.
   virtual bool ProcessLine(const char* line, char* buffer, int size);
 
@@ -86,5 +93,9 @@ class LineConnection : public LineTransportSink {
   bool lineStarted_ = true;
   char line_[kMaxLine + 2] = {};
   int32_t lineLength_ = 0;
+  // Where the line being assembled ends as a text (its first 0 byte), -1
+  // while it holds none; and the text length of the line given last.
+  int32_t lineText_ = -1;
+  size_t lastLineLength_ = 0;
   char ioBuffer_[kBufferSize];
 };

@@ -114,6 +114,32 @@ TEST_F(EventTree, BudgetOf200msPerObjectPerStepAcrossTheWrap) {
   }
 }
 
+// Quick events need no clock read each: a step of them reads it a few times.
+// Once events take time the clock moves between reads and is read after
+// every one again, so a step stops within a few events of its budget.
+TEST_F(EventTree, QuickEventsShareClockReadsAndSlowOnesStopTheStepSoon) {
+  RecordingHandler quick(&root);
+  // Codes of no meaning to the queue (a batch end among them would stop it).
+  constexpr int32_t kFirst = 1000;
+  for (int i = 1; i <= 160; ++i) quick.AddEventQueue(Msg(kFirst + i));
+  const int before = FakeClock::Reads();
+  quick.execute();
+  EXPECT_EQ(quick.codes.size(), 160u);
+  EXPECT_LE(FakeClock::Reads() - before, 160 / EventHandler::kMostEventsPerClockRead + 2);
+
+  RecordingHandler mixed(&root);
+  mixed.onEvent = [](Msg& m) {
+    if (m.GetCode() > kFirst + 40) FakeClock::Advance(90);
+  };
+  for (int i = 1; i <= 60; ++i) mixed.AddEventQueue(Msg(kFirst + i));
+  mixed.execute();
+  // 40 quick ones, then 90 ms each: the budget ends during the third slow
+  // one, and the step stops before the clock has gone unread for more than
+  // one stretch of quick-event reads.
+  EXPECT_GE(mixed.codes.size(), 43u);
+  EXPECT_LE(mixed.codes.size(), 43u + EventHandler::kMostEventsPerClockRead);
+}
+
 TEST_F(EventTree, PostedEventsAreHandledInTheSameStepWhenTheTargetRunsLater) {
   RecordingHandler first(&root, "first", &log), second(&root, "second", &log);
   first.onEvent = [&](Msg& m) {
@@ -194,6 +220,159 @@ TEST_F(EventTree, AHandlersOwnQueueingLeavesItsEventWhole) {
     expected.insert(expected.end(), c.handledAfter.begin(), c.handledAfter.end());
     EXPECT_EQ(target.codes, expected) << c.what;
   }
+}
+
+// A message built in the slot a queue lends is queued there when posted:
+// its handler reads it at the address it was built at.
+TEST_F(EventTree, APostSlotsMessageIsQueuedWhereItWasBuilt) {
+  RecordingHandler target(&root);
+  target.AddEventQueue(Msg(1));
+  const Msg* built = nullptr;
+  {
+    EventHandler::PostSlot slot(&target);
+    Msg& m = slot.message();
+    EXPECT_EQ(m.GetCode(), 0);  // it starts empty
+    m.SetCode(2);
+    m.SetParamString(0, "built in place");
+    built = &m;
+    EXPECT_EQ(target.GetEventQueueCount(), 1);  // nothing queued before the post
+    EXPECT_EQ(root.PostEvent(&target, m), 1);
+  }
+  const Msg* handled = nullptr;
+  std::string text;
+  target.onEvent = [&](Msg& m) {
+    if (m.GetCode() != 2) return;
+    handled = &m;
+    text = m.GetParamText(0);
+  };
+  target.execute();
+  EXPECT_EQ(target.codes, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(target.senders.back(), &root);
+  EXPECT_EQ(handled, built);
+  EXPECT_EQ(text, "built in place");
+}
+
+// Nothing is queued before the post: a raise that unwinds past the slot, or
+// a message never posted, leaves the queue as it was, and it lends its slot
+// again.
+TEST_F(EventTree, AnAbandonedPostSlotLeavesTheQueueAsItWas) {
+  RecordingHandler target(&root);
+  for (int i = 1; i <= 3; ++i) target.AddEventQueue(Msg(i));
+  EXPECT_EQ(xGuard([&] {
+              EventHandler::PostSlot slot(&target);
+              slot.message().SetCode(90);
+              slot.message().SetParamString(0, "never posted");
+              xThrow(ERR_QUEUE_OVERFLOW_TAIL);
+              root.PostEvent(&target, slot.message());
+            }),
+            ERR_QUEUE_OVERFLOW_TAIL);
+  EXPECT_EQ(target.GetEventQueueCount(), 3);
+  {
+    EventHandler::PostSlot slot(&target);
+    slot.message().SetCode(91);
+  }
+  EXPECT_EQ(target.GetEventQueueCount(), 3);
+  target.AddEventQueue(Msg(4));
+  {
+    EventHandler::PostSlot slot(&target);
+    EXPECT_EQ(slot.message().GetCode(), 0);  // not the abandoned message
+    slot.message().SetCode(5);
+    root.PostEvent(&target, slot.message());
+  }
+  target.execute();
+  EXPECT_EQ(target.codes, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+}
+
+// Whatever is queued while a message is being built in a lent slot comes
+// first, as it would before a message built elsewhere; the message stays
+// whole and is posted after it.
+TEST_F(EventTree, QueueingWhileAPostSlotIsOpenKeepsItsMessageWhole) {
+  struct Case {
+    const char* what;
+    std::function<void(RecordingHandler&, EventHandler&)> meanwhile;
+    std::vector<int32_t> handled;
+  };
+  const Case cases[] = {
+      {"one at the tail", [](RecordingHandler& t, EventHandler&) { t.AddEventQueue(Msg(2)); }, {1, 2, 9}},
+      {"the ring filled", [](RecordingHandler& t, EventHandler&) { for (int i = 2; i <= 10; ++i) t.AddEventQueue(Msg(i)); },
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 9}},
+      {"the queue grown", [](RecordingHandler& t, EventHandler&) { for (int i = 2; i <= 14; ++i) t.AddEventQueue(Msg(i)); },
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 9}},
+      {"at the head", [](RecordingHandler& t, EventHandler&) { for (int i = 2; i <= 10; ++i) t.InsertHeadEventQueue(Msg(i)); },
+       {10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 9}},
+      {"cleared and refilled", [](RecordingHandler& t, EventHandler&) {
+         t.ClearEventQueue();
+         for (int i = 2; i <= 12; ++i) t.AddEventQueue(Msg(i));
+       }, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 9}},
+      {"a second slot, posted first", [](RecordingHandler& t, EventHandler& poster) {
+         EventHandler::PostSlot inner(&t);
+         inner.message().SetCode(3);
+         poster.PostEvent(&t, inner.message());
+       }, {1, 3, 9}},
+  };
+  for (const Case& c : cases) {
+    RecordingHandler target(&root);
+    target.AddEventQueue(Msg(1));
+    const std::string text(300, 'b');
+    {
+      EventHandler::PostSlot slot(&target);
+      Msg& m = slot.message();
+      m.SetCode(9);
+      m.SetParamString(0, text.c_str());
+      c.meanwhile(target, root);
+      EXPECT_EQ(m.GetParamText(0), text) << c.what;
+      root.PostEvent(&target, m);
+      EXPECT_EQ(m.GetParamText(0), text) << c.what;  // readable until the slot goes
+    }
+    std::string seen;
+    target.onEvent = [&](Msg& m) {
+      if (m.GetCode() == 9) seen = m.GetParamText(0);
+    };
+    while (target.GetEventQueueCount() > 0) target.execute();
+    EXPECT_EQ(target.codes, c.handled) << c.what;
+    EXPECT_EQ(seen, text) << c.what;
+  }
+}
+
+// A full queue lends nothing: the message is the slot's own, and posting it
+// raises as posting any message to that queue would.
+TEST_F(EventTree, AFullQueueLendsNoSlotAndItsPostRaisesAsBefore) {
+  RecordingHandler target(&root);
+  for (int i = 1; i <= EventHandler::kMaxCapacity; ++i) target.AddEventQueue(Msg(i));
+  EventHandler::PostSlot slot(&target);
+  slot.message().SetCode(500);
+  EXPECT_EQ(xGuard([&] { root.PostEvent(&target, slot.message()); }), ERR_QUEUE_OVERFLOW_TAIL);
+  EXPECT_EQ(target.GetEventQueueCount(), EventHandler::kMaxCapacity);
+  EventHandler::PostSlot none(nullptr);
+  none.message().SetCode(7);
+  EXPECT_EQ(root.PostEvent(nullptr, none.message()), 0);
+}
+
+// A handler that builds the next event for its own queue: the event it is
+// reading and the one it builds are both whole, however its queue moves.
+TEST_F(EventTree, AHandlerBuildingForItsOwnQueueKeepsBothMessages) {
+  RecordingHandler target(&root);
+  const std::string first(200, 'f'), next(200, 'n');
+  std::string seenFirst, seenNext;
+  target.onEvent = [&](Msg& m) {
+    if (m.GetCode() == 1) {
+      EventHandler::PostSlot slot(&target);
+      slot.message().SetCode(2);
+      slot.message().SetParamString(0, next.c_str());
+      for (int i = 3; i <= 14; ++i) target.AddEventQueue(Msg(i));  // fills the ring and grows it
+      target.PostEvent(&target, slot.message());
+      seenFirst = m.GetParamText(0);
+    } else if (m.GetCode() == 2) {
+      seenNext = m.GetParamText(0);
+    }
+  };
+  Msg m(1);
+  m.SetParamString(0, first.c_str());
+  target.AddEventQueue(m);
+  target.execute();
+  EXPECT_EQ(seenFirst, first);
+  EXPECT_EQ(seenNext, next);
+  EXPECT_EQ(target.codes, (std::vector<int32_t>{1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 2}));
 }
 
 TEST_F(EventTree, InactiveObjectHandlesItsQueueButSkipsItsChildren) {

@@ -9,6 +9,7 @@ class FakeClock {
  public:
   explicit FakeClock(uint32_t start = 1000) {
     now() = start;
+    reads() = 0;
     xSetTickSource(&FakeClock::read);
     xResetMilliseconds();
   }
@@ -20,11 +21,17 @@ class FakeClock {
   static void SetTicks(uint32_t ticks) { now() = ticks; }
   static void Advance(uint32_t ms) { now() += ms; }
   static uint32_t Ticks() { return now(); }
+  // Reads of the clock since the fixture began.
+  static int Reads() { return reads(); }
 
  private:
   static uint32_t& now() {
     static uint32_t ticks = 0;
     return ticks;
   }
-  static uint32_t read() { return now(); }
+  static int& reads() {
+    static int count = 0;
+    return count;
+  }
+  static uint32_t read() { return ++reads(), now(); }
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "duvo/core/xColor.h"
@@ -128,6 +129,24 @@ TEST(Text, ColorCompare) {
   EXPECT_NE(a, b);
   EXPECT_EQ(b.Set(1, 2, 3), a);
   EXPECT_NE(a, xColor(1, 2, 4));
+}
+
+// Equal without regard to case exactly where the C library's comparison
+// in the C locale says so, for both forms, with the texts differing (in
+// case or not) at the start, inside and at the end, and in length.
+TEST(Text, SameTextNoCaseAgreesWithTheCLibrary) {
+  const char* const pairs[][2] = {
+      {"list_item", "list_item"}, {"LIST_item", "list_item"}, {"list_itEM", "list_item"}, {"list_itex", "list_item"},
+      {"zbot", "ZBOT"},           {"zbot", "zbo"},             {"zbo", "zbot"},           {"", ""},
+      {"a", ""},                  {"@", "`"},                  {"[", "{"},                {"Z", "z"},
+      {"start_comp_round", "start_categories"}, {"\xc4x", "\xe4x"}, {"same", "samf"},      {"Same", "sAmF"},
+  };
+  for (const auto& pair : pairs) {
+    const bool expected = strcasecmp(pair[0], pair[1]) == 0;
+    EXPECT_EQ(xSameTextNoCase(pair[0], pair[1]), expected) << pair[0] << " / " << pair[1];
+    EXPECT_EQ(xSameTextNoCase(std::string_view(pair[0]), std::string_view(pair[1])), expected)
+        << pair[0] << " / " << pair[1];
+  }
 }
 
 }  // namespace

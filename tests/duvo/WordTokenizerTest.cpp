@@ -24,6 +24,9 @@ TEST(WordTokenizer, TableOfLines) {
       {"tab\tis not a blank", {"tab\tis", "not", "a", "blank"}, {"tab\tis not a blank", "not a blank", "a blank", "blank"}},
       {"", {}, {}},
       {"     ", {}, {}},
+      {"a \"b c\"d e", {"a", "b c", "e"}, {"a \"b c\"d e", "b c\"d e", "e"}},
+      {"x \"\"y \"\" \"z\"", {"x", "", "", "z"}, {"x \"\"y \"\" \"z\"", "\"y \"\" \"z\"", "\" \"z\"", "z\""}},
+      {"\"lead\" a  b", {"lead", "a", "b"}, {"lead\" a  b", "a  b", "b"}},
   };
   for (const Case& c : cases) {
     WordTokenizer t;
@@ -80,6 +83,22 @@ TEST(WordTokenizer, AWordLimitKeepsTheFirstWordsAndTheRests) {
     EXPECT_STREQ(limited.GetRest(i), full.GetRest(i)) << i;
   }
   EXPECT_STREQ(limited.GetWord(5), "");
+}
+
+// Rests are those of the line split last, whether or not the line before
+// was asked for one.
+TEST(WordTokenizer, RestsAreOfTheLatestLine) {
+  WordTokenizer t;
+  t.Tokenize("first \"line here\" end", 22);
+  EXPECT_STREQ(t.GetRest(1), "line here\" end");
+  t.Tokenize("second line", 11);
+  EXPECT_STREQ(t.GetRest(0), "second line");
+  t.Tokenize("third \"quoted\"", 15);
+  t.Tokenize("fourth one", 10);
+  EXPECT_STREQ(t.GetRest(0), "fourth one");
+  EXPECT_STREQ(t.GetWord(0), "fourth");
+  t.Tokenize("", 0);
+  EXPECT_STREQ(t.GetRest(0), "");
 }
 
 TEST(WordTokenizer, LengthAndLimitsBoundTheCopy) {

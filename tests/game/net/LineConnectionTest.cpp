@@ -75,6 +75,48 @@ TEST_F(LineConnectionTest, LineSplitAcrossReceivesIsJoined) {
   EXPECT_EQ(ReadAll(), std::vector<std::string>{":server 001 nick :Welcome"});
 }
 
+// Lines about the line-end scan's 16-byte steps, with every kind of end,
+// delivered in two receives split at every offset (a line's bytes, its end
+// and the next line's start each on either side): each line comes out
+// whole, with its length known, and the next one after it.
+TEST_F(LineConnectionTest, LinesOfEveryLengthSplitAnywhereComeOutWholeWithTheirLength) {
+  for (size_t length : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 70u, 512u}) {
+    for (const char* end : {"\r\n", "\n", "\r", "\n\r\n\r"}) {
+      std::string line;
+      for (size_t i = 0; i < length; ++i) line += static_cast<char>('a' + i % 26);
+      const std::string bytes = line + end + "next" + end;
+      const size_t lastSplit = length > 40 ? 40 : bytes.size();
+      for (size_t split = 0; split <= bytes.size(); split += split < lastSplit ? 1 : 37) {
+        socket->Deliver(bytes.substr(0, split));
+        socket->Deliver(bytes.substr(split));
+        std::vector<std::pair<std::string, size_t>> got;
+        const char* taken = nullptr;
+        while (connection.GetLine(&taken)) got.emplace_back(taken, connection.LineLength(taken));
+        const std::vector<std::pair<std::string, size_t>> expected = {{line, length}, {"next", 4}};
+        EXPECT_EQ(got, expected) << length << " split at " << split;
+      }
+    }
+  }
+}
+
+// A line may hold 0 bytes; read as a text it ends at the first, wherever
+// the receives split it, and the line goes on to its end all the same.
+TEST_F(LineConnectionTest, AZeroByteEndsTheLinesTextButNotTheLine) {
+  const std::string line = std::string(":a!b@c PRIVMSG #room :chat \"hi\"") + '\0' + " more" + '\0' + " end";
+  const size_t text = line.find('\0');
+  for (size_t split : {size_t{0}, size_t{5}, text, text + 1, text + 3, line.size()}) {
+    socket->Deliver(line.substr(0, split));
+    socket->Deliver(line.substr(split) + "\r\nnext\r\n");
+    const char* taken = nullptr;
+    ASSERT_TRUE(connection.GetLine(&taken)) << split;
+    EXPECT_EQ(connection.LineLength(taken), text) << split;
+    EXPECT_EQ(std::string(taken, text), line.substr(0, text)) << split;
+    ASSERT_TRUE(connection.GetLine(&taken)) << split;
+    EXPECT_STREQ(taken, "next");
+    EXPECT_EQ(connection.LineLength(taken), 4u);
+  }
+}
+
 TEST_F(LineConnectionTest, A512CharacterLineIsAcceptedAnd513RaisesUnreachable) {
   std::string longest(512, 'x');
   socket->Deliver(longest + "\n");
