@@ -75,8 +75,11 @@ void SpriteScene::Update() {
   if (!current_) return;
   AccumulateReveal();
   CollectChanges();
-  RestoreBackground();
   CollectRecordAreas();
+  // Every area of the frame is restored before anything is drawn again, the
+  // new places of moved records too: a part that blends with what lies under
+  // it must find the background there, not its own last drawing.
+  RestoreBackground();
   MarkOverlapped();
   SortByDepth();
   DrawRecords();
