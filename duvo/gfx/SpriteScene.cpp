@@ -124,8 +124,7 @@ void SpriteScene::CollectChanges() {
     }
     gather_.GatherWidened(prev.covered, kRecordWasteLimit);
   }
-  gather_.Separate(kRecordWasteLimit);
-  gather_.WriteTo(&update_);
+  // The records' new areas join these before they are cut apart and restored.
 }
 
 void SpriteScene::RestoreBackground() {
