@@ -75,8 +75,11 @@ void SpriteScene::Update() {
   if (!current_) return;
   AccumulateReveal();
   CollectChanges();
-  RestoreBackground();
   CollectRecordAreas();
+  // Every area of the frame is restored before anything is drawn again, the
+  // new places of moved records too: a part that blends with what lies under
+  // it must find the background there, not its own last drawing.
+  RestoreBackground();
   MarkOverlapped();
   SortByDepth();
   DrawRecords();
@@ -121,8 +124,7 @@ void SpriteScene::CollectChanges() {
     }
     gather_.GatherWidened(prev.covered, kRecordWasteLimit);
   }
-  gather_.Separate(kRecordWasteLimit);
-  gather_.WriteTo(&update_);
+  // The records' new areas join these before they are cut apart and restored.
 }
 
 void SpriteScene::RestoreBackground() {

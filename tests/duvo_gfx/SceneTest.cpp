@@ -122,6 +122,63 @@ TEST(Scene, DepthOrderAndTheHundredRecordLimit) {
   EXPECT_EQ(xGuard([&] { s.scene.AddRecord(&low, 0, &a, 0, 0, 1); }), ERR_NO_MEMORY);
 }
 
+// A sprite moving past still ones, frame after frame: what the screen shows
+// is always what drawing the background and every sprite afresh gives.
+// Among them a still sprite whose part blends into what lies under it (a
+// pixel blended twice shows brighter, so every pixel under it must be
+// restored before it is drawn again), an opaque still sprite under the
+// moving one, and a moving sprite partly off the screen.
+TEST(Scene, AMovingSpriteLeavesThePictureAFullRedrawGives) {
+  off4tool::Sprite glowing = gfxtest::singlePart(gfxtest::image(20, 20, [](int, int) { return 100; }));
+  glowing.threshold = 0;  // parts from the first on blend
+  const auto glow = gfxtest::spriteOf(off4tool::buildOff4(glowing));
+  const auto block = gfxtest::spriteOf(off4tool::buildOff4(gfxtest::singlePart(
+      gfxtest::image(20, 20, [](int x, int y) { return 30 + (x * 3 + y) % 40; }))));
+  const auto ball = gfxtest::spriteOf(off4tool::buildOff4(gfxtest::singlePart(gfxtest::image(12, 12, [](int x, int y) {
+    const int dx = x - 6, dy = y - 6;
+    return dx * dx + dy * dy <= 30 ? 200 + (x + y) % 30 : 0;
+  }))));
+  struct Case {
+    const char* name;
+    SpriteImage* still;
+    int16_t stillDepth;  // the moving ball's depth is 1
+    xRect ballAt;
+    int16_t dx, dy;
+  };
+  const Case cases[] = {
+      {"under a blending sprite", glow.get(), 5, xRect(10, 22, 22, 34), 3, 0},
+      {"over an opaque sprite", block.get(), 0, xRect(10, 22, 22, 34), 3, 1},
+      {"partly off the screen", block.get(), 0, xRect(-6, 50, 6, 62), 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneSetup setup(96, 64);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 96; ++x)
+        setup.scene.BackBuffer()->Row(y)[x] = static_cast<uint8_t>(((x / 8 + y / 8) % 2) ? 236 : 238);
+    setup.scene.CaptureBackground();
+    setup.scene.InvalidateAll();
+    const xRect stillAt(30, 20, 50, 40);
+    setup.scene.AddRecord(c.still, 1, &stillAt, c.stillDepth, 0, 0);
+    xRect at = c.ballAt;
+    const int16_t moving = setup.scene.AddRecord(ball.get(), 1, &at, 1, kRecordChangesInPlace, 0);
+    for (int frame = 0; frame < 14; ++frame) {
+      setup.scene.Update();
+      auto full = gfxtest::makeCanvas(96, 64);
+      full->CopyPixelsFrom(*setup.scene.Background(), xRect(0, 0, 96, 64));
+      if (c.stillDepth > 1) ball->Draw(full.get(), &at, 1, 0, 0);
+      c.still->Draw(full.get(), &stillAt, 1, 0, 0);
+      if (c.stillDepth <= 1) ball->Draw(full.get(), &at, 1, 0, 0);
+      int wrong = 0;
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x) wrong += gfxtest::pixel(*setup.screen.picture, x, y) != gfxtest::pixel(*full, x, y);
+      EXPECT_EQ(wrong, 0) << "pixels unlike a full redraw after frame " << frame;
+      RectOffset(&at, c.dx, c.dy);
+      setup.scene.SetBounds(moving, &at);
+    }
+  }
+}
+
 TEST(SceneGolden, MovingSpritesAcrossSeveralUpdates) {
   // Three sprites move across a patterned background for four frames; each
   // frame's copied rectangles and the final picture are golden, and the

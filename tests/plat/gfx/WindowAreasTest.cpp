@@ -97,6 +97,34 @@ TEST_F(WindowAreas, AreasAreShownAsTheCallReturnsAsPlainCopiesWouldDrawThem) {
   }
 }
 
+// Rows wider than a step of 64 pixels, as a frame's dirty areas mostly are:
+// every end past the whole steps, from 1 to 63 pixels, at several starts in
+// the row and on several row counts, drawn as copies one column wide would
+// draw it (a look-up a pixel), nothing beside the area touched, in the
+// window's picture and in what the screen shows. (The case above compares
+// with plain copies, which take the same steps as the areas.)
+TEST_F(WindowAreas, EveryEndOfAWideRowIsDrawnAsAPixelByPixelCopyWould) {
+  setVirtualDisplay(DisplayMode{1024, 768, 32});
+  for (const int rows : {1, 3, 37}) {
+    for (int width = 65; width < 128; ++width) {
+      SCOPED_TRACE(testing::Message() << rows << " rows of " << width);
+      HDC clear = getDC(top);
+      patBlt(clear, 0, 0, kW, kH, BLACKNESS);
+      releaseDC(top, clear);
+      const int left = width % 7;  // the areas start anywhere in a row
+      const RECT area{left, 1, left + width, 1 + rows};
+      std::vector<RECT> columns;
+      for (int x = area.left; x < area.right; ++x) columns.push_back(RECT{x, area.top, x + 1, area.bottom});
+      const std::vector<uint32_t> expected = byBitBlts(columns, 0, 0);
+      HDC dc = getDC(top);
+      ASSERT_TRUE(bitBltAreas(dc, 0, 0, source.dc, &area, 1));
+      releaseDC(top, dc);
+      ASSERT_EQ(live(), expected);
+      ASSERT_EQ(shown(), expected);
+    }
+  }
+}
+
 // A child draws at its place and only within its client area, in both pictures.
 TEST_F(WindowAreas, AChildsAreasLandAtItsPlaceClippedToIt) {
   HWND child = createWindow(0, "GfxAreasWindow", "child", WS_CHILD | WS_VISIBLE, 50, 10, 70, 20, top, nullptr,
