@@ -64,6 +64,9 @@ bool EventHandler::handleNext() {
   const int32_t code = queue_[slot].GetCode();
   --count_;
   head_ = nextSlot(head_);
+  // The next event's head is fetched while this one is handled: a full
+  // queue spans hundreds of kilobytes, and its head was written long ago.
+  if (count_ > 0) prefetchSlot(head_, false);
   if (code == 0 || code == ET_EndOfBatch) return false;
   HandlingSlot keep(*this, slot);
   HandleEvent(queue_[slot]);
@@ -263,6 +266,8 @@ void EventHandler::AddEventQueue(const Msg& event) {
   tail_ = nextSlot(tail_);
   ++count_;
   queue_[tail_] = event;  // no copy for a message built there
+  // The slot the next event goes to, made ready to write.
+  if (count_ < capacity_) prefetchSlot(nextSlot(tail_), true);
 }
 
 void EventHandler::InsertHeadEventQueue(const Msg& event) {

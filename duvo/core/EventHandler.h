@@ -126,6 +126,20 @@ class EventHandler {
     retired = nullptr;
   }
   int32_t nextSlot(int32_t i) const { return i + 1 >= capacity_ ? 0 : i + 1; }
+  // Asks for the cache lines of a slot's head and the start of its pool
+  // (the parts every event uses) ahead of their use.
+  void prefetchSlot(int32_t slot, bool forWrite) const {
+    const char* at = reinterpret_cast<const char*>(&queue_[slot]);
+    if (forWrite) {
+      __builtin_prefetch(at, 1);
+      __builtin_prefetch(at + 64, 1);
+      __builtin_prefetch(at + 128, 1);
+    } else {
+      __builtin_prefetch(at);
+      __builtin_prefetch(at + 64);
+      __builtin_prefetch(at + 128);
+    }
+  }
   int32_t prevSlot(int32_t i) const { return i - 1 < 0 ? capacity_ - 1 : i - 1; }
 
   Msg* queue_ = nullptr;

@@ -7,12 +7,13 @@ const Msg xEmptyMsg;
 
 void Msg::Reset() {
   // Field by field: a whole empty Head built on the stack and copied in costs
-  // several times as much, and every received line resets messages.
+  // several times as much, and every received line resets messages. The
+  // values stay: an empty slot's value is never read (it reads as 0), and
+  // every setter writes it with the type.
   head_.code = 0;
   head_.sender = nullptr;
   std::memset(head_.types, kEmpty, sizeof head_.types);
   std::memset(head_.lengths, 0, sizeof head_.lengths);
-  std::memset(head_.values, 0, sizeof head_.values);
   head_.poolUsed = 0;
   pool_[0] = '\0';
 }

@@ -98,6 +98,37 @@ TEST(Msg, AGivenLengthPastTheTextIsFilledWithZeros) {
   }
 }
 
+// A reset message reads as a fresh one in every slot, whatever each slot
+// held before (queue slots and lent slots are reset, not rebuilt).
+TEST(Msg, AResetMessageReadsAsAFreshOne) {
+  int target = 0;
+  Msg used(9);
+  used.SetParamLong(0, -5);
+  used.SetParamString(1, "text");
+  used.SetParamPointer(2, &target);
+  used.SetParamULong(3, 0xFFFFFFFFu);
+  used.SetParamBlock(4, "ab", 2);
+  used.SetParamShort(5, -2);
+  used.Reset();
+  const Msg fresh;
+  EXPECT_EQ(used.GetCode(), 0);
+  EXPECT_EQ(used.GetSender(), nullptr);
+  EXPECT_EQ(used.GetPoolUsed(), 0);
+  for (int i = 0; i < Msg::kSlotCount; ++i) {
+    EXPECT_EQ(used.GetParamType(i), fresh.GetParamType(i)) << i;
+    EXPECT_EQ(used.GetParam(i), 0u) << i;
+    EXPECT_EQ(used.GetParamLength(i), 0) << i;
+    EXPECT_STREQ(used.GetParamText(i), "") << i;
+    EXPECT_EQ(used.GetParamPointer(i), nullptr) << i;
+  }
+  char buffer[8] = "x";
+  used.GetParamString(1, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "");
+  // And a copy of it too.
+  Msg copy = used;
+  for (int i = 0; i < Msg::kSlotCount; ++i) EXPECT_EQ(copy.GetParam(i), 0u) << i;
+}
+
 // The sender is copied with the rest of the head, as it was stamped last.
 TEST(Msg, CopiesKeepEveryFieldOfTheHead) {
   Msg original(77);
