@@ -64,9 +64,11 @@ bool EventHandler::handleNext() {
   const int32_t code = queue_[slot].GetCode();
   --count_;
   head_ = nextSlot(head_);
-  // The next event's head is fetched while this one is handled: a full
-  // queue spans hundreds of kilobytes, and its head was written long ago.
-  if (count_ > 0) prefetchSlot(head_, false);
+  // Events a few ahead are fetched while this one is handled: a full queue
+  // spans hundreds of kilobytes, its heads were written long ago, and many
+  // handlers take less time than a fetch (the last slots of a batch were
+  // asked for by the events before them).
+  if (count_ >= kPrefetchDistance) prefetchSlot(slotAfter(slot, kPrefetchDistance), false);
   if (code == 0 || code == ET_EndOfBatch) return false;
   HandlingSlot keep(*this, slot);
   HandleEvent(queue_[slot]);

@@ -141,6 +141,9 @@ class EventHandler {
     }
   }
   int32_t prevSlot(int32_t i) const { return i - 1 < 0 ? capacity_ - 1 : i - 1; }
+  // The slot `n` after `i` (n at most the capacity).
+  int32_t slotAfter(int32_t i, int32_t n) const { return i + n >= capacity_ ? i + n - capacity_ : i + n; }
+  static constexpr int32_t kPrefetchDistance = 4;
 
   Msg* queue_ = nullptr;
   int32_t head_ = 0;

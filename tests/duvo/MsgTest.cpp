@@ -56,6 +56,27 @@ TEST(Msg, TextsFollowEachOtherInThePool) {
   EXPECT_EQ(std::memcmp(reinterpret_cast<const void*>(m.GetParam(3)), block, 4), 0);
 }
 
+// Texts and blocks of every short length (the copy takes them in pieces by
+// size) land whole, each after the last, with nothing of their neighbours.
+TEST(Msg, TextsAndBlocksOfEveryShortLengthLandWhole) {
+  std::string source;
+  for (int i = 0; i < 40; ++i) source += static_cast<char>('A' + i % 26);
+  for (size_t length = 0; length <= 33; ++length) {
+    Msg m;
+    m.SetParamString(0, "x");  // the next ones start at an odd place
+    m.SetParamText(1, source.data() + 3, length);
+    m.SetParamBlock(2, source.data() + 1, length);
+    ASSERT_EQ(m.GetParamLength(1), length + 1);
+    EXPECT_EQ(std::string(m.GetParamText(1)), source.substr(3, length)) << length;
+    ASSERT_EQ(m.GetParamLength(2), length);
+    if (length > 0) {
+      EXPECT_EQ(std::memcmp(m.GetParamPointer(2), source.data() + 1, length), 0) << length;
+    }
+    EXPECT_STREQ(m.GetParamText(0), "x");
+    EXPECT_EQ(m.GetPoolUsed(), 2 + (length + 1) + length);
+  }
+}
+
 // A text stored from its length is the text stored by measuring it: the
 // same slot, the same pool bytes, whatever the byte after it is.
 TEST(Msg, ATextOfAKnownLengthIsStoredAsAMeasuredOne) {
