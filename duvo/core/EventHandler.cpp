@@ -64,6 +64,11 @@ bool EventHandler::handleNext() {
   const int32_t code = queue_[slot].GetCode();
   --count_;
   head_ = nextSlot(head_);
+  // Events a few ahead are fetched while this one is handled: a full queue
+  // spans hundreds of kilobytes, its heads were written long ago, and many
+  // handlers take less time than a fetch (the last slots of a batch were
+  // asked for by the events before them).
+  if (count_ >= kPrefetchDistance) prefetchSlot(slotAfter(slot, kPrefetchDistance), false);
   if (code == 0 || code == ET_EndOfBatch) return false;
   HandlingSlot keep(*this, slot);
   HandleEvent(queue_[slot]);
@@ -263,6 +268,8 @@ void EventHandler::AddEventQueue(const Msg& event) {
   tail_ = nextSlot(tail_);
   ++count_;
   queue_[tail_] = event;  // no copy for a message built there
+  // The slot the next event goes to, made ready to write.
+  if (count_ < capacity_) prefetchSlot(nextSlot(tail_), true);
 }
 
 void EventHandler::InsertHeadEventQueue(const Msg& event) {

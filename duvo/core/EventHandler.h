@@ -127,6 +127,23 @@ class EventHandler {
   }
   int32_t nextSlot(int32_t i) const { return i + 1 >= capacity_ ? 0 : i + 1; }
   int32_t prevSlot(int32_t i) const { return i - 1 < 0 ? capacity_ - 1 : i - 1; }
+  // The slot `n` after `i` (n at most the capacity).
+  int32_t slotAfter(int32_t i, int32_t n) const { return i + n >= capacity_ ? i + n - capacity_ : i + n; }
+  static constexpr int32_t kPrefetchDistance = 4;
+  // Asks for the cache lines of a slot's head and the start of its pool
+  // (the parts every event uses) ahead of their use.
+  void prefetchSlot(int32_t slot, bool forWrite) const {
+    const char* at = reinterpret_cast<const char*>(&queue_[slot]);
+    if (forWrite) {
+      __builtin_prefetch(at, 1);
+      __builtin_prefetch(at + 64, 1);
+      __builtin_prefetch(at + 128, 1);
+    } else {
+      __builtin_prefetch(at);
+      __builtin_prefetch(at + 64);
+      __builtin_prefetch(at + 128);
+    }
+  }
 
   Msg* queue_ = nullptr;
   int32_t head_ = 0;

@@ -5,14 +5,35 @@
 
 const Msg xEmptyMsg;
 
+namespace {
+// memcpy for the few bytes of a word or a name (most texts of a message are
+// under 16): two fixed-size copies that may overlap, inside both ranges, in
+// place of a call.
+void copyFew(char* to, const void* from, size_t n) {
+  const char* const source = static_cast<const char*>(from);
+  if (n >= 8 && n <= 16) {
+    std::memcpy(to, source, 8);
+    std::memcpy(to + n - 8, source + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(to, source, 4);
+    std::memcpy(to + n - 4, source + n - 4, 4);
+  } else if (n < 4) {
+    for (size_t k = 0; k < n; ++k) to[k] = source[k];
+  } else {
+    std::memcpy(to, source, n);
+  }
+}
+}  // namespace
+
 void Msg::Reset() {
   // Field by field: a whole empty Head built on the stack and copied in costs
-  // several times as much, and every received line resets messages.
+  // several times as much, and every received line resets messages. The
+  // values stay: an empty slot's value is never read (it reads as 0), and
+  // every setter writes it with the type.
   head_.code = 0;
   head_.sender = nullptr;
   std::memset(head_.types, kEmpty, sizeof head_.types);
   std::memset(head_.lengths, 0, sizeof head_.lengths);
-  std::memset(head_.values, 0, sizeof head_.values);
   head_.poolUsed = 0;
   pool_[0] = '\0';
 }
@@ -28,7 +49,7 @@ void Msg::appendToPool(int i, int32_t type, const void* data, size_t available, 
   if (n == 0) return;
   char* const at = pool_ + head_.poolUsed;
   size_t copied = data != nullptr ? std::min(available, n) : 0;
-  if (copied) std::memcpy(at, data, copied);
+  copyFew(at, data, copied);
   // Bytes the caller's data does not have are zeros: for a text, mostly its
   // terminator alone, which is not worth a call.
   if (copied + 1 == n) {

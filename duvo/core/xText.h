@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // The character that stands for a double quote inside quoted protocol fields.
@@ -34,7 +35,15 @@ inline bool xSameTextNoCase(const char* a, const char* b) {
 // The same for texts that need not end in a terminator (views into a line).
 inline bool xSameTextNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Equal bytes eight at a time first: the names looked up are a dozen
+  // characters or more, and most are equal as they stand.
   size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) break;
+  }
   while (i < a.size() && a[i] == b[i]) ++i;
   for (; i < a.size(); ++i)
     if (xLowerAscii(a[i]) != xLowerAscii(b[i])) return false;

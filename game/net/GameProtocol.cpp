@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +57,7 @@ void GameProtocol::addProxy() {
     if (!gShared.proxies[i]) {
       gShared.proxies[i] = this;
       place_ = i;
+      gShared.proxiesEnd = std::max(gShared.proxiesEnd, i + 1);
       return;
     }
   }
@@ -64,6 +66,7 @@ void GameProtocol::addProxy() {
 void GameProtocol::removeProxy() {
   if (place_ >= 0 && gShared.proxies[place_] == this) gShared.proxies[place_] = nullptr;
   place_ = -1;
+  while (gShared.proxiesEnd > 0 && !gShared.proxies[gShared.proxiesEnd - 1]) --gShared.proxiesEnd;
 }
 
 int GameProtocol::CountProxies() const {
@@ -260,8 +263,9 @@ int GameProtocol::PostEvent(EventHandler* target, Msg& event) {
 
 void GameProtocol::Broadcast(Msg& event) {
   if (event.GetCode() == 0) return;
-  for (GameProtocol* p : gShared.proxies)
-    if (p) p->PostEvent(p->GetParent(), event);
+  // By place, the end read afresh: an owner may start or end proxies meanwhile.
+  for (int i = 0; i < gShared.proxiesEnd; ++i)
+    if (GameProtocol* p = gShared.proxies[i]) p->PostEvent(p->GetParent(), event);
 }
 
 void GameProtocol::BroadcastCode(int32_t code) {
@@ -412,7 +416,7 @@ void GameProtocol::HandleIrcEvent(Msg& event) {
     // Built where this object's queue keeps it: a game message is posted here.
     PostSlot slot(this);
     Msg& out = slot.message();
-    if (ParseCommand(event.GetParamText(2), sender, kind == EventArgs::IRC_CHANNEL_TEXT, out))
+    if (parseIntoEmpty(event.GetParamText(2), sender, kind == EventArgs::IRC_CHANNEL_TEXT, out))
       EventHandler::PostEvent(this, out);
     return;
   }

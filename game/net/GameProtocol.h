@@ -114,6 +114,8 @@ class GameProtocol : public EventHandler, public PlayerDBProtocol {
   void clearTimer();
   void addProxy();
   void removeProxy();
+  // ParseCommand into a message known to be empty (a PostSlot's).
+  bool parseIntoEmpty(const char* text, const char* sender, bool isPublic, Msg& out);
   bool parseBeforeJoined(const WordTokenizer& w, Msg& out);
   bool parseAfterJoined(const WordTokenizer& w, const char* sender, bool isPublic, Msg& out);
   bool parseListItem(const WordTokenizer& w, bool joined, Msg& out);

@@ -288,10 +288,14 @@ bool GameProtocol::parseAfterJoined(const WordTokenizer& w, const char* sender, 
   if (!xSameTextNoCase(sender, gShared.room.botNick)) return false;
   // The round's time and the phase's, both from now: one clock read for the
   // two (each of SetRoundTime and SetPhaseTime makes now the phase's start).
+  // The coarse clock: the same count as the precise one, a tick (a few ms)
+  // behind at most, so the time left that the screens show (whole seconds,
+  // read with the precise clock) is a few ms short at worst and never more
+  // than the bot gave; the precise read cost more than parsing the command.
   auto keepTimes = [&](int round, int phase) {
     gShared.roundTime = unum(w, round);
     if (phase > 0) gShared.phaseTime = unum(w, phase);
-    gShared.phaseStart = xGetMilliseconds();
+    gShared.phaseStart = xGetMillisecondsCoarse();
   };
   auto keepRound = [&](int i) { gShared.roundNumber = static_cast<uint16_t>(num(w, i)); };
   if (command == BotCommand::kStartGame) {
@@ -404,6 +408,10 @@ bool GameProtocol::parseAfterJoined(const WordTokenizer& w, const char* sender, 
 
 bool GameProtocol::ParseCommand(const char* text, const char* sender, bool isPublic, Msg& out) {
   out.Reset();
+  return parseIntoEmpty(text, sender, isPublic, out);
+}
+
+bool GameProtocol::parseIntoEmpty(const char* text, const char* sender, bool isPublic, Msg& out) {
   WordTokenizer words;
   words.Tokenize(text, WordTokenizer::kMaxLine);
   // Commands come only from the room's bot nickname on the room's server;

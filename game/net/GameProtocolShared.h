@@ -21,6 +21,8 @@ constexpr const char* kUnknownAcronym = "UNKNOWN";
 struct GameProtocolShared {
   GameProtocol* master = nullptr;
   GameProtocol* proxies[20] = {};
+  // One past the last place a proxy holds: a broadcast looks no further.
+  int proxiesEnd = 0;
   IrcClient* irc = nullptr;
   xTimerService* timer = nullptr;
   PlayerDBService* playerDB = nullptr;

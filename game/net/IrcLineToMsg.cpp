@@ -136,15 +136,16 @@ IrcLineRead IrcLineToMsg(const char* line, size_t length, Msg& msg) {
     return R::kByTheEventText;
 
   if (startsWith(command, "PRIVMSG")) {
-    std::string_view word3;
-    const WordFound found3 = nextPlainWord(p, end, line, &word3);
-    if (found3 == WordFound::kQuoted) return R::kByTheEventText;
-    if (word3.size() >= 2 && word3[1] == '\x01') return R::kNoMessage;  // CTCP
+    // The text's first word is looked at, not read through: only its first
+    // two characters matter here, and the rest goes as it stands.
+    while (p < end && *p == ' ') ++p;
+    if (p < end && *p == '"') return R::kByTheEventText;
+    if (end - p >= 2 && p[1] == '\x01') return R::kNoMessage;  // CTCP
     const bool inChannel = !word2.empty() && word2[0] == '#';
     const std::string_view kind = inChannel ? "IRC_PUBLIC_MSG" : "IRC_PRIVATE_MSG";
     const size_t used = headLength(kind);
     if (used >= kEventLength) return R::kByTheEventText;
-    std::string_view text = restInEvent(found3 == WordFound::kNone ? end : word3.data(), end, used);
+    std::string_view text = restInEvent(p, end, used);
     // The event text loses its first ':': the sender's, or else the text's.
     char textBuffer[kEventLength + 1];
     std::string_view shownSender = sender;

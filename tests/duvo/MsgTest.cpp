@@ -56,6 +56,27 @@ TEST(Msg, TextsFollowEachOtherInThePool) {
   EXPECT_EQ(std::memcmp(reinterpret_cast<const void*>(m.GetParam(3)), block, 4), 0);
 }
 
+// Texts and blocks of every short length (the copy takes them in pieces by
+// size) land whole, each after the last, with nothing of their neighbours.
+TEST(Msg, TextsAndBlocksOfEveryShortLengthLandWhole) {
+  std::string source;
+  for (int i = 0; i < 40; ++i) source += static_cast<char>('A' + i % 26);
+  for (size_t length = 0; length <= 33; ++length) {
+    Msg m;
+    m.SetParamString(0, "x");  // the next ones start at an odd place
+    m.SetParamText(1, source.data() + 3, length);
+    m.SetParamBlock(2, source.data() + 1, length);
+    ASSERT_EQ(m.GetParamLength(1), length + 1);
+    EXPECT_EQ(std::string(m.GetParamText(1)), source.substr(3, length)) << length;
+    ASSERT_EQ(m.GetParamLength(2), length);
+    if (length > 0) {
+      EXPECT_EQ(std::memcmp(m.GetParamPointer(2), source.data() + 1, length), 0) << length;
+    }
+    EXPECT_STREQ(m.GetParamText(0), "x");
+    EXPECT_EQ(m.GetPoolUsed(), 2 + (length + 1) + length);
+  }
+}
+
 // A text stored from its length is the text stored by measuring it: the
 // same slot, the same pool bytes, whatever the byte after it is.
 TEST(Msg, ATextOfAKnownLengthIsStoredAsAMeasuredOne) {
@@ -96,6 +117,37 @@ TEST(Msg, AGivenLengthPastTheTextIsFilledWithZeros) {
     EXPECT_STREQ(text, "abc");
     for (size_t i = 3; i <= length; ++i) EXPECT_EQ(text[i], '\0') << length << " at " << i;
   }
+}
+
+// A reset message reads as a fresh one in every slot, whatever each slot
+// held before (queue slots and lent slots are reset, not rebuilt).
+TEST(Msg, AResetMessageReadsAsAFreshOne) {
+  int target = 0;
+  Msg used(9);
+  used.SetParamLong(0, -5);
+  used.SetParamString(1, "text");
+  used.SetParamPointer(2, &target);
+  used.SetParamULong(3, 0xFFFFFFFFu);
+  used.SetParamBlock(4, "ab", 2);
+  used.SetParamShort(5, -2);
+  used.Reset();
+  const Msg fresh;
+  EXPECT_EQ(used.GetCode(), 0);
+  EXPECT_EQ(used.GetSender(), nullptr);
+  EXPECT_EQ(used.GetPoolUsed(), 0);
+  for (int i = 0; i < Msg::kSlotCount; ++i) {
+    EXPECT_EQ(used.GetParamType(i), fresh.GetParamType(i)) << i;
+    EXPECT_EQ(used.GetParam(i), 0u) << i;
+    EXPECT_EQ(used.GetParamLength(i), 0) << i;
+    EXPECT_STREQ(used.GetParamText(i), "") << i;
+    EXPECT_EQ(used.GetParamPointer(i), nullptr) << i;
+  }
+  char buffer[8] = "x";
+  used.GetParamString(1, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "");
+  // And a copy of it too.
+  Msg copy = used;
+  for (int i = 0; i < Msg::kSlotCount; ++i) EXPECT_EQ(copy.GetParam(i), 0u) << i;
 }
 
 // The sender is copied with the rest of the head, as it was stamped last.

@@ -140,6 +140,11 @@ TEST(Text, SameTextNoCaseAgreesWithTheCLibrary) {
       {"zbot", "ZBOT"},           {"zbot", "zbo"},             {"zbo", "zbot"},           {"", ""},
       {"a", ""},                  {"@", "`"},                  {"[", "{"},                {"Z", "z"},
       {"start_comp_round", "start_categories"}, {"\xc4x", "\xe4x"}, {"same", "samf"},      {"Same", "sAmF"},
+      // Longer than a block of eight: a difference or a case in each block and at the joins.
+      {"start_voting_round", "start_voting_round"}, {"Start_voting_round", "start_voting_round"},
+      {"start_voTing_round", "start_voting_round"}, {"start_voting_rounD", "start_voting_round"},
+      {"start_vo", "START_VO"}, {"start_vx", "start_vo"}, {"start_voting_rounx", "start_voting_round"},
+      {"start_votinG_round", "start_voting_round"}, {"start_votin[_round", "start_votin{_round"},
   };
   for (const auto& pair : pairs) {
     const bool expected = strcasecmp(pair[0], pair[1]) == 0;

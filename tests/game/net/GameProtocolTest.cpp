@@ -1,5 +1,6 @@
 // The protocol master and its proxies over a scripted server: the room visit,
 // the bot's commands as messages, the client's commands as text.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,43 @@ TEST_F(ProtocolFixture, OnlyStartedProxiesPassBroadcastsAndTwentyPlacesExist) {
   more.clear();
 }
 
+// Proxies come and go in any order; a broadcast still reaches every started
+// one, in whatever place it took (a freed place is taken again first).
+TEST_F(ProtocolFixture, BroadcastsReachEveryProxyWhateverPlacesTheOthersLeft) {
+  Recorder a{&client}, b{&client}, c{&client}, d{&client}, e{&client};
+  auto pa = std::make_unique<GameProtocol>(&a, false);
+  GameProtocol pb(&b, false);
+  auto pc = std::make_unique<GameProtocol>(&c, false);
+  const auto start = [](Recorder& owner, GameProtocol& proxy) {
+    Msg m(ET_Start);
+    owner.PostEvent(&proxy, m);
+  };
+  start(a, *pa);
+  start(b, pb);
+  start(c, *pc);
+  ASSERT_EQ(Step(2), 0);
+  pc.reset();  // the last place first, then one before the survivors
+  pa.reset();
+  master->BroadcastCode(ET_PlayersChanged);
+  ASSERT_EQ(Step(3), 0);
+  EXPECT_TRUE(screen.Has(ET_PlayersChanged));
+  EXPECT_TRUE(b.Has(ET_PlayersChanged));
+  EXPECT_FALSE(a.Has(ET_PlayersChanged));
+  EXPECT_FALSE(c.Has(ET_PlayersChanged));
+
+  GameProtocol pd(&d, false);  // a's place
+  GameProtocol pe(&e, false);  // c's, the last again
+  start(d, pd);
+  start(e, pe);
+  ASSERT_EQ(Step(2), 0);
+  b.received.clear();
+  master->BroadcastCode(ET_PlayersChanged);
+  ASSERT_EQ(Step(3), 0);
+  EXPECT_TRUE(b.Has(ET_PlayersChanged));
+  EXPECT_TRUE(d.Has(ET_PlayersChanged));
+  EXPECT_TRUE(e.Has(ET_PlayersChanged));
+}
+
 TEST_F(ProtocolFixture, ChannelChatReachesTheScreensButNotTheGameClient) {
   JoinGame();
   client.received.clear();
@@ -432,6 +470,27 @@ TEST_F(ProtocolFixture, TimeLeftNeverWrapsBelowASecond) {
   master->SetPhaseTime(5000);  // longer than the round
   now += 500;
   EXPECT_EQ(master->GetPhaseTimeLeft(true), 4500u);
+  xSetTickSource(nullptr);
+}
+
+// A round's times run from the moment its command is read, on the wall
+// clock and on a test's own clock alike.
+TEST_F(ProtocolFixture, TheRoundsTimeRunsFromItsCommand) {
+  JoinGame();
+  Bot("start_comp_round 60000 30000 4 BGT \"Big Things\"");
+  ASSERT_EQ(Step(3), 0);
+  ASSERT_TRUE(screen.Has(ET_StartCompRound));
+  EXPECT_LT(master->GetRoundElapsed(), 1000u);  // not wrapped, nor from another clock's zero
+  EXPECT_GT(master->GetRoundTimeLeft(false), 59000u);
+  EXPECT_LE(master->GetRoundTimeLeft(false), 60000u);
+
+  static uint32_t now = 7000;
+  xSetTickSource([] { return now; });
+  Bot("start_voting_round 30000 15000 4");
+  ASSERT_EQ(Step(3), 0);
+  now += 2500;
+  EXPECT_EQ(master->GetRoundElapsed(), 2500u);
+  EXPECT_EQ(master->GetRoundTimeLeft(false), 27500u);
   xSetTickSource(nullptr);
 }
 
