@@ -53,6 +53,13 @@ class IrcClientTest : public ::testing::Test {
     ASSERT_EQ(Step(), 0);
     ASSERT_EQ(client->GetState(), IrcClient::kRegistered);
   }
+  // Connects to 127.0.0.1:6667; leaves the client waiting for the registration.
+  void Connect() {
+    Post(EventArgs::MakeIrcConnect("127.0.0.1", 6667));
+    ASSERT_EQ(Step(), 0);
+    Socket()->Connected();
+    ASSERT_EQ(Step(), 0);
+  }
   void JoinSeen(const char* channel) {
     Socket()->Deliver(std::string(":ip42!u@127.0.0.1 JOIN :#") + channel + "\r\n");
     ASSERT_EQ(Step(), 0);
@@ -207,10 +214,7 @@ TEST_F(IrcClientTest, ErrorRepliesRaiseIrcLostInAnyState) {
     TearDown();
     SetUp();
     Start();
-    Post(EventArgs::MakeIrcConnect("127.0.0.1", 6667));
-    ASSERT_EQ(Step(), 0);
-    Socket()->Connected();
-    ASSERT_EQ(Step(), 0);
+    Connect();
     Socket()->Deliver(std::string(reply) + "\r\n");
     EXPECT_EQ(Step(), ERR_IRC_LOST) << reply;
   }
@@ -222,10 +226,7 @@ TEST_F(IrcClientTest, ErrorRepliesRaiseIrcLostInAnyState) {
 TEST_F(IrcClientTest, ANicknameInUseAtRegistrationTriesAnotherOne) {
   const std::string inUse = ":irc.test 433 * ip42 :Nickname is already in use\r\n";
   Start();
-  Post(EventArgs::MakeIrcConnect("127.0.0.1", 6667));
-  ASSERT_EQ(Step(), 0);
-  Socket()->Connected();
-  ASSERT_EQ(Step(), 0);
+  Connect();
   Socket()->TakeLines();
   Socket()->Deliver(inUse);
   ASSERT_EQ(Step(), 0);
@@ -247,10 +248,7 @@ TEST_F(IrcClientTest, ANicknameInUseAtRegistrationTriesAnotherOne) {
   TearDown();
   SetUp();
   Start();
-  Post(EventArgs::MakeIrcConnect("127.0.0.1", 6667));
-  ASSERT_EQ(Step(), 0);
-  Socket()->Connected();
-  ASSERT_EQ(Step(), 0);
+  Connect();
   Socket()->TakeLines();
   for (int variant = 2; variant <= 9; ++variant) {
     Socket()->Deliver(inUse);
