@@ -94,10 +94,11 @@ bool IrcClient::isOwnNick(const char* nick) const { return strcasecmp(nick, logi
 bool IrcClient::tryAnotherNick() {
   // "_2" to "_9" after the nickname: no other address's default nickname
   // (digits alone after "ip") can be one of them.
+  static_assert(kNickVariants <= 8, "one digit after the underscore");
   if (nickVariant_ >= kNickVariants) return false;
   ++nickVariant_;
-  std::snprintf(login_.nickname, sizeof login_.nickname, "%.*s_%d", static_cast<int>(sizeof login_.nickname) - 4,
-                openedNick_, nickVariant_ + 1);
+  std::snprintf(login_.nickname, sizeof login_.nickname, "%.*s_%c", static_cast<int>(sizeof login_.nickname) - 3,
+                openedNick_, static_cast<char>('1' + nickVariant_));
   plat::debugTracef("IrcClient: the nickname %s is in use; trying %s", openedNick_, login_.nickname);
   connection_->SendFormatted("NICK %s", login_.nickname);
   armTimer();
