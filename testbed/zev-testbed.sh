@@ -26,9 +26,11 @@ export ZEV_TESTBED_DIR=$base
 port_base=${ZEV_TESTBED_PORT_BASE:-7100}
 dir_port=$port_base auth_port=$((port_base + 1)) profile_port=$((port_base + 2))
 shell_port=$((port_base + 3)) ad_port=$((port_base + 4)) content_port=$((port_base + 5)) irc_port=$((port_base + 6))
-# The testbed member, as the README tells a new user.
+# The testbed member, as the README tells a new user, and a second one for
+# a second person's shell in the same room.
 member=${ZEV_TESTBED_MEMBER:-guest}
 password=${ZEV_TESTBED_PASSWORD:-zevplay}
+second_member=bea second_password=zevplay
 
 . "$here/processes.sh"
 
@@ -36,14 +38,14 @@ password=${ZEV_TESTBED_PASSWORD:-zevplay}
 # units in hex, the MD5 of the UTF-16LE password, the user id; a profile
 # whose birth date (field 1) makes the member an adult.
 member_line() {
-  python3 - "$1" "$2" <<'PY'
+  python3 - "$1" "$2" "$3" <<'PY'
 import hashlib, sys
-name, password = sys.argv[1], sys.argv[2]
+name, password, user = sys.argv[1], sys.argv[2], sys.argv[3]
 utf16 = lambda text: "".join("%04x" % ord(c) for c in text)
 digest = hashlib.md5(password.encode("utf-16-le")).hexdigest()
-print("member %s %s %s 1001" % (utf16(name), utf16("ZEV"), digest))
-print("profile 1001 -1 -")
-print("profile 1001 1 %s" % utf16("06-15-1980"))
+print("member %s %s %s %s" % (utf16(name), utf16("ZEV"), digest, user))
+print("profile %s -1 -" % user)
+print("profile %s 1 %s" % (user, utf16("06-15-1980")))
 PY
 }
 
@@ -88,7 +90,7 @@ start_all() {
   local build=$1
   mkdir -p "$base/auth" "$base/ads" && chmod 700 "$base"
   local store=$base/auth/members.txt
-  [[ -f $store ]] || member_line "$member" "$password" > "$store"
+  [[ -f $store ]] || { member_line "$member" "$password" 1001; member_line "$second_member" "$second_password" 1002; } > "$store"
   "$build/bin/zevtestbed" --dir-port "$dir_port" --auth-port "$auth_port" --profile-port "$profile_port" \
     --keys "$here/keys" --store "$store" --record "$base/auth/transcript.txt" --control "$base/auth/control.txt" \
     > "$base/auth/server.log" 2>&1 &

@@ -40,6 +40,8 @@ void IrcClient::Open(const IrcLoginRecord& login) {
   login_ = login;
   login_.nickname[sizeof login_.nickname - 1] = '\0';
   if (login_.nickname[0] == '\0') MakeDefaultNick(login_.nickname, sizeof login_.nickname);
+  copyText(openedNick_, sizeof openedNick_, login_.nickname);
+  nickVariant_ = 0;
   if (!timer_) timer_ = new xTimerService(this);
 }
 
@@ -88,6 +90,20 @@ bool IrcClient::sameServer(const Msg& event) const {
 }
 
 bool IrcClient::isOwnNick(const char* nick) const { return strcasecmp(nick, login_.nickname) == 0; }
+
+bool IrcClient::tryAnotherNick() {
+  // "_2" to "_9" after the nickname: no other address's default nickname
+  // (digits alone after "ip") can be one of them.
+  static_assert(kNickVariants <= 8, "one digit after the underscore");
+  if (nickVariant_ >= kNickVariants) return false;
+  ++nickVariant_;
+  std::snprintf(login_.nickname, sizeof login_.nickname, "%.*s_%c", static_cast<int>(sizeof login_.nickname) - 3,
+                openedNick_, static_cast<char>('1' + nickVariant_));
+  plat::debugTracef("IrcClient: the nickname %s is in use; trying %s", openedNick_, login_.nickname);
+  connection_->SendFormatted("NICK %s", login_.nickname);
+  armTimer();
+  return true;
+}
 
 int IrcClient::ReceiveEvent(Msg& event) {
   // A busy client leaves its queue alone until the transition ends, so the
@@ -269,7 +285,10 @@ int IrcClient::HandleMessage(Msg& event) {
     case ET_IrcEvent: {
       int16_t kind = EventArgs::IrcEventKindOf(event);
       const char* sender = event.GetParamText(0);
-      if (kind == EventArgs::IRC_ERROR_REPLY) return xThrow(ERR_IRC_LOST);
+      if (kind == EventArgs::IRC_ERROR_REPLY) {
+        if (event.GetParamLong(2) == kNickInUse && state_ == kRegistering && tryAnotherNick()) return 1;
+        return xThrow(ERR_IRC_LOST);
+      }
       if (kind == EventArgs::IRC_REPLY && event.GetParamLong(2) == 255 && state_ == kRegistering) {
         clearTimer();
         state_ = kRegistered;

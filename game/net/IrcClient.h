@@ -34,6 +34,10 @@ class IrcClient : public EventHandler {
   // How long a client given up waits for the server to end the link after
   // its QUIT (a server on loopback takes a few milliseconds).
   static constexpr uint32_t kQuitLingerMs = 1000;
+  // The server's reply "nickname in use", and how many other nicknames the
+  // registration tries before it gives up.
+  static constexpr int32_t kNickInUse = 433;
+  static constexpr int kNickVariants = 8;
   // Room kept in the parent's queue for its own traffic when lines arrive in
   // a burst.
   static constexpr int32_t kParentQueueReserve = 20;
@@ -72,8 +76,16 @@ class IrcClient : public EventHandler {
   void flushChat();
   bool sameServer(const Msg& event) const;
   bool isOwnNick(const char* nick) const;
+  // Registration's answer to "nickname in use": the next of the nickname's
+  // variants sent, or false once they are all taken.
+  bool tryAnotherNick();
 
   IrcLoginRecord login_ = {};
+  // The nickname as opened, and how many of its variants were tried since:
+  // members who share an address (one household, or one machine) share the
+  // default nickname too.
+  char openedNick_[sizeof login_.nickname] = {};
+  int nickVariant_ = 0;
   std::unique_ptr<IrcLineConnection> connection_;
   xTimerService* timer_ = nullptr;
   State state_ = kStopped;

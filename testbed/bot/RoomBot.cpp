@@ -374,8 +374,8 @@ void RoomBot::runSteps() {
     gameRunning_ = false;
     stateName_ = "prestart_game";
     std::cout << "zev_room_bot: game over" << std::endl;
-    // A room with robots goes on playing while a person is there.
-    if (options_.robotsMax > 0 && anyPerson()) scheduleGame();
+    // A room with robots, or of persons alone, goes on playing while a person is there.
+    if (options_.playsOn && anyPerson()) scheduleGame();
     return;
   }
   Step& step = steps_[nextStep_++];

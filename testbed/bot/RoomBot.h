@@ -23,7 +23,8 @@
 //   of the acronym's letters and votes for the first other answer.
 // - With --robots MIN-MAX, robot players with names of their own sit in the
 //   room while a person plays, and the room starts its next game when one
-//   ends (RoomBotRobots.cpp).
+//   ends (RoomBotRobots.cpp); with --robots 0 a room of persons alone plays
+//   on the same way.
 // - Acronyms (three letters in the first round, one more each round after,
 //   seven at most) and categories are drawn from a random source seeded by
 //   --seed (RoomWords.h); the transcript names the seed, the pace, each
@@ -68,6 +69,9 @@ struct RoomBotOptions {
   // Robot players in the room while a person plays: at least robotsMin, at
   // most robotsMax (0: none). See RoomBotRobots.cpp for how they play.
   int robotsMin = 0, robotsMax = 0;
+  // Given --robots (even 0): the room plays game after game while a person
+  // is in it, as the service's rooms do.
+  bool playsOn = false;
   // Non-empty: every logon to the game room is refused with this reason
   // ("command leave_game_room"), as a room that will not take the player.
   std::string refuseRoomLogons;

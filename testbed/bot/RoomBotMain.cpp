@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
       o.robotsMin = std::clamp(std::atoi(value.c_str()), 0, 8);
       o.robotsMax = dash == std::string::npos ? o.robotsMin : std::clamp(std::atoi(value.c_str() + dash + 1), 0, 8);
       if (o.robotsMax < o.robotsMin) std::swap(o.robotsMin, o.robotsMax);
+      o.playsOn = true;
     }
     else {
       std::cerr << "zev_room_bot: unknown option " << key << "\n";

@@ -169,6 +169,35 @@ TEST_F(TestbedRobots, APersonAlonePlaysAGameWhoseAnswersCompeteGetVotesAndScore)
   EXPECT_GE(robotAnswers, 6) << log;
 }
 
+// make run's room without robots (ZEV_ROOM_ROBOTS=0): two persons play a
+// whole game against each other, then the next one begins, as it does with
+// robots.
+TEST_F(TestbedRobots, TwoPersonsWithoutRobotsPlayGameAfterGame) {
+  startBot({"--pace",
+            "test,rounds=2,start-delay=300,comp=1500,vote=1200,scores=300,category=500,faceoff-comp=1000,"
+            "faceoff-vote=800,final=300",
+            "--robots", "0", "--seed", "39"},
+           current);
+  ScriptedPerson ann("Ann"), bob("Bob");
+  ASSERT_TRUE(ann.Connect(server.Port()));
+  ASSERT_TRUE(bob.Connect(server.Port()));
+  auto started = [](const ScriptedPerson& p) {
+    int games = 0;
+    for (const std::string& c : p.Commands()) games += c.rfind("start_game ", 0) == 0;
+    return games;
+  };
+  ASSERT_TRUE(RunUntil([&] { return started(ann) >= 2 && started(bob) >= 2; },
+                       [&] {
+                         ann.Pump(20);
+                         bob.Pump(20);
+                       },
+                       60000))
+      << readFile(logPath(current));
+  const std::string log = readFile(logPath(current));
+  EXPECT_NE(log.find("face-off Ann Bob"), std::string::npos) << "the face-off is the two persons': " << log;
+  EXPECT_EQ(log.find("zr"), std::string::npos) << "no robot in the room: " << log;
+}
+
 TEST_F(TestbedRobots, AcronymsAreDrawnPerRunGrowAndRepeatForTheSeedTheTranscriptNames) {
   const std::vector<std::string> fast = {"--pace",
                                          "test,rounds=5,start-delay=100,comp=300,vote=200,scores=100,category=100",

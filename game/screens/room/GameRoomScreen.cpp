@@ -104,7 +104,7 @@ void GameRoomScreen::Build(xRect bounds) {
   chatBox_->SetActive(0);
   GetScreenHost()->SetChatBox(chatBox_);
   scoreBoard_ = xMadeOrRaise(new (std::nothrow) ScoreBoard(this));
-  scoreBoard_->Setup(proxy_->GetOwnNick(), kPanelDepth);
+  scoreBoard_->Setup([this] { return proxy_->GetOwnNick(); }, kPanelDepth);
   scoreBoard_->SetActive(0);
   countdown_ = makeScreen<CountdownScreen>(this);
   composition_ = makeScreen<CompositionScreen>(this);

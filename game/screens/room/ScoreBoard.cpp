@@ -1,5 +1,6 @@
 #include "game/screens/room/ScoreBoard.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -39,7 +40,11 @@ ScoreBoard::~ScoreBoard() {
 }
 
 void ScoreBoard::Setup(const char* ownNick, int32_t depthBase) {
-  ownNick_ = ownNick ? ownNick : "";
+  Setup([nick = xString(ownNick ? ownNick : "")] { return nick.c_str(); }, depthBase);
+}
+
+void ScoreBoard::Setup(OwnNickSource ownNick, int32_t depthBase) {
+  ownNick_ = std::move(ownNick);
   depthBase_ = depthBase;
   if (!players_) players_ = xMadeOrRaise(new (std::nothrow) PlayerDBService(this, false));
   if (!layer_) {
@@ -103,13 +108,14 @@ int32_t ScoreBoard::FindPlayer(const char* nick) {
 
 void ScoreBoard::Rebuild() {
   list_->Clear();
-  SortPlayers(ownNick_.c_str());
+  const xString own = ownNick_();
+  SortPlayers(own.c_str());
   for (int place = 0; place < PlayerDBService::CountPlayers(); ++place) {
     const PlayerRecord* player = PlayerDBService::GetPlayer(place);
     if (!player) continue;
     const xString name = Shown(player->playerName.c_str());
     const xString score = xToString(player->score);
-    const xColor& colour = player->nickname == ownNick_ ? kOwnColour : list_->DefaultColour();
+    const xColor& colour = player->nickname == own ? kOwnColour : list_->DefaultColour();
     list_->AddRow(&colour, {name.c_str(), score.c_str()});
   }
   playersChanged_ = 0;
@@ -128,7 +134,7 @@ int ScoreBoard::HandleEvent(Msg& event) {
       SetActive(1);
       SendEvent(list_, event);
       PostEventCode(players_, ET_Start);
-      SortPlayers(ownNick_.c_str());
+      SortPlayers(ownNick_());
       // Changes made while the board was hidden were told to no one (its
       // database instance was stopped): it lists the database afresh once up.
       playersChanged_ = 1;
@@ -178,7 +184,7 @@ int ScoreBoard::HandleEvent(Msg& event) {
       const int32_t before = PlayerDBService::GetScore(nick) - event.GetParamLong(1);
       if (before <= 0) break;
       const xString text = xToString(before);
-      const bool own = ownNick_ == nick;
+      const bool own = std::strcmp(ownNick_(), nick) == 0;
       list_->SetCell(place, 1, own ? &kOwnColour : &list_->DefaultColour(), text.c_str());
       break;
     }

@@ -7,6 +7,7 @@
 // drag it. Game thread only.
 
 #include <cstdint>
+#include <functional>
 
 #include "duvo/core/EventHandler.h"
 #include "duvo/core/xAllocator.h"
@@ -32,6 +33,12 @@ class ScoreBoard : public EventHandler {
 
   // Beside the handler's own Setup (flags and bounds), not in place of it.
   using EventHandler::Setup;
+  // The own nickname is asked for each time the board sorts or colours its
+  // rows: it may change after the board is made, while the room's server
+  // registers the player (a nickname in use is followed by another).
+  using OwnNickSource = std::function<const char*()>;
+  void Setup(OwnNickSource ownNick, int32_t depthBase);
+  // The same with a nickname that stays.
   void Setup(const char* ownNick, int32_t depthBase);
   // Sorts the room's player table (best first; equal scores by the lower
   // second number); the own nickname's place afterwards, or -1.
@@ -58,5 +65,5 @@ class ScoreBoard : public EventHandler {
   int16_t showingChanges_ = 0;
   int16_t built_ = 0;
   int32_t depthBase_ = 0;
-  xString ownNick_;
+  OwnNickSource ownNick_ = [] { return ""; };
 };

@@ -53,6 +53,13 @@ class IrcClientTest : public ::testing::Test {
     ASSERT_EQ(Step(), 0);
     ASSERT_EQ(client->GetState(), IrcClient::kRegistered);
   }
+  // Connects to 127.0.0.1:6667; leaves the client waiting for the registration.
+  void Connect() {
+    Post(EventArgs::MakeIrcConnect("127.0.0.1", 6667));
+    ASSERT_EQ(Step(), 0);
+    Socket()->Connected();
+    ASSERT_EQ(Step(), 0);
+  }
   void JoinSeen(const char* channel) {
     Socket()->Deliver(std::string(":ip42!u@127.0.0.1 JOIN :#") + channel + "\r\n");
     ASSERT_EQ(Step(), 0);
@@ -203,18 +210,53 @@ TEST_F(IrcClientTest, AServerThatNeverEndsTheLinkHoldsAGivenUpClientASecondAtMos
 }
 
 TEST_F(IrcClientTest, ErrorRepliesRaiseIrcLostInAnyState) {
-  for (const char* reply : {":irc.test 433 * ip42 :Nickname is already in use",
-                            ":irc.test 403 ip42 #x :No such channel", ":irc.test 422 ip42 :MOTD File is missing"}) {
+  for (const char* reply : {":irc.test 403 ip42 #x :No such channel", ":irc.test 422 ip42 :MOTD File is missing"}) {
     TearDown();
     SetUp();
     Start();
-    Post(EventArgs::MakeIrcConnect("127.0.0.1", 6667));
-    ASSERT_EQ(Step(), 0);
-    Socket()->Connected();
-    ASSERT_EQ(Step(), 0);
+    Connect();
     Socket()->Deliver(std::string(reply) + "\r\n");
     EXPECT_EQ(Step(), ERR_IRC_LOST) << reply;
   }
+}
+
+// Two members behind one address have the same default nickname: the
+// second one's registration goes on under another nickname, and only when
+// eight more are taken too is the game server out of reach.
+TEST_F(IrcClientTest, ANicknameInUseAtRegistrationTriesAnotherOne) {
+  const std::string inUse = ":irc.test 433 * ip42 :Nickname is already in use\r\n";
+  Start();
+  Connect();
+  Socket()->TakeLines();
+  Socket()->Deliver(inUse);
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(Socket()->TakeLines(), Lines{"NICK ip42_2"});
+  Socket()->Deliver(":irc.test 001 ip42_2 :Welcome\r\n:irc.test 255 ip42_2 :I have 2 clients\r\n");
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(client->GetState(), IrcClient::kRegistered);
+  EXPECT_STREQ(client->GetNick(), "ip42_2");
+  // The channel's own lines are told by the nickname taken.
+  Post(EventArgs::MakeIrcJoin("127.0.0.1", 6667, "room"));
+  ASSERT_EQ(Step(), 0);
+  Socket()->Deliver(":ip42_2!u@127.0.0.1 JOIN :#room\r\n");
+  ASSERT_EQ(Step(), 0);
+  EXPECT_EQ(client->GetState(), IrcClient::kInChannel);
+  // In a channel the reply is no answer to a registration: the link is lost.
+  Socket()->Deliver(inUse);
+  EXPECT_EQ(Step(), ERR_IRC_LOST);
+
+  TearDown();
+  SetUp();
+  Start();
+  Connect();
+  Socket()->TakeLines();
+  for (int variant = 2; variant <= 9; ++variant) {
+    Socket()->Deliver(inUse);
+    ASSERT_EQ(Step(), 0) << variant;
+    EXPECT_EQ(Socket()->TakeLines(), Lines{"NICK ip42_" + std::to_string(variant)});
+  }
+  Socket()->Deliver(inUse);
+  EXPECT_EQ(Step(), ERR_IRC_LOST);
 }
 
 TEST_F(IrcClientTest, OwnKickRaisesWhileAnotherUsersKickIsPassedOn) {

@@ -72,6 +72,25 @@ TEST_F(Board, TheBestComeFirstAndEqualScoresByTheLowerSecondNumber) {
   ExpectGolden("score-board", xRect(430, 34, 640, 326));
 }
 
+// The own nickname can change after the board is made (the room's server
+// had the first choice in use): the own row, green, is the nickname the
+// player has now; the other player's row has the default colour.
+TEST_F(Board, TheOwnRowFollowsTheNicknameThePlayerHasNow) {
+  Player("ip1", 10, 1, "Ann");
+  Player("ip1_2", 0, 2, "Bea");
+  std::string own = "ip1";
+  board = std::make_unique<ScoreBoard>(parent.get());
+  board->Setup([&own] { return own.c_str(); }, 100);
+  own = "ip1_2";
+  Show();
+  PlayerDBService::NotifyChanged();
+  parent->PostEventCode(board.get(), ET_PlayersChanged);
+  Step(3);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"Ann", "Bea"}));
+  EXPECT_NE(board->List()->GetCellColour(0), ScoreBoard::kOwnColour);
+  EXPECT_EQ(board->List()->GetCellColour(2), ScoreBoard::kOwnColour);  // row 1's name
+}
+
 // The room's player list comes when the player enters, before the board is
 // first shown: the board lists it when it comes up, with no change told.
 TEST_F(Board, PlayersKnownBeforeTheBoardComesUpAreListed) {

@@ -229,22 +229,27 @@ class ShellPerson : public ::testing::Test {
     w->id = id;
     return field("X", &w->x) && field("Y", &w->y) && field("WIDTH", &w->width) && field("HEIGHT", &w->height);
   }
-  static bool FindMainWindow(MainWindow* w) {
+  // The main window with that id, its frame and client area.
+  static bool MainWindowBox(const std::string& id, MainWindow* w) {
+    if (!WindowBox(id, w) || w->width < 800) return false;
+    const int border = (w->width - 800) / 2;
+    w->left = w->x + border;
+    w->top = w->y + w->height - 600 - border;
+    return true;
+  }
+  // The first main window on the screen other than the one with id `except`.
+  static bool FindMainWindow(MainWindow* w, const std::string& except = "") {
     std::istringstream ids(zevtest::programOutput(
         {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^(ZEVShell|Zantor)$"}));
-    for (std::string id; ids >> id;) {
-      if (!WindowBox(id, w) || w->width < 800) continue;
-      const int border = (w->width - 800) / 2;
-      w->left = w->x + border;
-      w->top = w->y + w->height - 600 - border;
-      return true;
-    }
+    for (std::string id; ids >> id;)
+      if (id != except && MainWindowBox(id, w)) return true;
     return false;
   }
-  // Clicks the close box at the right end of the main window's caption.
-  bool ClickClose() {
+  // Clicks the close box at the right end of the main window's caption (of
+  // the window with that id, or the first one found).
+  bool ClickClose(const std::string& id = "") {
     MainWindow w;
-    if (!FindMainWindow(&w)) return false;
+    if (id.empty() ? !FindMainWindow(&w) : !MainWindowBox(id, &w)) return false;
     return ClickAt(w.left + 790, w.y + (w.top - w.y) / 2);
   }
   // The game frame (640 x 480 at the client's bottom left) on the screen.
@@ -348,11 +353,12 @@ class ShellPerson : public ::testing::Test {
     return first == nick_ ? second : first;
   }
   // The room bot's transcript; what it logged after `head` on the first line
-  // that has it ("round 1 " gives the acronym); how often it logged `text`.
+  // that has it ("round 1 " gives the acronym; with lastLine, on the last
+  // line that has it); how often it logged `text`.
   std::string Bot() const { return ReadFile(tb_ + "/irc/bot.log"); }
-  std::string BotAfter(const std::string& head) const {
+  std::string BotAfter(const std::string& head, bool lastLine = false) const {
     const std::string text = Bot(), key = "zev_room_bot: " + head;
-    const size_t at = text.find(key);
+    const size_t at = lastLine ? text.rfind(key) : text.find(key);
     if (at == std::string::npos) return std::string();
     const size_t from = at + key.size();
     return text.substr(from, text.find('\n', from) - from);
