@@ -68,41 +68,23 @@ class TwoMembersInOneRoom : public ShellPerson {
     ShellPerson::TearDown();
   }
 
-  // The second member's own installation, made as the testbed makes the
-  // first one's (the programs, the game's data, its Zant.ini), and its shell
-  // started there with the testbed's configuration URL; settings, lock and
-  // window registry of its own.
+  // The second member's shell as a person starts it beside make run:
+  // scripts/run-second-member, which makes its own installation (the
+  // programs, the game's data, its Zant.ini) and starts the shell there with
+  // the testbed's configuration URL, settings, lock and window registry of
+  // its own.
   void StartSecondShell(const Testbed& testbed) {
-    const std::string own = testbed.Folder() + "/second", installed = tb_ + "/shell";
+    const std::string own = testbed.Folder() + "/second";
     secondShell_ = own + "/shell";
-    fs::create_directories(secondShell_ + "/Data");
-    fs::create_directories(own + "/home");
-    fs::create_directories(own + "/runtime");
-    fs::permissions(own + "/runtime", fs::perms::owner_all);
-    for (const char* file : {"ZEVshell", "ZEVauth.so", "Zantor.so", "Vimbo.so", "TamberNW.so"}) {
-      if (!fs::exists(installed + "/" + file)) continue;
-      std::error_code linked;
-      fs::create_hard_link(installed + "/" + file, secondShell_ + "/" + file, linked);
-      if (linked) fs::copy_file(installed + "/" + file, secondShell_ + "/" + file);
-    }
-    for (const char* folder : {"Srf", "Music", "Sfx", "Voice", "Filter", "Fonts"})
-      if (fs::exists(installed + "/" + folder))
-        fs::create_directory_symlink(fs::canonical(installed + "/" + folder), secondShell_ + "/" + folder);
-    fs::copy_file(installed + "/Zant.ini", secondShell_ + "/Zant.ini");
-    // The URL make run prints (the testbed's start, then make run's own line).
-    const std::string started = ReadFile(out_), said = "starting ZEVshell with ";
-    const size_t url = started.find(said);
-    ASSERT_NE(url, std::string::npos) << started;
-    const std::string configURL = started.substr(url + said.size(), started.find(' ', url + said.size()) - url - said.size());
-    second_ = Spawn({secondShell_ + "/ZEVshell", configURL},
-                    {{"ZEV_HOME", own + "/home"},
-                     {"XDG_RUNTIME_DIR", own + "/runtime"},
+    second_ = Spawn({std::string(ZEV_TEST_SOURCE_DIR) + "/scripts/run-second-member"},
+                    {{"ZEV_TESTBED_DIR", tb_},
+                     {"ZEV_SECOND_MEMBER_DIR", own},
                      {"ZEV_LINK_OPENER", "/bin/true"},
                      {"DISPLAY", x_.display()},
                      {"ZEV_DISPLAY", "sdl"},
                      {"ZEV_AUDIO", "null"},
                      {"ZEV_SHELL_AUTOMATION", ""}},
-                    own + "/shell.out", secondShell_);
+                    own + ".out", "");
     ASSERT_GT(second_, 0);
   }
   std::string SecondLog() const { return ReadFile(secondShell_ + "/ZEVlog.txt"); }
