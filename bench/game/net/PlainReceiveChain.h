@@ -9,9 +9,16 @@
 // anyone, the other commands from the bot only); and each kept command handed
 // to every owner through a virtual call. Views into the caller's bytes
 // throughout: nothing is copied.
+//
+// QueuedOwners gives each owner a queue of its own, as the game's owners
+// have: every kept command is copied into each owner's queue (its sender and
+// text as bytes of that queue's own), and each owner takes its commands
+// from there once the bytes are read.
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -161,5 +168,87 @@ inline size_t Receive(std::string_view bytes, std::string_view botNick, Owner* c
   }
   return static_cast<size_t>(p - bytes.data());
 }
+
+// A fan-out owner for Receive: each command it is handed is copied into the
+// queue of every owner it stands for; Drain has each of them handle its
+// queue in order.
+class QueuedOwners : public Owner {
+ public:
+  QueuedOwners(Owner* const* owners, size_t count) : queues_(count) {
+    for (size_t i = 0; i < count; ++i) queues_[i].owner = owners[i];
+  }
+  void OnBotCommand(const BotCommand& c) override {
+    // One record, made once and copied whole into every queue: the head,
+    // each word's place in the text, then the sender's bytes and the text's
+    // (from the first word's start to the last one's end).
+    const char* const first = c.words[0].data();
+    const std::string_view last = c.words[c.wordCount - 1];
+    const std::string_view text(first, static_cast<size_t>(last.data() + last.size() - first));
+    const Head head{c.command, c.isPublic, static_cast<uint16_t>(c.wordCount),
+                    static_cast<uint16_t>(c.sender.size()), static_cast<uint16_t>(text.size())};
+    const size_t placesBytes = sizeof(Place) * static_cast<size_t>(c.wordCount);
+    std::memcpy(record_, &head, sizeof head);
+    Place* places = reinterpret_cast<Place*>(record_ + sizeof head);
+    for (int i = 0; i < c.wordCount; ++i)
+      places[i] = {static_cast<uint16_t>(c.words[i].data() - first), static_cast<uint16_t>(c.words[i].size())};
+    char* bytes = record_ + sizeof head + placesBytes;
+    std::memcpy(bytes, c.sender.data(), head.senderLength);
+    std::memcpy(bytes + head.senderLength, text.data(), head.textLength);
+    const size_t size = alignedSize(sizeof head + placesBytes + head.senderLength + head.textLength);
+    for (Queue& q : queues_) std::memcpy(q.reserve(size), record_, size);
+  }
+  void Drain() {
+    BotCommand c;
+    for (Queue& q : queues_) {
+      const char* p = q.bytes.data();
+      const char* const end = p + q.used;
+      while (p < end) {
+        Head head;
+        std::memcpy(&head, p, sizeof head);
+        const Place* places = reinterpret_cast<const Place*>(p + sizeof head);
+        const char* sender = p + sizeof head + sizeof(Place) * head.wordCount;
+        const char* text = sender + head.senderLength;
+        c.command = head.command;
+        c.isPublic = head.isPublic;
+        c.wordCount = head.wordCount;
+        c.sender = std::string_view(sender, head.senderLength);
+        for (int i = 0; i < c.wordCount; ++i) c.words[i] = std::string_view(text + places[i].start, places[i].length);
+        q.owner->OnBotCommand(c);
+        p += alignedSize(static_cast<size_t>(text + head.textLength - p));
+      }
+      q.used = 0;
+    }
+  }
+
+ private:
+  // Records start at multiples of 8, so their heads and lengths are aligned.
+  static size_t alignedSize(size_t n) { return (n + 7) & ~size_t{7}; }
+  struct Head {
+    int32_t command;
+    bool isPublic;
+    uint16_t wordCount;
+    uint16_t senderLength;
+    uint16_t textLength;
+  };
+  struct Place {
+    uint16_t start;
+    uint16_t length;
+  };
+  struct Queue {
+    Owner* owner = nullptr;
+    std::vector<char> bytes;  // from new: aligned for the records
+    size_t used = 0;
+    // Room for `n` more bytes at the end (the storage only grows).
+    char* reserve(size_t n) {
+      if (used + n > bytes.size()) bytes.resize(std::max(bytes.size() * 2, used + n + 4096));
+      char* at = bytes.data() + used;
+      used += n;
+      return at;
+    }
+  };
+  std::vector<Queue> queues_;
+  // The largest record: a head, a place per word, a sender and a text of a line.
+  alignas(8) char record_[sizeof(Head) + sizeof(Place) * BotCommand::kMaxWords + 2 * 512 + 8];
+};
 
 }  // namespace plainchain
