@@ -253,8 +253,10 @@ EventHandler* EventHandler::GetChild(int32_t index) const {
 }
 
 void EventHandler::AddEventQueue(const Msg& event) {
-  if (IsEventQueueFull()) GrowEventQueue();
-  if (IsEventQueueFull()) {
+  // Fullness read here rather than through its virtual slot, which nothing
+  // overrides: every posted event passes here.
+  if (count_ >= capacity_) GrowEventQueue();
+  if (count_ >= capacity_) {
     xThrow(ERR_QUEUE_OVERFLOW_TAIL);
     return;  // no frame: the event is dropped
   }

@@ -26,7 +26,7 @@ class xTimerService;
 constexpr const char* kGeneralCategoryText = "General Zantor";  // string 54
 constexpr const char* kDeadRoomText = "DEAD";                   // string 88
 
-class GameProtocol : public EventHandler, public PlayerDBProtocol {
+class GameProtocol final : public EventHandler, public PlayerDBProtocol {
  public:
   enum State : int32_t {
     kStopping = 0,

@@ -18,7 +18,7 @@
 
 class xTimerService;
 
-class IrcClient : public EventHandler {
+class IrcClient final : public EventHandler {
  public:
   enum State : int32_t {
     kIdle = 1,

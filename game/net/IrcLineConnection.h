@@ -8,7 +8,7 @@
 class Msg;
 class WordTokenizer;
 
-class IrcLineConnection : public LineConnection {
+class IrcLineConnection final : public LineConnection {
  public:
   static constexpr int kEventSize = 513;
 
@@ -18,6 +18,7 @@ class IrcLineConnection : public LineConnection {
   enum Read { kNoEvent, kNoMessage, kMessage };
   // The next line as the ET_IrcEvent message the client reads: its event
   // text's message, built from the line itself where IrcLineToMsg takes it.
+  // `msg` is an empty message (new or reset).
   Read ReadMessage(Msg& msg);
 
   // The PING answer, then IrcParseLine: the event text.

@@ -50,8 +50,8 @@ std::string_view withoutFirst(std::string_view text, char c, const char* line, c
   return std::string_view(buffer, text.size() - 1);
 }
 
+// The message is empty already (see the header): no reset.
 void startMessage(Msg& msg, std::string_view sender, int16_t kind) {
-  msg.Reset();
   msg.SetCode(ET_IrcEvent);
   irc_message::SetText(msg, 0, sender);
   msg.SetParamShort(1, kind);

@@ -16,7 +16,9 @@ enum class IrcLineRead {
   kByTheEventText  // not taken here: the caller reads it by its event text
 };
 
-// `line` as GetLine hands it: at most 512 characters, not empty.
+// `line` as GetLine hands it: at most 512 characters, not empty. `msg` is an
+// empty message (new or reset; a lent queue slot is reset when lent), which
+// the message is built into.
 IrcLineRead IrcLineToMsg(const char* line, Msg& msg);
 // The same, for a line whose length (its terminator not counted) is known.
 IrcLineRead IrcLineToMsg(const char* line, size_t length, Msg& msg);

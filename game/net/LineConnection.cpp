@@ -165,7 +165,7 @@ size_t lineEndIn(const char* bytes, size_t count, size_t* zero) {
 }  // namespace
 
 bool LineConnection::GetLine(const char** line) {
-  const char* data = receiveQueue_.data();
+  char* const data = receiveQueue_.data();
   const size_t size = receiveQueue_.size();
   while (receiveRead_ < size) {
     if (!lineStarted_) {
@@ -174,7 +174,7 @@ bool LineConnection::GetLine(const char** line) {
       if (receiveRead_ == size) break;
       lineStarted_ = true;
     }
-    const char* from = data + receiveRead_;
+    char* const from = data + receiveRead_;
     const size_t left = size - receiveRead_;
     size_t zero;
     size_t length = lineEndIn(from, left, &zero);
@@ -189,15 +189,28 @@ bool LineConnection::GetLine(const char** line) {
       xThrow(ERR_IRC_UNREACHABLE);
       return false;
     }
+    receiveRead_ += length;
+    if (length < left && lineLength_ == 0) {
+      // A line that came whole is ended where it lies, its end taken with
+      // it, rather than copied out: most lines come whole.
+      ++receiveRead_;
+      lineStarted_ = false;
+      if (length == 0) continue;
+      from[length] = '\0';
+      lastLine_ = from;
+      lastLineLength_ = zero != kNoZero ? zero : length;
+      *line = from;
+      return true;
+    }
     std::memcpy(line_ + lineLength_, from, length);
     if (zero != kNoZero && lineText_ < 0) lineText_ = lineLength_ + static_cast<int32_t>(zero);
     lineLength_ += static_cast<int32_t>(length);
-    receiveRead_ += length;
     if (length == left) break;  // the line goes on in the next receive
     ++receiveRead_;             // its end
     lineStarted_ = false;
     if (lineLength_ > 0) {
       line_[lineLength_] = '\0';
+      lastLine_ = line_;
       lastLineLength_ = static_cast<size_t>(lineText_ >= 0 ? lineText_ : lineLength_);
       lineLength_ = 0;
       lineText_ = -1;

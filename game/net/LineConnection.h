@@ -48,13 +48,14 @@ class LineConnection : public LineTransportSink {
   // that reads the QUIT together with our close may take the close first
   // and drop the QUIT; and closing with unread bytes resets the link.
   void AwaitPeerClose(uint32_t maxMs);
-  // Assembles the next line from the receive queue; true when complete.
+  // Assembles the next line from the receive queue; true when complete. The
+  // line is readable until the next GetLine or the next bytes received.
   virtual bool GetLine(const char** line);
   // The length of a line GetLine gave, as a text (up to a 0 byte it may
-  // hold): known for the line it assembled last, measured (up to one
-  // character past the longest line) for any other.
+  // hold): known for the line it gave last, measured (up to one character
+  // past the longest line) for any other.
   size_t LineLength(const char* line) const {
-    return line == line_ ? lastLineLength_ : strnlen(line, kMaxLine + 1);
+    return line == lastLine_ ? lastLineLength_ : strnlen(line, kMaxLine + 1);
   }
   // Copies the line (cut to size - 1) and answers a PING. True.
   virtual bool ProcessLine(const char* line, char* buffer, int size);
@@ -91,11 +92,13 @@ class LineConnection : public LineTransportSink {
   size_t receiveRead_ = 0;
   xDeque<char> sendQueue_;
   bool lineStarted_ = true;
+  // A line that came in parts is put together here.
   char line_[kMaxLine + 2] = {};
   int32_t lineLength_ = 0;
   // Where the line being assembled ends as a text (its first 0 byte), -1
   // while it holds none; and the text length of the line given last.
   int32_t lineText_ = -1;
+  const char* lastLine_ = nullptr;
   size_t lastLineLength_ = 0;
   char ioBuffer_[kBufferSize];
 };

@@ -87,13 +87,19 @@ TEST_F(LineConnectionTest, LinesOfEveryLengthSplitAnywhereComeOutWholeWithTheirL
       const std::string bytes = line + end + "next" + end;
       const size_t lastSplit = length > 40 ? 40 : bytes.size();
       for (size_t split = 0; split <= bytes.size(); split += split < lastSplit ? 1 : 37) {
-        socket->Deliver(bytes.substr(0, split));
-        socket->Deliver(bytes.substr(split));
-        std::vector<std::pair<std::string, size_t>> got;
-        const char* taken = nullptr;
-        while (connection.GetLine(&taken)) got.emplace_back(taken, connection.LineLength(taken));
-        const std::vector<std::pair<std::string, size_t>> expected = {{line, length}, {"next", 4}};
-        EXPECT_EQ(got, expected) << length << " split at " << split;
+        // Read after both receives (every line whole in the queue), or also
+        // between them (a line begun in the first is joined with the second).
+        for (bool readBetween : {false, true}) {
+          std::vector<std::pair<std::string, size_t>> got;
+          const char* taken = nullptr;
+          socket->Deliver(bytes.substr(0, split));
+          if (readBetween)
+            while (connection.GetLine(&taken)) got.emplace_back(taken, connection.LineLength(taken));
+          socket->Deliver(bytes.substr(split));
+          while (connection.GetLine(&taken)) got.emplace_back(taken, connection.LineLength(taken));
+          const std::vector<std::pair<std::string, size_t>> expected = {{line, length}, {"next", 4}};
+          EXPECT_EQ(got, expected) << length << " split at " << split << (readBetween ? ", read between" : "");
+        }
       }
     }
   }
@@ -105,15 +111,20 @@ TEST_F(LineConnectionTest, AZeroByteEndsTheLinesTextButNotTheLine) {
   const std::string line = std::string(":a!b@c PRIVMSG #room :chat \"hi\"") + '\0' + " more" + '\0' + " end";
   const size_t text = line.find('\0');
   for (size_t split : {size_t{0}, size_t{5}, text, text + 1, text + 3, line.size()}) {
-    socket->Deliver(line.substr(0, split));
-    socket->Deliver(line.substr(split) + "\r\nnext\r\n");
-    const char* taken = nullptr;
-    ASSERT_TRUE(connection.GetLine(&taken)) << split;
-    EXPECT_EQ(connection.LineLength(taken), text) << split;
-    EXPECT_EQ(std::string(taken, text), line.substr(0, text)) << split;
-    ASSERT_TRUE(connection.GetLine(&taken)) << split;
-    EXPECT_STREQ(taken, "next");
-    EXPECT_EQ(connection.LineLength(taken), 4u);
+    // Read after both receives, or also between them (the line is then put
+    // together from both).
+    for (bool readBetween : {false, true}) {
+      const char* taken = nullptr;
+      socket->Deliver(line.substr(0, split));
+      if (readBetween) ASSERT_FALSE(connection.GetLine(&taken)) << split;
+      socket->Deliver(line.substr(split) + "\r\nnext\r\n");
+      ASSERT_TRUE(connection.GetLine(&taken)) << split;
+      EXPECT_EQ(connection.LineLength(taken), text) << split;
+      EXPECT_EQ(std::string(taken, text), line.substr(0, text)) << split;
+      ASSERT_TRUE(connection.GetLine(&taken)) << split;
+      EXPECT_STREQ(taken, "next");
+      EXPECT_EQ(connection.LineLength(taken), 4u);
+    }
   }
 }
 
