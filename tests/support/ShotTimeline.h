@@ -81,6 +81,20 @@ class ShotTimeline {
     kept_ = shown_ = unread_ = high;
     return shots_[high].at;
   }
+  // How far the moment FirstShown gave may be from when the thing came up:
+  // late by up to the time since the shot before (which did not show it),
+  // early by up to its own taking, which ended before the next shot began.
+  // After FirstShown.
+  long FirstShownUncertaintyMs() const {
+    const size_t h = shown_;
+    if (h == kNone || h >= shots_.size()) return 0;
+    auto ms = [](Clock::duration d) {
+      return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    };
+    const long before = h > 0 ? ms(shots_[h].at - shots_[h - 1].at) : 0;
+    const long after = h + 1 < shots_.size() ? ms(shots_[h + 1].at - shots_[h].at) : interval_;
+    return std::max(before, after);
+  }
   // The shot kept: the first that showed, or the last one read.
   std::string Kept() const { return kept_ < shots_.size() ? shots_[kept_].path : ""; }
   int Shots() const { return static_cast<int>(shots_.size()); }
@@ -176,6 +190,24 @@ inline std::vector<long> firstShownOnEach(std::vector<std::unique_ptr<ShotTimeli
       });
   for (std::thread& t : readers) t.join();
   return ms;
+}
+
+// The spread between the first showings found on several screens (`ms`, as
+// firstShownOnEach gives them; -1 for none) that still stands for at most
+// `allowedMs` between the moments they came up: the earliest and the latest
+// found may each be off by its own uncertainty. Never below `floorMs`.
+inline long spreadBoundMs(const std::vector<std::unique_ptr<ShotTimeline>>& timelines, const std::vector<long>& ms,
+                          long allowedMs, long floorMs) {
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  size_t earliest = kNone, latest = kNone;
+  for (size_t i = 0; i < ms.size() && i < timelines.size(); ++i) {
+    if (ms[i] < 0 || !timelines[i]) continue;
+    if (earliest == kNone || ms[i] < ms[earliest]) earliest = i;
+    if (latest == kNone || ms[i] > ms[latest]) latest = i;
+  }
+  if (earliest == kNone) return floorMs;
+  return std::max(floorMs, allowedMs + timelines[earliest]->FirstShownUncertaintyMs() +
+                               timelines[latest]->FirstShownUncertaintyMs());
 }
 
 }  // namespace zevtest

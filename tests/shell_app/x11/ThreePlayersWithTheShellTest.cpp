@@ -184,15 +184,17 @@ class ThreePlayersRealClock : public ShellPerson {
           << head << seat.name << "'s tiles read" << tiles << ", the bot's acronym is " << acronym;
     }
     timing.join();
-    std::printf("%s%s: answer prompts %ld %ld %ld ms after the bot's start\n", head.c_str(), acronym.c_str(),
-                prompt[0], prompt[1], prompt[2]);
-    long earliest = 1 << 30, latest = -1;
-    for (int i : who) earliest = std::min(earliest, prompt[i]), latest = std::max(latest, prompt[i]);
     // The window with the keyboard plays its sounds and its show waits for
     // each; the others only time theirs: theirs may come up to two seconds
-    // sooner.
-    EXPECT_LE(latest - earliest, 2500) << head << acronym << ": the prompts " << prompt[0] << " " << prompt[1] << " "
-                                       << prompt[2] << " ms after the bot's start";
+    // sooner. Each moment is told from shots, which a busy machine takes
+    // further apart: the bound takes in how far apart they were.
+    const long bound = zevtest::spreadBoundMs(watched, prompt, 2000, 2500);
+    std::printf("%s%s: answer prompts %ld %ld %ld ms after the bot's start (allowed spread %ld ms)\n", head.c_str(),
+                acronym.c_str(), prompt[0], prompt[1], prompt[2], bound);
+    long earliest = 1 << 30, latest = -1;
+    for (int i : who) earliest = std::min(earliest, prompt[i]), latest = std::max(latest, prompt[i]);
+    EXPECT_LE(latest - earliest, bound) << head << acronym << ": the prompts " << prompt[0] << " " << prompt[1] << " "
+                                        << prompt[2] << " ms after the bot's start";
   }
 
   std::array<Seat, 3> seats_;

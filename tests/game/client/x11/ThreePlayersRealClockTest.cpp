@@ -624,14 +624,18 @@ TEST_F(ThreePlayersRealClock, AWholeGameWithAFaceOff) {
     for (int i = 0; i < 3; ++i) voters.emplace_back([&, i] { VoteByClick(i, answer, round); });
     for (std::thread& t : voters) t.join();
     timing.join();
-    std::printf("round %d: answer prompts %ld %ld %ld ms after the bot's start\n", round, prompt[0], prompt[1], prompt[2]);
     // The window with the keyboard plays its sounds and its show waits for
     // each to be heard, a quarter of a second or more each (the mixer's
     // lead); the two in the background only time theirs: it is up to two
-    // seconds later than theirs. A person has most of the round to answer.
+    // seconds later than theirs. Each moment is told from shots, which a
+    // busy machine takes further apart: the bound takes in how far apart
+    // they were. A person has most of the round to answer.
+    const long bound = zevtest::spreadBoundMs(watched, prompt, 2000, 2500);
+    std::printf("round %d: answer prompts %ld %ld %ld ms after the bot's start (allowed spread %ld ms)\n", round,
+                prompt[0], prompt[1], prompt[2], bound);
     const auto [earliest, latest] = std::minmax_element(prompt.begin(), prompt.end());
-    EXPECT_LE(*latest - *earliest, 2500) << "round " << round << ": " << prompt[0] << " " << prompt[1] << " "
-                                         << prompt[2] << " ms";
+    EXPECT_LE(*latest - *earliest, bound) << "round " << round << ": " << prompt[0] << " " << prompt[1] << " "
+                                          << prompt[2] << " ms";
     EXPECT_LE(*latest, 13000) << "round " << round << " of 25 s";
   }
 
