@@ -275,10 +275,10 @@ class PlainChain {
     size_t taken = 0;
     while (taken < bytes.size()) {
       const std::string_view received(bytes.data() + taken, std::min(kReceiveBytes, bytes.size() - taken));
-      const size_t lines = plainchain::Receive(received, kBotNick, &fanOut, 1);
+      const size_t read = plainchain::Receive(received, kBotNick, &fanOut, 1);
       queues_->Drain();
-      if (lines == 0) break;  // a last line without its end waits
-      taken += lines;
+      if (read == 0) break;  // a last line without its end waits
+      taken += read;
     }
     return taken;
   }
