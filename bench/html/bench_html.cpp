@@ -3,7 +3,8 @@
 // page. The parser's time includes building the document (styles over fixed
 // metrics, elements, links, image objects); libxml2's includes building and
 // freeing its tree, and it is given no encoding (its fastest path: it reads
-// the page as it is). Prints the ratios.
+// the page as it is). Prints the ratios, and the parser's cost per megabyte
+// at 10 MB against 1 MB, the two sizes timed in turn.
 //
 // On the hostile page libxml2 is given XML_PARSE_HUGE: without it, it stops
 // at a depth of 256 and skips nearly all of the page, which made it look far
@@ -28,6 +29,11 @@
 #include "html/StandInImage.h"
 
 namespace {
+
+// At most 0.3 of libxml2's time at every size, and a cost per megabyte that
+// stays flat from 1 MB to 10 MB.
+constexpr double kGoal = 0.3;
+constexpr double kFlatGoal = 1.2;
 
 // A page of the supported subset: paragraphs and headings of text with
 // links, font changes, emphasis, entities, images and line breaks.
@@ -111,16 +117,24 @@ class BenchOwner : public html::DocumentOwner {
   std::array<int, 8> heights_ = MakeFontHeights(96);
 };
 
-// Our parser over the whole page, every iteration a new document.
-void RunParse(benchmark::State& state, const std::string& page) {
-  html::FixedFontMetrics metrics;
-  html::StandInImageFactory images;
-  BenchOwner owner;
-  for (auto _ : state) {
-    html::HTMLDocument document(metrics);
-    html::HTMLParser::ParseHTML(page, document, owner, images);
+// Our parser over the whole page into a new document.
+class Parser {
+ public:
+  void Parse(const std::string& page) {
+    html::HTMLDocument document(metrics_);
+    html::HTMLParser::ParseHTML(page, document, owner_, images_);
     benchmark::DoNotOptimize(document.elements.size());
   }
+
+ private:
+  html::FixedFontMetrics metrics_;
+  html::StandInImageFactory images_;
+  BenchOwner owner_;
+};
+
+void RunParse(benchmark::State& state, const std::string& page) {
+  Parser parser;
+  for (auto _ : state) parser.Parse(page);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
 }
 
@@ -152,7 +166,34 @@ void BM_ParseHostile(benchmark::State& state) { RunParse(state, HostilePage()); 
 // rest of the page unparsed (about 500 nodes instead of 75000).
 void BM_LibXml2Hostile(benchmark::State& state) { RunLibXml2(state, HostilePage(), XML_PARSE_HUGE); }
 
+// The cost per megabyte at 10 MB against 1 MB: the 10 MB page once and the
+// 1 MB page ten times in each iteration, in turn (which goes first changes
+// each time), so that a load that comes and goes while they run slows both
+// alike. Timed apart from the other sizes' rows, which run at other moments.
+void BM_ParseCostPerMB(benchmark::State& state) {
+  constexpr int kSmallParses = 10;
+  const std::string& large = Page(kSmallParses);
+  const std::string& small = Page(1);
+  Parser parser;
+  zevbench::Stopwatch largeTime, smallTime;
+  bool largeFirst = true;
+  for (auto _ : state) {
+    auto parseLarge = [&] { largeTime.time([&] { parser.Parse(large); }); };
+    auto parseSmall = [&] { smallTime.time([&] { for (int i = 0; i < kSmallParses; ++i) parser.Parse(small); }); };
+    if (largeFirst) {
+      parseLarge();
+      parseSmall();
+    } else {
+      parseSmall();
+      parseLarge();
+    }
+    largeFirst = !largeFirst;
+  }
+  zevbench::reportPair(state, largeTime, smallTime, kFlatGoal);
+}
+
 BENCHMARK(BM_Parse)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseCostPerMB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibXml2)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseReal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibXml2Real)->Unit(benchmark::kMillisecond);
@@ -162,10 +203,6 @@ BENCHMARK(BM_LibXml2Hostile)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // At most 0.3 of libxml2's time at every size, and a cost per megabyte that
-  // stays flat from 1 MB to 10 MB.
-  constexpr double kGoal = 0.3;
-  constexpr double kFlatGoal = 1.2;
   return zevbench::runWithRatios(argc, argv, {
       {"parse / libxml2 htmlReadMemory, real page (nettle manual)", "BM_ParseReal", "BM_LibXml2Real", kGoal, 1,
        "libxml2"},
@@ -173,6 +210,7 @@ int main(int argc, char** argv) {
       {"parse / libxml2 htmlReadMemory, 10 MB page", "BM_Parse/10", "BM_LibXml2/10", kGoal, 1, "libxml2"},
       {"parse / libxml2 htmlReadMemory, 1 MB hostile page", "BM_ParseHostile", "BM_LibXml2Hostile", kGoal, 1,
        "libxml2"},
-      {"parse cost per MB, 10 MB page / 1 MB page", "BM_Parse/10", "BM_Parse/1", kFlatGoal, 10, "1 MB page"},
+      {"parse cost per MB, 10 MB page / 1 MB page ten times, in turn", "BM_ParseCostPerMB", "", kFlatGoal, 1,
+       "1 MB page ten times"},
   }, true);
 }

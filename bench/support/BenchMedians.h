@@ -10,7 +10,9 @@
 //   by name ("BM_Parse/10" or a function name that is unique). Every
 //   benchmark runs kRepetitions times unless it or the command line says
 //   otherwise; with interleave the repetitions of all benchmarks run in a
-//   random order, so a load that comes and goes slows both sides alike.
+//   random order, so a load that comes and goes slows both sides alike. A
+//   ratio without a peer names a case that times both sides in turn
+//   (reportPair), for two sides that must meet at the same moments.
 // - runWithPeerMedians: each case times both sides in turn inside one loop
 //   (Stopwatch, reportPair) and repeats that (repeatedPair). A case that
 //   fails (results differ from the peer's) fails the run.
@@ -88,6 +90,7 @@ inline bool isTerminal() { return isatty(STDOUT_FILENO) != 0; }
 struct Ratio {
   std::string label;
   std::string ours;
+  // Empty when `ours` times both sides in turn (reportPair): its median ratio is shown.
   std::string peer;
   double goal = kNoGoal;
   // Our time is divided by this first (a run that does the peer's work this
@@ -115,7 +118,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
       }
       const double us = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6;
       if (run.run_type == Run::RT_Aggregate) {
-        if (run.aggregate_name == "median") medians_[name] = {us, static_cast<size_t>(run.repetitions)};
+        if (run.aggregate_name != "median") continue;
+        medians_[name] = {us, static_cast<size_t>(run.repetitions)};
+        if (auto ratio = run.counters.find("ratio"); ratio != run.counters.end())
+          pairs_[name] = {ratio->second.value, run.counters.at("ours_us").value, run.counters.at("peer_us").value,
+                          static_cast<size_t>(run.repetitions)};
       } else {
         times_[name].push_back(us);
       }
@@ -124,6 +131,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void printRatios(const std::vector<Ratio>& ratios) const {
     for (const Ratio& r : ratios) {
+      if (r.peer.empty()) {
+        printPair(r);
+        continue;
+      }
       std::string failure = failureOf(r.ours);
       if (const std::string peerFailure = failureOf(r.peer); !peerFailure.empty())
         failure += (failure.empty() ? "" : "; ") + peerFailure;
@@ -151,6 +162,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
     size_t runs = 0;
   };
 
+  // Both sides timed in turn inside one case: the median of its runs' ratios.
+  struct Pair {
+    double ratio = 0, oursUs = 0, peerUs = 0;
+    size_t runs = 0;
+  };
+
+  void printPair(const Ratio& r) const {
+    if (const std::string failure = failureOf(r.ours); !failure.empty()) {
+      std::printf("ratio %s: not measured (%s)\n", r.label.c_str(), failure.c_str());
+      return;
+    }
+    auto it = pairs_.find(fullName(r.ours));
+    if (it == pairs_.end()) {
+      std::printf("ratio %s: not measured (%s did not run)\n", r.label.c_str(), r.ours.c_str());
+      return;
+    }
+    const Pair& p = it->second;
+    std::printf("%s\n", ratioLine(r.label, p.ratio, p.oursUs, p.peerUs, r.peerName, p.runs, r.goal).c_str());
+  }
+
   // A function name stands for its runs only when it has one full name.
   std::string fullName(const std::string& name) const {
     if (times_.count(name) || medians_.count(name) || failed_.count(name)) return name;
@@ -175,6 +206,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   std::map<std::string, std::vector<double>> times_;  // microseconds per iteration
   std::map<std::string, Measured> medians_;
+  std::map<std::string, Pair> pairs_;
   std::map<std::string, std::set<std::string>> functionRuns_;
   std::map<std::string, std::string> failed_;
 };
