@@ -41,6 +41,10 @@
 namespace {
 
 constexpr const char* kBotNick = "zbot";
+// Ours at most this many times the plain chain's time: with one owner, per
+// line; with 20, per delivery against the chain with queued owners.
+constexpr double kOneOwnerGoal = 3.0;
+constexpr double kManyOwnersGoal = 1.5;
 
 class MemoryTransport : public LineTransport {
  public:
@@ -361,16 +365,41 @@ void BM_PlainReceiveChain(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(chain.Receive(corpus));
   CheckEveryOwner(state, chain.owners, lines);
 }
-BENCHMARK(BM_PlainReceiveChain)->ArgName("owners")->Arg(1)->Arg(GameProtocol::kMaxProxies)->Repetitions(zevbench::kRepetitions);
+BENCHMARK(BM_PlainReceiveChain)->ArgName("owners")->Arg(GameProtocol::kMaxProxies)->Repetitions(zevbench::kRepetitions);
 
-void BM_QueuedPlainReceiveChain(benchmark::State& state) {
-  PlainChain chain(static_cast<int>(state.range(0)), true);
+// Ours and the plain chain in turn inside one case (which goes first changes
+// each time), so that a load that comes and goes while they run slows both
+// alike: with one owner against the chain calling it, with 20 against the
+// chain whose owners take their commands from queues.
+void BM_ReceiveChainInTurn(benchmark::State& state) {
+  const int owners = static_cast<int>(state.range(0));
+  GameChain chain(owners);
+  if (!chain.joined()) {
+    state.SkipWithError("could not reach the room");
+    return;
+  }
+  PlainChain plain(owners, owners > 1);
   int lines = 0;
   const std::string corpus = Corpus(&lines);
-  for (auto _ : state) benchmark::DoNotOptimize(chain.Receive(corpus));
+  zevbench::Stopwatch ours, peer;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    auto runOurs = [&] { ours.time([&] { chain.Receive(corpus); }); };
+    auto runPeer = [&] { peer.time([&] { benchmark::DoNotOptimize(plain.Receive(corpus)); }); };
+    if (oursFirst) {
+      runOurs();
+      runPeer();
+    } else {
+      runPeer();
+      runOurs();
+    }
+    oursFirst = !oursFirst;
+  }
   CheckEveryOwner(state, chain.owners, lines);
+  CheckEveryOwner(state, plain.owners, lines);
+  zevbench::reportPair(state, ours, peer, owners > 1 ? kManyOwnersGoal : kOneOwnerGoal);
 }
-BENCHMARK(BM_QueuedPlainReceiveChain)->ArgName("owners")->Arg(GameProtocol::kMaxProxies)->Repetitions(zevbench::kRepetitions);
+BENCHMARK(BM_ReceiveChainInTurn)->ArgName("owners")->Arg(1)->Arg(GameProtocol::kMaxProxies)->Repetitions(zevbench::kRepetitions);
 
 void BM_PlainLineSplitter(benchmark::State& state) {
   int lines = 0;
@@ -412,12 +441,14 @@ int main(int argc, char** argv) {
   // corpus is the ratio per delivery. Each of the game's owners has its own
   // queue, and an event posted to it is copied there: the peer with queued
   // owners does that work too, and is the one the goal is set against; the
-  // direct calls are shown beside it.
+  // direct calls are shown beside it. The goals' rows time both sides in
+  // turn (timed apart, the same binary's ratio swung from 1.2 to 2.1 from
+  // one run to the next); the rows without a goal are timed apart.
   return zevbench::runWithRatios(argc, argv, {
-      {"receive chain, one owner / plain receive chain, per line", "BM_ReceiveChain/owners:1",
-       "BM_PlainReceiveChain/owners:1", 3.0, 1, "plain chain"},
-      {"receive chain, 20 owners / plain receive chain with queued owners, per delivery",
-       "BM_ReceiveChain/owners:20", "BM_QueuedPlainReceiveChain/owners:20", 1.5, 1, "queued plain chain"},
+      {"receive chain, one owner / plain receive chain, per line, in turn", "BM_ReceiveChainInTurn/owners:1", "",
+       kOneOwnerGoal, 1, "plain chain"},
+      {"receive chain, 20 owners / plain receive chain with queued owners, per delivery, in turn",
+       "BM_ReceiveChainInTurn/owners:20", "", kManyOwnersGoal, 1, "queued plain chain"},
       {"receive chain, 20 owners / plain receive chain calling its owners, per delivery",
        "BM_ReceiveChain/owners:20", "BM_PlainReceiveChain/owners:20", zevbench::kNoGoal, 1, "plain chain"},
       {"receive chain, one owner / bare line splitter (the limit)", "BM_ReceiveChain/owners:1",
