@@ -167,29 +167,19 @@ void BM_ParseHostile(benchmark::State& state) { RunParse(state, HostilePage()); 
 void BM_LibXml2Hostile(benchmark::State& state) { RunLibXml2(state, HostilePage(), XML_PARSE_HUGE); }
 
 // The cost per megabyte at 10 MB against 1 MB: the 10 MB page once and the
-// 1 MB page ten times in each iteration, in turn (which goes first changes
-// each time), so that a load that comes and goes while they run slows both
-// alike. Timed apart from the other sizes' rows, which run at other moments.
+// 1 MB page ten times, in turn (see timeInTurn), rather than set against
+// the other sizes' rows, which run at other moments.
 void BM_ParseCostPerMB(benchmark::State& state) {
   constexpr int kSmallParses = 10;
   const std::string& large = Page(kSmallParses);
   const std::string& small = Page(1);
   Parser parser;
-  zevbench::Stopwatch largeTime, smallTime;
-  bool largeFirst = true;
-  for (auto _ : state) {
-    auto parseLarge = [&] { largeTime.time([&] { parser.Parse(large); }); };
-    auto parseSmall = [&] { smallTime.time([&] { for (int i = 0; i < kSmallParses; ++i) parser.Parse(small); }); };
-    if (largeFirst) {
-      parseLarge();
-      parseSmall();
-    } else {
-      parseSmall();
-      parseLarge();
-    }
-    largeFirst = !largeFirst;
-  }
-  zevbench::reportPair(state, largeTime, smallTime, kFlatGoal);
+  zevbench::timeInTurn(
+      state, [&] { parser.Parse(large); },
+      [&] {
+        for (int i = 0; i < kSmallParses; ++i) parser.Parse(small);
+      },
+      kFlatGoal);
 }
 
 BENCHMARK(BM_Parse)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -249,6 +250,32 @@ inline void reportPair(benchmark::State& state, const Stopwatch& ours, const Sto
   state.counters["peer_us"] = peer.seconds() / n * 1e6;
   state.counters["ratio"] = ours.seconds() / peer.seconds();
   state.counters["goal"] = goal;
+}
+
+// Times one iteration of `ours` and one of `peer` in turn on every iteration
+// of the case, the one that goes first changing each time, so that a load
+// that comes and goes while they run slows both alike; then reportPair.
+// `prepareOurs`, when given, runs untimed before each of ours.
+template <class Ours, class Peer>
+void timeInTurn(benchmark::State& state, Ours&& ours, Peer&& peer, double goal,
+                const std::function<void()>& prepareOurs = {}) {
+  Stopwatch oursTime, peerTime;
+  auto runOurs = [&] {
+    if (prepareOurs) prepareOurs();
+    oursTime.time(ours);
+  };
+  bool oursFirst = true;
+  for (auto _ : state) {
+    if (oursFirst) {
+      runOurs();
+      peerTime.time(peer);
+    } else {
+      peerTime.time(peer);
+      runOurs();
+    }
+    oursFirst = !oursFirst;
+  }
+  reportPair(state, oursTime, peerTime, goal);
 }
 
 // Every case runs kRepetitions times; only the aggregates are shown.

@@ -1,4 +1,4 @@
-// The rasterizer against cairo on the same work, and a full-screen solid fill
+// The rasterizer against cairo on the same work (a frame of each in turn), and
 // against memory bandwidth. Prints the ratios (lower is better for the player).
 //
 // Shapes: 500 random closed curved shapes (solid and linear gradient fills)
@@ -148,85 +148,109 @@ vimbo::tools::HeadlessMovie& Player(const std::vector<uint8_t>& movie, bool anti
   return *run;
 }
 
-void PlayerShapes(benchmark::State& state, bool antialias) {
+// One whole frame of the player, every shape's edges built again.
+void PlayerDraw(vimbo::tools::HeadlessMovie& run) {
+  run.player().scene.MarkAllTransformsDirty();
+  run.RenderAll();
+  benchmark::ClobberMemory();
+}
+
+// Cairo's side at one size: the outlines as paths and the fills as patterns,
+// made once; Draw fills them all over a painted window.
+class CairoShapes {
+ public:
+  CairoShapes(bool antialias, int size) {
+    const Scene& scene = TheScene();
+    const int width = kSizes[size].width, height = kSizes[size].height;
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cr_ = cairo_create(surface_);
+    // As the player shows a movie: scaled evenly to fit, centred.
+    const double scale = std::min(double(width) / kWidth, double(height) / kHeight);
+    cairo_translate(cr_, (width - kWidth * scale) / 2, (height - kHeight * scale) / 2);
+    cairo_scale(cr_, scale, scale);
+    cairo_set_antialias(cr_, antialias ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_NONE);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    for (const Shape& s : scene.shapes) {
+      const std::vector<double>& p = s.points;
+      cairo_move_to(cr_, p[0], p[1]);
+      double x = p[0], y = p[1];
+      for (size_t i = 2; i + 3 < p.size(); i += 4) {
+        cairo_curve_to(cr_, x + 2.0 / 3 * (p[i] - x), y + 2.0 / 3 * (p[i + 1] - y),
+                       p[i + 2] + 2.0 / 3 * (p[i] - p[i + 2]), p[i + 3] + 2.0 / 3 * (p[i + 1] - p[i + 3]), p[i + 2],
+                       p[i + 3]);
+        x = p[i + 2];
+        y = p[i + 3];
+      }
+      cairo_close_path(cr_);
+      paths_.push_back(cairo_copy_path(cr_));
+      cairo_new_path(cr_);
+      auto channel = [](uint32_t rgb, int shift) { return ((rgb >> shift) & 0xFF) / 255.0; };
+      cairo_pattern_t* source;
+      if (s.gradient) {
+        source = cairo_pattern_create_linear(s.x0, 0, s.x1, 0);
+        cairo_pattern_add_color_stop_rgb(source, 0, channel(s.rgb, 16), channel(s.rgb, 8), channel(s.rgb, 0));
+        cairo_pattern_add_color_stop_rgb(source, 255 / 256.0, channel(s.rgb2, 16), channel(s.rgb2, 8),
+                                         channel(s.rgb2, 0));
+      } else {
+        source = cairo_pattern_create_rgb(channel(s.rgb, 16), channel(s.rgb, 8), channel(s.rgb, 0));
+      }
+      sources_.push_back(source);
+    }
+  }
+  ~CairoShapes() {
+    for (auto* p : paths_) cairo_path_destroy(p);
+    for (auto* s : sources_) cairo_pattern_destroy(s);
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+  }
+  CairoShapes(const CairoShapes&) = delete;
+  CairoShapes& operator=(const CairoShapes&) = delete;
+
+  void Draw() {
+    cairo_set_source_rgb(cr_, 1, 1, 1);
+    cairo_paint(cr_);  // the whole window, as the player's background
+    for (size_t i = 0; i < paths_.size(); ++i) {
+      cairo_append_path(cr_, paths_[i]);
+      cairo_set_source(cr_, sources_[i]);
+      cairo_fill(cr_);
+    }
+    cairo_surface_flush(surface_);
+    benchmark::ClobberMemory();
+  }
+  // The first `count` pixels of the picture.
+  std::vector<uint32_t> Pixels(size_t count) const {
+    const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_));
+    return std::vector<uint32_t>(data, data + count);
+  }
+
+ private:
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  std::vector<cairo_path_t*> paths_;
+  std::vector<cairo_pattern_t*> sources_;
+};
+
+// Goals: aliased at most cairo's time; anti-aliased at half of cairo's
+// coarse anti-aliasing at every size.
+constexpr double kAliasedGoal = 1.0, kAntialiasedGoal = 0.5;
+
+// A frame of the player and one of cairo in turn (see timeInTurn).
+void ShapesInTurn(benchmark::State& state, bool antialias) {
   const int size = static_cast<int>(state.range(0));
   vimbo::tools::HeadlessMovie& run = Player(TheScene().movie, antialias, size);
-  for (auto _ : state) {
-    run.player().scene.MarkAllTransformsDirty();  // every shape's edges are built again
-    run.RenderAll();
-    benchmark::ClobberMemory();
-  }
+  CairoShapes cairo(antialias, size);
+  zevbench::timeInTurn(
+      state, [&] { PlayerDraw(run); }, [&] { cairo.Draw(); }, antialias ? kAntialiasedGoal : kAliasedGoal);
   playerHash[antialias][size] = PictureHash(run.Pixels());
-  if (size == kDesignSize) playerPicture[antialias] = run.Pixels();
-}
-void BM_PlayerShapes(benchmark::State& state) { PlayerShapes(state, false); }
-void BM_PlayerShapesAntialiased(benchmark::State& state) { PlayerShapes(state, true); }
-BENCHMARK(BM_PlayerShapes)->DenseRange(0, std::size(kSizes) - 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlayerShapesAntialiased)->DenseRange(0, std::size(kSizes) - 1)->Unit(benchmark::kMillisecond);
-
-void CairoShapes(benchmark::State& state, bool antialias) {
-  const Scene& scene = TheScene();
-  const int size = static_cast<int>(state.range(0));
-  const int width = kSizes[size].width, height = kSizes[size].height;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t* cr = cairo_create(surface);
-  // As the player shows a movie: scaled evenly to fit, centred.
-  const double scale = std::min(double(width) / kWidth, double(height) / kHeight);
-  cairo_translate(cr, (width - kWidth * scale) / 2, (height - kHeight * scale) / 2);
-  cairo_scale(cr, scale, scale);
-  cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_NONE);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  std::vector<cairo_path_t*> paths;
-  std::vector<cairo_pattern_t*> sources;
-  for (const Shape& s : scene.shapes) {
-    const std::vector<double>& p = s.points;
-    cairo_move_to(cr, p[0], p[1]);
-    double x = p[0], y = p[1];
-    for (size_t i = 2; i + 3 < p.size(); i += 4) {
-      cairo_curve_to(cr, x + 2.0 / 3 * (p[i] - x), y + 2.0 / 3 * (p[i + 1] - y), p[i + 2] + 2.0 / 3 * (p[i] - p[i + 2]),
-                     p[i + 3] + 2.0 / 3 * (p[i + 1] - p[i + 3]), p[i + 2], p[i + 3]);
-      x = p[i + 2];
-      y = p[i + 3];
-    }
-    cairo_close_path(cr);
-    paths.push_back(cairo_copy_path(cr));
-    cairo_new_path(cr);
-    auto channel = [](uint32_t rgb, int shift) { return ((rgb >> shift) & 0xFF) / 255.0; };
-    cairo_pattern_t* source;
-    if (s.gradient) {
-      source = cairo_pattern_create_linear(s.x0, 0, s.x1, 0);
-      cairo_pattern_add_color_stop_rgb(source, 0, channel(s.rgb, 16), channel(s.rgb, 8), channel(s.rgb, 0));
-      cairo_pattern_add_color_stop_rgb(source, 255 / 256.0, channel(s.rgb2, 16), channel(s.rgb2, 8), channel(s.rgb2, 0));
-    } else {
-      source = cairo_pattern_create_rgb(channel(s.rgb, 16), channel(s.rgb, 8), channel(s.rgb, 0));
-    }
-    sources.push_back(source);
-  }
-  for (auto _ : state) {
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);  // the whole window, as the player's background
-    for (size_t i = 0; i < paths.size(); ++i) {
-      cairo_append_path(cr, paths[i]);
-      cairo_set_source(cr, sources[i]);
-      cairo_fill(cr);
-    }
-    cairo_surface_flush(surface);
-    benchmark::ClobberMemory();
-  }
   if (size == kDesignSize) {
-    const uint8_t* data = cairo_image_surface_get_data(surface);
-    cairoPicture[antialias].assign(reinterpret_cast<const uint32_t*>(data),
-                                   reinterpret_cast<const uint32_t*>(data) + kWidth * kHeight);
+    playerPicture[antialias] = run.Pixels();
+    cairoPicture[antialias] = cairo.Pixels(size_t{kWidth} * kHeight);
   }
-  for (auto* p : paths) cairo_path_destroy(p);
-  for (auto* s : sources) cairo_pattern_destroy(s);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
-void BM_CairoShapes(benchmark::State& state) { CairoShapes(state, false); }
-void BM_CairoShapesAntialiased(benchmark::State& state) { CairoShapes(state, true); }
-BENCHMARK(BM_CairoShapes)->DenseRange(0, std::size(kSizes) - 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CairoShapesAntialiased)->DenseRange(0, std::size(kSizes) - 1)->Unit(benchmark::kMillisecond);
+void BM_ShapesInTurn(benchmark::State& state) { ShapesInTurn(state, false); }
+void BM_ShapesInTurnAntialiased(benchmark::State& state) { ShapesInTurn(state, true); }
+BENCHMARK(BM_ShapesInTurn)->DenseRange(0, std::size(kSizes) - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapesInTurnAntialiased)->DenseRange(0, std::size(kSizes) - 1)->Unit(benchmark::kMillisecond);
 
 // A frame of nothing but the background: the solid span painter over the whole screen.
 void BM_PlayerSolidFill(benchmark::State& state) {
@@ -263,21 +287,19 @@ BENCHMARK(BM_Memset)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Goals: aliased at most cairo's time; anti-aliased at half of cairo's
-  // coarse anti-aliasing at every size; the background fill within twice
-  // memset's time.
+  // The shapes' goals are above; the background fill within twice memset's time.
   std::vector<zevbench::Ratio> ratios;
   for (size_t i = 0; i < std::size(kSizes); ++i) {
     const std::string at = std::to_string(kSizes[i].width) + "x" + std::to_string(kSizes[i].height);
     const std::string arg = "/" + std::to_string(i);
-    ratios.push_back({"500 shapes at " + at + ", player / cairo aliased", "BM_PlayerShapes" + arg,
-                      "BM_CairoShapes" + arg, 1.0, 1, "cairo"});
-    ratios.push_back({"500 shapes at " + at + ", player / cairo anti-aliased (CAIRO_ANTIALIAS_FAST)",
-                      "BM_PlayerShapesAntialiased" + arg, "BM_CairoShapesAntialiased" + arg, 0.5, 1, "cairo"});
+    ratios.push_back({"500 shapes at " + at + ", player / cairo aliased, in turn", "BM_ShapesInTurn" + arg, "",
+                      kAliasedGoal, 1, "cairo"});
+    ratios.push_back({"500 shapes at " + at + ", player / cairo anti-aliased (CAIRO_ANTIALIAS_FAST), in turn",
+                      "BM_ShapesInTurnAntialiased" + arg, "", kAntialiasedGoal, 1, "cairo"});
   }
   ratios.push_back({"full-screen solid fill, player / memset", "BM_PlayerSolidFill", "BM_Memset", 2.0, 1, "memset"});
   // Repetitions interleaved: a load that comes and goes on a shared machine
-  // slows the player and cairo alike.
+  // slows the fill and memset alike (the shapes' two sides run in turn).
   int status = zevbench::runWithRatios(argc, argv, ratios, true);
   // Both computed the same picture (up to the edges' half-pixel conventions).
   for (int antialias = 0; antialias < 2; ++antialias) {

@@ -391,10 +391,9 @@ void BM_PlainReceiveChain(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainReceiveChain)->ArgName("owners")->Arg(GameProtocol::kMaxProxies)->Repetitions(zevbench::kRepetitions);
 
-// Ours and the plain chain in turn inside one case (which goes first changes
-// each time), so that a load that comes and goes while they run slows both
-// alike: with one owner against the chain calling it, with 20 against the
-// chain whose owners take their commands from queues.
+// Ours and the plain chain in turn (see timeInTurn): with one owner against
+// the chain calling it, with 20 against the chain whose owners take their
+// commands from queues.
 void BM_ReceiveChainInTurn(benchmark::State& state) {
   const int owners = static_cast<int>(state.range(0));
   GameChain chain(owners);
@@ -405,26 +404,11 @@ void BM_ReceiveChainInTurn(benchmark::State& state) {
   PlainChain plain(owners, owners > 1);
   int lines = 0;
   const std::string corpus = Corpus(&lines);
-  zevbench::Stopwatch ours, peer;
-  bool oursFirst = true;
-  for (auto _ : state) {
-    auto runOurs = [&] {
-      chain.Arrive(corpus);
-      ours.time([&] { chain.Receive(); });
-    };
-    auto runPeer = [&] { peer.time([&] { benchmark::DoNotOptimize(plain.Receive(corpus)); }); };
-    if (oursFirst) {
-      runOurs();
-      runPeer();
-    } else {
-      runPeer();
-      runOurs();
-    }
-    oursFirst = !oursFirst;
-  }
+  zevbench::timeInTurn(
+      state, [&] { chain.Receive(); }, [&] { benchmark::DoNotOptimize(plain.Receive(corpus)); },
+      owners > 1 ? kManyOwnersGoal : kOneOwnerGoal, [&] { chain.Arrive(corpus); });
   CheckEveryOwner(state, chain.owners, lines);
   CheckEveryOwner(state, plain.owners, lines);
-  zevbench::reportPair(state, ours, peer, owners > 1 ? kManyOwnersGoal : kOneOwnerGoal);
 }
 BENCHMARK(BM_ReceiveChainInTurn)->ArgName("owners")->Arg(1)->Arg(GameProtocol::kMaxProxies)->Repetitions(zevbench::kRepetitions);
 

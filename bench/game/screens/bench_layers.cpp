@@ -5,8 +5,9 @@
 // way with SDL2: the background blitted back, 100 colour-keyed blits of the
 // pre-decoded frames (run-length encoded, SDL's fast path for keyed
 // sprites), and the whole 8-bit screen converted to the window's
-// 32 bits. Both screens are compared once. Prints ours / SDL, and the share
-// of the 33 ms frame budget one frame of ours takes (goal: under 1 ms).
+// 32 bits. Both screens are compared once. Prints ours / SDL, a frame of
+// each timed in turn, and the share of the 33 ms frame budget one frame of
+// ours takes (goal: under 1 ms).
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -176,18 +177,15 @@ struct Plain {
 Game* game = nullptr;
 Plain* plain = nullptr;
 
-void BM_LayerFrame(benchmark::State& state) {
+constexpr double kGoal = 1.0;  // at most SDL's time
+
+// A frame of ours and one of SDL's in turn (see timeInTurn).
+void BM_FrameInTurn(benchmark::State& state) {
   game->showCels();
   game->frame();
-  for (auto _ : state) game->frame();
+  zevbench::timeInTurn(state, [] { game->frame(); }, [] { plain->frame(); }, kGoal);
 }
-
-void BM_SdlFrame(benchmark::State& state) {
-  for (auto _ : state) plain->frame();
-}
-
-BENCHMARK(BM_LayerFrame);
-BENCHMARK(BM_SdlFrame);
+BENCHMARK(BM_FrameInTurn);
 
 bool sameScreens() {
   for (int i = 0; i < 7; ++i) game->frame();
@@ -235,7 +233,7 @@ int main(int argc, char** argv) {
   plain = new Plain(*game->layer->Picture());
   if (!sameScreens()) return 1;
   printBudget();
-  const int result = zevbench::runWithRatios(argc, argv, {{"100 cels a frame / SDL (RLE sprites)", "BM_LayerFrame", "BM_SdlFrame", 1.0, 1, "SDL2"}});
+  const int result = zevbench::runWithRatios(argc, argv, {{"100 cels a frame / SDL (RLE sprites), in turn", "BM_FrameInTurn", "", kGoal, 1, "SDL2"}});
   delete plain;
   delete game;
   return result;
