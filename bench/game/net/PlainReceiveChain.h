@@ -133,6 +133,8 @@ class Owner {
  public:
   virtual ~Owner() = default;
   virtual void OnBotCommand(const BotCommand& command) = 0;
+  // False for an owner that is handed no chat (QueuedOwners copies none to it).
+  virtual bool TakesChat() const { return true; }
 };
 
 // Reads whole lines out of `bytes` and hands every command the game reads to
@@ -175,7 +177,10 @@ inline size_t Receive(std::string_view bytes, std::string_view botNick, Owner* c
 class QueuedOwners : public Owner {
  public:
   QueuedOwners(Owner* const* owners, size_t count) : queues_(count) {
-    for (size_t i = 0; i < count; ++i) queues_[i].owner = owners[i];
+    for (size_t i = 0; i < count; ++i) {
+      queues_[i].owner = owners[i];
+      queues_[i].takesChat = owners[i]->TakesChat();
+    }
   }
   void OnBotCommand(const BotCommand& c) override {
     // One record, made once and copied whole into every queue: the head,
@@ -195,7 +200,9 @@ class QueuedOwners : public Owner {
     std::memcpy(bytes, c.sender.data(), head.senderLength);
     std::memcpy(bytes + head.senderLength, text.data(), head.textLength);
     const size_t size = alignedSize(sizeof head + placesBytes + head.senderLength + head.textLength);
-    for (Queue& q : queues_) std::memcpy(q.reserve(size), record_, size);
+    const bool chat = c.command == kChat;
+    for (Queue& q : queues_)
+      if (!chat || q.takesChat) std::memcpy(q.reserve(size), record_, size);
   }
   void Drain() {
     BotCommand c;
@@ -236,6 +243,7 @@ class QueuedOwners : public Owner {
   };
   struct Queue {
     Owner* owner = nullptr;
+    bool takesChat = true;
     std::vector<char> bytes;  // from new: aligned for the records
     size_t used = 0;
     // Room for `n` more bytes at the end (the storage only grows).

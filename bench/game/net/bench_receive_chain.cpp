@@ -1,6 +1,7 @@
 // Lines per second through the game's whole receive chain: line assembly,
 // the IRC line parser, the event message, the bot command parser and the
-// delivery to the proxies' owners (one, and the full 20); against a plain
+// delivery to the proxies' owners (one, and the full 20) and then to the
+// master's parent (the game client; here the bench's root); against a plain
 // receive chain that does the same work without the game's objects
 // (PlainReceiveChain.h), with 20 owners also against that chain with each
 // owner taking its commands from a queue of its own (as the game's owners
@@ -185,6 +186,18 @@ class PlainOwner : public plainchain::Owner {
   DeliveryDigest* digest = nullptr;
 };
 
+// Stands for the game client in the plain chain: the game's master posts
+// every game message, chat excepted, to its parent after the proxies'
+// owners (here the bench's root, which ignores them).
+class ParentOwner : public plainchain::Owner {
+ public:
+  void OnBotCommand(const plainchain::BotCommand& command) override {
+    if (command.command != plainchain::kChat) ++handled;
+  }
+  bool TakesChat() const override { return false; }
+  long handled = 0;
+};
+
 // The game's receive chain in a room, its socket replaced by bytes in memory:
 // the master, its IRC client joined to the room's channel, and `proxyCount`
 // owners, each with its started proxy.
@@ -269,7 +282,8 @@ class GameChain {
 };
 
 // The plain chain, its owners called at once or (queued) each given a queue
-// of its own that they take their commands from after each receive.
+// of its own that they take their commands from after each receive; after
+// them, the game client's stand-in (ParentOwner).
 class PlainChain {
  public:
   static constexpr size_t kReceiveBytes = LineConnection::kBufferSize;
@@ -278,6 +292,7 @@ class PlainChain {
       owners.push_back(std::make_unique<PlainOwner>());
       ownerList_.push_back(owners.back().get());
     }
+    ownerList_.push_back(&parent_);
     if (queued) queues_ = std::make_unique<plainchain::QueuedOwners>(ownerList_.data(), ownerList_.size());
   }
   // Reads `bytes` as a socket hands them over: a receive at a time (at most
@@ -306,6 +321,7 @@ class PlainChain {
 
  private:
   static constexpr size_t kLongestLine = 512;
+  ParentOwner parent_;
   std::vector<plainchain::Owner*> ownerList_;
   std::unique_ptr<plainchain::QueuedOwners> queues_;
   std::vector<char> buffer_ = std::vector<char>(kReceiveBytes + kLongestLine);
