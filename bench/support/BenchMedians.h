@@ -12,7 +12,8 @@
 //   otherwise; with interleave the repetitions of all benchmarks run in a
 //   random order, so a load that comes and goes slows both sides alike. A
 //   ratio without a peer names a case that times both sides in turn
-//   (reportPair), for two sides that must meet at the same moments.
+//   (timeInTurn): on a machine whose speed swings from one minute to the
+//   next, two sides timed apart meet it at different speeds.
 // - runWithPeerMedians: each case times both sides in turn inside one loop
 //   (Stopwatch, reportPair) and repeats that (repeatedPair). A case that
 //   fails (results differ from the peer's) fails the run.
