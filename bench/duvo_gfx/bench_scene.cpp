@@ -29,8 +29,9 @@
 // pixels wide, each converted pixel stored into the window's picture and
 // into what the screen shows (the full redraw's one area likewise), which
 // the limit leaves out. Prints ours / full redraw, limit / full redraw,
-// exact runs / full redraw and ours / limit for each scene, and first the
-// share of the pixels that change each frame.
+// exact runs / full redraw and ours / limit for each scene (ours and the
+// side it is set against timed in turn), and first the share of the pixels
+// that change each frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -432,9 +433,25 @@ struct ExactRuns {
   }
 };
 
-void BM_SceneUpdate(benchmark::State& state) {
-  Dirty dirty(static_cast<int>(state.range(0)));
-  for (auto _ : state) dirty.frame();
+constexpr double kFullRedrawGoal = 0.3;  // of the full redraw, either scene
+constexpr double kAllMovingGoal = 1.5;   // of the limit with all moving (see the top of this file)
+constexpr int kFewMoving = 3;
+
+// Ours against the full redraw and against the limit, each pair a frame of
+// each side in turns (see timeInTurn); the other rows are timed apart.
+void BM_SceneAgainstFullRedraw(benchmark::State& state) {
+  const int moving = static_cast<int>(state.range(0));
+  Dirty dirty(moving);
+  Full full(moving);
+  zevbench::timeInTurn(state, [&] { dirty.frame(); }, [&] { full.frame(); }, kFullRedrawGoal);
+}
+
+void BM_SceneAgainstLimit(benchmark::State& state) {
+  const int moving = static_cast<int>(state.range(0));
+  Dirty dirty(moving);
+  Limit limit(moving);
+  zevbench::timeInTurn(state, [&] { dirty.frame(); }, [&] { limit.frame(); },
+                       moving == kSprites ? kAllMovingGoal : zevbench::kNoGoal);
 }
 
 void BM_FullRedraw(benchmark::State& state) {
@@ -452,8 +469,8 @@ void BM_ExactRuns(benchmark::State& state) {
   for (auto _ : state) exact.frame();
 }
 
-constexpr int kFewMoving = 3;
-BENCHMARK(BM_SceneUpdate)->Arg(kSprites)->Arg(kFewMoving);
+BENCHMARK(BM_SceneAgainstFullRedraw)->Arg(kSprites)->Arg(kFewMoving);
+BENCHMARK(BM_SceneAgainstLimit)->Arg(kSprites)->Arg(kFewMoving);
 BENCHMARK(BM_FullRedraw)->Arg(kSprites)->Arg(kFewMoving);
 BENCHMARK(BM_UpdateLimit)->Arg(kSprites)->Arg(kFewMoving);
 BENCHMARK(BM_ExactRuns)->Arg(kSprites)->Arg(kFewMoving);
@@ -511,21 +528,19 @@ int main(int argc, char** argv) {
       return 1;
     }
   const std::string all = "/" + std::to_string(kSprites), few = "/" + std::to_string(kFewMoving);
-  const std::string ours = "BM_SceneUpdate", full = "BM_FullRedraw", limit = "BM_UpdateLimit";
-  const std::string exact = "BM_ExactRuns";
-  constexpr double kFullRedrawGoal = 0.3;  // of the full redraw, either scene
-  constexpr double kAllMovingGoal = 1.5;   // of the limit (see the top of this file)
+  const std::string againstFull = "BM_SceneAgainstFullRedraw", againstLimit = "BM_SceneAgainstLimit";
+  const std::string full = "BM_FullRedraw", limit = "BM_UpdateLimit", exact = "BM_ExactRuns";
   using zevbench::kNoGoal;
   return zevbench::runWithRatios(
       argc, argv,
-      {{"scene Update / full redraw, all moving", ours + all, full + all, kFullRedrawGoal, 1, "full redraw"},
+      {{"scene Update / full redraw, all moving, in turn", againstFull + all, "", kFullRedrawGoal, 1, "full redraw"},
        {"limit / full redraw, all moving", limit + all, full + all, kNoGoal, 1, "full redraw"},
        {"exact runs / full redraw, all moving", exact + all, full + all, kNoGoal, 1, "full redraw"},
-       {"scene Update / limit, all moving", ours + all, limit + all, kAllMovingGoal, 1, "limit"},
-       {"scene Update / full redraw, 3 of 30 sprites moving", ours + few, full + few, kFullRedrawGoal, 1,
+       {"scene Update / limit, all moving, in turn", againstLimit + all, "", kAllMovingGoal, 1, "limit"},
+       {"scene Update / full redraw, 3 of 30 sprites moving, in turn", againstFull + few, "", kFullRedrawGoal, 1,
         "full redraw"},
        {"limit / full redraw, 3 of 30 sprites moving", limit + few, full + few, kNoGoal, 1, "full redraw"},
        {"exact runs / full redraw, 3 of 30 sprites moving", exact + few, full + few, kNoGoal, 1, "full redraw"},
-       {"scene Update / limit, 3 of 30 sprites moving", ours + few, limit + few, kNoGoal, 1, "limit"}},
+       {"scene Update / limit, 3 of 30 sprites moving, in turn", againstLimit + few, "", kNoGoal, 1, "limit"}},
       true);
 }

@@ -253,30 +253,40 @@ inline void reportPair(benchmark::State& state, const Stopwatch& ours, const Sto
   state.counters["goal"] = goal;
 }
 
-// Times one iteration of `ours` and one of `peer` in turn on every iteration
-// of the case, the one that goes first changing each time, so that a load
-// that comes and goes while they run slows both alike; then reportPair.
-// `prepareOurs`, when given, runs untimed before each of ours.
+// Times `ours` and `peer` in turns: on every iteration of the case, each
+// side runs again and again for at least kTurnMs, the one that goes first
+// changing each time. A load that comes and goes over seconds then slows
+// both alike, while each side runs with its own data in the caches (only a
+// turn's first run finds the other's there). `prepareOurs`, when given, runs
+// untimed before each of ours. Reports microseconds per run of each side,
+// their ratio and the goal.
 template <class Ours, class Peer>
 void timeInTurn(benchmark::State& state, Ours&& ours, Peer&& peer, double goal,
                 const std::function<void()>& prepareOurs = {}) {
+  constexpr double kTurnMs = 2;
   Stopwatch oursTime, peerTime;
-  auto runOurs = [&] {
-    if (prepareOurs) prepareOurs();
-    oursTime.time(ours);
+  double oursRuns = 0, peerRuns = 0;
+  auto turn = [](Stopwatch& time, double& runs, const std::function<void()>& prepare, auto&& run) {
+    const double end = time.seconds() + kTurnMs / 1000;
+    do {
+      if (prepare) prepare();
+      time.time(run);
+      ++runs;
+    } while (time.seconds() < end);
   };
   bool oursFirst = true;
   for (auto _ : state) {
-    if (oursFirst) {
-      runOurs();
-      peerTime.time(peer);
-    } else {
-      peerTime.time(peer);
-      runOurs();
-    }
+    if (oursFirst) turn(oursTime, oursRuns, prepareOurs, ours);
+    turn(peerTime, peerRuns, {}, peer);
+    if (!oursFirst) turn(oursTime, oursRuns, prepareOurs, ours);
     oursFirst = !oursFirst;
   }
-  reportPair(state, oursTime, peerTime, goal);
+  if (oursRuns == 0 || peerRuns == 0) return;
+  const double oursUs = oursTime.seconds() / oursRuns * 1e6, peerUs = peerTime.seconds() / peerRuns * 1e6;
+  state.counters["ours_us"] = oursUs;
+  state.counters["peer_us"] = peerUs;
+  state.counters["ratio"] = oursUs / peerUs;
+  state.counters["goal"] = goal;
 }
 
 // Every case runs kRepetitions times; only the aggregates are shown.

@@ -1,4 +1,4 @@
-// The rasterizer against cairo on the same work (a frame of each in turn), and
+// The rasterizer against cairo on the same work (the two in turns), and
 // against memory bandwidth. Prints the ratios (lower is better for the player).
 //
 // Shapes: 500 random closed curved shapes (solid and linear gradient fills)
@@ -234,7 +234,7 @@ class CairoShapes {
 // coarse anti-aliasing at every size.
 constexpr double kAliasedGoal = 1.0, kAntialiasedGoal = 0.5;
 
-// A frame of the player and one of cairo in turn (see timeInTurn).
+// Frames of the player and of cairo in turns (see timeInTurn).
 void ShapesInTurn(benchmark::State& state, bool antialias) {
   const int size = static_cast<int>(state.range(0));
   vimbo::tools::HeadlessMovie& run = Player(TheScene().movie, antialias, size);

@@ -367,8 +367,8 @@ bool SameDeliveries() {
 
 // Every owner must have had every line once per pass: the chain did its work.
 template <class Owners>
-void CheckEveryOwner(benchmark::State& state, const Owners& owners, int lines) {
-  const long expected = static_cast<long>(state.iterations()) * lines;
+void CheckEveryOwner(benchmark::State& state, const Owners& owners, int lines, long passes) {
+  const long expected = passes * lines;
   for (auto& owner : owners) {
     if (owner->handled != expected) {
       state.SkipWithError(("an owner got " + std::to_string(owner->handled) + " commands for " +
@@ -377,7 +377,7 @@ void CheckEveryOwner(benchmark::State& state, const Owners& owners, int lines) {
     }
   }
   state.counters["lines"] = lines;
-  state.SetItemsProcessed(state.iterations() * lines);
+  state.SetItemsProcessed(passes * lines);
 }
 
 void BM_ReceiveChain(benchmark::State& state) {
@@ -394,7 +394,7 @@ void BM_ReceiveChain(benchmark::State& state) {
     state.ResumeTiming();
     chain.Receive();
   }
-  CheckEveryOwner(state, chain.owners, lines);
+  CheckEveryOwner(state, chain.owners, lines, static_cast<long>(state.iterations()));
 }
 BENCHMARK(BM_ReceiveChain)->ArgName("owners")->Arg(1)->Arg(GameProtocol::kMaxProxies)->Repetitions(zevbench::kRepetitions);
 
@@ -403,11 +403,11 @@ void BM_PlainReceiveChain(benchmark::State& state) {
   int lines = 0;
   const std::string corpus = Corpus(&lines);
   for (auto _ : state) benchmark::DoNotOptimize(chain.Receive(corpus));
-  CheckEveryOwner(state, chain.owners, lines);
+  CheckEveryOwner(state, chain.owners, lines, static_cast<long>(state.iterations()));
 }
 BENCHMARK(BM_PlainReceiveChain)->ArgName("owners")->Arg(GameProtocol::kMaxProxies)->Repetitions(zevbench::kRepetitions);
 
-// Ours and the plain chain in turn (see timeInTurn): with one owner against
+// Ours and the plain chain in turns (see timeInTurn): with one owner against
 // the chain calling it, with 20 against the chain whose owners take their
 // commands from queues.
 void BM_ReceiveChainInTurn(benchmark::State& state) {
@@ -420,11 +420,20 @@ void BM_ReceiveChainInTurn(benchmark::State& state) {
   PlainChain plain(owners, owners > 1);
   int lines = 0;
   const std::string corpus = Corpus(&lines);
+  long oursPasses = 0, peerPasses = 0;
   zevbench::timeInTurn(
-      state, [&] { chain.Receive(); }, [&] { benchmark::DoNotOptimize(plain.Receive(corpus)); },
+      state,
+      [&] {
+        chain.Receive();
+        ++oursPasses;
+      },
+      [&] {
+        benchmark::DoNotOptimize(plain.Receive(corpus));
+        ++peerPasses;
+      },
       owners > 1 ? kManyOwnersGoal : kOneOwnerGoal, [&] { chain.Arrive(corpus); });
-  CheckEveryOwner(state, chain.owners, lines);
-  CheckEveryOwner(state, plain.owners, lines);
+  CheckEveryOwner(state, chain.owners, lines, oursPasses);
+  CheckEveryOwner(state, plain.owners, lines, peerPasses);
 }
 BENCHMARK(BM_ReceiveChainInTurn)->ArgName("owners")->Arg(1)->Arg(GameProtocol::kMaxProxies)->Repetitions(zevbench::kRepetitions);
 

@@ -179,7 +179,7 @@ Plain* plain = nullptr;
 
 constexpr double kGoal = 1.0;  // at most SDL's time
 
-// A frame of ours and one of SDL's in turn (see timeInTurn).
+// Frames of ours and of SDL in turns (see timeInTurn).
 void BM_FrameInTurn(benchmark::State& state) {
   game->showCels();
   game->frame();
