@@ -437,8 +437,8 @@ constexpr double kFullRedrawGoal = 0.3;  // of the full redraw, either scene
 constexpr double kAllMovingGoal = 1.5;   // of the limit with all moving (see the top of this file)
 constexpr int kFewMoving = 3;
 
-// Ours against the full redraw and against the limit, each pair a frame of
-// each side in turns (see timeInTurn); the other rows are timed apart.
+// Ours against the full redraw and against the limit, each pair timed in
+// turns (see timeInTurn); the other rows are timed apart.
 void BM_SceneAgainstFullRedraw(benchmark::State& state) {
   const int moving = static_cast<int>(state.range(0));
   Dirty dirty(moving);
