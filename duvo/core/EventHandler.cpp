@@ -49,17 +49,19 @@ class EventHandler::HandlingSlot {
   EventHandler& owner_;
 };
 
+// Out of line: the message it holds would give every handleNext a frame
+// as large, and a nested pump is rare.
+__attribute__((noinline)) bool EventHandler::handleNested() {
+  Msg event;
+  const int32_t code = RemoveHeadEventQueue(&event);
+  if (code == 0 || code == ET_EndOfBatch) return false;
+  HandleEvent(event);
+  return true;
+}
+
 bool EventHandler::handleNext() {
   if (count_ == 0) return false;
-  if (handling_) {
-    // A step run from inside one of this object's handlers (a nested pump):
-    // the outer event keeps its slot, this one is taken out.
-    Msg event;
-    const int32_t code = RemoveHeadEventQueue(&event);
-    if (code == 0 || code == ET_EndOfBatch) return false;
-    HandleEvent(event);
-    return true;
-  }
+  if (handling_) return handleNested();
   const int32_t slot = head_;
   const int32_t code = queue_[slot].GetCode();
   --count_;
@@ -253,25 +255,28 @@ EventHandler* EventHandler::GetChild(int32_t index) const {
 }
 
 void EventHandler::AddEventQueue(const Msg& event) {
-  // Fullness read here rather than through its virtual slot, which nothing
-  // overrides: every posted event passes here.
-  if (count_ >= capacity_) GrowEventQueue();
-  if (count_ >= capacity_) {
+  // Every posted event passes here: the common case is tested inline, and
+  // the rest (growing, or moving off a slot in use) goes the long way.
+  if (!tailWritable(event) && !makeRoomAtTail(event)) {
     xThrow(ERR_QUEUE_OVERFLOW_TAIL);
     return;  // no frame: the event is dropped
-  }
-  const int32_t slot = nextSlot(tail_);
-  // A message built in the slot it lent is queued where it stands.
-  const bool builtHere = slot == lentSlot_ && &event == &queue_[slot];
-  if (!builtHere && !freeToWrite(slot)) {
-    xThrow(ERR_QUEUE_OVERFLOW_TAIL);
-    return;
   }
   tail_ = nextSlot(tail_);
   ++count_;
   queue_[tail_] = event;  // no copy for a message built there
   // The slot the next event goes to, made ready to write.
   if (count_ < capacity_) prefetchSlot(nextSlot(tail_), true);
+}
+
+__attribute__((noinline)) bool EventHandler::makeRoomAtTail(const Msg& event) {
+  // Fullness read here rather than through its virtual slot, which nothing
+  // overrides.
+  if (count_ >= capacity_) GrowEventQueue();
+  if (count_ >= capacity_) return false;
+  const int32_t slot = nextSlot(tail_);
+  // A message built in the slot it lent is queued where it stands.
+  const bool builtHere = slot == lentSlot_ && &event == &queue_[slot];
+  return builtHere || freeToWrite(slot);
 }
 
 void EventHandler::InsertHeadEventQueue(const Msg& event) {

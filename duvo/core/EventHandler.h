@@ -110,6 +110,18 @@ class EventHandler {
   // Takes the head event and hands it to HandleEvent; false when there was
   // none or it ended the batch.
   bool handleNext();
+  // handleNext from inside one of this object's handlers: the head event is
+  // taken out of its slot (the outer one keeps its own).
+  bool handleNested();
+  // The tail's next slot may take `event` as it stands: there is room, and
+  // the slot is neither being handled nor lent (but for this very message).
+  bool tailWritable(const Msg& event) const {
+    const int32_t slot = nextSlot(tail_);
+    return count_ < capacity_ && slot != handlingSlot_ && (slot != lentSlot_ || &event == &queue_[slot]);
+  }
+  // Grows the queue, or moves it off a slot in use, so that the tail's next
+  // slot may take `event`; false when it cannot.
+  bool makeRoomAtTail(const Msg& event);
   // Repacks the queued events from slot 0 of new storage of `capacity`
   // slots; false (nothing changed) when there is no memory for it.
   bool moveQueue(int32_t capacity);

@@ -130,8 +130,9 @@ class DeliveryDigest {
   void mix(unsigned char byte) { hash = (hash ^ byte) * 0x100000001b3ULL; }
 };
 
-// The words of one game message (see the top of the file).
-void DigestMessage(const Msg& m, DeliveryDigest* digest) {
+// The words of one game message (see the top of the file). Out of line,
+// as DigestCommand is: the owners' timed work is a count on either side.
+__attribute__((noinline)) void DigestMessage(const Msg& m, DeliveryDigest* digest) {
   const int32_t code = m.GetCode();
   int first = 0;
   if (code == ET_StartList || code == ET_EndList || code == ET_ListItem) first = 1;
@@ -157,7 +158,7 @@ void DigestMessage(const Msg& m, DeliveryDigest* digest) {
   digest->EndDelivery();
 }
 
-void DigestCommand(const plainchain::BotCommand& c, DeliveryDigest* digest) {
+__attribute__((noinline)) void DigestCommand(const plainchain::BotCommand& c, DeliveryDigest* digest) {
   int first = 1;
   if (c.command == plainchain::kChat) digest->Word(c.sender.data(), c.sender.size());
   if (c.command >= plainchain::kFirstListCommand && c.command < plainchain::kFirstListCommand + 3) first = 2;
