@@ -36,6 +36,28 @@ ZEV_BYTE_MASKS void fillByMasks(uint8_t* out, uint8_t value, const uint8_t* test
     _mm512_mask_storeu_epi8(out + i, _mm512_test_epi8_mask(t, t), v);
   }
 }
+
+#define ZEV_WIDE_SELECT __attribute__((target("avx2")))
+
+const bool kWideSelect = plat::processorHas(plat::ProcessorFeature::avx2);
+
+// The 32-byte steps of a row, putting from's bytes or (kFill) value where
+// test is set; returns where the rest of the row starts. The destination is
+// read and written whole (a blend and a plain store): 256-bit vectors have
+// no store masked by bytes.
+template <bool kFill>
+ZEV_WIDE_SELECT int selectBy32(uint8_t* out, const uint8_t* from, uint8_t value, const uint8_t* test, int count) {
+  const __m256i zero = _mm256_setzero_si256(), fill = _mm256_set1_epi8(static_cast<char>(value));
+  int i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(test + i));
+    const __m256i keep = _mm256_cmpeq_epi8(t, zero);
+    const __m256i put = kFill ? fill : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+    const __m256i was = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_blendv_epi8(put, was, keep));
+  }
+  return i;
+}
 #endif
 
 // Sixteen bytes at a time: the vector compare gives 0xFF where out stays.
@@ -65,17 +87,23 @@ int selectBy16(uint8_t* out, const uint8_t* from, uint8_t value, const uint8_t* 
 }  // namespace
 
 void CopyWhereSet(uint8_t* out, const uint8_t* from, const uint8_t* test, int count) {
+  int i = 0;
 #if defined(__x86_64__)
   if (kByteMasks) return copyByMasks(out, from, test, count);
+  if (kWideSelect) i = selectBy32<false>(out, from, 0, test, count);
 #endif
-  for (int i = selectBy16<false>(out, from, 0, test, count); i < count; ++i)
+  i += selectBy16<false>(out + i, from + i, 0, test + i, count - i);
+  for (; i < count; ++i)
     if (test[i]) out[i] = from[i];
 }
 
 void FillWhereSet(uint8_t* out, uint8_t value, const uint8_t* test, int count) {
+  int i = 0;
 #if defined(__x86_64__)
   if (kByteMasks) return fillByMasks(out, value, test, count);
+  if (kWideSelect) i = selectBy32<true>(out, nullptr, value, test, count);
 #endif
-  for (int i = selectBy16<true>(out, nullptr, value, test, count); i < count; ++i)
+  i += selectBy16<true>(out + i, nullptr, value, test + i, count - i);
+  for (; i < count; ++i)
     if (test[i]) out[i] = value;
 }

@@ -2,8 +2,8 @@
 // Byte rows written only where a test row is set: the transparent pixels of
 // sprites and decoded parts. Where the processor has 512-bit byte masks a
 // step of 64 pixels is a masked load and a masked store that never reads
-// the destination; elsewhere a select without branches, which the compiler
-// takes in vector steps.
+// the destination; elsewhere a select without branches, 32 pixels a step
+// where the processor has 256-bit vectors and 16 where it has not.
 
 #include <cstdint>
 

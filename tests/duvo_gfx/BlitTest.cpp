@@ -112,7 +112,7 @@ TEST(Blit, PlainRowsPutExactlyTheSetPixelsAtEveryLength) {
     for (int x = 0; x < kSrcWidth; ++x)
       src->Row(y)[x] = ((x / 5 + y) % 3 == 0 || x % 7 == 1) ? 0 : static_cast<uint8_t>(1 + (x * 13 + y) % 250);
   for (const bool mask : {false, true})
-    for (const int width : {1, 15, 16, 17, 63, 64, 65, 127, 128, 130, 200})
+    for (const int width : {1, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 127, 128, 130, 200})
       for (const int srcX : {0, 3})
         for (const int destX : {0, 5}) {
           auto dst = makeCanvas(destX + width + 4, 2, kBackground);

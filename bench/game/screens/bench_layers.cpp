@@ -4,8 +4,9 @@
 // into the 640 x 480 game window. The peer draws the same frames the plain
 // way with SDL2: the background blitted back, 100 colour-keyed blits of the
 // pre-decoded frames (run-length encoded, SDL's fast path for keyed
-// sprites), and the whole 8-bit screen converted to the window's
-// 32 bits. Both screens are compared once. Prints ours / SDL, a frame of
+// sprites), the whole 8-bit screen converted to the window's 32 bits, and
+// those copied once more as a present copies them (ours pays the same in
+// the platform's present of what it drew). Both screens are compared once. Prints ours / SDL, a frame of
 // each timed in turn, and the share of the 33 ms frame budget one frame of
 // ours takes (goal: under 1 ms).
 #include <SDL2/SDL.h>
@@ -117,6 +118,8 @@ struct Plain {
   SDL_Surface* window = nullptr;
   SDL_Surface* background = nullptr;
   std::vector<SDL_Surface*> frames[26];
+  // What the screen shows: the window's pixels, presented whole.
+  std::vector<uint32_t> presented;
   int step = 0;
   explicit Plain(SpriteImage& letters) {
     SDL_Color colours[256];
@@ -132,6 +135,7 @@ struct Plain {
     background = make8(kW, kH);
     SDL_FillRect(background, nullptr, 0);
     window = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_XRGB8888);
+    presented.resize(static_cast<size_t>(window->pitch / 4) * kH);
     WinScreenCanvas paletteHolder;
     paletteHolder.SetPalette(xDefaultPalette());
     for (int letter = 0; letter < 26; ++letter) {
@@ -165,6 +169,7 @@ struct Plain {
       SDL_BlitSurface(frames[cel % 26][static_cast<size_t>(frameOfCel[static_cast<size_t>(cel)])], nullptr, screen, &to);
     }
     SDL_BlitSurface(screen, nullptr, window, nullptr);
+    std::memcpy(presented.data(), window->pixels, presented.size() * sizeof(uint32_t));
   }
   void frame() {
     std::vector<int> f(kCels);
