@@ -194,7 +194,10 @@ TEST_F(TestbedRobots, TwoPersonsWithoutRobotsPlayGameAfterGame) {
                        60000))
       << readFile(logPath(current));
   const std::string log = readFile(logPath(current));
-  EXPECT_NE(log.find("face-off Ann Bob"), std::string::npos) << "the face-off is the two persons': " << log;
+  // The leader comes first: with a vote each, the earlier answer takes the
+  // round's bonus, and which of the two answers first is a race.
+  EXPECT_TRUE(log.find("face-off Ann Bob") != std::string::npos || log.find("face-off Bob Ann") != std::string::npos)
+      << "the face-off is the two persons': " << log;
   EXPECT_EQ(log.find("zr"), std::string::npos) << "no robot in the room: " << log;
 }
 
