@@ -6,9 +6,9 @@
 // pre-decoded frames (run-length encoded, SDL's fast path for keyed
 // sprites), the whole 8-bit screen converted to the window's 32 bits, and
 // those copied once more as a present copies them (ours pays the same in
-// the platform's present of what it drew). Both screens are compared once. Prints ours / SDL, a frame of
-// each timed in turn, and the share of the 33 ms frame budget one frame of
-// ours takes (goal: under 1 ms).
+// the platform's present of what it drew). Both screens are compared once.
+// Prints ours / SDL, a frame of each timed in turn, and the share of the
+// 33 ms frame budget one frame of ours takes (goal: under 1 ms).
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
