@@ -243,14 +243,19 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios
 
 // ---- both sides timed inside one case ----
 
-// Per repetition: microseconds per iteration of each side, ours / peer, and
-// the goal (ours at most goal times the peer's time).
+// Per repetition: microseconds per run of each side, ours / peer, and the
+// goal (ours at most goal times the peer's time).
+inline void reportTimes(benchmark::State& state, double oursUs, double peerUs, double goal) {
+  state.counters["ours_us"] = oursUs;
+  state.counters["peer_us"] = peerUs;
+  state.counters["ratio"] = oursUs / peerUs;
+  state.counters["goal"] = goal;
+}
+
+// reportTimes for two sides run once in each iteration.
 inline void reportPair(benchmark::State& state, const Stopwatch& ours, const Stopwatch& peer, double goal) {
   const double n = double(state.iterations());
-  state.counters["ours_us"] = ours.seconds() / n * 1e6;
-  state.counters["peer_us"] = peer.seconds() / n * 1e6;
-  state.counters["ratio"] = ours.seconds() / peer.seconds();
-  state.counters["goal"] = goal;
+  reportTimes(state, ours.seconds() / n * 1e6, peer.seconds() / n * 1e6, goal);
 }
 
 // Times `ours` and `peer` in turns: on every iteration of the case, each
@@ -282,11 +287,7 @@ void timeInTurn(benchmark::State& state, Ours&& ours, Peer&& peer, double goal,
     oursFirst = !oursFirst;
   }
   if (oursRuns == 0 || peerRuns == 0) return;
-  const double oursUs = oursTime.seconds() / oursRuns * 1e6, peerUs = peerTime.seconds() / peerRuns * 1e6;
-  state.counters["ours_us"] = oursUs;
-  state.counters["peer_us"] = peerUs;
-  state.counters["ratio"] = oursUs / peerUs;
-  state.counters["goal"] = goal;
+  reportTimes(state, oursTime.seconds() / oursRuns * 1e6, peerTime.seconds() / peerRuns * 1e6, goal);
 }
 
 // Every case runs kRepetitions times; only the aggregates are shown.
